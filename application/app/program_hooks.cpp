@@ -38,6 +38,7 @@
 #include "mixer/instrument_window/instrument_window_hooks.h"
 #include "media/overview/overview_hooks.h"
 #include "media/processing/mix_regions.h"
+#include "media/processing/processing_part_files.h"
 #include "media/track_audio/track_audio_hooks.h"
 #include "mixer/presets/program_lists.h"
 #include "plugins/conductor_lock_channels.h"
@@ -134,6 +135,7 @@ void InstallProgramHooks() {
   InstallJukeboxWindowRoutes();
   InstallOverviewHooks();
   InstallMixHooks();
+  InstallProcessingLeftoverHooks();
   InstallMediaImportRoutes();
   InstallTrackAudioHooks();
   InstallPluginHooks();

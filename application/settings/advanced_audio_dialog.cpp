@@ -1,11 +1,12 @@
 #include "application/settings/advanced_audio_dialog.h"
 
-#include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "platform/memory/byte_order.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/field_ranges.h"
+#include "toolkit/dialogs/nib_dialog.h"
 
 const AdvancedAudioField kAdvancedAudioFields[kAdvancedAudioFieldCount] = {
     {3, kAdpAdvancedFirst, true, 0, 100000},
@@ -23,9 +24,19 @@ void FillFields(const AudioDeviceRecord& record) {
   for (const AdvancedAudioField& f : kAdvancedAudioFields) SetDialogItemNumber(GetAdvancedAudioValue(record, f), f.item);
 }
 
-void StoreFields(AudioDeviceRecord* record) {
-  for (const AdvancedAudioField& f : kAdvancedAudioFields)
-    SetAdvancedAudioValue(record, f, ClampOrBeep(f.minimum, f.maximum, GetDialogItemNumber(f.item)));
+// The four numbers, when each is within its range; the first one out of range (or no number)
+// is refused with its range in an alert, the dialog left open.
+bool ReadFields(int32_t values[kAdvancedAudioFieldCount]) {
+  gDialogInputValid = 1;
+  for (int32_t i = 0; i < kAdvancedAudioFieldCount; ++i) {
+    const AdvancedAudioField& f = kAdvancedAudioFields[i];
+    GetDialogItemNumberInRange(f.item, f.minimum, f.maximum, &values[i]);
+  }
+  return gDialogInputValid != 0;
+}
+
+void StoreFields(AudioDeviceRecord* record, const int32_t values[kAdvancedAudioFieldCount]) {
+  for (int32_t i = 0; i < kAdvancedAudioFieldCount; ++i) SetAdvancedAudioValue(record, kAdvancedAudioFields[i], values[i]);
 }
 
 }  // namespace
@@ -50,9 +61,13 @@ bool RunAdvancedAudioDialog(AudioDeviceRecord* record, ConstStr255Param deviceNa
   SelectDialogItemAllText(kAdvancedAudioFields[0].item);
   gDialogFocusItem = uint32_t(kAdvancedAudioFields[0].item);
   int16_t item = 0;
-  do item = RunModalDialog();
-  while (item != kOkItem && item != kCancelItem && item != 0);
-  if (item == kOkItem) StoreFields(record);
+  int32_t values[kAdvancedAudioFieldCount] = {};
+  for (;;) {
+    item = RunModalDialog();
+    if (item == kOkItem && !ReadFields(values)) continue;
+    if (item == kOkItem || item == kCancelItem || item == 0) break;
+  }
+  if (item == kOkItem) StoreFields(record, values);
   CloseCurrentDialog();
   if (item != kOkItem) return false;
   if (OSErr err = SaveAudioDeviceSettings(deviceName, record, engineFrames, engineRate); err != noErr)

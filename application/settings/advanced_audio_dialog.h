@@ -22,7 +22,8 @@ int32_t GetAdvancedAudioValue(const AudioDeviceRecord& record, const AdvancedAud
 void SetAdvancedAudioValue(AudioDeviceRecord* record, const AdvancedAudioField& field, int32_t value);
 
 // Runs the dialog on the record of the device named deviceName (a nested dialog of the audio
-// set-up). OK stores the four numbers, each held to its range with a beep, and saves the
-// record; true then.
+// set-up). OK stores the four numbers and saves the record (true then) when each is within its
+// range; a number out of its range, or a text that is no number, is refused with the range in
+// an alert, the field focused and the dialog left open with nothing stored.
 bool RunAdvancedAudioDialog(AudioDeviceRecord* record, ConstStr255Param deviceName, int32_t engineFrames,
                             float engineRate);

@@ -4,7 +4,7 @@
 // applies at once (the audio is marked suspended, so that the next start opens the device
 // again as chosen; a new buffer size stops the jukebox first). The sound input group holds
 // five switches (check boxes 3..7), the input level (field 10, 0..100, stepped by the arrows
-// 9; OK holds it to 0..100 with a beep) and the input choice (radio buttons 23 and 24);
+// 9; OK refuses any other text with the range in an alert and stays open) and the input choice (radio buttons 23 and 24);
 // Advanced… (8) edits the device's own record in a nested dialog. OK keeps everything in
 // the preferences (the driver's settings, the sound input's settings and, with the check box
 // 25 on, the device's own record); Cancel puts back the device, rate, buffer size and sound
@@ -32,7 +32,6 @@
 #include "audio/engine/engine_run_state.h"
 #include "audio/render/render_profile.h"
 #include "base/app_state.h"
-#include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "editors/lanes/modifier_keys.h"
 #include "media/jukebox/jukebox_player.h"
@@ -45,6 +44,8 @@
 #include "toolkit/dialogs/dialog_arrows.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/field_ranges.h"
+#include "toolkit/dialogs/nib_dialog.h"
 
 namespace {
 
@@ -176,13 +177,20 @@ void ShowInputGroup() {
   SetDialogItemsActive(kInputGroup, int32_t(sizeof kInputGroup), hasInput);
 }
 
-// The group's items into the settings, the level held to 0..100 with a beep.
-void StoreInputGroup() {
+// The level typed, when it is a number within 0..100; anything else is refused with the range
+// in an alert and the dialog stays open.
+bool ReadInputLevel(int32_t* level) {
+  gDialogInputValid = 1;
+  return GetDialogItemNumberInRange(kLevelField, 0, kMaxInputLevel, level) != 0;
+}
+
+// The group's items into the settings, with the level read by ReadInputLevel.
+void StoreInputGroup(int32_t level) {
   uint8_t switches = 0;
   for (int16_t k = 0; k < kSoundInputSwitches; ++k)
     if (GetDialogControlValue(int16_t(kFirstSwitchBox + k))) switches |= uint8_t(1u << k);
   gSoundInputSettings.switches = switches;
-  gSoundInputSettings.inputLevel = int16_t(ClampOrBeep(0, kMaxInputLevel, GetDialogItemNumber(kLevelField)));
+  gSoundInputSettings.inputLevel = int16_t(level);
   gSoundInputSettings.inputChoice = GetDialogControlValue(kPluginInputRadio) ? 1 : 0;
   gSoundInputSettings.bufferFrames = uint32_t(gAudioBufferFrames.load());
 }
@@ -272,9 +280,9 @@ void PutBack(const Kept& k) {
   }
 }
 
-void Confirm() {
+void Confirm(int32_t level) {
   SetRenderProfile(GetDialogControlValue(kProfileBox) != 0);
-  StoreInputGroup();
+  StoreInputGroup(level);
   if (OSErr err = SaveCoreAudioSettings(); err != noErr) ReportError(err);
   if (OSErr err = SaveSoundInputSettings(); err != noErr) ReportError(err);
   SaveSetupResource();
@@ -303,11 +311,12 @@ void RunDriverSettings(Kept* kept) {
   FillPopUps();
 }
 
-// The modal loop; true for OK.
-bool RunSetupLoop(Kept* kept) {
+// The modal loop; true for OK (with the level typed, checked).
+bool RunSetupLoop(Kept* kept, int32_t* level) {
   for (;;) {
     int16_t item = RunModalDialog();
-    if (item == kOkItem) return true;
+    if (item == kOkItem && ReadInputLevel(level)) return true;
+    if (item == kOkItem) continue;
     if (item == kCancelItem || item == 0) return false;
     switch (item) {
       case kDevicePopUp: {
@@ -357,8 +366,9 @@ bool RunAudioSetupDialog() {
   ShowCurrentDialog();
   SelectDialogItemAllText(kLevelField);
   gDialogFocusItem = kLevelField;
-  bool ok = RunSetupLoop(&kept);
-  if (ok) Confirm();
+  int32_t level = 0;
+  bool ok = RunSetupLoop(&kept, &level);
+  if (ok) Confirm(level);
   else PutBack(kept);
   CloseCurrentDialog();
   RedrawAll(1);  // the editors draw audio at the rate now chosen

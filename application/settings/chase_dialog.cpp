@@ -1,7 +1,6 @@
 // The chase options dialog.
 #include "application/settings/chase_dialog.h"
 
-#include "base/arithmetic.h"
 #include "sequencer/midi/midi_chase.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog.h"
@@ -31,6 +30,8 @@ constexpr uint16_t kSwitchesPlayingBit = 0x0008;
 constexpr uint16_t kKindAndSwitchBit = 0x0001;
 constexpr uint16_t kAlwaysSetBit = 0x0010;
 constexpr int kFirstKindBit = 10;
+constexpr int32_t kMaxRangeBars = 0xFFFF;
+constexpr int32_t kMaxChaseByte = 0xFF;
 
 struct ChaseDialog {
   NibDialog base;
@@ -66,9 +67,20 @@ void ReadChaseFields(ChaseDialog* d) {
   gChaseFilter = ChaseFilterFromBoxes(kinds, GetDialogViewValue(w, kEveryProgramBox) != 0,
                                       GetDialogViewValue(w, kSwitchesAtStartBox) != 0,
                                       GetDialogViewValue(w, kSwitchesPlayingBox) != 0);
-  gChaseSettings.rangeBars = uint16_t(ClampOrBeep(0, 0xFFFF, GetDialogNumber(w, kRangeField)));
-  gChaseSettings.pauseTicks = uint8_t(ClampOrBeep(0, 0xFF, GetDialogNumber(w, kPauseField)));
-  gChaseSettings.burstCount = uint8_t(ClampOrBeep(0, 0xFF, GetDialogNumber(w, kBurstField)));
+  gChaseSettings.rangeBars = uint16_t(GetDialogNumber(w, kRangeField));
+  gChaseSettings.pauseTicks = uint8_t(GetDialogNumber(w, kPauseField));
+  gChaseSettings.burstCount = uint8_t(GetDialogNumber(w, kBurstField));
+}
+
+// The three numbers within their ranges, or the first one out of range refused (the alert
+// says the range) with the dialog left open.
+bool ChaseNumbersValid(WindowRef w) {
+  gDialogInputValid = 1;
+  int32_t value = 0;
+  GetDialogNumberInRange(w, 0, kMaxRangeBars, &value, kRangeField);
+  GetDialogNumberInRange(w, 0, kMaxChaseByte, &value, kPauseField);
+  GetDialogNumberInRange(w, 0, kMaxChaseByte, &value, kBurstField);
+  return gDialogInputValid != 0;
 }
 
 }  // namespace
@@ -91,6 +103,7 @@ uint16_t ChaseFilterFromBoxes(const uint8_t kinds[6], bool everyProgram, bool sw
 
 OSStatus HandleChaseEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   ChaseDialog* d = static_cast<ChaseDialog*>(data);
+  if (IsDialogOkCommand(event) && !ChaseNumbersValid(d->base.window)) return noErr;
   OSStatus result = HandleNibDialogEvent(callRef, event, &d->base, 1);
   if (result == paramErr) return eventNotHandledErr;
   if (result != eventNotHandledErr || GetEventClass(event) != kEventClassCommand) return result;

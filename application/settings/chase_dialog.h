@@ -20,8 +20,9 @@ constexpr int16_t kChaseHelpTopic = 141;
 // and 0x8; 0x1 when a kind and a switch option are both on; 0x10 always.
 uint16_t ChaseFilterFromBoxes(const uint8_t kinds[6], bool everyProgram, bool switchesAtStart,
                               bool switchesWhilePlaying);
-// Runs the dialog; OK stores the filter and the numbers, each held to its range with a beep
-// (0..65535 for the range, 0..255 for the other two), Cancel changes nothing. Answers 1 for
-// OK, 0 for Cancel, or the error that kept the dialog from opening.
+// Runs the dialog; OK stores the filter and the numbers when each is within its range (0..65535
+// for the range, 0..255 for the other two); a number out of its range, or a text that is no
+// number, is refused with the range in an alert and the dialog stays open. Cancel changes
+// nothing. Answers 1 for OK, 0 for Cancel, or the error that kept the dialog from opening.
 int32_t RunChaseDialog();
 OSStatus HandleChaseEvent(EventHandlerCallRef callRef, EventRef event, void* dialog);

@@ -16,7 +16,6 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_run_state.h"
 #include "audio/engine/engine_thread.h"
-#include "base/arithmetic.h"
 #include "base/error_report.h"
 #include "editors/lanes/modifier_keys.h"
 #include "platform/coreaudio/audio_hardware.h"
@@ -27,6 +26,8 @@
 #include "song/documents/playback_reset.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/field_ranges.h"
+#include "toolkit/dialogs/nib_dialog.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ enum : int16_t {
 };
 constexpr int32_t kMaxSkipFrames = 100000;
 constexpr int32_t kMaxStopDelay = 60;
+constexpr int32_t kFirstAudioMode = 1, kLastAudioMode = 5;
 constexpr uint32_t kEngineQuitWaitMillis = 2000;
 constexpr uint32_t kTransportRunningBit = 0x80000000u;
 constexpr uint32_t kFewestProcessorsForOption = 2;
@@ -250,19 +252,33 @@ void ApplyOutputDevice() {
   if (changed) ApplyDeviceFormat(0);
 }
 
-void Confirm(DialogState* st) {
+// The typed numbers, read when each is within its range; the first one out of range (or no
+// number) is refused with its range in an alert, the dialog left open.
+struct TypedNumbers {
+  int32_t skipFrames = 0, stopDelay = 0, mode = 0;
+};
+
+bool ReadTypedNumbers(TypedNumbers* n) {
+  gDialogInputValid = 1;
+  GetDialogItemNumberInRange(kSkipField, 0, kMaxSkipFrames, &n->skipFrames);
+  GetDialogItemNumberInRange(kStopDelayField, 0, kMaxStopDelay, &n->stopDelay);
+  GetDialogItemNumberInRange(kModeField, kFirstAudioMode, kLastAudioMode, &n->mode);
+  return gDialogInputValid != 0;
+}
+
+void Confirm(DialogState* st, const TypedNumbers& typed) {
   gCoreAudioDriver.outputPair = uint8_t(gCoreAudioSettings.firstChannel / 2);
   int32_t frames = st->frames;
   int32_t k = GetDialogControlValue(kBufferPopUp) - 1;
   if (k >= 0 && k < int32_t(st->sizes.size())) frames = ChosenBufferFrames(st->sizes[size_t(k)]);
-  int32_t mode = ClampOrBeep(1, 5, GetDialogItemNumber(kModeField));
+  const int32_t mode = typed.mode;
   uint8_t option = GetDialogControlValue(kOptionBox) ? 1 : 0;
   if (frames != st->frames || mode != GetAudioMode() || option != gCoreAudioSettings.optionByte)
     RestartWith(frames, mode, option);
   ApplyOutputDevice();
   gCoreAudioSettings.inputOff = gCoreAudioDevices.inputOff;
-  gCoreAudioSettings.skipFrames = ClampOrBeep(0, kMaxSkipFrames, GetDialogItemNumber(kSkipField));
-  gCoreAudioSettings.stopDelay = ClampOrBeep(0, kMaxStopDelay, GetDialogItemNumber(kStopDelayField));
+  gCoreAudioSettings.skipFrames = typed.skipFrames;
+  gCoreAudioSettings.stopDelay = typed.stopDelay;
   if (OSErr err = SaveCoreAudioSettings(); err != noErr) ReportError(err);
 }
 
@@ -284,15 +300,17 @@ int32_t RunCoreAudioSettingsDialog(void* dialogRecord) {
   ShowFields(&st);
   ShowCurrentDialog();
   bool ok = false;
+  TypedNumbers typed;
   for (;;) {
     int16_t item = RunModalDialog();
+    if (item == kOkItem && !ReadTypedNumbers(&typed)) continue;
     if (item == kOkItem || item == kCancelItem || item == 0) {
       ok = item == kOkItem;
       break;
     }
     HandleItem(&st, item);
   }
-  if (ok) Confirm(&st);
+  if (ok) Confirm(&st, typed);
   else PutBack(&st);
   CloseCurrentDialog();
   if (dialogRecord) static_cast<DeviceSettingsRequest*>(dialogRecord)->done = 1;

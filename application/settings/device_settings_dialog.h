@@ -2,12 +2,13 @@
 // reached from the audio set-up's "Device Settings…"): the output device, the buffer size with
 // its latency, the input device's clock source and data source (written to the device at
 // once), the two input channels, input off, the frames skipped after a start, the stop delay,
-// the audio mode and the option byte. OK holds the frames to skip (0..100000), the stop delay
-// (0..60) and the audio mode (1..5) to their ranges, with a beep for each one that was
-// outside, and applies what changed (stopping the devices and the engine thread when the
-// buffer size, the audio mode or the option byte changed, so that the next start uses them)
-// and saves the settings ('BMID' 3019); Cancel puts the channels and input off back. Main
-// thread.
+// the audio mode and the option byte. OK takes the frames to skip (0..100000), the stop delay
+// (0..60) and the audio mode (1..5) only within their ranges: a number outside, or a text that
+// is no number, is refused with the range in an alert, the field focused and the dialog left
+// open with nothing changed. OK with every number in range applies what changed (stopping
+// the devices and the engine thread when the buffer size, the audio mode or the option byte
+// changed, so that the next start uses them) and saves the settings ('BMID' 3019); Cancel
+// puts the channels and input off back. Main thread.
 #pragma once
 
 #include <cstdint>

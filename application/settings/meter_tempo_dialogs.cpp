@@ -1,14 +1,18 @@
 #include "application/settings/meter_tempo_dialogs.h"
 
-#include "platform/system/sys_beep.h"
+#include <algorithm>
+
 #include "platform/text/pascal_strings.h"
 #include "base/arithmetic.h"
 #include "base/position_formats.h"
 #include "toolkit/dialogs/dialog_arrows.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
+#include "toolkit/dialogs/field_ranges.h"
+#include "toolkit/dialogs/nib_dialog.h"
 #include "toolkit/dialogs/note_names.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_time.h"
+#include "song/conductor/tempo_scaling.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/conductor/timebase.h"
 #include "song_dialogs/meter_key_dialog.h"
@@ -19,7 +23,7 @@
 namespace {
 
 constexpr int32_t kSubframesPerFrame = 80;
-constexpr int32_t kMaxDenominatorShift = 6;
+constexpr int32_t kLargestDenominator = 1 << kMaxDenominatorShift;
 const unsigned char kEmptyText[] = {0};
 
 int32_t FramesPerSecond() {
@@ -147,23 +151,32 @@ void HandleSignatureHit(int16_t item) {
   }
 }
 
+// The fields, when the ones that OK uses hold what they take: with "change meter" a numerator
+// and a denominator of 1..64, with "change key" a note name. The first one that does not is
+// refused in an alert that says what it takes, the dialog left open.
 bool ReadSignatureFields() {
   SignatureDialogFields& f = gSignatureFields;
-  f.fromBar = GetDialogItemNumber(kSigFromBarItem);
-  f.toBar = GetDialogItemNumber(kSigToBarItem);
+  gDialogInputValid = 1;
   f.changeMeter = GetDialogControlValue(kSigMeterCheckItem) != 0;
-  f.numerator = GetDialogItemNumber(kSigNumeratorItem);
-  f.denominator = GetDialogItemNumber(kSigDenominatorItem);
   f.changeKey = GetDialogControlValue(kSigKeyCheckItem) != 0;
-  f.groupedBeats = GetDialogControlValue(kSigGroupCheckItem) != 0;
-  ReadGroups(f.groups);
+  int32_t numerator = 0, denominator = 0;
+  if (f.changeMeter) {
+    GetDialogItemNumberInRange(kSigNumeratorItem, 1, kMaxBeatsPerBar, &numerator);
+    GetDialogItemNumberInRange(kSigDenominatorItem, 1, kLargestDenominator, &denominator);
+  }
+  if (!gDialogInputValid) return false;
   gTypedAccidental = 0;
   int32_t key = GetDialogItemNote(kSigKeyItem);
   if (key == kNoNote && f.changeKey) {
-    SysBeep(1);
-    SelectDialogItemAllText(kSigKeyItem);
+    RefuseDialogItem(kSigKeyItem, "Enter the name of a note, such as C, F# or Bb.");
     return false;
   }
+  f.fromBar = GetDialogItemNumber(kSigFromBarItem);
+  f.toBar = GetDialogItemNumber(kSigToBarItem);
+  f.numerator = f.changeMeter ? numerator : GetDialogItemNumber(kSigNumeratorItem);
+  f.denominator = f.changeMeter ? denominator : GetDialogItemNumber(kSigDenominatorItem);
+  f.groupedBeats = GetDialogControlValue(kSigGroupCheckItem) != 0;
+  ReadGroups(f.groups);
   f.keyPitch = key == kNoNote ? 0 : key;
   return true;
 }
@@ -230,16 +243,32 @@ void HandleTempoHit(int16_t item) {
 
 TempoDialogFields gTempoFields;
 
+// The fields, when the ones the chosen mode uses hold what they take: set, a tempo of
+// 12.0..450.0 in field 6; gradual, two such tempos in fields 7 and 8; fit to time, each time
+// field within 0 and its largest value. The first one that does not is refused in an alert
+// that says its range, the dialog left open. The fields the mode does not use are only kept.
 bool ReadTempoFields() {
   TempoDialogFields& f = gTempoFields;
+  gDialogInputValid = 1;
   f.mode = GetSelectedRadioIndex(kTempoSetItem, 3);
-  f.tempo = GetDialogTempo(GetDialogItemTenths(kTempoItem));
-  f.startTempo = GetDialogTempo(GetDialogItemTenths(kTempoStartItem));
-  f.endTempo = GetDialogTempo(GetDialogItemTenths(kTempoEndItem));
-  f.showsDuration = GetDialogControlValue(kTempoDurationItem) != 0;
+  int32_t tempos[3];
+  for (int16_t i = 0; i < 3; ++i) {
+    const int16_t item = int16_t(kTempoItem + i);
+    const bool used = f.mode == kTempoModeSet ? item == kTempoItem : f.mode == kTempoModeGradual && item != kTempoItem;
+    if (used) GetDialogItemTenthsInRange(item, kMinTempo, kMaxTempo, &tempos[i]);
+    else tempos[i] = GetDialogTempo(GetDialogItemTenths(item));
+  }
   int32_t parts[5];
-  for (int16_t i = 0; i < 5; ++i)
-    parts[i] = ClampOrBeep(0, TimePartMaximum(i), GetDialogItemNumber(int16_t(kTempoHoursItem + i)));
+  for (int16_t i = 0; i < 5; ++i) {
+    const int16_t item = int16_t(kTempoHoursItem + i);
+    if (f.mode == kTempoModeFitToTime) GetDialogItemNumberInRange(item, 0, TimePartMaximum(i), &parts[i]);
+    else parts[i] = std::clamp(GetDialogItemNumber(item), 0, TimePartMaximum(i));
+  }
+  if (!gDialogInputValid) return false;
+  f.tempo = tempos[0];
+  f.startTempo = tempos[1];
+  f.endTempo = tempos[2];
+  f.showsDuration = GetDialogControlValue(kTempoDurationItem) != 0;
   f.time = JoinSubframes(parts);
   return true;
 }

@@ -41,15 +41,6 @@ void PString(const char* text, Str255 out) {
   std::memcpy(out + 1, text, n);
 }
 
-// Whether the event is the OK command.
-bool IsOkCommand(EventRef event) {
-  HICommand command;
-  return GetEventClass(event) == kEventClassCommand &&
-         GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
-                           &command) == noErr &&
-         command.commandID == kHICommandOK;
-}
-
 // The fields' numbers within their ranges, or the first one out of range refused (the alert
 // says the range) with the dialog left open.
 bool PercentFieldsValid(WindowRef window, const int32_t* fields, int32_t count, int32_t min) {
@@ -61,7 +52,7 @@ bool PercentFieldsValid(WindowRef window, const int32_t* fields, int32_t count, 
 
 OSStatus HandlePercentEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   NibDialog* d = static_cast<NibDialog*>(data);
-  if (IsOkCommand(event) && !PercentFieldsValid(d->window, &kPercentField, 1, 1)) return noErr;
+  if (IsDialogOkCommand(event) && !PercentFieldsValid(d->window, &kPercentField, 1, 1)) return noErr;
   OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
   if (result == paramErr) return eventNotHandledErr;
   return result;
@@ -112,7 +103,7 @@ void ShowFadeKind(WindowRef w, uint32_t kind) {
 OSStatus HandleFadeEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
   NibDialog* d = static_cast<NibDialog*>(data);
   static const int32_t kFadeFields[] = {kFadeStartField, kFadeEndField};
-  if (IsOkCommand(event) && !PercentFieldsValid(d->window, kFadeFields, 2, 0)) return noErr;
+  if (IsDialogOkCommand(event) && !PercentFieldsValid(d->window, kFadeFields, 2, 0)) return noErr;
   OSStatus result = HandleNibDialogEvent(callRef, event, d, 1);
   if (result == paramErr) return eventNotHandledErr;
   if (result != eventNotHandledErr || GetEventClass(event) != kEventClassCommand) return result;

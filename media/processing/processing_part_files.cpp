@@ -12,6 +12,7 @@
 #include "platform/files/catalog.h"
 #include "platform/files/file_locations.h"
 #include "platform/files/host_files.h"
+#include "song/documents/document_hooks.h"
 
 namespace {
 
@@ -67,3 +68,5 @@ void RemoveProcessingLeftovers(const FSSpec* file) {
     unlink(HostJoinPath(folder, name).c_str());
   }
 }
+
+void InstallProcessingLeftoverHooks() { gDocumentHooks.removeProcessingLeftovers = RemoveProcessingLeftovers; }

@@ -3,7 +3,8 @@
 // own folder lists), its sidecar beside it. Only
 // the finished file is renamed to its own name (the sidecar after it), so a run that is
 // killed never leaves a half-written file under a name the user sees; the part it leaves is
-// removed by the next processing in that folder, once the process that wrote it has ended.
+// removed, once the process that wrote it has ended, by the next processing in that folder and
+// when a document that refers to an audio file in that folder is opened.
 #pragma once
 
 #include <string>
@@ -19,3 +20,5 @@ bool IsProcessingPartName(const std::string& diskName, pid_t* writer);
 OSErr PlaceProcessingPart(const FSSpec* file);
 // Removes from the file's folder the parts (and their sidecars) of processes that have ended.
 void RemoveProcessingLeftovers(const FSSpec* file);
+// Installs the removal for the folders of an opened document's audio files (gDocumentHooks).
+void InstallProcessingLeftoverHooks();

@@ -28,6 +28,10 @@ void ForgetReferencedAudioFile(uint8_t* entry) {
   if (gDocumentHooks.forgetReferencedAudioFile) gDocumentHooks.forgetReferencedAudioFile(entry);
 }
 
+void RemoveProcessingLeftoversBeside(const FSSpec* file) {
+  if (gDocumentHooks.removeProcessingLeftovers) gDocumentHooks.removeProcessingLeftovers(file);
+}
+
 OSErr RewriteUnpackedAudioHeader(int16_t fork, bool caf, const uint8_t* description, float rate,
                                  uint32_t sampleBytes) {
   if (!gDocumentHooks.rewriteUnpackedAudioHeader) return unimpErr;

@@ -52,6 +52,7 @@ struct DocumentHooks {
   void (*loadPluginDeviceTable)(uint16_t version);             // the plug-in host
   void (*resetPluginDeviceTable)();                            // the plug-in host
   bool (*deferOpenWhileModal)(int32_t arg);                    // the application's idle pass
+  void (*removeProcessingLeftovers)(const FSSpec* file);       // media: the parts killed runs left
   void (*loadOverviewFiles)();                                 // media: the waveform caches
   OSErr (*saveOverviewFiles)(const FSSpec* document, bool replaceOld);
 };
@@ -69,6 +70,10 @@ int16_t AskAfterFailedFind(ConstStr255Param name);
 OSErr ReadReferencedAudioHeader(uint8_t* entry, int16_t fork);
 OSErr RegisterReferencedAudioFile(uint8_t* entry, const FSSpec* file);
 void ForgetReferencedAudioFile(uint8_t* entry);
+// The folder of a referenced audio file, as an opened document finds it: the temporary parts
+// that processing runs of ended processes left there are removed (never a part of a process
+// still running). Not installed: nothing is removed.
+void RemoveProcessingLeftoversBeside(const FSSpec* file);
 // Rewrites the header of an unpacked audio file (its sampleBytes of samples at the end) from
 // its 28-byte sound description. Not installed: unimpErr.
 OSErr RewriteUnpackedAudioHeader(int16_t fork, bool caf, const uint8_t* description, float rate,

@@ -334,6 +334,7 @@ OSErr OpenReferencedFileEntry(uint8_t* entry, const FSSpec* document, int16_t* p
       return err;
     }
   }
+  RemoveProcessingLeftoversBeside(&target);
   FSIORefNum fork = 0;
   err = FSpOpenDF(&target, fsRdPerm, &fork);
   if (err != noErr) return err;

@@ -100,8 +100,9 @@ OSErr RefreshReferenceAlias(const FSSpec* document, const FSSpec* target, Handle
 OSErr RunMissingFilePrompt(uint8_t* aliasWord, FSSpec* outSpec, int16_t textA, int16_t textB,
                            bool allowSkip, int16_t* promptState);
 
-// Opens one audio entry: resolves its alias (the prompt for a missing file), opens the data
-// fork read-only into +32 and reads the file's header values. *missing is set for a file
+// Opens one audio entry: resolves its alias (the prompt for a missing file), removes from the
+// file's folder what killed processing runs left there (RemoveProcessingLeftoversBeside),
+// opens the data fork read-only into +32 and reads the file's header values. *missing is set for a file
 // that could not be found or whose header does not read (its fork closed, flag 0x08, the
 // saved values kept).
 OSErr OpenReferencedFileEntry(uint8_t* entry, const FSSpec* document, int16_t* promptState,

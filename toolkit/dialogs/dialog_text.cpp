@@ -53,6 +53,13 @@ int32_t ParseLeadingNumber(ConstStr255Param text) {
   return Clamp32(negative ? -v : v);
 }
 
+bool BeginsWithNumber(ConstStr255Param text, bool decimal) {
+  int at = 1;
+  if (at <= text[0] && (text[at] == '-' || text[at] == '+')) ++at;
+  if (decimal && at < text[0] && text[at] == '.') ++at;
+  return at <= text[0] && IsDigitChar(text[at]);
+}
+
 double ParseFloatText(ConstStr255Param text) {
   int n = text[0];
   if ((n >= 1 && text[1] == 'o') || (n >= 2 && text[1] == '-' && text[2] == 'o')) return 2.0;

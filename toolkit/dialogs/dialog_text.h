@@ -17,6 +17,9 @@ bool IsAllDigits(ConstStr255Param text);
 // An optional sign and the digits that follow, up to the first other character; 0 when there
 // are none. Values beyond 32 bits are held at the nearer limit.
 int32_t ParseLeadingNumber(ConstStr255Param text);
+// Whether the text begins with a number: an optional sign and a digit (with decimal, also a
+// point and a digit). A text without one ("abc", nothing) reads as 0 but is no number.
+bool BeginsWithNumber(ConstStr255Param text, bool decimal);
 // Text beginning "o" or "-o" gives 2.0; otherwise the decimal number of the text, rounded to
 // single precision (0 for no number).
 double ParseFloatText(ConstStr255Param text);

@@ -84,6 +84,12 @@ OSStatus HandleNibDialogEvent(EventHandlerCallRef callRef, EventRef event, NibDi
   }
 }
 
+bool IsDialogOkCommand(EventRef event) {
+  HICommand command;
+  return GetEventClass(event) == kEventClassCommand && ReadEventCommand(event, &command) == noErr &&
+         command.commandID == kHICommandOK;
+}
+
 OSStatus HandleDialogOkCancel(EventRef event) {
   if (GetEventClass(event) != kEventClassCommand) return eventNotHandledErr;
   HICommand command;

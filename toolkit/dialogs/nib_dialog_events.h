@@ -14,6 +14,9 @@
 // dialog's handler sees them. A null dialog or a command event of another kind: paramErr.
 OSStatus HandleNibDialogEvent(EventHandlerCallRef callRef, EventRef event, NibDialog* dialog,
                               int32_t endOnOkCancel);
+// Whether the event is the OK command ('ok  '), before the dialog's handling of it: a
+// handler that checks its fields first answers noErr to keep the dialog open.
+bool IsDialogOkCommand(EventRef event);
 // A window handler for dialogs with nothing of their own: 0 for 'ok  ' and 'not!'.
 OSStatus HandleDialogOkCancel(EventRef event);
 

@@ -13,6 +13,7 @@
 #include "base/position_formats.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/dialog_text.h"
+#include "toolkit/dialogs/field_ranges.h"
 #include "toolkit/dialogs/nib_dialog_events.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
 #include "toolkit/dialogs/note_names.h"
@@ -185,16 +186,10 @@ void SetDialogNoteName(NibDialog* dialog, int32_t note, int32_t id) {
 
 namespace {
 
-// Error text 27 once, followed by the range the field takes (range, a sentence), the confirm
-// refused, the field selected and made the focus item.
+// The alert with the range the field takes (range, a sentence), the confirm refused, the
+// field selected and made the focus item.
 void RefuseDialogField(WindowRef window, int32_t id, const char* range) {
-  Str255 text;
-  GetIndString(text, kAppMessagesStrList, int16_t(kValueOutOfRangeText + 1));
-  Str255 more;
-  CopyCStringToPascal(range, more);
-  if (text[0]) AppendPChar(text, ' ');
-  AppendPString(text, more);
-  ShowAlertText(text);
+  ShowFieldRangeAlert(range);
   gDialogInputValid = 0;
   SelectDialogField(window, id);
   gDialogFocusItem = uint32_t(id);
@@ -202,16 +197,8 @@ void RefuseDialogField(WindowRef window, int32_t id, const char* range) {
 
 void RefuseNumberField(WindowRef window, int32_t id, int32_t min, int32_t max) {
   char range[96];
-  std::snprintf(range, sizeof range, "Enter a whole number from %d to %d.", int(min), int(max));
+  FormatWholeNumberRange(min, max, range, sizeof range);
   RefuseDialogField(window, id, range);
-}
-
-// Whether the text GetDialogNumber just read (gStringBuffer) begins with a number: a text
-// without one ("abc", nothing) reads as 0 but is no number.
-bool ReadTextWasNumber() {
-  int at = 1;
-  if (at <= gStringBuffer[0] && (gStringBuffer[at] == '-' || gStringBuffer[at] == '+')) ++at;
-  return at <= gStringBuffer[0] && gStringBuffer[at] >= '0' && gStringBuffer[at] <= '9';
 }
 
 }  // namespace
@@ -221,7 +208,7 @@ uint8_t GetDialogNumberInRange(WindowRef window, int32_t min, int32_t max, int32
   if (!gDialogInputValid) return 0;
   gStringBuffer[0] = 0;
   int32_t value = GetDialogNumber(window, id);
-  if (ReadTextWasNumber() && value >= min && value <= max) {
+  if (BeginsWithNumber(gStringBuffer, false) && value >= min && value <= max) {
     *out = value;
     return gDialogInputValid;
   }

@@ -1,6 +1,7 @@
 // The audio device set-up as the Options menu opens it: the sound input group's switches,
 // level and input choice, and the device's advanced numbers in the nested dialog. OK keeps
-// them (an out-of-range number held to its range with a beep), Cancel puts back what was there.
+// them (a number refused with its range when it is out of it), Cancel puts back what was there.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/app/app_fixture.h"
+#include "tests/shell/dialogs/dialog_test_support.h"
 
 namespace app_test {
 namespace {
@@ -92,15 +94,15 @@ AudioDeviceRecord CurrentDeviceRecord() {
 TEST_F(AppTest, AudioSetupKeepsTheSoundInputAndAdvancedSettings) {
   StartUpApplication(40);
   const Step ok[] = {
-      {"Audio Device Set-up", 10, "250", 0, nullptr, 4},  // level out of range; switch 4 on
+      {"Audio Device Set-up", 10, "100", 0, nullptr, 4},  // the largest level; switch 4 on
       {"Audio Device Set-up", 0, nullptr, 0, nullptr, 24},
       {"Audio Device Set-up", 0, nullptr, 0, nullptr, 8},
-      {"Advanced Audio Settings", 3, "777", 13, "70000", kOk},
+      {"Advanced Audio Settings", 3, "777", 13, "65535", kOk},
       {"Audio Device Set-up", 0, nullptr, 0, nullptr, kOk},
   };
   ResetSysBeepCountForTesting();
   ASSERT_TRUE(PlaySteps(ok, 5)) << "stopped at step " << gStepAt;
-  EXPECT_EQ(2u, GetSysBeepCount()) << "one beep for each number held to its range";
+  EXPECT_EQ(0u, GetSysBeepCount());
   EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
   EXPECT_EQ(0x3, gSoundInputSettings.switches);  // the first is on from the start
   EXPECT_EQ(1, gSoundInputSettings.inputChoice);
@@ -127,6 +129,38 @@ TEST_F(AppTest, AudioSetupKeepsTheSoundInputAndAdvancedSettings) {
   gSoundInputSettings = SoundInputSettings();
   ASSERT_TRUE(LoadSoundInputSettings());
   EXPECT_EQ(kMaxInputLevel, gSoundInputSettings.inputLevel);
+  QuitApplication(0);
+}
+
+// A level out of 0..100, or a text that is no number, is refused: one alert names the range,
+// the level keeps the focus, the set-up stays open and the level kept is the one before. Both
+// ends of the range are taken.
+TEST_F(AppTest, AudioSetupRefusesALevelOutOfRangeWithTheRange) {
+  StartUpApplication(40);
+  constexpr int16_t kLevelField = 10;
+  for (const char* typed : {"0", "100", "42"}) {
+    SCOPED_TRACE(typed);
+    const Step ok[] = {{"Audio Device Set-up", kLevelField, typed, 0, nullptr, kOk}};
+    ASSERT_TRUE(PlaySteps(ok, 1));
+    EXPECT_EQ(std::atoi(typed), gSoundInputSettings.inputLevel);
+  }
+  for (const char* typed : {"-1", "101", "loud", ""}) {
+    SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+    classic_dialog_test::Refusal refusal;
+    {
+      classic_dialog_test::WhenDialogUp up(classic_dialog_test::RefusalSteps(kLevelField, typed, &refusal));
+      ui_test::ModalGuard guard;
+      OpenFromOptionsMenu();
+      EXPECT_TRUE(up.ran());
+    }
+    EXPECT_EQ(1, refusal.alerts);
+    EXPECT_NE(std::string::npos, refusal.said.find("out of range")) << refusal.said;
+    EXPECT_NE(std::string::npos, refusal.said.find("from 0 to 100")) << refusal.said;
+    EXPECT_TRUE(refusal.refocused) << "the level keeps the focus";
+    EXPECT_EQ(42, gSoundInputSettings.inputLevel);
+    ASSERT_TRUE(LoadSoundInputSettings());
+    EXPECT_EQ(42, gSoundInputSettings.inputLevel) << "the level kept in the preferences";
+  }
   QuitApplication(0);
 }
 

@@ -1,12 +1,14 @@
 // The host driver's device settings dialog (569) on the built-in null device: it lists the
 // device's buffer sizes with their latencies, its sources and channels; OK stores what was
-// chosen and typed (a size below 64 frames as 128, numbers held within their ranges) and writes
-// the settings to the preferences; Cancel gives input back as it was.
+// chosen and typed (a size below 64 frames as 128) and writes the settings to the preferences,
+// and refuses a typed number out of its range with the range; Cancel gives input back as it was.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "application/settings/advanced_audio_dialog.h"
 #include "application/settings/audio_device_settings.h"
 #include "application/settings/audio_health.h"
 #include "application/settings/device_settings_dialog.h"
@@ -130,7 +132,7 @@ TEST_F(DeviceSettingsDialog, OkStoresTheChoicesAndSavesThem) {
   int32_t ok = Run({[&](DialogRef d) {
     sizes = PopUpItems(6), sources = PopUpItems(7), clocks = PopUpItems(3), outputs = PopUpItems(8);
     SetControlValue(GetCurrentDialogControl(6), 1);  // 32 frames
-    TypeInto(d, 11, "200000");
+    TypeInto(d, 11, "20000");
   },
                     [](DialogRef d) { TypeInto(d, 13, "12"); }, [](DialogRef) { PostReturn(); }});
   EXPECT_EQ(1, ok);
@@ -142,9 +144,9 @@ TEST_F(DeviceSettingsDialog, OkStoresTheChoicesAndSavesThem) {
   EXPECT_EQ((std::vector<std::string>{kNullDeviceName}), outputs);
   EXPECT_EQ(128, gAudioBufferFrames.load()) << "32 frames are stored as 128";
   EXPECT_EQ(128u, gCoreAudioSettings.bufferFrames);
-  EXPECT_EQ(100000, gCoreAudioSettings.skipFrames) << "held at the end of its range";
+  EXPECT_EQ(20000, gCoreAudioSettings.skipFrames);
   EXPECT_EQ(12, gCoreAudioSettings.stopDelay);
-  EXPECT_EQ(1u, GetSysBeepCount()) << "one beep, for the frames to skip";
+  EXPECT_EQ(0u, GetSysBeepCount());
   UsePrefsResFile();
   Handle saved = Get1Resource(kSettingsResType, kCoreAudioSettingsResId);
   ASSERT_TRUE(saved) << "the settings are written to the preferences";
@@ -152,6 +154,104 @@ TEST_F(DeviceSettingsDialog, OkStoresTheChoicesAndSavesThem) {
   ASSERT_TRUE(ReadCoreAudioSettingsImage(reinterpret_cast<const uint8_t*>(*saved), int32_t(GetHandleSize(saved)), &read));
   EXPECT_EQ(128u, read.bufferFrames);
   UseAppResFile();
+}
+
+// A number typed out of its field's range, or a text that is no number, is refused: one alert
+// names the range, the field keeps the focus, the dialog stays open and nothing is stored. A
+// number at either end of the range is taken.
+TEST_F(DeviceSettingsDialog, OkRefusesANumberOutOfItsRangeWithTheRange) {
+  const int32_t mode = GetAudioMode();
+  struct Case {
+    int16_t item;
+    const char* typed;
+    const char* range;
+  } refused[] = {{11, "-1", "from 0 to 100000"}, {11, "100001", "from 0 to 100000"},
+                 {11, "many", "from 0 to 100000"}, {13, "-5", "from 0 to 60"},
+                 {13, "61", "from 0 to 60"},       {13, "", "from 0 to 60"},
+                 {22, "0", "from 1 to 5"},         {22, "6", "from 1 to 5"},
+                 {22, "x", "from 1 to 5"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string("item ") + std::to_string(c.item) + " typed \"" + c.typed + "\"");
+    gCoreAudioSettings.skipFrames = 7;
+    gCoreAudioSettings.stopDelay = 3;
+    ResetSysBeepCountForTesting();
+    Refusal refusal;
+    EXPECT_EQ(0, Run(RefusalSteps(c.item, c.typed, &refusal)));
+    EXPECT_EQ(1, refusal.alerts);
+    EXPECT_NE(std::string::npos, refusal.said.find("out of range")) << refusal.said;
+    EXPECT_NE(std::string::npos, refusal.said.find(c.range)) << refusal.said;
+    EXPECT_TRUE(refusal.refocused) << "the field keeps the focus";
+    EXPECT_EQ(7, gCoreAudioSettings.skipFrames);
+    EXPECT_EQ(3, gCoreAudioSettings.stopDelay);
+    EXPECT_EQ(mode, GetAudioMode());
+    EXPECT_EQ(0u, GetSysBeepCount());
+  }
+  struct Taken {
+    int16_t item;
+    const char* typed;
+    int32_t value;
+  } taken[] = {{11, "0", 0}, {11, "100000", 100000}, {13, "0", 0}, {13, "60", 60}, {22, "5", 5}, {22, "1", 1}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(std::string("item ") + std::to_string(t.item) + " typed " + t.typed);
+    gCoreAudioSettings.skipFrames = 7;
+    gCoreAudioSettings.stopDelay = 3;
+    EXPECT_EQ(1, Run({[t](DialogRef d) { TypeInto(d, t.item, t.typed); }, [](DialogRef) { PostReturn(); }}));
+    const int32_t stored = t.item == 11 ? gCoreAudioSettings.skipFrames
+                           : t.item == 13 ? gCoreAudioSettings.stopDelay
+                                          : GetAudioMode();
+    EXPECT_EQ(t.value, stored);
+  }
+  SetAudioMode(mode);
+}
+
+// The device's advanced numbers (the audio set-up's nested dialog 152) the same way: a number
+// out of its range, or no number, is refused with the range, the field keeping the focus and
+// the record unchanged; a number at either end is taken.
+TEST_F(DeviceSettingsDialog, TheAdvancedNumbersRefuseANumberOutOfItsRange) {
+  auto startRecord = [] {
+    AudioDeviceRecord r;
+    for (const AdvancedAudioField& f : kAdvancedAudioFields) SetAdvancedAudioValue(&r, f, 5);
+    return r;
+  };
+  struct Case {
+    int16_t item;
+    const char* typed;
+    const char* range;
+  } refused[] = {{3, "-1", "from 0 to 100000"},   {3, "100001", "from 0 to 100000"}, {4, "many", "from 0 to 100000"},
+                 {13, "65536", "from 0 to 65535"}, {14, "-2", "from 0 to 65535"},    {14, "", "from 0 to 65535"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string("item ") + std::to_string(c.item) + " typed \"" + c.typed + "\"");
+    AudioDeviceRecord record = startRecord();
+    Refusal refusal;
+    bool ok = true;
+    {
+      WhenDialogUp up(RefusalSteps(c.item, c.typed, &refusal));
+      ui_test::ModalGuard guard;
+      ok = RunAdvancedAudioDialog(&record, gCoreAudioSettings.outputName, 1024, 44100.0f);
+      EXPECT_TRUE(up.ran());
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(1, refusal.alerts);
+    EXPECT_NE(std::string::npos, refusal.said.find(c.range)) << refusal.said;
+    EXPECT_TRUE(refusal.refocused) << "the field keeps the focus";
+    EXPECT_EQ(0, std::memcmp(startRecord().bytes, record.bytes, sizeof record.bytes)) << "the record changed";
+  }
+  struct Taken {
+    int16_t item;
+    const char* typed;
+    int32_t value;
+  } taken[] = {{3, "100000", 100000}, {4, "0", 0}, {13, "65535", 65535}, {14, "0", 0}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.typed);
+    AudioDeviceRecord record = startRecord();
+    {
+      WhenDialogUp up({[t](DialogRef d) { TypeInto(d, t.item, t.typed); }, [](DialogRef) { PostReturn(); }});
+      ui_test::ModalGuard guard;
+      EXPECT_TRUE(RunAdvancedAudioDialog(&record, gCoreAudioSettings.outputName, 1024, 44100.0f));
+    }
+    for (const AdvancedAudioField& f : kAdvancedAudioFields)
+      EXPECT_EQ(f.item == t.item ? t.value : 5, GetAdvancedAudioValue(record, f)) << "item " << f.item;
+  }
 }
 
 TEST_F(DeviceSettingsDialog, CancelGivesInputBackAfterItWasSwitchedOff) {

@@ -4,10 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/resources/resource_manager.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/param_text.h"
 #include "base/app_state.h"
 #include "base/resource_files.h"
 #include "song/model/key_codes.h"
@@ -32,14 +34,23 @@ class WhenDialogUp {
   WhenDialogUp(const WhenDialogUp&) = delete;
   WhenDialogUp& operator=(const WhenDialogUp&) = delete;
   bool ran() const { return next_ == steps_.size(); }
+  // A step that waits, tick after tick, until ready holds for the dialog in front.
+  static Step When(std::function<bool(DialogRef)> ready, Step step) {
+    return [ready, step](DialogRef d) {
+      if (ready(d)) step(d);
+      else --running_->next_;
+    };
+  }
 
  private:
   static void Fire(EventLoopTimerRef, void* data) {
     auto* self = static_cast<WhenDialogUp*>(data);
     DialogRef dialog = GetDialogFromWindow(FrontNonFloatingWindow());
     if (self->ran() || !dialog || !ui_test::PostedInputHandled()) return;
+    running_ = self;
     self->steps_[self->next_++](dialog);
   }
+  static inline WhenDialogUp* running_ = nullptr;
   std::vector<Step> steps_;
   size_t next_ = 0;
   EventLoopTimerRef timer_ = nullptr;
@@ -70,10 +81,45 @@ inline void ClickItem(DialogRef dialog, DialogItemIndex item) {
 inline void PostReturn() { ui_test::PostKey(kVK_Return, kReturnCharCode); }
 inline void PostEscape() { ui_test::PostKey(kVK_Escape, kEscapeCharCode); }
 
-// Selects the whole text of an edit item and types over it.
+// Selects the whole text of an edit item and types over it (an empty text: Backspace).
 inline void TypeInto(DialogRef dialog, DialogItemIndex item, const std::string& text) {
   SelectDialogItemText(dialog, item, 0, 32767);
-  ui_test::PostText(text);
+  if (text.empty()) ui_test::PostKey(kVK_Delete, kBackspaceCharCode);
+  else ui_test::PostText(text);
+}
+
+// What OK did with a text typed into an item: the alerts shown, the first one's text, and
+// whether the dialog came back in front with that item focused.
+struct Refusal {
+  int32_t alerts = 0;
+  std::string said;
+  bool refocused = false;
+};
+
+// Steps on a dialog in front: the text typed into the item, OK pressed (Return); once an alert
+// was asked for its text is kept and the alert, when it came up as a window, answered; once the
+// dialog is in front again its focus is looked at and it is cancelled (Escape). A value that
+// is taken closes the dialog before the alert step, which the caller sees as steps not run.
+inline std::vector<WhenDialogUp::Step> RefusalSteps(DialogItemIndex item, const std::string& text, Refusal* out) {
+  auto dialog = std::make_shared<DialogRef>();
+  auto before = std::make_shared<int32_t>(0);
+  return {[=](DialogRef d) {
+            *dialog = d;
+            *before = CountAlertsShown();
+            TypeInto(d, item, text);
+          },
+          [](DialogRef) { PostReturn(); },
+          WhenDialogUp::When([=](DialogRef) { return CountAlertsShown() > *before; },
+                             [=](DialogRef d) {
+                               out->said = ui_test::FromPString(GetParamText(0));
+                               if (d != *dialog) PostReturn();
+                             }),
+          WhenDialogUp::When([=](DialogRef d) { return d == *dialog; },
+                             [=](DialogRef d) {
+                               out->alerts = CountAlertsShown() - *before;
+                               out->refocused = GetDialogKeyboardFocusItem(d) == item;
+                               PostEscape();
+                             })};
 }
 
 using zarin_test::CloseProgramResFiles;

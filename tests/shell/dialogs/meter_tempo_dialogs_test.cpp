@@ -1,8 +1,13 @@
 // The time and key signature dialog and the tempo dialog driven by posted input: OK writes
-// the typed meter, key and tempo into the conductor map, Cancel changes nothing.
+// the typed meter, key and tempo into the conductor map, refuses a value out of its field's
+// range with the range, Cancel changes nothing.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/position_formats.h"
+#include "platform/dialogs/param_text.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_arrows.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "application/settings/meter_tempo_dialogs.h"
@@ -95,17 +100,70 @@ TEST_F(ConductorDialogs, OKWritesTheTypedMeterAndKeyCancelNothing) {
 }
 
 TEST_F(ConductorDialogs, ABadKeyNameKeepsTheDialogOpen) {
+  static int32_t before = 0;
+  static DialogRef signature = nullptr;
+  static std::string said;
   EXPECT_TRUE(Run(RunTimeSignatureDialog, {
-      [](DialogRef d) { ClickItem(d, kSigKeyCheckItem); },
-      [](DialogRef d) { TypeInto(d, kSigKeyItem, "X"); },
-      [](DialogRef d) { ClickItem(d, 1); },  // refused: the key field is selected again
       [](DialogRef d) {
-        EXPECT_EQ(kSigKeyItem, GetDialogKeyboardFocusItem(d));
-        ui_test::PostText("a");
+        signature = d;
+        before = CountAlertsShown();
+        ClickItem(d, kSigKeyCheckItem);
       },
+      [](DialogRef d) { TypeInto(d, kSigKeyItem, "X"); },
+      [](DialogRef d) { ClickItem(d, 1); },  // refused: an alert, the key field selected again
+      WhenDialogUp::When([](DialogRef) { return CountAlertsShown() > before; },
+                         [](DialogRef d) {
+                           said = ui_test::FromPString(GetParamText(0));
+                           if (d != signature) PostReturn();
+                         }),
+      WhenDialogUp::When([](DialogRef d) { return d == signature; },
+                         [](DialogRef d) {
+                           EXPECT_EQ(kSigKeyItem, GetDialogKeyboardFocusItem(d));
+                           ui_test::PostText("a");
+                         }),
       [](DialogRef d) { ClickItem(d, kSigModeButtonItem); },  // minor
       [](DialogRef d) { ClickItem(d, 1); }}));
+  EXPECT_EQ(1, CountAlertsShown() - before);
+  EXPECT_NE(std::string::npos, said.find("name of a note")) << said;
   EXPECT_EQ(0x80, StateAt(1).key);  // A minor
+}
+
+// A numerator or denominator out of 1..64, or a text that is no number, is refused while the
+// meter is to change: one alert names the range, the field keeps the focus, the dialog stays
+// open and the conductor map is as it was. Both ends of the range are taken.
+TEST_F(ConductorDialogs, TheSignatureDialogRefusesAMeterOutOfRange) {
+  const int32_t records = Count();
+  struct Case {
+    int16_t item;
+    const char* typed;
+  } refused[] = {{kSigNumeratorItem, "0"},   {kSigNumeratorItem, "65"},  {kSigNumeratorItem, "three"},
+                 {kSigNumeratorItem, ""},    {kSigDenominatorItem, "0"}, {kSigDenominatorItem, "128"},
+                 {kSigDenominatorItem, "-4"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string("item ") + std::to_string(c.item) + " typed \"" + c.typed + "\"");
+    Refusal refusal;
+    EXPECT_FALSE(Run(RunTimeSignatureDialog, RefusalSteps(c.item, c.typed, &refusal)));
+    EXPECT_EQ(1, refusal.alerts);
+    EXPECT_NE(std::string::npos, refusal.said.find("from 1 to 64")) << refusal.said;
+    EXPECT_TRUE(refusal.refocused) << "the field keeps the focus";
+    EXPECT_EQ(records, Count());
+    EXPECT_EQ(4, StateAt(1).beatsPerBar);
+  }
+  struct Taken {
+    const char* numerator;
+    const char* denominator;
+    int32_t beatsPerBar, ticksPerBeat;
+  } taken[] = {{"64", "64", 64, 4 * 480 / 64}, {"1", "1", 1, 4 * 480}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(std::string(t.numerator) + "/" + t.denominator);
+    static const Taken* now = nullptr;
+    now = &t;
+    EXPECT_TRUE(Run(RunTimeSignatureDialog, {[](DialogRef d) { TypeInto(d, kSigNumeratorItem, now->numerator); },
+                                             [](DialogRef d) { TypeInto(d, kSigDenominatorItem, now->denominator); },
+                                             [](DialogRef) { PostReturn(); }}));
+    EXPECT_EQ(t.beatsPerBar, StateAt(1).beatsPerBar);
+    EXPECT_EQ(t.ticksPerBeat, StateAt(1).ticksPerBeat);
+  }
 }
 
 TEST_F(ConductorDialogs, TheMeterArrowStepsTheDenominatorByPowersOfTwo) {
@@ -165,6 +223,49 @@ TEST_F(ConductorDialogs, TypingAStartTempoChoosesTheGradualMode) {
   EXPECT_EQ(kTempoModeGradual, gTempoDialogOptions & kTempoOptionModeMask);
   EXPECT_EQ(600, int32_t(StateAt(3842).tempo));
   EXPECT_EQ(2400, int32_t(StateAt(7680).tempo));
+}
+
+// A value the chosen mode uses is refused when it is out of its range or no number: a tempo
+// of the set or the gradual mode outside 12.0..450.0, a time field of the fit mode outside 0
+// and its largest value. One alert names the range, the field keeps the focus, the dialog
+// stays open and the tempo map is as it was. A tempo at either end is taken.
+TEST_F(ConductorDialogs, TheTempoDialogRefusesAValueOutOfRange) {
+  SelectTicks(3841, 7681);
+  const auto savedRate = gSmpteRateCode;
+  gSmpteRateCode = 3;  // 30 frames a second
+  const int32_t records = Count();
+  struct Case {
+    int16_t item;
+    const char* typed;
+    const char* range;
+  } refused[] = {{kTempoItem, "11.9", "from 12.0 to 450.0"},     {kTempoItem, "450.1", "from 12.0 to 450.0"},
+                 {kTempoItem, "fast", "from 12.0 to 450.0"},     {kTempoStartItem, "0", "from 12.0 to 450.0"},
+                 {kTempoEndItem, "9999", "from 12.0 to 450.0"},  {kTempoHoursItem, "100", "from 0 to 99"},
+                 {kTempoHoursItem + 1, "60", "from 0 to 59"},    {kTempoHoursItem + 2, "-1", "from 0 to 59"},
+                 {kTempoHoursItem + 3, "30", "from 0 to 29"},    {kTempoSubframesItem, "80", "from 0 to 79"},
+                 {kTempoSubframesItem, "", "from 0 to 79"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string("item ") + std::to_string(c.item) + " typed \"" + c.typed + "\"");
+    Refusal refusal;
+    EXPECT_FALSE(Run(RunTempoDialog, RefusalSteps(c.item, c.typed, &refusal)));
+    EXPECT_EQ(1, refusal.alerts);
+    EXPECT_NE(std::string::npos, refusal.said.find(c.range)) << refusal.said;
+    EXPECT_TRUE(refusal.refocused) << "the field keeps the focus";
+    EXPECT_EQ(records, Count());
+    EXPECT_EQ(1200, int32_t(StateAt(4000).tempo));
+  }
+  struct Taken {
+    const char* typed;
+    int32_t tempo;
+  } taken[] = {{"12", 120}, {"450.0", 4500}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(t.typed);
+    static const char* typed = nullptr;
+    typed = t.typed;
+    EXPECT_TRUE(Run(RunTempoDialog, {[](DialogRef d) { TypeInto(d, kTempoItem, typed); }, [](DialogRef) { PostReturn(); }}));
+    EXPECT_EQ(t.tempo, int32_t(StateAt(4000).tempo));
+  }
+  gSmpteRateCode = savedRate;
 }
 
 TEST(TempoTexts, TenthsAndTimeParts) {

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/dialogs/param_text.h"
 #include "platform/text/pascal_strings.h"
+#include "toolkit/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog.h"
 #include "toolkit/dialogs/nib_dialog_text.h"
 #include "toolkit/dialogs/nib_dialog_views.h"
@@ -123,5 +128,37 @@ inline Step Set(int32_t id, int32_t value) {
 
 constexpr int32_t kOk = 1;
 constexpr int32_t kCancel = 2;
+
+// What OK did with a text typed into field id: the alerts shown, the first one's text, and
+// whether the dialog was in front again with that field the focus item.
+struct Refusal {
+  int32_t alerts = 0;
+  std::string said;
+  bool refocused = false;
+};
+
+// The text put in the field, OK pressed; once an alert was asked for its text is kept and the
+// alert, when it came up as a window, answered; once the dialog is in front again its focus is
+// looked at and it is cancelled. A value that is taken closes the dialog before the alert step
+// (steps not run).
+inline std::vector<Step> RefusalSteps(int32_t id, const char* text, Refusal* out) {
+  auto before = std::make_shared<int32_t>(0);
+  auto set = [before, id, text](WindowRef w) {
+    *before = CountAlertsShown();
+    Type(id, text)(w);
+  };
+  return {set, Press(kOk),
+          When([before](WindowRef) { return CountAlertsShown() > *before; },
+               [out](WindowRef w) {
+                 out->said = ui_test::FromPString(GetParamText(0));
+                 if (FrontWindow() != w) ui_test::PostKey(kVK_Return, kReturnCharCode);
+               }),
+          When([](WindowRef w) { return FrontWindow() == w; },
+               [before, id, out](WindowRef w) {
+                 out->alerts = CountAlertsShown() - *before;
+                 out->refocused = gDialogFocusItem == uint32_t(id);
+                 ui_test::ClickDialogView(w, kCancel);
+               })};
+}
 
 }  // namespace nib_steps

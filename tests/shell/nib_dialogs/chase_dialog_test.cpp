@@ -1,11 +1,12 @@
 // The chase options dialog from the program's own nib: OK stores the filter word and the
-// numbers (each held to its range with a beep), Cancel keeps every setting, the switch note
-// follows its two boxes.
+// numbers (a number out of its range is refused with the range), Cancel keeps every setting,
+// the switch note follows its two boxes.
 #include <gtest/gtest.h>
 
 #include "sequencer/midi/midi_chase.h"
 #include "application/settings/chase_dialog.h"
 #include "platform/system/sys_beep.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/shell/nib_dialogs/nib_dialog_fixture.h"
 
@@ -19,9 +20,10 @@ class ChaseDialogTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     ResetDialogState();
+    InstallErrorReportHooks();  // a refused number's alert is one of the toolkit's
     gCurrentNibDialog = nullptr;
     resources = std::make_unique<ScopedResources>(
-        zarin_test::ReadWholeFile(ZARIN_NIB_DIALOGS_SOURCE));
+        zarin_test::ReadWholeFile(ZARIN_NIB_DIALOGS_SOURCE) + zarin_test::ReadWholeFile(ZARIN_DIALOGS_SOURCE));
     gChaseFilter = kChaseFilterDefault;
     gChaseSettings = ChaseSettings{};
   }
@@ -50,7 +52,7 @@ TEST_F(ChaseDialogTest, CancelKeepsEverySetting) {
   EXPECT_EQ(gChaseSettings.rangeBars, 8);
 }
 
-TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheClampedNumbers) {
+TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheNumbers) {
   gChaseFilter = 0x0010 | 0x0400;  // polyphonic pressure only
   EXPECT_EQ(Run([](WindowRef w) {
               PostText("12");   // the focus starts in the range field
@@ -59,7 +61,7 @@ TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheClampedNumbers) {
               Click(w, 17);     // switches while playing
               Click(w, 12);
               PostKey(kVK_ANSI_A, 'a', cmdKey);
-              PostText("300");  // above a byte: held at 255
+              PostText("255");  // the largest byte
               Click(w, 1);
             }),
             1);
@@ -68,26 +70,45 @@ TEST_F(ChaseDialogTest, OkStoresTheBoxesAndTheClampedNumbers) {
   EXPECT_EQ(gChaseSettings.pauseTicks, 255);
 }
 
-// OK holds a number typed out of its range (the range 16 bits, the other two a byte) at the
-// nearer end with a beep, and closes as it does with numbers inside; the others stay.
-TEST_F(ChaseDialogTest, OkHoldsANumberOutOfRangeAtItsEndWithABeep) {
+// OK refuses a number typed out of its range (the range 16 bits, the other two a byte), or a
+// text that is no number: one alert names the range, the field keeps the focus, the dialog
+// stays open and nothing is stored. A number at either end is taken.
+TEST_F(ChaseDialogTest, OkRefusesANumberOutOfItsRangeWithTheRange) {
   struct Case {
     int32_t field;
     const char* typed;
-    int32_t stored;
-    uint32_t beeps;
-  } cases[] = {{11, "70000", 65535, 1}, {11, "-3", 0, 1},   {12, "256", 255, 1},
-               {13, "1000", 255, 1},    {13, "-1", 0, 1},   {12, "200", 200, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.typed) + " in field " + std::to_string(c.field));
+    const char* range;
+  } refused[] = {{11, "65536", "from 0 to 65535"}, {11, "-1", "from 0 to 65535"}, {11, "bars", "from 0 to 65535"},
+                 {12, "256", "from 0 to 255"},     {12, "-3", "from 0 to 255"},   {12, "", "from 0 to 255"},
+                 {13, "1000", "from 0 to 255"},    {13, "-1", "from 0 to 255"},   {13, "x1", "from 0 to 255"}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(std::string("\"") + c.typed + "\" in field " + std::to_string(c.field));
     gChaseSettings = ChaseSettings{7, 8, 9};
     ResetSysBeepCountForTesting();
-    nib_steps::RunWithSteps({nib_steps::Type(c.field, c.typed), nib_steps::Press(nib_steps::kOk)},
+    nib_steps::Refusal refusal;
+    nib_steps::RunWithSteps(nib_steps::RefusalSteps(c.field, c.typed, &refusal),
+                            [] { EXPECT_EQ(0, RunChaseDialog()); });
+    EXPECT_EQ(1, refusal.alerts);
+    EXPECT_NE(std::string::npos, refusal.said.find(c.range)) << refusal.said;
+    EXPECT_TRUE(refusal.refocused) << "the field keeps the focus";
+    EXPECT_EQ(0u, GetSysBeepCount());
+    EXPECT_EQ(7, gChaseSettings.rangeBars);
+    EXPECT_EQ(8, gChaseSettings.pauseTicks);
+    EXPECT_EQ(9, gChaseSettings.burstCount);
+  }
+  struct Taken {
+    int32_t field;
+    const char* typed;
+    int32_t stored;
+  } taken[] = {{11, "65535", 65535}, {11, "0", 0}, {12, "255", 255}, {12, "0", 0}, {13, "255", 255}, {13, "0", 0}};
+  for (const Taken& t : taken) {
+    SCOPED_TRACE(std::string(t.typed) + " in field " + std::to_string(t.field));
+    gChaseSettings = ChaseSettings{7, 8, 9};
+    nib_steps::RunWithSteps({nib_steps::Type(t.field, t.typed), nib_steps::Press(nib_steps::kOk)},
                             [] { EXPECT_EQ(1, RunChaseDialog()); });
-    EXPECT_EQ(c.beeps, GetSysBeepCount());
     const int32_t stored[] = {gChaseSettings.rangeBars, gChaseSettings.pauseTicks, gChaseSettings.burstCount};
     const int32_t before[] = {7, 8, 9};
-    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(stored[k], 11 + k == c.field ? c.stored : before[k]) << "field " << 11 + k;
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(stored[k], 11 + k == t.field ? t.stored : before[k]) << "field " << 11 + k;
   }
 }
 

@@ -46,26 +46,6 @@ std::vector<int> DialogItem(const std::string& dump, int item) {
   return {};
 }
 
-// The item's text from the dump's "ditem" lines ("" when absent).
-std::string DialogItemText(const std::string& dump, int item) {
-  for (const std::string& line : DumpLines(dump, "ditem")) {
-    std::istringstream in(line);
-    int n = 0, skip = 0;
-    in >> n >> skip >> skip >> skip >> skip >> skip;
-    std::string text;
-    if (in && n == item) return std::getline(in >> std::ws, text) ? text : "";
-  }
-  return "";
-}
-
-// The number of alerts shown (the dump's "alerts" line); -1 without one.
-int AlertsShown(const std::string& dump) {
-  std::vector<std::string> lines = DumpLines(dump, "alerts");
-  int count = -1;
-  if (!lines.empty()) std::istringstream(lines[0]) >> count;
-  return count;
-}
-
 bool DialogShown(const std::string& dump) { return HasLine(dump, "dialog", "Preferences"); }
 
 class PreferencesSession {

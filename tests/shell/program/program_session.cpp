@@ -532,6 +532,24 @@ bool HasLine(const std::string& dump, const std::string& word, const std::string
 
 bool NibDialogUp(const std::string& dump) { return !DumpLines(dump, "nibdialog").empty(); }
 
+std::string DialogItemText(const std::string& dump, int item) {
+  for (const std::string& line : DumpLines(dump, "ditem")) {
+    std::istringstream in(line);
+    int n = 0, skip = 0;
+    in >> n >> skip >> skip >> skip >> skip >> skip;
+    std::string text;
+    if (in && n == item) return std::getline(in >> std::ws, text) ? text : "";
+  }
+  return "";
+}
+
+int AlertsShown(const std::string& dump) {
+  std::vector<std::string> lines = DumpLines(dump, "alerts");
+  int count = -1;
+  if (!lines.empty()) std::istringstream(lines[0]) >> count;
+  return count;
+}
+
 std::vector<WindowLine> Windows(const std::string& dump) {
   std::vector<WindowLine> out;
   for (const std::string& line : DumpLines(dump, "window")) {

@@ -175,6 +175,10 @@ std::vector<std::string> DumpLines(const std::string& dump, const std::string& w
 bool HasLine(const std::string& dump, const std::string& word, const std::string& text);
 // True when the dump shows a nib dialog up.
 bool NibDialogUp(const std::string& dump);
+// The text of item n of the classic dialog shown (its "ditem" line; "" when absent).
+std::string DialogItemText(const std::string& dump, int item);
+// The number of alerts shown (the "alerts" line); -1 without one.
+int AlertsShown(const std::string& dump);
 // The dump's "window" lines.
 struct WindowLine {
   int kind = -1;
