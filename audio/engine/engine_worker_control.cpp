@@ -42,8 +42,11 @@ bool StopRealtimeThread(EngineWorker* worker, uint32_t timeoutMillis) {
 }
 
 bool WaitForEngineWorkerIdle(const EngineWorker* worker, uint32_t timeoutMillis) {
+  // The worker waiting for itself would never see its own pass end.
+  const bool self = worker->hasThread.load() && IsCurrentHostThread(worker->thread);
   for (uint32_t waited = 0; waited <= timeoutMillis * 10; ++waited) {
-    if (!worker->ring || CountEngineMessages(worker) == 0) return true;
+    if (!worker->ring) return true;
+    if (CountEngineMessages(worker) == 0 && (self || !worker->inPass.load() || !worker->running.load())) return true;
     if (!worker->running.load()) return false;  // nobody left to empty it
     PauseThreadMicros(100);
   }
