@@ -158,7 +158,8 @@ bool WaitForEngineWorkerIdle(const EngineWorker* worker, uint32_t timeoutMillis)
 // cycle marks its channels stopped) and waits, at most timeoutMillis, until every running
 // worker's ring is empty and its message in progress has finished; false when one was not.
 // Releasing clears the bit.
-// Both passes wait at most timeoutMillis for each worker; a worker whose loop has ended is not
+// Each pass waits at most timeoutMillis for each worker, and a worker that did not come to
+// rest in the first pass is not waited for in the second; a worker whose loop has ended is not
 // waited for.
 bool HoldEngineWorkers(bool hold, uint32_t timeoutMillis);
 constexpr uint32_t kHoldWorkersMillis = 2000;
