@@ -250,6 +250,9 @@ void StopAudioEngine(int32_t mode) {
   gAudioEnginePlayState = uint16_t(mode);
   if (mode != 1) gEnginePrepared = 0;
   StopOutputDevices(mode);
+  // The output procedure may have posted a cycle before it saw the hold: that cycle has ended
+  // (held, it renders nothing) before a channel or a plug-in of it is touched.
+  if (mode != 1) HoldEngineWorkers(true, kHoldWorkersMillis);
   if (mode != 1) FinishRecordInputs();
   if (mode != 1 && gEnginePluginHooks.clearDeviceMidiStates) gEnginePluginHooks.clearDeviceMidiStates();
   for (EngineChannel* c = gEngineChannels; c; c = c->next) c->stop = 1;

@@ -169,6 +169,7 @@ int32_t RunEngineWorker(EngineWorker* worker) {
   while (!quit) {
     int32_t error = 0;
     bool took = false;
+    worker->inPass.store(true);  // before the take: a wait that sees the ring empty sees this
     while (error == 0 && !quit) {
       if (!havePending && !TakeEngineMessage(worker->ring, &pending)) break;
       havePending = false;
@@ -176,6 +177,7 @@ int32_t RunEngineWorker(EngineWorker* worker) {
       worker->messagesTaken.fetch_add(1, std::memory_order_relaxed);
       error = RunMessage(worker, pending, &quit);
     }
+    worker->inPass.store(false);
     // After a failed message the pass starts again at once: the messages behind it do not
     // wait for the next signal.
     if (error != 0) LatchAudioEngineError(int16_t(error));

@@ -54,6 +54,9 @@ struct EngineWorker {
   std::atomic<uint32_t> overflows{0};          // messages refused after the bounded retry
   std::atomic<uint32_t> cyclesMixed{0};        // mix messages done
   std::atomic<uint32_t> messagesTaken{0};
+  // Set while the loop takes and runs messages: a message taken leaves the ring empty while it
+  // still runs (a mix cycle inside a plug-in's process), and a wait for the worker waits for it.
+  std::atomic<bool> inPass{false};
   // Set while the worker looks at its ring within one poll interval without a signal; cleared
   // (before a last look at the ring) when it goes back to sleeping.
   std::atomic<bool> polling{false};
@@ -145,15 +148,18 @@ void DisposeEngineWorker(EngineWorker* worker);
 // Main thread: posts the quit message and waits (at most timeoutMillis) for the thread to end;
 // true when it ended. The worker is then ready to start again.
 bool StopRealtimeThread(EngineWorker* worker, uint32_t timeoutMillis);
-// Main thread: waits (at most timeoutMillis) until the worker's ring is empty; true when it
-// is. A worker whose loop has ended is not waited for (false when its ring still holds
-// messages).
+// Main thread: waits (at most timeoutMillis) until the worker's ring is empty and the message
+// it took last has finished; true when both are so. A worker whose loop has ended is not
+// waited for (false when its ring still holds messages); called on the worker's own thread,
+// only the ring is looked at.
 bool WaitForEngineWorkerIdle(const EngineWorker* worker, uint32_t timeoutMillis);
 
 // Holds the workers (gEngineFlags bit 1: the output path posts no mix messages and the mix
 // cycle marks its channels stopped) and waits, at most timeoutMillis, until every running
-// worker's ring is empty; false when one was not. Releasing clears the bit.
-// Both passes wait at most timeoutMillis for each worker; a worker whose loop has ended is not
+// worker's ring is empty and its message in progress has finished; false when one was not.
+// Releasing clears the bit.
+// Each pass waits at most timeoutMillis for each worker, and a worker that did not come to
+// rest in the first pass is not waited for in the second; a worker whose loop has ended is not
 // waited for.
 bool HoldEngineWorkers(bool hold, uint32_t timeoutMillis);
 constexpr uint32_t kHoldWorkersMillis = 2000;

@@ -42,8 +42,11 @@ bool StopRealtimeThread(EngineWorker* worker, uint32_t timeoutMillis) {
 }
 
 bool WaitForEngineWorkerIdle(const EngineWorker* worker, uint32_t timeoutMillis) {
+  // The worker waiting for itself would never see its own pass end.
+  const bool self = worker->hasThread.load() && IsCurrentHostThread(worker->thread);
   for (uint32_t waited = 0; waited <= timeoutMillis * 10; ++waited) {
-    if (!worker->ring || CountEngineMessages(worker) == 0) return true;
+    if (!worker->ring) return true;
+    if (CountEngineMessages(worker) == 0 && (self || !worker->inPass.load() || !worker->running.load())) return true;
     if (!worker->running.load()) return false;  // nobody left to empty it
     PauseThreadMicros(100);
   }
@@ -58,16 +61,20 @@ bool HoldEngineWorkers(bool hold, uint32_t timeoutMillis) {
   gEngineFlags.fetch_or(kEngineWorkersHeld);
   EngineWorker* workers[8] = {};
   int32_t count = CopyEngineWorkers(workers, 8);
-  // Twice over the list: a worker may post to another while the first pass waits for it.
-  bool idle = true;
+  // Twice over the list: a worker may post to another while the first pass waits for it. A
+  // worker that did not come to rest in the first pass (stuck in a plug-in) is not waited for
+  // again.
+  bool stuck[8] = {};
   for (int32_t pass = 0; pass < 2; ++pass) {
-    idle = true;
     for (int32_t i = 0; i < count; ++i) {
+      if (stuck[i]) continue;
       SignalEngineWorker(workers[i]);
-      idle = WaitForEngineWorkerIdle(workers[i], timeoutMillis) && idle;
+      stuck[i] = !WaitForEngineWorkerIdle(workers[i], timeoutMillis);
     }
   }
-  return idle;
+  for (int32_t i = 0; i < count; ++i)
+    if (stuck[i]) return false;
+  return true;
 }
 
 void WaitForWorkerSemaphore(const EngineWorker* worker) {

@@ -16,6 +16,7 @@
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
+#include "plugins/host/plugin_parameters.h"
 #include "plugins/render/plugin_midi_delivery.h"
 #include "plugins/host/plugin_programs.h"
 #include "plugins/host/plugin_settings.h"
@@ -28,6 +29,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_sharing.h"
+#include "song/model/song_context.h"
 #include "song/model/song_iterators.h"
 #include "song/model/track_iterators.h"
 #include "song/documents/document_file.h"
@@ -85,7 +87,23 @@ void NoteUnanswered(VstInt32 opcode) {
   else if (opcode >= 32 && opcode < 64) gUnansweredOpcodes[1] |= 1u << (opcode - 32);
 }
 
-VstIntPtr Automate(const CallbackCall&) { return 1; }
+// A parameter the user changed in the plug-in's own editor (the plug-in passes its index and
+// new value): the song is changed, the mixer's strip redrawn, and the value is written into
+// the rack's automation at the song's position, as a drag in the program's own view does.
+// Never from inside a render, where nothing may allocate or wait: the plug-in's own value
+// stands, unrecorded.
+VstIntPtr Automate(const CallbackCall& call) {
+  if (tRenderChannel != nullptr) return 1;
+  PluginInstance* instance = FindInstanceForEffect(call.effect);
+  if (instance == nullptr || call.index < 0 || uint32_t(call.index) >= instance->parameterCount) return 1;
+  instance->changeFlags |= 1;
+  int32_t position = -1;
+  if (!FindRackForInstance(instance, &position) || position < 0) return 1;
+  SetSongModified();
+  RecordParameterAutomation(std::clamp(call.opt, 0.0f, 1.0f), instance, position, call.index, kAutomationTimeNow,
+                            false, true);
+  return 1;
+}
 VstIntPtr Version(const CallbackCall&) { return kVstVersion; }
 
 // The idle work is never run inside the plug-in's own call: the idle pass runs it later.

@@ -6,7 +6,7 @@
 // editor (LSP's, from Debian's lsp-plugins-vst), which draws itself in a window of the X
 // server inside the program's window (the notice it shows on a first start in a window of its
 // own closed as a window manager closes one); wheel turns over it change the plug-in's parameters,
-// and the song saved again holds the new values. The row's contextual menu's New Instrument
+// which marks the song changed (Quit asks first), and the song saved again holds the new values. The row's contextual menu's New Instrument
 // puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
 // Track adds a track named after the plug-in that plays such an instrument. The chooser's bar
 // and the wheel scroll its rows. The mixer's row of
@@ -235,6 +235,15 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   // A click on the desktop gives the program the keys back from the editor.
   x.Click(kDesktopX, kDesktopY);
   ASSERT_TRUE(session.WaitUntilSettled());
+  // The song saved before knows it changed since: Quit asks whether to save it first (Escape
+  // cancels the quit).
+  const std::vector<uint32_t> asking = session.Screen();
+  session.Key("q", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(asking)) << "the editor's changes did not mark the song changed\n"
+                                                 << session.Errors();
+  session.Key("Escape");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.program().Alive());
   std::vector<program_test::SavedPlugin> after = FirstTrackPlugins(SavedSong(session, "turned"));
   ASSERT_EQ(1u, after.size());
   EXPECT_EQ(before[0].id, after[0].id);

@@ -290,6 +290,37 @@ TEST(EngineThreads, HoldingTheWorkersWaitsForTheirRingsWithABound) {
   EXPECT_TRUE(StopRealtimeThread(&worker, 2000));
 }
 
+// A message the worker has taken leaves its ring empty while it still runs (a mix cycle inside
+// a plug-in's process): holding the workers waits for it to end, so that what the caller does
+// next (closing the plug-in, say) is never seen by a render still running.
+std::atomic<uint32_t> gRenderEntered{0};
+std::atomic<bool> gPluginClosed{false};
+std::atomic<bool> gRenderSawClosed{false};
+
+int32_t LongRenderHandler(void*, int32_t, EngineWorker*) {
+  gRenderEntered.store(1);
+  // A render that takes a fifth of a second, looking at its plug-in throughout.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  do {
+    if (gPluginClosed.load()) gRenderSawClosed.store(true);
+  } while (std::chrono::steady_clock::now() < end);
+  return 0;
+}
+
+TEST(EngineThreads, HoldingTheWorkersWaitsForTheMessageTheyAreRunning) {
+  static EngineWorker worker;
+  SetEngineRequestHandler(kEngineMsgRenderPlugin, LongRenderHandler);
+  ASSERT_EQ(StartRealtimeThread(16, &worker, TestWorkerEntry, 1), 0);
+  PostEngineMessage(nullptr, kEngineMsgRenderPlugin, &worker);
+  ASSERT_TRUE(WaitFor(gRenderEntered, 1)) << "the worker never ran the message";
+  EXPECT_TRUE(HoldEngineWorkers(true, 2000));
+  gPluginClosed.store(true);
+  HoldEngineWorkers(false, 0);
+  EXPECT_TRUE(StopRealtimeThread(&worker, 2000));
+  EXPECT_FALSE(gRenderSawClosed.load()) << "the hold returned while the worker was still rendering";
+  SetEngineRequestHandler(kEngineMsgRenderPlugin, nullptr);
+}
+
 // A worker whose loop is not running never empties its ring: the wait gives up at once.
 TEST(EngineThreads, AWorkerThatIsNotRunningIsNotWaitedFor) {
   static EngineWorker worker;

@@ -26,6 +26,8 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_window_records.h"
+#include "plugins/host/vst_host_callback.h"
+#include "audio/engine/engine_channels.h"
 #include "plugins/plugin_host_commands.h"
 #include "song/documents/document_open.h"
 #include "song/instruments/insert_rack_state.h"
@@ -135,6 +137,39 @@ TEST_F(EditorWindowPluginTest, ADragOnASliderSetsTheParameterAndRecordsTheGestur
   EXPECT_TRUE(PassKeyToPluginWindow('1', nullptr)) << "the front plug-in window takes its keys";
   HideWindow(w);
   EXPECT_FALSE(PassKeyToPluginWindow('1', nullptr)) << "no plug-in window in front";
+}
+
+// A control the user moves in the plug-in's own editor reaches the host as the plug-in's
+// automate call: the song is changed and the value is a point of the rack's automation; the
+// same call from inside a render records nothing.
+TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsRecorded) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  int32_t index = FindSmoothParameter(p, int32_t(p->parameterCount));
+  ASSERT_GE(index, 0) << "no parameter of the plug-in takes values freely";
+  auto points = [&](float value) {
+    Handle list = GetRackAutomationList(TrackRack(0));
+    int32_t found = 0;
+    for (int32_t i = 0, end = list ? PointListEndIndex(list) : 0; i < end; ++i) {
+      AutomationPoint point;
+      std::memcpy(point.bytes, PointRecordAt(list, i), sizeof point.bytes);
+      if (point.Target() == index && point.PluginIndex() == 0 && std::fabs(point.Value() - value) < 1e-4f) ++found;
+    }
+    return found;
+  };
+  gSongModified = 0;
+  p->effect->setParameter(p->effect, index, 0.625f);
+  EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.625f));
+  EXPECT_EQ(1, gSongModified) << "the change asks to be saved";
+  EXPECT_GT(points(0.625f), 0) << "the editor's value is a point of the rack's automation";
+  EXPECT_NE(0, p->changeFlags & 1) << "the mixer redraws the strip";
+
+  EngineChannel channel{};
+  gSongModified = 0;
+  StorePluginRenderChannel(&channel);
+  EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.25f));
+  StorePluginRenderChannel(nullptr);
+  EXPECT_EQ(0, points(0.25f)) << "nothing is recorded inside a render";
 }
 
 // A window too low for every parameter shows them a page at a time: the header's arrow turns

@@ -40,10 +40,10 @@ double Rms(const std::vector<float>& s, size_t from, size_t to) {
   return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
-// Off until the crash it found is mended: with Kars and the Dragonfly reverb on an instrument
-// rack, the program ends with a segmentation fault at Quit, inside the reverb's code while the
-// main thread also runs in it, so that the captured file is never finished.
-TEST_F(ReverbPlay, DISABLED_TheReverbOfASynthesiserIsBoundedAndDiesAway) {
+// Stopped, the program prepares the engine again at each idle pass, resuming the rack's
+// plug-ins: it waits for the engine's cycle in progress first, or the reverb's process and its
+// resume run at once and the program dies before the captured file is finished.
+TEST_F(ReverbPlay, TheReverbOfASynthesiserIsBoundedAndDiesAway) {
   int32_t synth = IndexOf("Kars-vst.so"), reverb = IndexOf("DragonflyRoomReverb-vst.so");
   ASSERT_GE(synth, 0);
   ASSERT_GE(reverb, 0);
@@ -67,7 +67,7 @@ TEST_F(ReverbPlay, DISABLED_TheReverbOfASynthesiserIsBoundedAndDiesAway) {
     heard = WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
   }
   x.Chord({}, "space");
-  QuitDiscardingChanges(program_, x, dumpFile);
+  EXPECT_EQ(QuitDiscardingChanges(program_, x, dumpFile), 0) << "the program did not end cleanly at Quit";
   heard = WavSamples(zarin_test::ReadWholeFile(wav));
   ASSERT_GE(heard.size(), size_t(8 * 44100)) << zarin_test::ReadWholeFile(session_.File("errors.txt"));
   double peak = 0;
