@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -40,9 +40,13 @@ constexpr int16_t kPasteItem = 7;
 constexpr int16_t kInsertTimeItem = 21;
 constexpr uint32_t kSpacing = 10;  // ticks between events
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+// The processor time of this thread, the kernel's part included: on a shared machine the time
+// other processes take the processor from it counts for neither the edit nor the memmove.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // A track of count events, notes and controllers by turns, every kSpacing ticks from tick 1,
 // shown in the main editor's only pane, the only selected track.
@@ -96,17 +100,17 @@ double MemmoveSeconds(size_t bytes) {
   static std::vector<uint8_t> buffer;
   buffer.resize(bytes + bytes / 2);
   std::memset(buffer.data(), 1, buffer.size());
-  Clock::time_point from = Clock::now();
+  double from = ThreadSeconds();
   std::memmove(buffer.data(), buffer.data() + bytes / 2, bytes);
   benchmark::DoNotOptimize(buffer.data());
   benchmark::ClobberMemory();
-  return Seconds(from);
+  return ThreadSeconds() - from;
 }
 
 double Run(int16_t item) {
-  Clock::time_point from = Clock::now();
+  double from = ThreadSeconds();
   DoEditMenuItem(item);
-  double seconds = Seconds(from);
+  double seconds = ThreadSeconds() - from;
   DisposeAllEventIndexes();
   return seconds;
 }
