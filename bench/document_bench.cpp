@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   MakeDocument();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  Paired open = RunPairs(21, OpenDocument, PlainRead);
+  Paired open = RunPairs(41, OpenDocument, PlainRead);
   Paired save = RunPairs(9, SaveDocument, PlainWrite);
   std::printf("document of %d events, %zu bytes (medians of pairs)\n", kEvents, gBytes.size());
   std::printf("open %.4f s, plain read %.4f s, ratio %.2f\n", open.a, open.b, open.ratio);
