@@ -1,8 +1,13 @@
 // Converting ticks to real time on a song whose conductor map holds 1,000 tempo changes:
 // 1,000,000 conversions per iteration, through the tempo table (TickToTime), exactly
 // (TickToSubframesExact) and back (TimeToTick). ns_per_conversion is the figure to watch.
+// Time to tick stands beside its anchor, a binary search (std::upper_bound) of the same times
+// among the tempo changes' times, the least any conversion must do: the ratio is the median
+// of rounds that run both back to back on the same times (target: at most 1).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -64,19 +69,62 @@ void BM_TickToSubframesExact(benchmark::State& state) {
 }
 BENCHMARK(BM_TickToSubframesExact)->Unit(benchmark::kMillisecond);
 
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// Seconds of one pass of a conversion over every time.
+template <typename Convert>
+double TimePass(const std::vector<int32_t>& times, Convert convert) {
+  auto start = std::chrono::steady_clock::now();
+  int64_t sum = 0;
+  for (int32_t t : times) sum += convert(t);
+  benchmark::DoNotOptimize(sum);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration is a round: a pass of TimeToTick and a pass of the binary search over the
+// same times, the order changed from round to round, after a warm-up pass of each. The
+// counters are the medians over the rounds, the ratio the median of the rounds' own ratios.
 void BM_TimeToTick(benchmark::State& state) {
   std::vector<int32_t>& ticks = PrepareSong();
   std::vector<int32_t> times;
   times.reserve(ticks.size());
   for (int32_t t : ticks) times.push_back(int32_t(TickToTime(t)));
+  // The anchor's table: the time of every tempo change, in order.
+  std::vector<int32_t> changes;
+  for (const uint8_t* r = GetConductorMap(); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize)
+    if (ConductorKind(r) == kConductorTempo) changes.push_back(int32_t(TickToTime(ConductorTick(r))));
+  std::sort(changes.begin(), changes.end());
+  auto ours = [](int32_t t) { return int64_t(TimeToTick(t)); };
+  auto anchor = [&changes](int32_t t) {
+    return int64_t(std::upper_bound(changes.begin(), changes.end(), t) - changes.begin());
+  };
+  TimePass(times, ours);
+  TimePass(times, anchor);
+  std::vector<double> oursNs, anchorNs, ratios;
+  bool oursFirst = true;
   for (auto _ : state) {
-    int64_t sum = 0;
-    for (int32_t t : times) sum += TimeToTick(t);
-    benchmark::DoNotOptimize(sum);
+    double a = 0, b = 0;
+    if (oursFirst) {
+      a = TimePass(times, ours);
+      b = TimePass(times, anchor);
+    } else {
+      b = TimePass(times, anchor);
+      a = TimePass(times, ours);
+    }
+    oursFirst = !oursFirst;
+    state.SetIterationTime(a);
+    oursNs.push_back(a * 1e9 / double(times.size()));
+    anchorNs.push_back(b * 1e9 / double(times.size()));
+    ratios.push_back(a / b);
   }
-  SetPerConversion(state);
+  state.counters["ns_per_conversion"] = Median(oursNs);
+  state.counters["search_ns"] = Median(anchorNs);
+  state.counters["ratio"] = Median(ratios);
 }
-BENCHMARK(BM_TimeToTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeToTick)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

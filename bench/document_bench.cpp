@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,11 +100,14 @@ void SaveDocument() {
   if (SaveSongDocument(&fileSpec, 0) != noErr) std::abort();
 }
 
+// The file's bytes into a new block, left as the allocator gives it (a string would clear it
+// first: work a plain read does not do).
 void PlainRead() {
-  std::string bytes(gBytes.size(), '\0');
+  std::unique_ptr<char[]> bytes(new char[gBytes.size()]);
   FILE* f = std::fopen(gDocumentPath.c_str(), "rb");
-  size_t n = std::fread(&bytes[0], 1, bytes.size(), f);
+  size_t n = std::fread(bytes.get(), 1, gBytes.size(), f);
   std::fclose(f);
+  benchmark::DoNotOptimize(bytes.get());
   benchmark::DoNotOptimize(n);
 }
 
@@ -189,7 +193,7 @@ int main(int argc, char** argv) {
   MakeDocument();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  Paired open = RunPairs(21, OpenDocument, PlainRead);
+  Paired open = RunPairs(41, OpenDocument, PlainRead);
   Paired save = RunPairs(9, SaveDocument, PlainWrite);
   std::printf("document of %d events, %zu bytes (medians of pairs)\n", kEvents, gBytes.size());
   std::printf("open %.4f s, plain read %.4f s, ratio %.2f\n", open.a, open.b, open.ratio);

@@ -1,10 +1,12 @@
 // The Edit menu's range operations on a million events, each beside a memmove of the same
 // bytes in the same run: Cut of a range of 1,000,000 events, Paste of them back into the
 // range and one bar later, and Insert time at the start of a song of 1,000,000 events. The
-// counters give the memmove's time and the ratio (the goal: within 10 times the memmove).
+// counters give the memmove's time and the ratio, medians over the rounds (the goal: within
+// 10 times the memmove).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -38,9 +40,13 @@ constexpr int16_t kPasteItem = 7;
 constexpr int16_t kInsertTimeItem = 21;
 constexpr uint32_t kSpacing = 10;  // ticks between events
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+// The processor time of this thread, the kernel's part included: on a shared machine the time
+// other processes take the processor from it counts for neither the edit nor the memmove.
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // A track of count events, notes and controllers by turns, every kSpacing ticks from tick 1,
 // shown in the main editor's only pane, the only selected track.
@@ -94,17 +100,17 @@ double MemmoveSeconds(size_t bytes) {
   static std::vector<uint8_t> buffer;
   buffer.resize(bytes + bytes / 2);
   std::memset(buffer.data(), 1, buffer.size());
-  Clock::time_point from = Clock::now();
+  double from = ThreadSeconds();
   std::memmove(buffer.data(), buffer.data() + bytes / 2, bytes);
   benchmark::DoNotOptimize(buffer.data());
   benchmark::ClobberMemory();
-  return Seconds(from);
+  return ThreadSeconds() - from;
 }
 
 double Run(int16_t item) {
-  Clock::time_point from = Clock::now();
+  double from = ThreadSeconds();
   DoEditMenuItem(item);
-  double seconds = Seconds(from);
+  double seconds = ThreadSeconds() - from;
   DisposeAllEventIndexes();
   return seconds;
 }
@@ -115,8 +121,9 @@ std::string ListBytes() {
 }
 
 // Runs the edit once a round (timed) over the range selected first, a memmove of the same bytes beside it, and Undo (not
-// timed) to give the track back for the next round; the counters give the memmove's mean
-// time, the bytes and the ratio of the edit's time to the memmove's.
+// timed) to give the track back for the next round; the counters give the memmove's median
+// time, the bytes and the median of the rounds' ratios of the edit's time to the memmove's
+// (a round the machine interrupted stands out alone and moves neither).
 // With mustChange, a round that leaves the event list as it was stops the benchmark.
 // Untimed rounds (edit and Undo) come first, as the memmove's buffer is written before it is
 // timed: the first edits of a session take the fresh pages that the edits, their undo copies
@@ -124,10 +131,16 @@ std::string ListBytes() {
 // tens of microseconds in a virtual machine; three rounds for Cut). The first round's time
 // is the counter first_ms.
 constexpr int kWarmUpRounds = 3;
-const int kRounds = getenv("EDIT_BENCH_ROUNDS") ? atoi(getenv("EDIT_BENCH_ROUNDS")) : 5;
+const int kRounds = getenv("EDIT_BENCH_ROUNDS") ? atoi(getenv("EDIT_BENCH_ROUNDS")) : 9;
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
 
 void MeasureEdit(benchmark::State& state, int16_t item, size_t bytes, bool mustChange) {
-  double edit = 0, memmove = 0;
+  std::vector<double> memmoves, ratios;
   // Undo does not put the time selection back: every round edits the same range.
   uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
   double first = 0;
@@ -145,15 +158,16 @@ void MeasureEdit(benchmark::State& state, int16_t item, size_t bytes, bool mustC
       state.SkipWithError("the edit changed nothing");
       break;
     }
-    edit += seconds;
-    memmove += MemmoveSeconds(bytes);
+    double memmove = MemmoveSeconds(bytes);
+    memmoves.push_back(memmove);
+    ratios.push_back(seconds / memmove);
     state.SetIterationTime(seconds);
     Run(kUndoItem);
   }
   state.counters["first_ms"] = first * 1000;
-  state.counters["memmove_ms"] = memmove * 1000 / double(state.iterations());
+  state.counters["memmove_ms"] = Median(memmoves) * 1000;
   state.counters["bytes"] = double(bytes);
-  state.counters["ratio"] = memmove > 0 ? edit / memmove : 0;
+  state.counters["ratio"] = Median(ratios);
 }
 
 // The range of n events in the middle of a track of 1.5 n, its events selected as a band over

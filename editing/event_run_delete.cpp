@@ -67,37 +67,49 @@ void DetachUnreferencedChildren(const FreedChildren& freed) {
       DetachChildSequence(freed.reference[slot]);
 }
 
+// The length of the record at p when the run takes it, else 0 (see FindRunEnd).
+template <RunTest kTest>
+[[gnu::always_inline]] inline uint32_t RunRecordLength(uint8_t* p, uint8_t* end, const RunBounds& b,
+                                                       FreedChildren* freed) {
+  uint32_t left = uint32_t(end - p);
+  if (left < uint32_t(kEndRecordSize)) return 0;
+  uint32_t t = SeqEventTime(p);
+  if (t == 0 || t - b.start >= b.end - b.start || !RunTakes<kTest>(p)) return 0;
+  uint8_t status = p[kEventStatus];
+  if (status >= kKindPolyPressure) return kShortEventSize;
+  uint8_t kind = status & 0xF0;
+  if (status < 0x10) return 0;
+  if (kind == kKindVariable) {
+    uint32_t length = ReadU32BE(p + kEventVariableLength);
+    return length < uint32_t(kLongEventSize) || length > left ? 0 : length;
+  }
+  if (kind == kKindSequenceRef) NoteFreedReference(p, freed);
+  else if (kind == kKindNote && b.split && t + GetNoteDuration(p) > b.end) return 0;
+  return kLongEventSize;
+}
+
 // The end of the run that starts at p: the records in the range that the copy filter takes,
 // up to a note that reaches past the range end while notes are split there, a record that does
 // not fit before the list's last 14 bytes (the end record) or one of unknown length. The
-// references it takes are noted in freed. The walk every clear and Cut makes over its range: the
-// record's length, its kind and the tests come from one look at its status byte.
+// references it takes are noted in freed. The walk every clear and Cut makes over its range:
+// the record's length, its kind and the tests come from one look at its status byte, two
+// records a turn, each length class its own branch, so the next record's address does not
+// wait for this one's tests.
 template <RunTest kTest>
 uint8_t* FindRunEnd(uint8_t* p, uint8_t* end, const RunBounds& b, bool oneEvent, FreedChildren* freed) {
-  const uint32_t start = b.start, span = b.end - b.start;
+  if (oneEvent) return p + RunRecordLength<kTest>(p, end, b, freed);
   for (;;) {
-    uint32_t left = uint32_t(end - p);
-    if (left < uint32_t(kEndRecordSize)) break;
-    uint32_t t = SeqEventTime(p);
-    if (t == 0 || t - start >= span || !RunTakes<kTest>(p)) break;
-    uint8_t status = p[kEventStatus];
-    uint32_t length = kShortEventSize;
-    if (status < kKindPolyPressure) {
-      uint8_t kind = status & 0xF0;
-      if (status < 0x10) break;
-      if (kind == kKindVariable) {
-        length = ReadU32BE(p + kEventVariableLength);
-        if (length < uint32_t(kLongEventSize) || length > left) break;
-      } else {
-        length = kLongEventSize;
-        if (kind == kKindSequenceRef) NoteFreedReference(p, freed);
-        else if (kind == kKindNote && b.split && t + GetNoteDuration(p) > b.end) break;
-      }
-    }
-    p += length;
-    if (oneEvent) break;
+    uint32_t n = RunRecordLength<kTest>(p, end, b, freed);
+    if (n == uint32_t(kShortEventSize)) p += kShortEventSize;
+    else if (n == uint32_t(kLongEventSize)) p += kLongEventSize;
+    else if (n == 0) return p;
+    else p += n;
+    n = RunRecordLength<kTest>(p, end, b, freed);
+    if (n == uint32_t(kShortEventSize)) p += kShortEventSize;
+    else if (n == uint32_t(kLongEventSize)) p += kLongEventSize;
+    else if (n == 0) return p;
+    else p += n;
   }
-  return p;
 }
 
 // Takes the event at the cursor out by moving the rest of the list down over it.

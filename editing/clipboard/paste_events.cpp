@@ -168,28 +168,50 @@ InsertedRecords AdjustInsertedEventsBy(uint8_t* e, int32_t n, int32_t d, uint32_
   // The latest end of the notes and references (one past their last tick) and the latest
   // time of the other records, each kept on its own path through the loop.
   uint32_t spanEnd = 0, plainEnd = 0;
-  for (uint8_t* end = e + n; e < end; e += GetSeqEventLength(e)) {
-    uint32_t t = SeqEventTime(e);
+  // One record; its length. Two records a turn below, each length class its own branch, so
+  // the next record's address does not wait for this one's work.
+  auto adjust = [&](uint8_t* r) -> uint32_t {
+    uint32_t t = SeqEventTime(r);
     if (kMoves) {
       t = uint32_t(std::max<int64_t>(int64_t(t) + d, 1));
-      SetSeqEventTime(e, t);
+      SetSeqEventTime(r, t);
     } else if (t == 0) {
-      SetSeqEventTime(e, t = 1);
+      SetSeqEventTime(r, t = 1);
     }
     if (t < found.lastTime) found.ordered = false;
     found.lastTime = t;
-    uint8_t kind = SeqEventKind(e);
+    uint8_t status = r[kEventStatus];
+    if (status >= kKindPolyPressure) {
+      plainEnd = std::max(plainEnd, t);
+      return kShortEventSize;
+    }
+    uint8_t kind = status & 0xF0;
     if (kind == kKindNote) {
-      if (drums) AssignDrumSlot(e[kEventData1]);
-      if (perNote) PasteNoteStep(e, destinationEnd);
-      spanEnd = std::max(spanEnd, t + GetNoteDuration(e));
-    } else if (kind == kKindSequenceRef) {
-      WriteU16BE(e + kEventChildIndex, uint16_t(ReadU16BE(e + kEventChildIndex) | kReferencePasted));
-      spanEnd = std::max(spanEnd, t + GetEventLongDuration(e));
+      if (drums) AssignDrumSlot(r[kEventData1]);
+      if (perNote) PasteNoteStep(r, destinationEnd);
+      spanEnd = std::max(spanEnd, t + GetNoteDuration(r));
+      return kLongEventSize;
+    }
+    if (kind == kKindSequenceRef) {
+      WriteU16BE(r + kEventChildIndex, uint16_t(ReadU16BE(r + kEventChildIndex) | kReferencePasted));
+      spanEnd = std::max(spanEnd, t + GetEventLongDuration(r));
       found.references = true;
     } else {
       plainEnd = std::max(plainEnd, t);
     }
+    return GetSeqEventLength(r);
+  };
+  uint8_t* end = e + n;
+  while (e < end) {
+    uint32_t length = adjust(e);
+    if (length == uint32_t(kShortEventSize)) e += kShortEventSize;
+    else if (length == uint32_t(kLongEventSize)) e += kLongEventSize;
+    else e += length;
+    if (e >= end) break;
+    length = adjust(e);
+    if (length == uint32_t(kShortEventSize)) e += kShortEventSize;
+    else if (length == uint32_t(kLongEventSize)) e += kLongEventSize;
+    else e += length;
   }
   found.latest = std::max(spanEnd, plainEnd);
   found.lastTick = spanEnd > 0 ? std::max(spanEnd - 1, plainEnd) : plainEnd;

@@ -140,22 +140,40 @@ inline void RenderVstCounted(AEffect* e, float** inputs, float** outputs, int32_
   else RenderVstPadded(e, inputs, outputs, frames, ins, outs, outputCount);
 }
 
+// The bit pattern of the largest magnitude in two buffers, its sign cleared: above
+// kUnusableBits for a sample past kUnusableLevel, an infinity or not a number (whose exponent
+// bits are all set). A plain maximum over integers, both buffers in one pass, so the loop runs
+// on the widest vectors the processor has: it reads every output of every plug-in in every
+// block.
+constexpr uint32_t kUnusableBits = 0x447A0000;  // 1000.0f
+static_assert(kUnusableLevel == 1000.0f);
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) uint32_t LargestMagnitudeBits(const float* left,
+                                                                                         const float* right,
+                                                                                         int32_t frames) {
+  uint32_t largest = 0;
+  for (int32_t i = 0; i < frames; ++i) {
+    uint32_t a, b;
+    std::memcpy(&a, &left[i], sizeof a);
+    std::memcpy(&b, &right[i], sizeof b);
+    a &= 0x7fffffffu;
+    b &= 0x7fffffffu;
+    uint32_t m = a > b ? a : b;
+    largest = m > largest ? m : largest;
+  }
+  return largest;
+}
+
 // Output no speaker should get (not a number, or far past full scale: a plug-in gone wrong) is
 // silenced for the block, and the plug-in's failure noted, before anything after it hears it.
 void SilenceUnusableOutput(PluginInstance* p, float** outputs, int32_t outs, int32_t frames) {
   int32_t n = outs < kRenderBufferCount ? outs : kRenderBufferCount;
   bool unusable = false;
-  for (int32_t c = 0; c < n && !unusable; ++c) {
-    const float* out = outputs[c];
-    if (!out) continue;
-    for (int32_t i = 0; i < frames; ++i) {
-      float v = out[i];
-      // Also true for NaN and the infinities.
-      if (!(v >= -kUnusableLevel && v <= kUnusableLevel)) {
-        unusable = true;
-        break;
-      }
-    }
+  for (int32_t c = 0; c < n && !unusable; c += 2) {
+    const float* left = outputs[c];
+    const float* right = c + 1 < n && outputs[c + 1] ? outputs[c + 1] : left;
+    if (!left) left = right;
+    if (left) unusable = LargestMagnitudeBits(left, right, frames) > kUnusableBits;
   }
   if (!unusable) return;
   for (int32_t c = 0; c < n; ++c)

@@ -35,7 +35,43 @@ struct Segment {
   int32_t start = 1;
   uint16_t tempo = 0;
   int16_t scaled = 0;
+  uint32_t entry = 0;  // the tempo table's entry for scaled (the index goes with the tables)
 };
+
+// Buckets over a sorted table of times, for finding where a time falls without searching the
+// whole table: a time's bucket is a monotone function of it (Bucket), and start[b] counts the
+// table's times of a bucket below b. The first time not below a time t then lies among those of
+// t's own bucket, or is the first one of a later bucket: a search of a few entries at most
+// where the times spread evenly, and of no more than the whole table where they do not.
+struct TimeBuckets {
+  double low = 0.0;
+  double scale = 0.0;  // buckets per subframe
+  int32_t count = 0;
+  std::vector<int32_t> start;  // count + 1 entries
+};
+
+int32_t Bucket(const TimeBuckets& b, double time) {
+  double at = (time - b.low) * b.scale;
+  if (!(at > 0.0)) return 0;
+  return at < double(b.count) ? int32_t(at) : b.count - 1;
+}
+
+void BuildTimeBuckets(TimeBuckets& b, const std::vector<double>& times) {
+  int32_t n = int32_t(times.size());
+  b.count = 1;
+  while (b.count < 2 * n && b.count < (1 << 16)) b.count *= 2;
+  b.low = n > 0 ? times.front() : 0.0;
+  double span = n > 0 ? times.back() - b.low : 0.0;
+  b.scale = span > 0.0 ? double(b.count) / span : 0.0;
+  b.start.resize(size_t(b.count) + 1);
+  int32_t j = 0;
+  for (int32_t k = 0; k <= b.count; ++k) {
+    while (j < n && Bucket(b, times[size_t(j)]) < k) ++j;
+    b.start[size_t(k)] = j;
+  }
+}
+
+bool InOrder(const std::vector<double>& times) { return std::is_sorted(times.begin(), times.end()); }
 
 struct TimeIndex {
   // What the index was built from.
@@ -57,6 +93,8 @@ struct TimeIndex {
   std::vector<int32_t> bounds;    // records that close a segment (tempo changes that advance)
   std::vector<double> boundTable; // the cumulative times at those records, through the table
   std::vector<double> boundExact; // and exactly
+  std::vector<Segment> boundSegments;  // the state in front of each of those records
+  TimeBuckets tableBuckets;            // over boundTable, when the ticks are in order
 };
 
 // The first index of a[0..n) whose value is not below key, searched without branches (the
@@ -104,9 +142,11 @@ void BuildIndex(TimeIndex& x, uint32_t handle, uint8_t* song, uint8_t* map) {
   x.bounds.clear();
   x.boundTable.clear();
   x.boundExact.clear();
+  x.boundSegments.clear();
   Segment cur;
   cur.tempo = x.headerTempo;
   cur.scaled = ScaleTempoValue(cur.tempo, 0);
+  cur.entry = GetTempoTableEntry(cur.scaled);
   x.initial = cur;
   for (uint8_t* r = map; ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
     int32_t tick = ConductorTick(r);
@@ -117,6 +157,7 @@ void BuildIndex(TimeIndex& x, uint32_t handle, uint8_t* song, uint8_t* map) {
     if (ConductorKind(r) == kConductorTempo) {
       int64_t d = int64_t(tick) - cur.start;
       if (d != 0) {
+        x.boundSegments.push_back(cur);
         cur.tableSum += double(d) * SubframesPerTickAtTempo(cur.scaled);
         cur.exactSum += TicksToSubframesExact(d, cur.scaled);
         cur.start = tick;
@@ -126,9 +167,12 @@ void BuildIndex(TimeIndex& x, uint32_t handle, uint8_t* song, uint8_t* map) {
       }
       cur.tempo = ConductorValue(r);
       cur.scaled = ScaleTempoValue(cur.tempo, 0);
+      cur.entry = GetTempoTableEntry(cur.scaled);
     }
     x.after.push_back(cur);
   }
+  x.tableBuckets = TimeBuckets();
+  if (x.sorted && InOrder(x.boundTable)) BuildTimeBuckets(x.tableBuckets, x.boundTable);
 }
 
 // The index of the song's map, rebuilt when anything it depends on changed; null without a
@@ -201,7 +245,18 @@ const Segment& SegmentAtTime(const TimeIndex& x, double time, const std::vector<
   } else {
     while (j < n && time - sums[j] > 0) ++j;
   }
-  if (j < n) return SegmentBehind(x, x.bounds[j]);
+  if (j < n) return x.boundSegments[size_t(j)];
+  return SegmentBehind(x, int32_t(x.after.size()));
+}
+
+// SegmentAtTime through the tempo table, by the buckets where the index has them.
+const Segment& SegmentAtTableTime(const TimeIndex& x, double time) {
+  const TimeBuckets& b = x.tableBuckets;
+  if (b.count == 0) return SegmentAtTime(x, time, x.boundTable);
+  int32_t k = Bucket(b, time);
+  int32_t from = b.start[size_t(k)];
+  int32_t j = from + LowerBound(x.boundTable.data() + from, b.start[size_t(k) + 1] - from, time);
+  if (j < int32_t(x.boundTable.size())) return x.boundSegments[size_t(j)];
   return SegmentBehind(x, int32_t(x.after.size()));
 }
 
@@ -308,12 +363,12 @@ int32_t TimeToTickInSong(int32_t time, ConductorState* state, uint8_t* song) {
   uint8_t* map = gEmptyConductorMap;
   const TimeIndex* x = GetTimeIndex(song, &map);
   if (!x) return 1;
-  const Segment& seg = SegmentAtTime(*x, double(time), x->boundTable);
+  const Segment& seg = SegmentAtTableTime(*x, double(time));
   state->tempo = seg.tempo;
   state->scaledTempo = seg.scaled;
   double rest = double(time) - seg.tableSum;
   uint32_t u = rest <= 0.0 ? 0 : rest >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(rest);
-  int32_t entry = int32_t(GetTempoTableEntry(seg.scaled));
+  int32_t entry = int32_t(seg.entry);
   if (entry <= 0) entry = 1;
   double tick = double(seg.start) + (double(u) * 65536.0) / double(entry) + 0.5;
   if (tick >= 2147483647.0) return 0x7fffffff;

@@ -84,25 +84,25 @@ constexpr uint32_t kQuickRoom = kEndRecordSize;
   return 0;
 }
 
-// The plain records from e on that start by last. Two records a turn (a record is at most 14
-// bytes, so the second starts by last when the first starts 14 bytes before it); each length
-// class is its own branch, so the next record's address does not wait for this one's status.
+// The step over one plain record: each length class its own branch, so the next record's
+// address does not wait for this one's status; false at any other record.
+[[gnu::always_inline]] inline bool StepOverPlainRecord(const uint8_t*& e) {
+  uint32_t n = PlainRecordLength(e);
+  if (n == kShortEventSize) e += kShortEventSize;
+  else if (n == kLongEventSize) e += kLongEventSize;
+  else return false;
+  return true;
+}
+
+// The plain records from e on that start by last. Four records a turn (a record is at most 14
+// bytes, so the fourth starts by last when the first starts 42 bytes before it): the turn's
+// test and jump are shared by four records, a quarter of the walk's time.
 const uint8_t* SkipPlainRecordsTo(const uint8_t* e, const uint8_t* last) {
-  while (e + kLongEventSize <= last) {
-    uint32_t n = PlainRecordLength(e);
-    if (n == kShortEventSize) e += kShortEventSize;
-    else if (n == kLongEventSize) e += kLongEventSize;
-    else return e;
-    n = PlainRecordLength(e);
-    if (n == kShortEventSize) e += kShortEventSize;
-    else if (n == kLongEventSize) e += kLongEventSize;
-    else return e;
+  while (e + 3 * kLongEventSize <= last) {
+    if (!StepOverPlainRecord(e) || !StepOverPlainRecord(e) || !StepOverPlainRecord(e) || !StepOverPlainRecord(e))
+      return e;
   }
-  while (e <= last) {
-    uint32_t n = PlainRecordLength(e);
-    if (n == kShortEventSize) e += kShortEventSize;
-    else if (n == kLongEventSize) e += kLongEventSize;
-    else return e;
+  while (e <= last && StepOverPlainRecord(e)) {
   }
   return e;
 }

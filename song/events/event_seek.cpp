@@ -13,19 +13,25 @@ uint32_t EventStepWithin(const uint8_t* event, uint32_t bytesLeft) {
 
 namespace {
 
+// The latest end is kept in a register and stored once: a store through latest inside the
+// loop could change the records (as far as the compiler knows), which would make every step
+// read its record again.
 template <bool kNotesEnd>
 uint8_t* SeekFrom(uint8_t* event, int32_t t, uint32_t* latest) {
   if (!event) return nullptr;
+  uint32_t most = kNotesEnd ? *latest : 0;
   for (;;) {
     uint32_t time = SeqEventTime(event);
-    if (time == 0 || event[kEventStatus] < 0x10) return event;
-    if (int32_t(time) >= t) return event;
+    if (time == 0 || event[kEventStatus] < 0x10) break;
+    if (int32_t(time) >= t) break;
     uint32_t length = GetSeqEventLength(event);
     uint32_t least = (event[kEventStatus] & 0xF0) == kKindVariable ? kDataEventOverhead : kShortEventSize;
-    if (length < least) return event;
-    if (kNotesEnd) *latest = std::max(*latest, RecordLastTick(event));
+    if (length < least) break;
+    if (kNotesEnd) most = std::max(most, RecordLastTick(event));
     event += length;
   }
+  if (kNotesEnd) *latest = most;
+  return event;
 }
 
 }  // namespace

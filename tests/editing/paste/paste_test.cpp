@@ -301,6 +301,34 @@ TEST_F(PasteFixture, TheTrackEndAfterAPasteIsTheEndOfItsLatestEvent) {
   }
 }
 
+// Pasted records other than notes count for the track end at their own time, in place and
+// moved: a controller or a pitch bend a bar behind the last note's end.
+TEST_F(PasteFixture, APastedRecordOtherThanANoteCountsForTheTrackEnd) {
+  const uint32_t bar = uint32_t(gConductorState.ticksPerBar);
+  ASSERT_GT(bar, 1000u);
+  const struct {
+    const char* name;
+    uint8_t status;
+    uint32_t at;
+    uint32_t length;
+  } cases[] = {
+      {"a controller in place", 0xB0, 1000, 1 + 2 * bar},
+      {"a controller a bar later", 0xB0, 1000 + bar, 1 + 3 * bar},
+      {"a pitch bend a bar later", 0xE0, 1000 + bar, 1 + 3 * bar},
+  };
+  for (const auto& c : cases) {
+    SetEvents(1, {Note(1000, 10, 60), {1000 + bar + 100, c.status, 7, 100}});
+    Copy(1, 1000, 1000 + 2 * bar);
+    SetEvents(2, {Note(100, 10)});
+    ASSERT_EQ(noErr, PasteAt(2, c.at, c.at));
+    SelectTrackWithNumber(2);
+    uint32_t pasted = GetTrackLength();
+    ComputeTrackEnd();
+    EXPECT_EQ(GetTrackLength(), pasted) << c.name;
+    EXPECT_EQ(c.length, pasted) << c.name;
+  }
+}
+
 TEST_F(PasteFixture, CopyThenPasteIntoAnEmptyTrackGivesTheSameBytes) {
   SetEvents(1, {Note(1000, 40, 60, 90), {1010, 0xE0, 0, 70}, {1020, 0xB0, 7, 100}, Note(1030, 50, 62, 80),
                 {1040, 0xD0, 33, 0}});

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/engine/engine_channels.h"
@@ -153,6 +154,40 @@ TEST_F(ChainRender, UnusableOutputIsSilencedAndNoted) {
   Render(LinkChain({loud}));
   EXPECT_EQ(outputs_[0][0], 8.0f);
   EXPECT_EQ(loud->renderError, 0);
+}
+
+// One sample past full scale anywhere in the block, in either channel, of either sign, is found
+// (block lengths with and without a part shorter than the processor's vectors); exactly full
+// scale is not.
+TEST_F(ChainRender, UnusableOutputIsFoundAnywhereInTheBlock) {
+  struct Case {
+    const char* name;
+    float base, step;  // channel c's frame f: base + c + f x step
+    bool unusable;
+  };
+  for (int32_t frames : {kFrames, kFrames - 3}) {
+    float last = float(frames - 1);
+    const Case cases[] = {
+        {"the right channel's last frame at 1000.5", 999.5f - last, 1.0f, true},
+        {"the left channel's last frame at -1000.5", -1000.5f + last, -1.0f, true},
+        {"the left channel's first frame at -1000.5", -1000.5f, 1.0f, true},
+        {"the left at 999, the right at 1000", 999.0f, 0.0f, false},
+        {"the left at -1000, the right at -999", -1000.0f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(frames) + " frames");
+      SetUp();
+      PluginInstance* instrument = Probe(0, 2, true, c.base, c.step);
+      RenderInsertChain(LinkChain({instrument}), inputs_, outputs_, frames, 2, &rendered_);
+      for (int32_t ch = 0; ch < 2; ++ch)
+        for (int32_t f = 0; f < frames; ++f) {
+          float want = c.unusable ? 0.0f : c.base + float(ch) + float(f) * c.step;
+          ASSERT_EQ(outputs_[ch][f], want) << ch << " " << f;
+        }
+      EXPECT_EQ(std::atomic_ref<int32_t>(instrument->renderError).exchange(0),
+                c.unusable ? kPluginOutputUnusable : 0);
+    }
+  }
 }
 
 TEST_F(ChainRender, AccumulatingPlugInsGetClearedOutputs) {

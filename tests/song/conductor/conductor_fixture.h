@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -75,4 +76,28 @@ inline uint32_t ReferenceTickToTime(uint8_t* song, int32_t tick) {
   }
   double v = double(int64_t(tick) - s) * SubframesPerTickAtTempo(scaled) + sum + 0.5;
   return v <= 0 ? 0 : uint32_t(v);
+}
+
+// TimeToTick by a walk of the whole map: the tempo in force in front of the first tempo change
+// whose time through the table reaches the time, or behind the last one.
+inline int32_t ReferenceTimeToTick(uint8_t* song, int32_t time) {
+  int32_t scaled = ScaleTempoValue(ReadU16BE(song + kSongTempo), 0);
+  double sum = 0.0;
+  int32_t s = 1;
+  for (uint8_t* r = GetSongConductorMap(song); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
+    if (ConductorKind(r) != kConductorTempo) continue;
+    int32_t d = ConductorTick(r) - s;
+    if (d != 0) {
+      double reached = sum + d * SubframesPerTickAtTempo(scaled);
+      if (reached >= double(time)) break;
+      sum = reached;
+      s = ConductorTick(r);
+    }
+    scaled = ScaleTempoValue(ConductorValue(r), 0);
+  }
+  double rest = double(time) - sum;
+  uint32_t u = rest <= 0.0 ? 0 : uint32_t(rest);
+  int32_t entry = std::max<int32_t>(int32_t(GetTempoTableEntry(scaled)), 1);
+  double tick = double(s) + (double(u) * 65536.0) / double(entry) + 0.5;
+  return tick >= 2147483647.0 ? 0x7fffffff : int32_t(tick);
 }

@@ -2,6 +2,7 @@
 // repeat flag; the tempo limits; and the index against a plain walk of the map.
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "conductor_fixture.h"
 #include "song/conductor/sample_position.h"
@@ -129,6 +130,19 @@ TEST_F(ConductorTest, TheIndexAnswersAsAWalkOfTheWholeMap) {
     double exact = TickToSubframesExact(Song(), tick);
     ASSERT_EQ(tick, SubframesToTickExact(exact, &gConductorState, Song())) << "tick " << tick;
   }
+}
+
+// Tempo changes crowded at the start and spread thin after: a time found at every change's
+// own time, a subframe either side, and between, as a walk of the map finds it.
+TEST_F(ConductorTest, TimeToTickAnswersAsAWalkOfTheMapWhereChangesCrowd) {
+  std::mt19937 random(11);
+  for (int32_t i = 0; i < 400; ++i) TempoAt(2 + int32_t(random() % 4000), 120 + int32_t(random() % 2281));
+  for (int32_t i = 0; i < 400; ++i) TempoAt(2 + int32_t(random() % 20000000), 120 + int32_t(random() % 2281));
+  std::vector<int32_t> times = {-50, 0, 1, 2, 0x7fffffff};
+  for (uint8_t* r = GetSongConductorMap(Song()); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize)
+    for (int32_t d : {-1, 0, 1}) times.push_back(int32_t(TickToTime(ConductorTick(r))) + d);
+  for (int32_t i = 0; i < 2000; ++i) times.push_back(int32_t(random() % uint32_t(TickToTime(20000001))));
+  for (int32_t time : times) ASSERT_EQ(ReferenceTimeToTick(Song(), time), TimeToTick(time)) << "time " << time;
 }
 
 TEST_F(TimeTest, AnUnsortedMapIsWalkedInItsOwnOrder) {
