@@ -17,6 +17,7 @@
 #include "tests/acceptance/performance_windows.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
+#include "tests/song/smf/smf_bytes.h"
 #include "tests/test_support.h"
 
 namespace acceptance {
@@ -35,15 +36,13 @@ struct ArpCase {
 
 // A format-0 file at 480 a quarter: the meter, the tempo and one low note.
 std::string WriteSong(const std::string& path, const ArpCase& c) {
-  auto u8 = [](int v) { return char(uint8_t(v)); };
-  std::string track;
-  track += std::string{0, u8(0xFF), 0x58, 4, u8(c.numerator), u8(c.denominatorPower), 24, 8};
-  track += std::string{0, u8(0xFF), 0x51, 3, u8(c.quarterMicros >> 16), u8(c.quarterMicros >> 8), u8(c.quarterMicros)};
-  track += std::string{0, u8(0x90), 36, 100, u8(0x83), 0x60, u8(0x80), 36, 0};
-  track += std::string{0, u8(0xFF), 0x2F, 0};
-  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, u8(0xE0)} + "MTrk" +
-                     std::string{0, 0, 0, u8(track.size())} + track;
-  zarin_test::WriteWholeFile(path, file);
+  const Bytes file = File({Header(0, 1, 480),
+                           Track({{0, Meta(0x58, {uint8_t(c.numerator), uint8_t(c.denominatorPower), 24, 8})},
+                                  {0, Tempo(uint32_t(c.quarterMicros))},
+                                  {0, {0x90, 36, 100}},
+                                  {480, {0x80, 36, 0}},
+                                  {0, EndOfTrack()}})});
+  zarin_test::WriteWholeFile(path, std::string(file.begin(), file.end()));
   return path;
 }
 
@@ -80,7 +79,7 @@ class ArpeggiatorWindow {
     if (!session.StartDisplay(why)) return false;
     *skip = false;
     const std::string document = session.home().File("arp.msd");
-    if ((*why = MakeDocumentOnMidiOut1FromFile(document, WriteSong(session.home().File("arp.mid"), c))) != "") return false;
+    if ((*why = WriteDocumentOnMidiOut1(document, WriteSong(session.home().File("arp.mid"), c))) != "") return false;
     if (!session.StartProgram({document})) return *why = "no program\n" + session.Errors(), false;
     if ((*why = ChooseOutputForMissing(session, capture.Name())) != "") return false;
     if (!Connect(why)) return false;

@@ -31,6 +31,11 @@ int DocumentTrackPort(const std::string& path);
 std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches);
 // The same from a MIDI file of the test's own (its meter and tempo, say).
 std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const std::string& midiFile);
+// The same made without a program: the MIDI file imported and saved by the song code of the
+// test, as a program without preferences of its own opens a file named on its command line.
+// For the cases that need a song to play, not the program's own saving. "" when done, else
+// what went wrong.
+std::string WriteDocumentOnMidiOut1(const std::string& document, const std::string& midiFile);
 // With the program of session started on such a document: waits for its Missing Outputs
 // dialog, clicks the row of the named JACK client's port, then OK, and waits until the dialog
 // is gone and the screen settled. "" when done, else what went wrong.
