@@ -141,7 +141,7 @@ std::vector<std::string> MidiDestinations() {
 
 std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches) {
   zarin_test::TempFolder folder;
-  return MakeDocumentOnMidiOut1FromFile(
+  return WriteDocumentOnMidiOut1(
       document, program_test::WriteQuarterNotes(folder.File("notes.mid"), pitches, std::vector<int>(pitches.size(), 100)));
 }
 
@@ -228,7 +228,7 @@ std::string HearSongOn(UserSession& session, const program_test::MidiCapture& sy
 std::string SaveSongPlayingOn(UserSession& session, const std::string& document, const program_test::MidiCapture& synth,
                               const std::vector<int>& pitches, const std::string& midiFile) {
   std::string failed =
-      midiFile.empty() ? MakeDocumentOnMidiOut1(document, pitches) : MakeDocumentOnMidiOut1FromFile(document, midiFile);
+      midiFile.empty() ? MakeDocumentOnMidiOut1(document, pitches) : WriteDocumentOnMidiOut1(document, midiFile);
   if (!failed.empty()) return failed;
   if (!session.StartProgram({document})) return "the program did not start\n" + session.Errors();
   if (!(failed = ChooseOutputForMissing(session, synth.Name())).empty()) return failed;
