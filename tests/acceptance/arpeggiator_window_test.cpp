@@ -410,11 +410,29 @@ struct ScreenBox {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool empty() const { return right <= left || bottom <= top; }
 };
-ScreenBox ChangedBox(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width) {
+// The grid lights the step the arpeggiator is at, which moves on with its clock while the
+// pop-up opens: the grid's columns lit before or after (their cells in the lit colour) changed
+// by that, and are left out of the box there. The pop-up, taller than the grid, shows its
+// sides and one end beyond it, and its other end in columns that were not lit.
+constexpr uint32_t kLitCellColour = 0x2030FF;
+constexpr int kGridColumns = 32, kGridColumnWidth = 23;
+ScreenBox ChangedBox(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width,
+                     const GridPlace& grid) {
+  const size_t size = std::min(before.size(), after.size());
+  auto column = [&](int x, int y) {
+    const bool inGrid = y >= grid.top && y < grid.top + 4 * kGridRowHeight && x >= grid.left + 2;
+    const int c = (x - grid.left - 2) / kGridColumnWidth;
+    return inGrid && c < kGridColumns ? c : -1;
+  };
+  bool lit[kGridColumns] = {};
+  for (size_t i = 0; i < size; ++i)
+    if ((before[i] & 0xFFFFFF) == kLitCellColour || (after[i] & 0xFFFFFF) == kLitCellColour)
+      if (const int c = column(int(i) % width, int(i) / width); c >= 0) lit[c] = true;
   ScreenBox box{width, int(after.size()) / width, 0, 0};
-  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+  for (size_t i = 0; i < size; ++i) {
     if (before[i] == after[i]) continue;
     const int x = int(i) % width, y = int(i) / width;
+    if (const int c = column(x, y); c >= 0 && lit[c]) continue;
     box = ScreenBox{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
   }
   return box;
@@ -435,7 +453,7 @@ bool ChooseFromCell(UserSession& session, int step, int row, bool shift, int col
   if (grid.left < 0) return *why = "no step grid on the screen", false;
   ScreenPoint at;
   auto place = [&](const std::vector<uint32_t>& before, const std::vector<uint32_t>& drawn, int* x, int* y) {
-    const ScreenBox box = ChangedBox(before, drawn, width);
+    const ScreenBox box = ChangedBox(before, drawn, width, grid);
     if (box.empty()) return false;
     const int margin = std::max(0, (box.bottom - box.top - rows * kPopUpRowHeight) / 2);
     at.x = *x = box.left + (box.right - box.left) * (2 * column + 1) / (2 * columns);
