@@ -18,6 +18,7 @@
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/pens.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/text.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/help_tag_strings.h"
@@ -295,8 +296,9 @@ ControlPartCode TrackGrid(ControlRef control, Point start, ControlActionUPP) {
   const bool all = (GetCurrentKeyModifiers() & shiftKey) != 0;
   int32_t current = ArpStepField(ArpStep(pattern, column), kRowFields[row]);
   BuildArpGridPopUp(pattern, row, current);
-  Point global{};
-  GetGlobalMouse(&global);
+  // The pop-up opens where the cell was pressed, wherever the pointer went since.
+  Point global = start;
+  QDLocalToGlobalPoint(GetWindowPort(GetControlOwner(control)), &global);
   const int32_t size = ArpGridScaleSize(pattern);
   if (PopUpMenuAtPoint(global.v, global.h, std::max(ArpGridValueItem(row, current, size), 0)) == 0 || gPopUpChoice < 0)
     return kControlButtonPart;

@@ -8,6 +8,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/mouse_tracking.h"
+#include "toolkit/dialogs/drawn_popups.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
 
 namespace {
@@ -39,8 +40,9 @@ bool DragArpStepValue(ControlRef grid, uint8_t* pattern, int32_t step, int32_t r
   uint8_t before[kStepsBytes];
   std::memcpy(before, ArpStep(pattern, 0), sizeof before);
   CGrafPtr port = GetWindowPort(GetControlOwner(grid));
-  Point origin{};
-  GetGlobalMouse(&origin);
+  // From where the item was chosen: the pointer may be further on already, with the moves
+  // and the click that bring it there still queued behind the release.
+  Point origin = gPopUp.released;
   QDGlobalToLocalPoint(port, &origin);
   const int32_t start = ArpDragStartValue(ArpStep(pattern, step), row);
   int32_t shown = -1;

@@ -21,5 +21,6 @@ int32_t ArpDraggedValue(int32_t start, int32_t pixelsUp);
 // Writes the dragged value into the row's field of step (every step of the count with all);
 // an interval is marked an absolute note.
 void StoreArpDraggedValue(uint8_t* pattern, int32_t step, int32_t row, int32_t value, bool all);
-// The drag itself in the grid pane; false when it was cancelled (nothing changed).
+// The drag itself in the grid pane, from where the pop-up that chose it was let go; false
+// when it was cancelled (nothing changed).
 bool DragArpStepValue(ControlRef grid, uint8_t* pattern, int32_t step, int32_t row, bool all);

@@ -17,6 +17,7 @@
 #include "tests/acceptance/performance_windows.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
+#include "tests/song/smf/smf_bytes.h"
 #include "tests/test_support.h"
 
 namespace acceptance {
@@ -35,15 +36,13 @@ struct ArpCase {
 
 // A format-0 file at 480 a quarter: the meter, the tempo and one low note.
 std::string WriteSong(const std::string& path, const ArpCase& c) {
-  auto u8 = [](int v) { return char(uint8_t(v)); };
-  std::string track;
-  track += std::string{0, u8(0xFF), 0x58, 4, u8(c.numerator), u8(c.denominatorPower), 24, 8};
-  track += std::string{0, u8(0xFF), 0x51, 3, u8(c.quarterMicros >> 16), u8(c.quarterMicros >> 8), u8(c.quarterMicros)};
-  track += std::string{0, u8(0x90), 36, 100, u8(0x83), 0x60, u8(0x80), 36, 0};
-  track += std::string{0, u8(0xFF), 0x2F, 0};
-  std::string file = std::string("MThd") + std::string{0, 0, 0, 6, 0, 0, 0, 1, 0x01, u8(0xE0)} + "MTrk" +
-                     std::string{0, 0, 0, u8(track.size())} + track;
-  zarin_test::WriteWholeFile(path, file);
+  const Bytes file = File({Header(0, 1, 480),
+                           Track({{0, Meta(0x58, {uint8_t(c.numerator), uint8_t(c.denominatorPower), 24, 8})},
+                                  {0, Tempo(uint32_t(c.quarterMicros))},
+                                  {0, {0x90, 36, 100}},
+                                  {480, {0x80, 36, 0}},
+                                  {0, EndOfTrack()}})});
+  zarin_test::WriteWholeFile(path, std::string(file.begin(), file.end()));
   return path;
 }
 
@@ -80,7 +79,7 @@ class ArpeggiatorWindow {
     if (!session.StartDisplay(why)) return false;
     *skip = false;
     const std::string document = session.home().File("arp.msd");
-    if ((*why = MakeDocumentOnMidiOut1FromFile(document, WriteSong(session.home().File("arp.mid"), c))) != "") return false;
+    if ((*why = WriteDocumentOnMidiOut1(document, WriteSong(session.home().File("arp.mid"), c))) != "") return false;
     if (!session.StartProgram({document})) return *why = "no program\n" + session.Errors(), false;
     if ((*why = ChooseOutputForMissing(session, capture.Name())) != "") return false;
     if (!Connect(why)) return false;
@@ -411,11 +410,29 @@ struct ScreenBox {
   int left = 0, top = 0, right = 0, bottom = 0;
   bool empty() const { return right <= left || bottom <= top; }
 };
-ScreenBox ChangedBox(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width) {
+// The grid lights the step the arpeggiator is at, which moves on with its clock while the
+// pop-up opens: the grid's columns lit before or after (their cells in the lit colour) changed
+// by that, and are left out of the box there. The pop-up, taller than the grid, shows its
+// sides and one end beyond it, and its other end in columns that were not lit.
+constexpr uint32_t kLitCellColour = 0x2030FF;
+constexpr int kGridColumns = 32, kGridColumnWidth = 23;
+ScreenBox ChangedBox(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, int width,
+                     const GridPlace& grid) {
+  const size_t size = std::min(before.size(), after.size());
+  auto column = [&](int x, int y) {
+    const bool inGrid = y >= grid.top && y < grid.top + 4 * kGridRowHeight && x >= grid.left + 2;
+    const int c = (x - grid.left - 2) / kGridColumnWidth;
+    return inGrid && c < kGridColumns ? c : -1;
+  };
+  bool lit[kGridColumns] = {};
+  for (size_t i = 0; i < size; ++i)
+    if ((before[i] & 0xFFFFFF) == kLitCellColour || (after[i] & 0xFFFFFF) == kLitCellColour)
+      if (const int c = column(int(i) % width, int(i) / width); c >= 0) lit[c] = true;
   ScreenBox box{width, int(after.size()) / width, 0, 0};
-  for (size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+  for (size_t i = 0; i < size; ++i) {
     if (before[i] == after[i]) continue;
     const int x = int(i) % width, y = int(i) / width;
+    if (const int c = column(x, y); c >= 0 && lit[c]) continue;
     box = ScreenBox{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
   }
   return box;
@@ -436,7 +453,7 @@ bool ChooseFromCell(UserSession& session, int step, int row, bool shift, int col
   if (grid.left < 0) return *why = "no step grid on the screen", false;
   ScreenPoint at;
   auto place = [&](const std::vector<uint32_t>& before, const std::vector<uint32_t>& drawn, int* x, int* y) {
-    const ScreenBox box = ChangedBox(before, drawn, width);
+    const ScreenBox box = ChangedBox(before, drawn, width, grid);
     if (box.empty()) return false;
     const int margin = std::max(0, (box.bottom - box.top - rows * kPopUpRowHeight) / 2);
     at.x = *x = box.left + (box.right - box.left) * (2 * column + 1) / (2 * columns);

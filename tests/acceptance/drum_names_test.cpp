@@ -404,7 +404,7 @@ TEST(DrumNames, APressOnARowSoundsItsNoteOnceAndSelectsTheRow) {
   const std::string song = session.home().File("drums.mid");
   WriteDrumSong(song, {35, 42, 56, 75});
   const std::string document = session.home().File("drums.msd");
-  ASSERT_EQ("", MakeDocumentOnMidiOut1FromFile(document, song));
+  ASSERT_EQ("", WriteDocumentOnMidiOut1(document, song));
   ASSERT_TRUE(session.StartProgram({document}));
   ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name()));
   std::vector<InkLine> lines = ShowDrumView(session, ShowsDrumNames);

@@ -16,7 +16,10 @@
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
+#include "song/smf/smf_import.h"
+#include "song/conductor/timebase.h"
 #include "tests/shell/program/saved_notes.h"
+#include "tests/song/smf/smf_test_setup.h"
 
 namespace acceptance {
 namespace {
@@ -58,20 +61,29 @@ std::vector<int> NoteOnPitches(const std::vector<program_test::CapturedEvent>& e
 // Moves every track of the saved document to "MIDI Out 1" (device kind 0, port 0), playing
 // its own output rather than an instrument of the table, and saves it again; false when the
 // document could not be read or written.
-bool MoveTracksToMidiOut1(const std::string& path) {
-  FSSpec document;
-  PathToSpec(path, &document);
-  if (OpenSongFile(&document, 0, false) != noErr) return false;
+namespace {
+
+// Every track of the open document on "MIDI Out 1", saved as document; false when it could
+// not be written.
+bool SaveOnMidiOut1(const FSSpec* document) {
   for (int32_t t = 0; t < GetSongTrackCount(); ++t) {
     SetCurrentTrackIndex(t);
     gCurrentTrack[kTrackType] = 0;
     gCurrentTrack[kTrackMidiOutput] = 0;
     gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
   }
-  bool saved = SaveSongDocument(&document, 0) == noErr;
+  bool saved = SaveSongDocument(document, 0) == noErr;
   CloseSongDocument();
   ResetSongDatabase();
   return saved;
+}
+
+}  // namespace
+
+bool MoveTracksToMidiOut1(const std::string& path) {
+  FSSpec document;
+  PathToSpec(path, &document);
+  return OpenSongFile(&document, 0, false) == noErr && SaveOnMidiOut1(&document);
 }
 
 int DocumentTrackPort(const std::string& path) {
@@ -129,7 +141,7 @@ std::vector<std::string> MidiDestinations() {
 
 std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches) {
   zarin_test::TempFolder folder;
-  return MakeDocumentOnMidiOut1FromFile(
+  return WriteDocumentOnMidiOut1(
       document, program_test::WriteQuarterNotes(folder.File("notes.mid"), pitches, std::vector<int>(pitches.size(), 100)));
 }
 
@@ -151,6 +163,17 @@ std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const st
   if (maker.program().Wait(kStepWait) != 0) return "the maker did not quit\n" + maker.Errors();
   std::filesystem::copy_file(saved, document);
   return MoveTracksToMidiOut1(document) ? "" : "the tracks could not be moved";
+}
+
+std::string WriteDocumentOnMidiOut1(const std::string& document, const std::string& song) {
+  // A new song at the resolution of a program without preferences of its own, as a start
+  // names the file on its command line.
+  SetUpSmfImportState(kDefaultTicksPerQuarter);
+  FSSpec file, target;
+  if (PathToSpec(song, &file) != noErr || ImportStandardMidiFile(&file, 0) != noErr)
+    return "the MIDI file " + song + " could not be read";
+  PathToSpec(document, &target);
+  return SaveOnMidiOut1(&target) ? "" : "the document " + document + " could not be written";
 }
 
 std::string ChooseOutputForMissing(UserSession& session, const std::string& client) {
@@ -205,7 +228,7 @@ std::string HearSongOn(UserSession& session, const program_test::MidiCapture& sy
 std::string SaveSongPlayingOn(UserSession& session, const std::string& document, const program_test::MidiCapture& synth,
                               const std::vector<int>& pitches, const std::string& midiFile) {
   std::string failed =
-      midiFile.empty() ? MakeDocumentOnMidiOut1(document, pitches) : MakeDocumentOnMidiOut1FromFile(document, midiFile);
+      midiFile.empty() ? MakeDocumentOnMidiOut1(document, pitches) : WriteDocumentOnMidiOut1(document, midiFile);
   if (!failed.empty()) return failed;
   if (!session.StartProgram({document})) return "the program did not start\n" + session.Errors();
   if (!(failed = ChooseOutputForMissing(session, synth.Name())).empty()) return failed;

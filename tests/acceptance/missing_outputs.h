@@ -1,9 +1,10 @@
 // A song whose tracks play through an output the machine does not have, and its Missing
 // Outputs dialog answered as a user answers it: the way a test routes a song's notes to a JACK
-// MIDI client of its own. A MIDI file of the test's is opened by one program and saved under
-// a typed name, its tracks then moved to "MIDI Out 1" (a serial port, which nothing serves
-// here) with the song code, as another machine would have saved them; a second program opens
-// it and the dialog's row of the client's port is clicked, then OK.
+// MIDI client of its own. A MIDI file of the test's is imported by the song code in the test
+// (or opened by a program of its own and saved under a typed name), its tracks moved to "MIDI
+// Out 1" (a serial port, which nothing serves here) with the song code, as another machine
+// would have saved them; the program opens it and the dialog's row of the client's port is
+// clicked, then OK.
 #pragma once
 
 #include <string>
@@ -26,11 +27,17 @@ std::vector<std::string> MidiDestinations();
 bool MoveTracksToMidiOut1(const std::string& path);
 // The output port of the saved document's first track; -1 when it could not be read.
 int DocumentTrackPort(const std::string& path);
-// Writes document: the quarter notes of pitches (velocity 100) saved by a program of its own
-// and moved to MIDI Out 1. "" when done, else what went wrong.
-std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches);
-// The same from a MIDI file of the test's own (its meter and tempo, say).
+// Writes document from a MIDI file of the test's own (its meter and tempo, say): the file
+// opened by a program of its own and saved under a typed name, then moved to MIDI Out 1. For
+// the case whose point is a document the program saved itself. "" when done, else what went
+// wrong.
 std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const std::string& midiFile);
+// The same made without a program: the MIDI file imported and saved by the song code of the
+// test, as a program without preferences of its own opens a file named on its command line.
+// For the cases that need a song to play, not the program's own saving.
+std::string WriteDocumentOnMidiOut1(const std::string& document, const std::string& midiFile);
+// WriteDocumentOnMidiOut1 of the quarter notes of pitches (velocity 100).
+std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches);
 // With the program of session started on such a document: waits for its Missing Outputs
 // dialog, clicks the row of the named JACK client's port, then OK, and waits until the dialog
 // is gone and the screen settled. "" when done, else what went wrong.
@@ -43,7 +50,7 @@ std::string AcceptProposedOutputs(UserSession& session);
 std::string HearSongOn(UserSession& session, const program_test::MidiCapture& synth, const std::vector<int>& pitches);
 
 // The first run of a song on the synth's port: the document made as MakeDocumentOnMidiOut1
-// makes it, opened by the program of session, its missing output answered with the synth,
+// makes it (or WriteDocumentOnMidiOut1 of midiFile), opened by the program of session, its missing output answered with the synth,
 // heard there, saved over itself by Control-S, and the program quit. "" when done, else what
 // went wrong. With midiFile the document is made from that file, which plays the pitches.
 std::string SaveSongPlayingOn(UserSession& session, const std::string& document, const program_test::MidiCapture& synth,

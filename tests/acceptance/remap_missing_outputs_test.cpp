@@ -15,6 +15,7 @@
 #include "tests/acceptance/missing_outputs.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
+#include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
 namespace {
@@ -32,7 +33,8 @@ TEST(RemapMissingOutputs, TheOutputChosenInTheDialogPlaysTheSong) {
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   // Made elsewhere: the MIDI file opened and saved, its tracks then on MIDI Out 1.
   const std::string document = session.home().File("elsewhere.msd");
-  ASSERT_EQ("", MakeDocumentOnMidiOut1(document, pitches));
+  ASSERT_EQ("", MakeDocumentOnMidiOut1FromFile(document, program_test::WriteQuarterNotes(session.home().File("notes.mid"), pitches,
+                                                                                         std::vector<int>(pitches.size(), 100))));
   ASSERT_TRUE(session.StartProgram({document}));
   // Cancelled at first, the dialog comes again from Options > Missing Outputs…
   int left = 0, bottom = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/events/classic_events.h"
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/colors.h"
@@ -211,18 +212,18 @@ void ShowPopUpWindow(WindowRef window, const Layout& layout) {
   for (int32_t i = gPopUp.firstShown; i < LastShown(); ++i) DrawItem(i, false);
 }
 
-// Follows the mouse until release; Escape or Command-period cancel (answer -1).
-int32_t TrackPopUp(WindowRef window, int32_t highlighted) {
+// Follows the mouse until release; Escape or Command-period cancel (answer -1). *where is
+// the last point the mouse was seen at (the window's coordinates).
+int32_t TrackPopUp(WindowRef window, int32_t highlighted, Point* where) {
   for (;;) {
-    Point where{};
     uint16_t result = 0;
-    TrackMouseEvent(GetWindowPort(window), &where, &result, true);
+    TrackMouseEvent(GetWindowPort(window), where, &result, true);
     if (result == kTrackCancelled) {
       if (highlighted >= 0) DrawItem(highlighted, false);
       return -1;
     }
     if (result == kTrackKeyDown) continue;
-    int32_t under = ItemAt(where);
+    int32_t under = ItemAt(*where);
     if (under != highlighted) {
       if (highlighted >= 0) DrawItem(highlighted, false);
       if (under >= 0) DrawItem(under, true);
@@ -249,7 +250,9 @@ int32_t ShowDrawnPopUp(int16_t v, int16_t h, int32_t current, bool contextual) {
     DrawItem(current, true);
     highlighted = current;
   }
-  int32_t under = TrackPopUp(window, highlighted);
+  Point where{};
+  int32_t under = TrackPopUp(window, highlighted, &where);
+  gPopUp.released = Point{int16_t(where.v + layout.top), int16_t(where.h + layout.left)};
   bool counts = under >= 0 && IsPopUpItemEnabled(under) && under < LastShown();
   // Nothing chosen leaves no index behind, so that no caller acts on a disabled item.
   gPopUpChoice = counts ? under : -1;
@@ -344,6 +347,7 @@ int32_t PopUpMenuEx(int16_t v, int16_t h, int32_t current, bool contextual) {
   gPopUpChoice = -1;
   if (gPopUp.specialMode == 0 && (gMidiPrefs & kPrefStandardPopUps)) {
     int32_t result = ShowStandardPopUp(v, h, current);
+    GetGlobalMouse(&gPopUp.released);
     DisposeItemText();
     return result;
   }

@@ -41,6 +41,10 @@ struct PopUpBuildState {
   PopUpDrawHook drawHook = nullptr;
   PopUpLiveHook liveHook = nullptr;  // cleared by BeginPopUpMenu
   Rect window{};  // where the drawn pop-up was last shown (global)
+  // Where the mouse was let go over the last pop-up (global): the point a user's drag that
+  // the choice begins starts from, whatever input came in behind that release. A standard
+  // menu gives the mouse as it closed.
+  Point released{};
 };
 enum : uint32_t { kPopUpGlyphMode = 1 };
 
