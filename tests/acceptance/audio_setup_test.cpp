@@ -1,6 +1,6 @@
 // The audio device set-up as a user meets it (Options > Audio Device Set-up…, where a first
-// start draws the menu and the dialog): the input level typed out of range is held to 100, a
-// switch and the input choice clicked, a number typed into the advanced settings (Advanced…);
+// start draws the menu and the dialog): the input level typed out of range is refused with its
+// range and typed again, a switch and the input choice clicked, a number typed into the advanced settings (Advanced…);
 // OK keeps them in the preferences file (the sound input's 'BMID' 3013, the device's own
 // 'mAdP' record), Cancel after further changes keeps what was there, and after a restart the
 // dialog starts from what was kept.
@@ -75,10 +75,18 @@ TEST(AudioSetupDialog, SoundInputAndAdvancedSettingsAreKept) {
   session.Type("777");  // the first number has the focus
   session.Key("Return");
   ASSERT_TRUE(session.WaitUntilSettled());
+  // OK with the level out of its range: an alert gives the range and the dialog stays, the
+  // level's text selected; the level typed then is taken with the rest.
+  before = session.Screen();
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no alert for a level of 250\n" << session.Errors();
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Type("90");
   session.Key("Return");
   ASSERT_TRUE(session.WaitUntilSettled());
   SoundInput kept = SavedSoundInput(session);
-  EXPECT_EQ(100, kept.level);
+  EXPECT_EQ(90, kept.level);
   EXPECT_EQ(0x3, kept.switches);
   EXPECT_EQ(1, kept.choice);
   EXPECT_EQ(777, SavedStartOffset(session));
@@ -90,7 +98,7 @@ TEST(AudioSetupDialog, SoundInputAndAdvancedSettingsAreKept) {
   session.Key("Escape");
   ASSERT_NO_FATAL_FAILURE(Quit(session));
   kept = SavedSoundInput(session);
-  EXPECT_EQ(100, kept.level);
+  EXPECT_EQ(90, kept.level);
   EXPECT_EQ(0x3, kept.switches);
 
   // After a restart the dialog starts from what was kept: the second switch clicked goes off,

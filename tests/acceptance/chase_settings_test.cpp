@@ -1,7 +1,7 @@
 // The chase settings as a user meets them: Options > Chase Settings…, where a first start
 // draws the menu, with the focus in its first number (the range). A range typed above 16 bits
-// and confirmed with Return is held at 65535, and that is what the preferences keep when the
-// program quits; a second run, which takes it from them, keeps it again; Cancel changes
+// and confirmed with Return is refused with an alert, the dialog staying open; the range typed
+// then is what the preferences keep when the program quits; a second run, which takes it from them, keeps it again; Cancel changes
 // nothing.
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ void Quit(UserSession& session) {
   ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
 }
 
-TEST(ChaseSettings, ARangeOutOfBoundsIsHeldAtItsEndAndKeptAfterARestart) {
+TEST(ChaseSettings, ARangeOutOfBoundsIsRefusedAndTheNextOneKeptAfterARestart) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
@@ -52,9 +52,15 @@ TEST(ChaseSettings, ARangeOutOfBoundsIsHeldAtItsEndAndKeptAfterARestart) {
   ASSERT_TRUE(OpenChaseSettings(session)) << "no chase settings dialog\n" << session.Errors();
   session.Key("a", {"Control_L"});
   session.Type("70000");  // above 16 bits
+  std::vector<uint32_t> before = session.Screen();
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no alert for a range above 16 bits\n" << session.Errors();
+  session.Key("Return");  // the alert answered: the dialog stays, the range's text selected
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Type("40000");
   session.Key("Return");
   ASSERT_NO_FATAL_FAILURE(Quit(session));
-  EXPECT_EQ(65535, KeptChaseRange(session)) << "the range was not held at 65535 and kept";
+  EXPECT_EQ(40000, KeptChaseRange(session)) << "the range typed after the refused one was not kept";
 
   // Started again: Cancel after typing changes nothing, and the quit keeps what the start read.
   ASSERT_TRUE(session.StartProgram({}));
@@ -63,7 +69,7 @@ TEST(ChaseSettings, ARangeOutOfBoundsIsHeldAtItsEndAndKeptAfterARestart) {
   session.Type("33");
   session.Key("Escape");
   ASSERT_NO_FATAL_FAILURE(Quit(session));
-  EXPECT_EQ(65535, KeptChaseRange(session)) << "Cancel changed the range, or the restart lost it";
+  EXPECT_EQ(40000, KeptChaseRange(session)) << "Cancel changed the range, or the restart lost it";
 }
 
 }  // namespace
