@@ -7,10 +7,11 @@
 //
 // The packages' own folders only: LV2_PATH names the packages' bundles, VST plug-ins are the
 // packages' own files; a package that is not installed is skipped by name. The plug-ins are
-// shared among a few processes of this program (a plug-in that crashes or hangs takes only the
-// rest of its process's share with it, which another process takes up), and a table of every
-// plug-in (package, plug-in, kind, loaded or refused and why, peak and RMS in and out) is
-// printed.
+// shared among a few processes of this program; a plug-in that crashes or hangs its process, or
+// fails a check there, is heard again in a process of its own, and only what it does alone
+// counts (the rest of a fallen process's share goes on in a new one). A table of every plug-in
+// (package, plug-in, kind, loaded or refused and why, peak and RMS in and out, whether and why
+// it was heard again alone) is printed.
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <sndfile.h>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,6 +58,7 @@ const char* const kPackages[] = {"swh-lv2",       "mda-lv2",     "x42-plugins", 
 
 constexpr const char* kShardItems = "ZARIN_SWEEP_ITEMS";
 constexpr const char* kShardResults = "ZARIN_SWEEP_RESULTS";
+constexpr const char* kShardFall = "ZARIN_SWEEP_FALL";
 constexpr int kProcesses = 3;
 constexpr int kItemSeconds = 90;         // a plug-in that takes longer is taken as hung
 constexpr int32_t kFrames = 256;
@@ -75,6 +78,7 @@ struct SweepItem {
   std::string where;   // the LV2 plug-in's URI, or the VST's file
   std::string name;
   std::string audioOut = "1";  // "0": an LV2 plug-in without an audio output
+  std::string bundle{};        // an LV2 plug-in's bundle folder
 };
 
 struct SweepResult {
@@ -376,6 +380,18 @@ std::vector<SweepItem> ReadItems(const std::string& path) {
   return items;
 }
 
+// How a plug-in is made to misbehave in the sweep's own check of its re-runs (ZARIN_SWEEP_FALL,
+// "uri=how" pairs, comma-separated): "crash" always, or "crash-shared", "hang-shared",
+// "wild-shared" only in a process that renders other plug-ins too.
+std::string FallOf(const std::string& uri) {
+  const char* fall = std::getenv(kShardFall);
+  std::string list = fall ? std::string(",") + fall + "," : "";
+  size_t at = list.find("," + uri + "=");
+  if (at == std::string::npos) return "";
+  size_t from = at + uri.size() + 2;
+  return list.substr(from, list.find(',', from) - from);
+}
+
 // A share: each plug-in's result line follows a line that names it as begun.
 TEST_F(SweepShard, RendersItsShare) {
   std::vector<SweepItem> items = ReadItems(std::getenv(kShardItems));
@@ -384,7 +400,12 @@ TEST_F(SweepShard, RendersItsShare) {
   for (size_t i = 0; i < items.size(); ++i) {
     std::fprintf(out, "begin\t%zu\n", i);
     std::fflush(out);
+    std::string fall = FallOf(items[i].where);
+    bool shared = items.size() > 1;
+    if (fall == "crash" || (shared && fall == "crash-shared")) raise(SIGSEGV);
+    while (shared && fall == "hang-shared") pause();
     SweepResult r = Sweep(items[i]);
+    if (shared && fall == "wild-shared") r.silentPeak = 1.0;
     std::fprintf(out, "done\t%zu\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%d\t%d\n", i, r.kind.c_str(),
                  r.outcome.c_str(), r.inPeak, r.inRms, r.outPeak, r.outRms, r.silentPeak, r.finite ? 1 : 0,
                  r.transportPlays ? 1 : 0, int(r.renderError));
@@ -435,8 +456,12 @@ void AddLv2Items(const std::string& package, const std::vector<std::string>& bun
     const LilvPlugin* p = lilv_plugins_get(plugins, i);
     LilvNode* name = lilv_plugin_get_name(p);
     bool audioOut = lilv_plugin_get_num_ports_of_class(p, audio, output, nullptr) > 0;
+    char* bundle = lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_bundle_uri(p)), nullptr);
+    std::string folder = bundle ? bundle : "";
+    lilv_free(bundle);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     set->items.push_back({package, "LV2", lilv_node_as_uri(lilv_plugin_get_uri(p)),
-                          name ? lilv_node_as_string(name) : "?", audioOut ? "1" : "0"});
+                          name ? lilv_node_as_string(name) : "?", audioOut ? "1" : "0", folder});
     if (name) lilv_node_free(name);
   }
   lilv_node_free(audio);
@@ -501,15 +526,7 @@ double Lv2ApplyPeak(const std::string& uri, const std::string& input, const std:
 
 // Why an effect past the bounds makes that sound itself ("" when nothing says so): an LV2
 // plug-in that lv2apply hears past the same bound, a VST plug-in whose job is making sound.
-// Plug-ins whose output now and then runs wild in a process where other plug-ins ran before
-// them, and is clean alone and under lv2apply: the host silences such output and tells the
-// user (ChainRender.UnusableOutputIsSilencedAndNoted); why they do it is not traced.
-const char* const kUnsteadyPlugins[] = {"http://plugin.org.uk/swh-plugins/dcRemove",
-                                        "http://plugin.org.uk/swh-plugins/harmonicGen"};
-
 std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::string& folder, const std::string& lv2Path) {
-  for (const char* unsteady : kUnsteadyPlugins)
-    if (it.where == unsteady) return "unsteady after other plug-ins in its process";
   if (it.format == "VST") {
     for (const char* maker : kVstSoundMakers)
       if (it.name.find(maker) != std::string::npos) return "makes sound of its own";
@@ -531,205 +548,324 @@ std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::strin
   return "";
 }
 
+// The checks a plug-in's result is judged by: the words of each it fails (none when it passes).
+// `own` says why an effect past its bounds makes that sound itself ("" when nothing does).
+std::vector<std::string> Faults(const SweepResult& r, const std::string& own) {
+  std::vector<std::string> faults;
+  if (r.outcome == "crashed" || r.outcome == "hung") return {"it " + r.outcome + " in a process of its own"};
+  if (r.outcome.rfind("refused", 0) == 0) {
+    if (r.outcome.size() <= std::string("refused: ").size() + 8) faults.push_back("a refusal that does not say why");
+    for (const char* provided : kProvidedFeatures)
+      if (r.outcome.find(provided) != std::string::npos)
+        faults.push_back(std::string("refused for a feature LV2 hosts provide: ") + provided);
+    return faults;
+  }
+  if (!r.finite) faults.push_back("the output holds a sample that is not a number");
+  if (!r.transportPlays) faults.push_back("the transport stopped");
+  if (r.renderError != 0 && own.empty())
+    faults.push_back(std::string("its render failed: ") + PluginRenderErrorReason(r.renderError));
+  if (r.kind == "effect") {
+    if (own.empty() && r.outPeak > 1.0) faults.push_back("above 0 dBFS from a sine peaking at -12 dBFS");
+    if (own.empty() && r.silentPeak > kSilenceLimit) faults.push_back("sound from silence");
+  } else if (r.outPeak > 2.0) {
+    faults.push_back("far above full scale");
+  }
+  return faults;
+}
+
+bool PastBounds(const SweepResult& r) {
+  return r.outcome == "loaded" &&
+         ((r.kind == "effect" && (r.outPeak > 1.0 || r.silentPeak > kSilenceLimit)) || r.renderError != 0);
+}
+
+// One process of this program rendering a list of plug-ins, and where it is in the list.
 struct Share {
   std::vector<size_t> items;  // indices into the sweep's items
+  bool alone = false;         // one plug-in in a process of its own
   size_t next = 0;            // the first not yet begun
+  size_t base = 0;            // the position the process began at
   pid_t pid = -1;
-  std::string itemsFile, resultsFile;
+  std::string resultsFile;
   size_t linesRead = 0;
-  std::chrono::steady_clock::time_point itemStarted;
-  long begun = -1;            // the share's item being rendered
+  std::chrono::steady_clock::time_point lastHeard;  // the process's last line, or its start
+  long begun = -1;            // the item being rendered, -1 between items
 };
 
-class PluginSweep : public ::testing::Test {
- protected:
-  zarin_test::TempFolder folder_;
+// The sweep's plug-ins, where they are heard, and what each gave.
+struct SweepRun {
+  const PackageSet* set = nullptr;
+  std::string folder, lv2Path;
+  std::vector<SweepResult> results;
+  std::vector<bool> done;
+  std::vector<std::string> rerun;  // why a plug-in was heard again in a process of its own ("" not)
+  std::vector<std::string> own;    // why an effect past its bounds makes that sound itself
+  int itemSeconds = kItemSeconds;
+  int spawned = 0;
 };
 
-// Off in the runs of every change until it gives the same answer each run: a plug-in of a
-// shared process (Calf Wavetable once) is now and then listed as crashed. Run it by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(PluginSweep, DISABLED_EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
-  if (std::getenv(kShardItems)) GTEST_SKIP() << "a share runs only its own case";
-  PackageSet set = CollectPackages();
-  for (const std::string& m : set.missing) std::printf("skipped: %s is not installed\n", m.c_str());
-  if (set.items.empty()) GTEST_SKIP() << "none of the packages is installed";
-  // LV2_PATH names folders of bundles: one of links to the packages' bundles alone.
-  std::string lv2Path = folder_.File("lv2");
-  std::filesystem::create_directories(lv2Path);
-  for (const std::string& b : set.lv2Bundles)
-    std::filesystem::create_directory_symlink(b, std::filesystem::path(lv2Path) / std::filesystem::path(b).filename());
+void StartShare(SweepRun* run, Share* s) {
+  std::string itemsFile = run->folder + "/share" + std::to_string(run->spawned++) + ".txt";
+  s->resultsFile = itemsFile + ".results";
+  std::ofstream list(itemsFile);
+  for (size_t k = s->next; k < s->items.size(); ++k) {
+    const SweepItem& it = run->set->items[s->items[k]];
+    list << it.package << '\t' << it.format << '\t' << it.where << '\t' << it.name << '\t' << it.audioOut << '\n';
+  }
+  list.close();
+  // A plug-in alone has a world of its own bundle alone: what the other packages' descriptions
+  // leave in the process's memory is not its part either (Calf Wavetable reads a member its
+  // instantiate leaves unset, and crashes on what it finds there now and then).
+  std::string lv2Path = run->lv2Path;
+  if (s->alone) {
+    lv2Path = itemsFile + ".lv2";
+    std::filesystem::create_directories(lv2Path);
+    const std::string& bundle = run->set->items[s->items[0]].bundle;
+    if (!bundle.empty())
+      std::filesystem::create_directory_symlink(bundle, std::filesystem::path(lv2Path) / std::filesystem::path(bundle).filename());
+  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "LV2_PATH=", 9) != 0) env.push_back(*e);
+  env.push_back("LV2_PATH=" + lv2Path);
+  env.push_back(std::string(kShardItems) + "=" + itemsFile);
+  env.push_back(std::string(kShardResults) + "=" + s->resultsFile);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = "/proc/self/exe", filter = "--gtest_filter=SweepShard.RendersItsShare";
+  char* argv[] = {program.data(), filter.data(), nullptr};
+  s->base = s->next;
+  s->linesRead = 0;
+  s->begun = -1;
+  s->lastHeard = std::chrono::steady_clock::now();
+  if (posix_spawn(&s->pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) s->pid = -1;
+}
 
-  std::vector<SweepResult> results(set.items.size());
-  std::vector<bool> done(set.items.size(), false);
-  std::vector<Share> shares(kProcesses);
-  for (size_t i = 0; i < set.items.size(); ++i) shares[i % kProcesses].items.push_back(i);
-  auto start = [&](Share& s, int n) {
-    s.itemsFile = folder_.File("share" + std::to_string(n) + "-" + std::to_string(s.next) + ".txt");
-    s.resultsFile = s.itemsFile + ".results";
-    std::ofstream list(s.itemsFile);
-    for (size_t k = s.next; k < s.items.size(); ++k) {
-      const SweepItem& it = set.items[s.items[k]];
-      list << it.package << '\t' << it.format << '\t' << it.where << '\t' << it.name << '\t' << it.audioOut << '\n';
+// Takes a share's new result lines.
+void ReadShare(SweepRun* run, Share* s) {
+  std::ifstream in(s->resultsFile);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (; s->linesRead < lines.size(); ++s->linesRead) {
+    const std::string& line = lines[s->linesRead];
+    size_t k = s->base + std::stoul(Field(line, 1));
+    s->lastHeard = std::chrono::steady_clock::now();
+    if (Field(line, 0) == "begin") {
+      s->begun = long(k);
+      continue;
     }
-    list.close();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "LV2_PATH=", 9) != 0) env.push_back(*e);
-    env.push_back("LV2_PATH=" + lv2Path);
-    env.push_back(std::string(kShardItems) + "=" + s.itemsFile);
-    env.push_back(std::string(kShardResults) + "=" + s.resultsFile);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = "/proc/self/exe", filter = "--gtest_filter=SweepShard.RendersItsShare";
-    char* argv[] = {program.data(), filter.data(), nullptr};
-    s.linesRead = 0;
-    s.begun = -1;
-    s.itemStarted = std::chrono::steady_clock::now();
-    if (posix_spawn(&s.pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) s.pid = -1;
-  };
-  // Reads a share's new result lines; the base is the share's position its process began at.
-  auto read = [&](Share& s, size_t base) {
-    std::ifstream in(s.resultsFile);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    for (; s.linesRead < lines.size(); ++s.linesRead) {
-      const std::string& line = lines[s.linesRead];
-      size_t k = base + std::stoul(Field(line, 1));
-      if (Field(line, 0) == "begin") {
-        s.begun = long(k);
-        s.itemStarted = std::chrono::steady_clock::now();
+    SweepResult& r = run->results[s->items[k]];
+    r.kind = Field(line, 2);
+    r.outcome = Field(line, 3);
+    r.inPeak = std::stod(Field(line, 4));
+    r.inRms = std::stod(Field(line, 5));
+    r.outPeak = std::stod(Field(line, 6));
+    r.outRms = std::stod(Field(line, 7));
+    r.silentPeak = std::stod(Field(line, 8));
+    r.finite = Field(line, 9) == "1";
+    r.transportPlays = Field(line, 10) == "1";
+    r.renderError = std::stoi(Field(line, 11));
+    run->done[s->items[k]] = true;
+    s->begun = -1;
+    s->next = k + 1;
+  }
+}
+
+// Runs the shares, a few processes at a time, each bounded. A plug-in that takes its shared
+// process down (a crash, or no word for the item bound) is heard again in a process of its own,
+// and the rest of its share goes on in a new process: what other plug-ins left behind in a
+// process is never held against it. Crashing or hanging alone is its result.
+void RunShares(SweepRun* run, std::deque<Share> waiting) {
+  std::vector<Share> running;
+  while (!waiting.empty() || !running.empty()) {
+    while (running.size() < size_t(kProcesses) && !waiting.empty()) {
+      running.push_back(std::move(waiting.front()));
+      waiting.pop_front();
+      StartShare(run, &running.back());
+    }
+    usleep(20000);
+    for (size_t n = 0; n < running.size();) {
+      Share& s = running[n];
+      int status = 0;
+      pid_t ended = s.pid > 0 ? waitpid(s.pid, &status, WNOHANG) : s.pid;
+      ReadShare(run, &s);
+      bool late = std::chrono::steady_clock::now() - s.lastHeard > std::chrono::seconds(run->itemSeconds);
+      if (ended == 0 && !late) {
+        ++n;
         continue;
       }
-      SweepResult& r = results[s.items[k]];
-      r.kind = Field(line, 2);
-      r.outcome = Field(line, 3);
-      r.inPeak = std::stod(Field(line, 4));
-      r.inRms = std::stod(Field(line, 5));
-      r.outPeak = std::stod(Field(line, 6));
-      r.outRms = std::stod(Field(line, 7));
-      r.silentPeak = std::stod(Field(line, 8));
-      r.finite = Field(line, 9) == "1";
-      r.transportPlays = Field(line, 10) == "1";
-      r.renderError = std::stoi(Field(line, 11));
-      done[s.items[k]] = true;
-      s.begun = -1;
-      s.next = k + 1;
-    }
-  };
-  std::vector<size_t> bases(kProcesses, 0);
-  for (int n = 0; n < kProcesses; ++n)
-    if (!shares[n].items.empty()) start(shares[n], n);
-  for (bool running = true; running; usleep(20000)) {
-    running = false;
-    for (int n = 0; n < kProcesses; ++n) {
-      Share& s = shares[n];
-      if (s.pid <= 0) continue;
-      running = true;
-      read(s, bases[n]);
-      int status = 0;
-      pid_t ended = waitpid(s.pid, &status, WNOHANG);
-      bool late = s.begun >= 0 && std::chrono::steady_clock::now() - s.itemStarted > std::chrono::seconds(kItemSeconds);
-      if (ended == 0 && !late) continue;
       if (ended == 0) {
         kill(s.pid, SIGKILL);
         waitpid(s.pid, &status, 0);
       }
-      read(s, bases[n]);
-      s.pid = -1;
-      if (s.begun < 0) continue;  // the share ended between plug-ins: done, or failed as a whole
-      // The plug-in being rendered took its process down: the rest of the share goes on in
-      // a new one.
-      results[s.items[size_t(s.begun)]].outcome = late ? "hung" : "crashed";
-      done[s.items[size_t(s.begun)]] = true;
-      s.next = size_t(s.begun) + 1;
-      bases[n] = s.next;
-      if (s.next < s.items.size()) start(s, n);
+      ReadShare(run, &s);
+      // Ended between plug-ins: done, or failed as a whole (its plug-ins are then not rendered).
+      if (s.begun >= 0) {
+        size_t item = s.items[size_t(s.begun)];
+        std::string what = ended == 0 ? "hung" : "crashed";
+        if (s.alone) {
+          run->results[item].outcome = what;
+          run->done[item] = true;
+        } else {
+          run->rerun[item] = "its shared process " + what;
+          Share single;
+          single.items = {item};
+          single.alone = true;
+          waiting.push_back(single);
+          if (size_t(s.begun) + 1 < s.items.size()) {
+            Share rest;
+            rest.items.assign(s.items.begin() + s.begun + 1, s.items.end());
+            waiting.push_back(rest);
+          }
+        }
+      }
+      running.erase(running.begin() + long(n));
     }
   }
+}
 
-  auto pastBounds = [](const SweepResult& r) {
-    return r.outcome == "loaded" && ((r.kind == "effect" && (r.outPeak > 1.0 || r.silentPeak > kSilenceLimit)) ||
-                                     r.renderError != 0);
+// Shares of the plug-ins, one for each process, taken in turn.
+std::deque<Share> RoundRobin(size_t count) {
+  std::deque<Share> shares(kProcesses);
+  for (size_t i = 0; i < count; ++i) shares[i % kProcesses].items.push_back(i);
+  return shares;
+}
+
+// Hears every plug-in of the run in the shares given. A plug-in that fails a check after
+// others ran in its process, and that nothing says makes that sound itself, is heard again in a
+// process of its own: what it gives there is its result, so a plug-in that misbehaves only
+// after others is told apart.
+void HearAll(SweepRun* run, std::deque<Share> shares) {
+  size_t count = run->set->items.size();
+  run->results.assign(count, SweepResult());
+  run->done.assign(count, false);
+  run->rerun.assign(count, "");
+  run->own.assign(count, "");
+  RunShares(run, std::move(shares));
+  auto ownSound = [&](size_t i) {
+    return PastBounds(run->results[i]) ? OwnSound(run->set->items[i], run->results[i], run->folder, run->lv2Path) : "";
   };
-  std::vector<std::string> own(set.items.size());
-  for (size_t i = 0; i < set.items.size(); ++i)
-    if (done[i] && pastBounds(results[i])) own[i] = OwnSound(set.items[i], results[i], folder_.path(), lv2Path);
-  // An effect past its bounds that nothing says makes that sound itself is heard again in a
-  // process of its own: what it gives there is its result (the table says so), so that a
-  // plug-in that behaves only after others ran in its process is told apart.
-  std::vector<bool> alone(set.items.size(), false);
-  for (size_t i = 0; i < set.items.size(); ++i) {
-    if (!done[i] || !pastBounds(results[i]) || !own[i].empty()) continue;
+  std::deque<Share> alone;
+  for (size_t i = 0; i < count; ++i) {
+    if (!run->done[i] || !run->rerun[i].empty()) continue;
+    run->own[i] = ownSound(i);
+    if (Faults(run->results[i], run->own[i]).empty()) continue;
+    run->rerun[i] = "it failed a check in its shared process";
+    run->done[i] = false;
     Share single;
     single.items = {i};
-    start(single, 100 + int(i));
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kItemSeconds);
-    while (single.pid > 0 && waitpid(single.pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
-      usleep(20000);
-    if (single.pid > 0 && waitpid(single.pid, &status, WNOHANG) == 0) {
-      kill(single.pid, SIGKILL);
-      waitpid(single.pid, &status, 0);
-    }
-    SweepResult before = results[i];
-    done[i] = false;
-    read(single, 0);
-    if (!done[i]) {
-      results[i] = before;
-      results[i].outcome = "crashed";
-      done[i] = true;
-    }
-    alone[i] = true;
+    single.alone = true;
+    alone.push_back(single);
   }
+  RunShares(run, alone);
+  for (size_t i = 0; i < count; ++i)
+    if (!run->rerun[i].empty() && run->done[i]) run->own[i] = ownSound(i);
+}
+
+class PluginSweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv(kShardItems)) GTEST_SKIP() << "a share runs only its own case";
+  }
+  // A run of the set's plug-ins in this case's folder. LV2_PATH names folders of bundles: one of
+  // links to the packages' bundles alone.
+  SweepRun MakeRun(const PackageSet& set) {
+    SweepRun run;
+    run.set = &set;
+    run.folder = folder_.path();
+    run.lv2Path = folder_.File("lv2");
+    std::filesystem::create_directories(run.lv2Path);
+    for (const std::string& b : set.lv2Bundles)
+      std::filesystem::create_directory_symlink(b, std::filesystem::path(run.lv2Path) / std::filesystem::path(b).filename());
+    return run;
+  }
+  zarin_test::TempFolder folder_;
+};
+
+// The sweep's re-runs: plug-ins made to crash, hang or give wild output only after others in
+// their process are judged by what they do alone and pass, with the reason in their row; one
+// that crashes alone too is counted as crashed.
+TEST_F(PluginSweep, APluginIsJudgedByWhatItDoesAlone) {
+  PackageSet mda;
+  {
+    zarin_test::ScopedEnv only("ZARIN_SWEEP_PACKAGES", "mda-lv2");
+    mda = CollectPackages();
+  }
+  if (mda.items.empty()) GTEST_SKIP() << "mda-lv2 is not installed";
+  struct Case {
+    const char* plugin;
+    const char* fall;
+    const char* rerun;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"Limiter", "", "", true},
+      {"Combo", "crash-shared", "its shared process crashed", true},
+      {"Delay", "hang-shared", "its shared process hung", true},
+      {"Dither", "wild-shared", "it failed a check in its shared process", true},
+      {"Detune", "crash", "its shared process crashed", false},
+  };
+  PackageSet set;
+  set.lv2Bundles = mda.lv2Bundles;
+  std::string fall;
+  for (const Case& c : cases) {
+    std::string uri = std::string("http://drobilla.net/plugins/mda/") + c.plugin;
+    for (const SweepItem& it : mda.items)
+      if (it.where == uri) set.items.push_back(it);
+    ASSERT_EQ(set.items.back().where, uri) << "mda-lv2 has no " << c.plugin;
+    if (*c.fall) fall += uri + "=" + c.fall + ",";
+  }
+  zarin_test::ScopedEnv falls(kShardFall, fall);
+  SweepRun run = MakeRun(set);
+  run.itemSeconds = 20;
+  std::deque<Share> one(1);
+  for (size_t i = 0; i < set.items.size(); ++i) one[0].items.push_back(i);
+  HearAll(&run, one);
+  for (size_t i = 0; i < set.items.size(); ++i) {
+    SCOPED_TRACE(cases[i].plugin);
+    ASSERT_TRUE(run.done[i]);
+    EXPECT_EQ(run.rerun[i], cases[i].rerun);
+    EXPECT_EQ(Faults(run.results[i], run.own[i]).empty(), cases[i].passes) << run.results[i].outcome;
+  }
+  EXPECT_EQ(run.results[4].outcome, "crashed");
+}
+
+TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
+  PackageSet set = CollectPackages();
+  for (const std::string& m : set.missing) std::printf("skipped: %s is not installed\n", m.c_str());
+  if (set.items.empty()) GTEST_SKIP() << "none of the packages is installed";
+  SweepRun run = MakeRun(set);
+  HearAll(&run, RoundRobin(set.items.size()));
 
   std::printf("\n%-20s %-62s %-4s %-10s %-9s %-9s %-9s %-9s %-9s %s\n", "package", "plug-in", "fmt", "kind", "in peak",
               "in RMS", "out peak", "out RMS", "silent", "outcome");
-  int loaded = 0, refused = 0;
+  int loaded = 0, refused = 0, again = 0;
   for (size_t i = 0; i < set.items.size(); ++i) {
     const SweepItem& it = set.items[i];
-    const SweepResult& r = results[i];
-    std::string outcome = done[i] ? r.outcome : "not rendered";
+    const SweepResult& r = run.results[i];
+    std::string outcome = run.done[i] ? r.outcome : "not rendered";
     if (r.renderError != 0) outcome += std::string(", render failed: ") + PluginRenderErrorReason(r.renderError);
-    if (!own[i].empty()) outcome += " (" + own[i] + ")";
-    if (alone[i])
-      outcome += pastBounds(r) ? " (past its bounds alone too)"
-                               : " (past its bounds only after other plug-ins had run in its process; within them alone)";
+    if (!run.own[i].empty()) outcome += " (" + run.own[i] + ")";
+    if (!run.rerun[i].empty()) {
+      outcome += " [re-run alone: " + run.rerun[i] + "; " +
+                 (Faults(r, run.own[i]).empty() ? "passes alone]" : "fails alone too]");
+      ++again;
+    }
     std::printf("%-20s %-62.62s %-4s %-10s %9.1f %9.1f %9.1f %9.1f %9.1f %s\n", it.package.c_str(), it.name.c_str(),
                 it.format.c_str(), r.kind.c_str(), Db(r.inPeak), Db(r.inRms), Db(r.outPeak), Db(r.outRms),
                 Db(r.silentPeak), outcome.c_str());
     if (r.outcome == "loaded") ++loaded;
     else ++refused;
   }
-  std::printf("%zu plug-ins: %d loaded, %d refused or failed\n", set.items.size(), loaded, refused);
+  std::printf("%zu plug-ins: %d loaded, %d refused or failed, %d re-run alone\n", set.items.size(), loaded, refused,
+              again);
   std::fflush(stdout);
 
   for (size_t i = 0; i < set.items.size(); ++i) {
     const SweepItem& it = set.items[i];
-    const SweepResult& r = results[i];
     SCOPED_TRACE(it.package + " " + it.format + " " + it.name + " (" + it.where + ")");
-    ASSERT_TRUE(done[i]) << "not rendered";
-    EXPECT_NE(r.outcome, "crashed");
-    EXPECT_NE(r.outcome, "hung");
-    if (r.outcome.rfind("refused", 0) == 0) {
-      EXPECT_GT(r.outcome.size(), std::string("refused: ").size() + 8) << "a refusal says why";
-      for (const char* provided : kProvidedFeatures)
-        EXPECT_EQ(r.outcome.find(provided), std::string::npos) << "refused for a feature LV2 hosts provide";
-      continue;
-    }
-    EXPECT_TRUE(r.finite) << "the output holds a sample that is not a number";
-    EXPECT_TRUE(r.transportPlays) << "the transport stopped";
-    if (r.renderError != 0 && own[i].empty())
-      ADD_FAILURE() << "its render failed: " << PluginRenderErrorReason(r.renderError);
-    if (r.kind == "effect") {
-      if (own[i].empty()) {
-        EXPECT_LE(r.outPeak, 1.0) << "above 0 dBFS from a sine peaking at -12 dBFS";
-        EXPECT_LE(r.silentPeak, kSilenceLimit) << "sound from silence";
-      }
-    } else {
-      EXPECT_LE(r.outPeak, 2.0) << "far above full scale";
-    }
+    ASSERT_TRUE(run.done[i]) << "not rendered";
+    for (const std::string& fault : Faults(run.results[i], run.own[i])) ADD_FAILURE() << fault;
   }
 }
 
