@@ -147,6 +147,26 @@ TEST_F(JukeboxFiles, MP3FilesOfConstantAndVariableRateListWithTheirID3Tags) {
   }
 }
 
+// A file far longer than its tags: the version 2 tag is read from its start and the version 1
+// tag from its end, each alone, as id3v2 wrote them.
+TEST_F(JukeboxFiles, TheTagsOfALongFileAreReadFromItsStartAndItsEnd) {
+  std::string mp3 = tmp_.File("long.mp3");
+  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 2 -t wav - synth 12 sine 220-880 | lame --quiet -b 128 - '" + mp3 + "'"));
+  const std::string untagged = ReadWholeFile(mp3);
+  ASSERT_GT(untagged.size(), 150000u);
+  for (const char* version : {"-1", "-2"}) {
+    ASSERT_TRUE(WriteWholeFile(mp3, untagged));
+    ASSERT_TRUE(RunCommand(std::string("id3v2 ") + version + " -t 'Rising Tone' -a 'Sine Band' -A 'Test Tones' -y 1999 '" +
+                           mp3 + "'"));
+    char title[64], artist[64], album[64], year[64];
+    ASSERT_EQ(ReadID3Tags(mp3.c_str(), title, artist, album, year, 64), noErr) << version;
+    EXPECT_EQ(std::string(title), "Rising Tone") << version;
+    EXPECT_EQ(std::string(artist), "Sine Band") << version;
+    EXPECT_EQ(std::string(album), "Test Tones") << version;
+    EXPECT_EQ(std::string(year), "1999") << version;
+  }
+}
+
 TEST_F(JukeboxFiles, AFileWithoutTagsTakesItsNamesFromItsFolders) {
   std::string folder = tmp_.File("Band/Record");
   ASSERT_TRUE(RunCommand("mkdir -p '" + folder + "'"));
