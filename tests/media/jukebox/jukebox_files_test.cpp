@@ -279,40 +279,69 @@ TEST_F(JukeboxFiles, EditedTagsAreWrittenToTheFileAndALongTitleGetsAVersion2Tag)
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(ZARIN_TEST_ADDRESS_SANITIZER)
-constexpr bool kAddressSanitizer = true;
+#include <sanitizer/allocator_interface.h>
+// The sanitizer keeps its own address space, so a child cannot be held to 1 GB: it stops at a
+// request for more instead.
+void LimitBlocksTo1GB() {
+  __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, size_t size) {
+        if (size > (size_t(1) << 30)) _exit(4);
+      },
+      nullptr);
+}
 #else
-constexpr bool kAddressSanitizer = false;
+void LimitBlocksTo1GB() {
+  struct rlimit limit{1u << 30, 1u << 30};
+  setrlimit(RLIMIT_AS, &limit);
+}
 #endif
 
 // An ID3v2 frame marked compressed whose inflated size claims gigabytes: the tag library would
 // make a block of that size (and the program stop when it cannot). The tag is passed over and
-// the file's ID3v1 texts are read; reading runs in a child held to 1 GB of address space
-// (the sanitizer build refuses such a block by itself).
+// the file's ID3v1 texts are read; reading runs in a child held to blocks of 1 GB. The frame is one a walk of the tag
+// finds, or one the library finds only after an extended header and with the tag's bytes
+// resynchronised (0x00 after 0xFF dropped): a damaged tag the fuzz target found.
 TEST_F(JukeboxFiles, ACompressedTagFrameClaimingGigabytesIsPassedOver) {
-  std::string mp3 = tmp_.File("claims.mp3");
-  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 1 -t wav - synth 1.2 sine 330 | lame --quiet -b 64 - '" + mp3 + "'"));
-  ASSERT_TRUE(RunCommand("id3v2 -t 'Long Title In Version Two' -a 'Band' '" + mp3 + "'"));
-  std::string bytes = ReadWholeFile(mp3);
-  size_t frame = bytes.find("TIT2");
-  ASSERT_NE(frame, std::string::npos);
-  ASSERT_GT(uint8_t(bytes[frame + 7]), 4) << "room for the inflated size";
-  bytes[frame + 9] = char(uint8_t(bytes[frame + 9]) | 0x80);  // compressed
-  bytes.replace(frame + 10, 4, "\xE5\x49\x50\x62");       // to 3.8 GB
-  ASSERT_TRUE(WriteWholeFile(mp3, bytes));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!kAddressSanitizer) {
-      struct rlimit limit{1u << 30, 1u << 30};
-      setrlimit(RLIMIT_AS, &limit);
+  std::string tone = tmp_.File("tone.mp3");
+  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 1 -t wav - synth 1.2 sine 330 | lame --quiet -b 64 - '" + tone + "'"));
+  const std::string untagged = ReadWholeFile(tone);
+  // Frame "\x09\0\0\0" of size 0 after a 10-byte extended header; its flags (0xFF 0xFF) and
+  // inflated size (0xFFFFFF00) read through the unsynchronisation.
+  const std::string unsynchronised("ID3\x03\x00\xfe\x3f\x00\x00\x00\x00\x00\x00\x32\x00\x00\x00\x00\x00\xff"
+                                   "\x09\x00\x00\x00\x00\x00\x00\x00\xff\xff\xff\xff\xff\x00\x00\xcb\x29\x01\x42\x4c\x1f\x00",
+                                   42);
+  struct Case {
+    const char* name;
+    bool inWalk;  // the frame is TIT2 of a tag id3v2 wrote; else the damaged tag
+  } cases[] = {{"claims.mp3", true}, {"unsynchronised.mp3", false}};
+  for (const Case& c : cases) {
+    std::string mp3 = tmp_.File(c.name);
+    ASSERT_TRUE(WriteWholeFile(mp3, untagged));
+    ASSERT_TRUE(RunCommand(std::string("id3v2 ") + (c.inWalk ? "" : "-1 ") + "-t 'Long Title In Version Two' -a 'Band' '" +
+                           mp3 + "'"));
+    std::string bytes = ReadWholeFile(mp3);
+    if (c.inWalk) {
+      size_t frame = bytes.find("TIT2");
+      ASSERT_NE(frame, std::string::npos);
+      ASSERT_GT(uint8_t(bytes[frame + 7]), 4) << "room for the inflated size";
+      bytes[frame + 9] = char(uint8_t(bytes[frame + 9]) | 0x80);  // compressed
+      bytes.replace(frame + 10, 4, "\xE5\x49\x50\x62");       // to 3.8 GB
+    } else {
+      bytes = unsynchronised + bytes.substr(bytes.size() - 128);  // and the ID3v1 tag alone
     }
-    char title[64], artist[64], album[64], year[64];
-    int16_t err = ReadID3Tags(mp3.c_str(), title, artist, album, year, 64);
-    _exit(err == 0 && std::string(title) == "Long Title In Version Two" && std::string(artist) == "Band" ? 0 : 3);
+    ASSERT_TRUE(WriteWholeFile(mp3, bytes));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LimitBlocksTo1GB();
+      char title[64], artist[64], album[64], year[64];
+      int16_t err = ReadID3Tags(mp3.c_str(), title, artist, album, year, 64);
+      _exit(err == 0 && std::string(title) == "Long Title In Version Two" && std::string(artist) == "Band" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": status " << status;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
