@@ -60,62 +60,38 @@ bool ReadTagImage(const char* path, std::vector<uint8_t>* image) {
   return true;
 }
 
-// The frames of a tag with the unsynchronisation flag as the library reads them: each 0x00
-// that follows a 0xFF dropped.
-std::vector<uint8_t> Resynchronised(const uint8_t* from, const uint8_t* to) {
-  std::vector<uint8_t> frames;
-  frames.reserve(size_t(to - from));
-  for (const uint8_t* p = from; p < to; ++p)
-    if (!(*p == 0 && p > from && p[-1] == 0xFF)) frames.push_back(*p);
-  return frames;
-}
-
 // The tag library's reading of compressed frames cannot be trusted with a damaged file: it
 // makes a block of the size a frame claims before inflating (gigabytes), and frees a block it
 // never made when inflating fails. Whether the ID3v2 tags at the start of the bytes can be
-// handed to the library: none of their frames is marked compressed, neither among the frames a
-// walk by their sizes finds nor wherever a frame name stands (the library steps over damaged
-// frames its own way). Compressed frames are rare; a file that has one keeps its ID3v1 texts.
+// handed to the library: none has an extended header or unsynchronisation, and none of their
+// frames is marked compressed, neither among the frames a walk by their sizes finds nor wherever
+// a frame name stands (the library steps over damaged frames its own way). Such tags are rare;
+// a file that has one keeps its ID3v1 texts.
 bool IsId3v2TagSafe(const std::vector<uint8_t>& bytes) {
   constexpr uint32_t kMostInflated = 1u << 20;
   // Version 3 marks a compressed frame with bit 7 of its second flag byte, version 4 with bit 3
   // (and bit 0, the inflated size given).
   auto compressed = [](uint8_t major, uint8_t flags) { return major == 4 ? (flags & 0x08) != 0 : (flags & 0x80) != 0; };
   auto isIdChar = [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-  // Whether a frame walked by the sizes from at on, or one wherever a frame name stands, is
-  // marked compressed.
-  auto anyCompressed = [&](uint8_t major, const std::vector<size_t>& starts, const uint8_t* frames, size_t size) {
-    for (size_t at : starts) {
-      for (; at + 10 <= size && frames[at] != 0;) {
-        if (compressed(major, frames[at + 9])) return true;
-        at += 10 + size_t(major == 4 ? SyncSafe(frames + at + 4) : ReadU32BE(frames + at + 4));
-      }
+  for (size_t tag = 0; tag + 10 <= bytes.size() && std::memcmp(bytes.data() + tag, "ID3", 3) == 0;) {
+    const uint8_t major = bytes[tag + 3];
+    // With an extended header or unsynchronisation the library finds the frames its own way
+    // (through the bytes resynchronised, or on past the end of a tag too short for its header),
+    // and damaged tags of that kind made it inflate into, and free, blocks no walk here
+    // foresaw: such a tag is passed over whole.
+    if (bytes[tag + 5] & 0xC0) return false;
+    const size_t tagEnd = std::min(bytes.size(), tag + 10 + SyncSafe(bytes.data() + tag + 6));
+    for (size_t at = tag + 10; at + 10 <= tagEnd && bytes[at] != 0;) {
+      if (compressed(major, bytes[at + 9])) return false;
+      at += 10 + size_t(major == 4 ? SyncSafe(bytes.data() + at + 4) : ReadU32BE(bytes.data() + at + 4));
     }
-    for (size_t at = 0; at + 14 <= size; ++at) {
-      const uint8_t* frame = frames + at;
+    for (size_t at = tag + 10; at + 14 <= tagEnd; ++at) {
+      const uint8_t* frame = bytes.data() + at;
       if (!isIdChar(frame[0]) || !isIdChar(frame[1]) || !isIdChar(frame[2]) || !isIdChar(frame[3])) continue;
       // A name in a text can be followed by anything: version 3's flag bit is rare in texts,
       // version 4's is not, so there only a claim beyond any text counts.
       if (major == 4 ? (frame[9] & 0x09) == 0x09 && SyncSafe(frame + 10) > kMostInflated : compressed(major, frame[9]))
-        return true;
-    }
-    return false;
-  };
-  for (size_t tag = 0; tag + 10 <= bytes.size() && std::memcmp(bytes.data() + tag, "ID3", 3) == 0;) {
-    const uint8_t major = bytes[tag + 3], flags = bytes[tag + 5];
-    const size_t tagEnd = std::min(bytes.size(), tag + 10 + SyncSafe(bytes.data() + tag + 6));
-    const uint8_t* body = bytes.data() + tag + 10;
-    const size_t bodySize = tagEnd - (tag + 10);
-    // The frames start after the extended header when there is one: where its size says, or
-    // where the library takes it to end (10 bytes, 14 with a checksum). With the
-    // unsynchronisation flag the library reads the frames resynchronised; both forms are walked.
-    std::vector<size_t> starts{0};
-    if ((flags & 0x40) && bodySize >= 4)
-      starts.insert(starts.end(), {10, 14, std::min<size_t>(major == 4 ? size_t(SyncSafe(body)) : 4 + size_t(ReadU32BE(body)), bodySize)});
-    if (anyCompressed(major, starts, body, bodySize)) return false;
-    if (flags & 0x80) {
-      std::vector<uint8_t> resynchronised = Resynchronised(body, body + bodySize);
-      if (anyCompressed(major, starts, resynchronised.data(), resynchronised.size())) return false;
+        return false;
     }
     tag += 10 + SyncSafe(bytes.data() + tag + 6) + ((bytes[tag + 5] & 0x10) ? 10 : 0);
   }

@@ -299,8 +299,9 @@ void LimitBlocksTo1GB() {
 // An ID3v2 frame marked compressed whose inflated size claims gigabytes: the tag library would
 // make a block of that size (and the program stop when it cannot). The tag is passed over and
 // the file's ID3v1 texts are read; reading runs in a child held to blocks of 1 GB. The frame is one a walk of the tag
-// finds, or one the library finds only after an extended header and with the tag's bytes
-// resynchronised (0x00 after 0xFF dropped): a damaged tag the fuzz target found.
+// finds, or one the library finds only in a tag with an extended header and unsynchronisation:
+// with the tag's bytes resynchronised (0x00 after 0xFF dropped), or past the end of a tag too
+// short for that header (damaged tags the fuzz target found).
 TEST_F(JukeboxFiles, ACompressedTagFrameClaimingGigabytesIsPassedOver) {
   std::string tone = tmp_.File("tone.mp3");
   ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 1 -t wav - synth 1.2 sine 330 | lame --quiet -b 64 - '" + tone + "'"));
@@ -310,24 +311,31 @@ TEST_F(JukeboxFiles, ACompressedTagFrameClaimingGigabytesIsPassedOver) {
   const std::string unsynchronised("ID3\x03\x00\xfe\x3f\x00\x00\x00\x00\x00\x00\x32\x00\x00\x00\x00\x00\xff"
                                    "\x09\x00\x00\x00\x00\x00\x00\x00\xff\xff\xff\xff\xff\x00\x00\xcb\x29\x01\x42\x4c\x1f\x00",
                                    42);
+  // A tag of size 0 with an extended header: the library reads on past it, to frame "*\0\0\0"
+  // claiming 4.2 GB.
+  const std::string tooShort(
+      "ID3\x03\x00\xfe\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x2a\x00\x00\x00\x00\x00"
+      "\x00\x08\xb1\xe1\xf9\x70\x20\x21\xa0\x1f\x7e\x8f\x82\xc9\x1d\xb1\xaa\x91\x2f\x44\xcb\x5d\x56\xdd"
+      "\xfa\xf7\x89\xba\x10\xd5\x0b\xe3\x55\x48\xfd\x55\x20\x19\x42\x4c\x1f\x00",
+      68);
   struct Case {
     const char* name;
-    bool inWalk;  // the frame is TIT2 of a tag id3v2 wrote; else the damaged tag
-  } cases[] = {{"claims.mp3", true}, {"unsynchronised.mp3", false}};
+    const std::string* damaged;  // a damaged tag followed by the ID3v1 tag; none: TIT2 of the tag id3v2 wrote
+  } cases[] = {{"claims.mp3", nullptr}, {"unsynchronised.mp3", &unsynchronised}, {"too_short.mp3", &tooShort}};
   for (const Case& c : cases) {
     std::string mp3 = tmp_.File(c.name);
     ASSERT_TRUE(WriteWholeFile(mp3, untagged));
-    ASSERT_TRUE(RunCommand(std::string("id3v2 ") + (c.inWalk ? "" : "-1 ") + "-t 'Long Title In Version Two' -a 'Band' '" +
+    ASSERT_TRUE(RunCommand(std::string("id3v2 ") + (c.damaged ? "-1 " : "") + "-t 'Long Title In Version Two' -a 'Band' '" +
                            mp3 + "'"));
     std::string bytes = ReadWholeFile(mp3);
-    if (c.inWalk) {
+    if (!c.damaged) {
       size_t frame = bytes.find("TIT2");
       ASSERT_NE(frame, std::string::npos);
       ASSERT_GT(uint8_t(bytes[frame + 7]), 4) << "room for the inflated size";
       bytes[frame + 9] = char(uint8_t(bytes[frame + 9]) | 0x80);  // compressed
       bytes.replace(frame + 10, 4, "\xE5\x49\x50\x62");       // to 3.8 GB
     } else {
-      bytes = unsynchronised + bytes.substr(bytes.size() - 128);  // and the ID3v1 tag alone
+      bytes = *c.damaged + bytes.substr(bytes.size() - 128);
     }
     ASSERT_TRUE(WriteWholeFile(mp3, bytes));
     pid_t child = fork();
