@@ -49,7 +49,10 @@ const FfmpegCalls* BindCalls() {
 #define ZARIN_FFMPEG_BIND(library, name) bound = bound && Bind(gLibraries[kLib##library], #name, &calls.name);
   ZARIN_FFMPEG_CALLS(ZARIN_FFMPEG_BIND)
 #undef ZARIN_FFMPEG_BIND
-  return bound ? &calls : nullptr;
+  if (!bound) return nullptr;
+  // A damaged file or stream is answered by results, not console lines.
+  calls.av_log_set_level(AV_LOG_FATAL);
+  return &calls;
 }
 
 }  // namespace

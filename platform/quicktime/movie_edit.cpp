@@ -366,7 +366,6 @@ OSErr WriteMoviePartFile(Movie movie, int32_t start, int32_t length, int32_t dur
   duration = int32_t(std::max<int64_t>(1, std::llround(double(duration) * double(within) / length)));
   length = int32_t(within);
   if (!LoadFfmpegCalls()) return kNoMovieFoundErr;
-  Ffmpeg().av_log_set_level(AV_LOG_FATAL);  // failures are answered by results, not console lines
   if (OSErr err = CreateMovieFileFor(file)) return err;
   const std::string path = SpecToPath(file);
   bool written = false;

@@ -330,7 +330,7 @@ OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t*, StringPtr, int
   ReadCommonMetadata(in, &record);
   Movie id = gNextMovie++;
   gMovies[id] = record;
-  OpenMovieTracks(id, record.path, record.rate, record.frames);
+  OpenMovieTracks(id, record.path, record.rate, record.frames, &in);
   *movie = id;
   return Answer(noErr);
 }

@@ -21,8 +21,10 @@ struct SoundInput {
 // Opens the file's sound: -2048 without one FFmpeg decodes.
 OSErr OpenSoundInput(const std::string& path, SoundInput* in);
 
-// The tracks of the movie of the file (its sound and, when the file has one, its video).
-void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, int32_t soundFrames);
+// The tracks of the movie of the file (its sound and, when the file has one, its video), found
+// in the input its sound was opened from; with a video track the movie takes over the input
+// (in->format is left empty) for its pictures.
+void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, int32_t soundFrames, SoundInput* in);
 // Forgets the tracks, the clock and the picture decoder.
 void CloseMovieTracks(Movie movie);
 // The file of a movie whose video track is still in it; empty otherwise.
@@ -34,5 +36,8 @@ void CloseMovieClock(Movie movie);
 void SetMovieClockDuration(Movie movie, double durationSeconds);
 void SetMovieClockSegment(Movie movie, double startSeconds, double endSeconds);
 
-// The picture decoder of the movie, closed.
+// The picture decoder of the movie, closed (and the input kept for it).
 void CloseMoviePictures(Movie movie);
+// The movie's file as already opened, its streams found: its picture decoder reads from it
+// instead of opening the file again, and closes it.
+void KeepMoviePictureInput(Movie movie, AVFormatContext* format);

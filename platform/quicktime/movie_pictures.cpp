@@ -52,10 +52,20 @@ struct PictureDecoder {
 // memory-manager blocks, and the memory manager's own tables may be gone before this file's
 // statics would be; the process's end releases what the decoders hold.
 std::map<Movie, std::unique_ptr<PictureDecoder>>& gDecoders = *new std::map<Movie, std::unique_ptr<PictureDecoder>>();
+// The inputs the movies were opened from, kept for their decoders until the first picture.
+std::map<Movie, AVFormatContext*>& gKeptInputs = *new std::map<Movie, AVFormatContext*>();
 
-bool OpenDecoder(const std::string& path, PictureDecoder* d) {
-  if (!LoadFfmpegCalls() || Ffmpeg().avformat_open_input(&d->format, path.c_str(), nullptr, nullptr) < 0) return false;
-  if (Ffmpeg().avformat_find_stream_info(d->format, nullptr) < 0) return false;
+// The decoder reads from the input kept for the movie, else from the file opened anew.
+bool OpenDecoder(Movie movie, const std::string& path, PictureDecoder* d) {
+  if (!LoadFfmpegCalls()) return false;
+  auto kept = gKeptInputs.find(movie);
+  if (kept != gKeptInputs.end()) {
+    d->format = kept->second;
+    gKeptInputs.erase(kept);
+  } else if (Ffmpeg().avformat_open_input(&d->format, path.c_str(), nullptr, nullptr) < 0 ||
+             Ffmpeg().avformat_find_stream_info(d->format, nullptr) < 0) {
+    return false;
+  }
   const AVCodec* decoder = nullptr;
   d->stream = Ffmpeg().av_find_best_stream(d->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (d->stream < 0 || !decoder || !(d->codec = Ffmpeg().avcodec_alloc_context3(decoder))) return false;
@@ -80,7 +90,7 @@ PictureDecoder* DecoderOf(Movie movie) {
   std::string path = MovieVideoPath(movie);
   if (path.empty()) return nullptr;
   auto d = std::make_unique<PictureDecoder>();
-  if (!OpenDecoder(path, d.get())) return nullptr;
+  if (!OpenDecoder(movie, path, d.get())) return nullptr;
   return (gDecoders[movie] = std::move(d)).get();
 }
 
@@ -148,7 +158,18 @@ void DecodeTo(PictureDecoder* d, double seconds) {
 
 }  // namespace
 
-void CloseMoviePictures(Movie movie) { gDecoders.erase(movie); }
+void CloseMoviePictures(Movie movie) {
+  gDecoders.erase(movie);
+  auto kept = gKeptInputs.find(movie);
+  if (kept == gKeptInputs.end()) return;
+  Ffmpeg().avformat_close_input(&kept->second);
+  gKeptInputs.erase(kept);
+}
+
+void KeepMoviePictureInput(Movie movie, AVFormatContext* format) {
+  CloseMoviePictures(movie);
+  gKeptInputs[movie] = format;
+}
 
 bool UpdateMovie(Movie movie, const Rect* box) {
   PictureDecoder* d = DecoderOf(movie);

@@ -59,30 +59,28 @@ bool IsMpegContainer(const AVFormatContext* format) {
   return std::string(name) == "mpeg" || std::string(name) == "mpegts" || std::string(name) == "mpegvideo";
 }
 
-// The first video stream of the file, when it has one a decoder reads.
-void AddVideoTrack(const std::string& path, MovieTracks* tracks) {
-  if (!LoadFfmpegCalls()) return;
-  AVFormatContext* format = nullptr;
-  if (Ffmpeg().avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return;
+// The first video stream of the file, when it has one a decoder reads, found in the file as
+// the sound's input opened it. The movie's picture decoder later reads on from that input,
+// which it then takes over, so that the file is opened and its streams are probed once.
+void AddVideoTrack(Movie movie, SoundInput* in, MovieTracks* tracks) {
+  AVFormatContext* format = in->format;
   const AVCodec* decoder = nullptr;
-  int stream = Ffmpeg().avformat_find_stream_info(format, nullptr) < 0
-                   ? -1
-                   : Ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-  if (stream >= 0 && decoder && !(format->streams[stream]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-    const AVStream* s = format->streams[stream];
-    TrackRecord video;
-    video.mediaType = kVideoMediaType;
-    video.handler = IsMpegContainer(format) ? kMpegMediaHandler : kVideoMediaType;
-    if (s->duration > 0) video.seconds = double(s->duration) * s->time_base.num / s->time_base.den;
-    else if (format->duration > 0) video.seconds = double(format->duration) / AV_TIME_BASE;
-    video.mediaScale = s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0
-                           ? int32_t(std::min<int64_t>(int64_t(s->avg_frame_rate.num) * 100 / s->avg_frame_rate.den, 1000000))
-                           : 600;
-    tracks->width = int16_t(std::clamp(s->codecpar->width, 0, 4096));
-    tracks->height = int16_t(std::clamp(s->codecpar->height, 0, 4096));
-    tracks->tracks.push_back(video);
-  }
-  Ffmpeg().avformat_close_input(&format);
+  int stream = Ffmpeg().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (stream < 0 || !decoder || (format->streams[stream]->disposition & AV_DISPOSITION_ATTACHED_PIC)) return;
+  const AVStream* s = format->streams[stream];
+  TrackRecord video;
+  video.mediaType = kVideoMediaType;
+  video.handler = IsMpegContainer(format) ? kMpegMediaHandler : kVideoMediaType;
+  if (s->duration > 0) video.seconds = double(s->duration) * s->time_base.num / s->time_base.den;
+  else if (format->duration > 0) video.seconds = double(format->duration) / AV_TIME_BASE;
+  video.mediaScale = s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0
+                         ? int32_t(std::min<int64_t>(int64_t(s->avg_frame_rate.num) * 100 / s->avg_frame_rate.den, 1000000))
+                         : 600;
+  tracks->width = int16_t(std::clamp(s->codecpar->width, 0, 4096));
+  tracks->height = int16_t(std::clamp(s->codecpar->height, 0, 4096));
+  tracks->tracks.push_back(video);
+  KeepMoviePictureInput(movie, format);
+  in->format = nullptr;
 }
 
 double MovieSeconds(const MovieTracks& tracks) {
@@ -94,7 +92,7 @@ double MovieSeconds(const MovieTracks& tracks) {
 
 }  // namespace
 
-void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, int32_t soundFrames) {
+void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, int32_t soundFrames, SoundInput* in) {
   MovieTracks tracks;
   tracks.path = path;
   TrackRecord sound;
@@ -103,7 +101,7 @@ void OpenMovieTracks(Movie movie, const std::string& path, int32_t soundRate, in
   sound.seconds = soundRate > 0 ? double(soundFrames) / soundRate : 0;
   sound.mediaScale = soundRate;
   tracks.tracks.push_back(sound);
-  AddVideoTrack(path, &tracks);
+  AddVideoTrack(movie, in, &tracks);
   OpenMovieClock(movie, MovieSeconds(tracks));
   gTracks[movie] = tracks;
 }

@@ -357,7 +357,6 @@ OSErr SoundConverterOpen(const SoundComponentData* input, const SoundComponentDa
       (output->sampleRate >> 16) == 0)
     return kNoConverterErr;
   if (!LoadFfmpegCalls()) return kBadFormatErr;
-  Ffmpeg().av_log_set_level(AV_LOG_FATAL);  // a damaged stream is answered by results, not console lines
   AVCodecID id = PcmCodecFor(input->format, input->sampleSize);
   if (id == AV_CODEC_ID_NONE && !Ffmpeg().avcodec_find_decoder(id)) {
     // A format only a WAVE block names is accepted now and checked when that block arrives.

@@ -10,7 +10,7 @@
 //
 // These calls stand in for the library's own allocation calls made from its other libraries
 // (the target exports them, and the libraries, loaded later, take the first definition). A
-// block of 128 KB or more that is given back waits poisoned in a short list and is handed out
+// block of 128 KB to 4 MB that is given back waits poisoned in a short list and is handed out
 // again, cleared as the library's call would clear it, to the next request of the same size
 // (rounded up to 64 KB); every other block is made and freed by the sanitizer as before. The library is not
 // instrumented, so nothing is lost there; the program's own code never sees these blocks, and
@@ -28,6 +28,10 @@
 namespace {
 
 constexpr size_t kKeptFrom = 128 * 1024;  // the sizes the sanitizer maps one by one
+// Larger blocks are not kept: the sizes a damaged container claims (tens of MB) vary from input
+// to input, so a kept one is seldom asked for again, while every block kept newly makes the
+// fuzzer look for leaks after that input, and the leak check reads every kept block through.
+constexpr size_t kKeptUpTo = 4 * 1024 * 1024;
 // Large blocks are made in whole steps, so that the many sizes of one kind (a FLAC block's
 // samples, whatever its length) share kept blocks: a block newly kept is one freed in the
 // fuzzer's count and not given back, which makes it look for a leak after that input.
@@ -58,7 +62,7 @@ void* TakeKept(size_t size) {
 void GiveBack(void* block) {
   if (!block) return;
   size_t size = __sanitizer_get_allocated_size(block);
-  if (size < kKeptFrom) {
+  if (size < kKeptFrom || size > kKeptUpTo) {
     std::free(block);
     return;
   }
@@ -80,7 +84,7 @@ void GiveBack(void* block) {
 void* Allocate(size_t size, bool clear) {
   if (size > size_t(INT_MAX) - 64) return nullptr;  // the library's own limit
   void* block = nullptr;
-  if (size >= kKeptFrom) {
+  if (size >= kKeptFrom && size <= kKeptUpTo) {
     size = (size + kKeptStep - 1) / kKeptStep * kKeptStep;
     block = TakeKept(size);
   }

@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static GWorldPtr world = [] {
-    Rect bounds{0, 0, 48, 64};
+    Rect bounds{0, 0, 12, 16};
     GWorldPtr gw = nullptr;
     if (NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0) != noErr) std::abort();
     return gw;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t width = 0, height = 0;
     GetMovieNaturalSize(movie, &width, &height);
     SetGWorld(world, nullptr);
-    Rect box{0, 0, 48, 64};
+    Rect box{0, 0, 12, 16};
     SetMovieTimeValue(movie, 0);
     UpdateMovie(movie, &box);
     SetMovieTimeValue(movie, GetMovieDuration(movie) / 2);

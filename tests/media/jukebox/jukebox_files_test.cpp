@@ -147,6 +147,26 @@ TEST_F(JukeboxFiles, MP3FilesOfConstantAndVariableRateListWithTheirID3Tags) {
   }
 }
 
+// A file far longer than its tags: the version 2 tag is read from its start and the version 1
+// tag from its end, each alone, as id3v2 wrote them.
+TEST_F(JukeboxFiles, TheTagsOfALongFileAreReadFromItsStartAndItsEnd) {
+  std::string mp3 = tmp_.File("long.mp3");
+  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 2 -t wav - synth 12 sine 220-880 | lame --quiet -b 128 - '" + mp3 + "'"));
+  const std::string untagged = ReadWholeFile(mp3);
+  ASSERT_GT(untagged.size(), 150000u);
+  for (const char* version : {"-1", "-2"}) {
+    ASSERT_TRUE(WriteWholeFile(mp3, untagged));
+    ASSERT_TRUE(RunCommand(std::string("id3v2 ") + version + " -t 'Rising Tone' -a 'Sine Band' -A 'Test Tones' -y 1999 '" +
+                           mp3 + "'"));
+    char title[64], artist[64], album[64], year[64];
+    ASSERT_EQ(ReadID3Tags(mp3.c_str(), title, artist, album, year, 64), noErr) << version;
+    EXPECT_EQ(std::string(title), "Rising Tone") << version;
+    EXPECT_EQ(std::string(artist), "Sine Band") << version;
+    EXPECT_EQ(std::string(album), "Test Tones") << version;
+    EXPECT_EQ(std::string(year), "1999") << version;
+  }
+}
+
 TEST_F(JukeboxFiles, AFileWithoutTagsTakesItsNamesFromItsFolders) {
   std::string folder = tmp_.File("Band/Record");
   ASSERT_TRUE(RunCommand("mkdir -p '" + folder + "'"));
@@ -259,40 +279,77 @@ TEST_F(JukeboxFiles, EditedTagsAreWrittenToTheFileAndALongTitleGetsAVersion2Tag)
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(ZARIN_TEST_ADDRESS_SANITIZER)
-constexpr bool kAddressSanitizer = true;
+#include <sanitizer/allocator_interface.h>
+// The sanitizer keeps its own address space, so a child cannot be held to 1 GB: it stops at a
+// request for more instead.
+void LimitBlocksTo1GB() {
+  __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, size_t size) {
+        if (size > (size_t(1) << 30)) _exit(4);
+      },
+      nullptr);
+}
 #else
-constexpr bool kAddressSanitizer = false;
+void LimitBlocksTo1GB() {
+  struct rlimit limit{1u << 30, 1u << 30};
+  setrlimit(RLIMIT_AS, &limit);
+}
 #endif
 
 // An ID3v2 frame marked compressed whose inflated size claims gigabytes: the tag library would
 // make a block of that size (and the program stop when it cannot). The tag is passed over and
-// the file's ID3v1 texts are read; reading runs in a child held to 1 GB of address space
-// (the sanitizer build refuses such a block by itself).
+// the file's ID3v1 texts are read; reading runs in a child held to blocks of 1 GB. The frame is one a walk of the tag
+// finds, or one the library finds only in a tag with an extended header and unsynchronisation:
+// with the tag's bytes resynchronised (0x00 after 0xFF dropped), or past the end of a tag too
+// short for that header (damaged tags the fuzz target found).
 TEST_F(JukeboxFiles, ACompressedTagFrameClaimingGigabytesIsPassedOver) {
-  std::string mp3 = tmp_.File("claims.mp3");
-  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 1 -t wav - synth 1.2 sine 330 | lame --quiet -b 64 - '" + mp3 + "'"));
-  ASSERT_TRUE(RunCommand("id3v2 -t 'Long Title In Version Two' -a 'Band' '" + mp3 + "'"));
-  std::string bytes = ReadWholeFile(mp3);
-  size_t frame = bytes.find("TIT2");
-  ASSERT_NE(frame, std::string::npos);
-  ASSERT_GT(uint8_t(bytes[frame + 7]), 4) << "room for the inflated size";
-  bytes[frame + 9] = char(uint8_t(bytes[frame + 9]) | 0x80);  // compressed
-  bytes.replace(frame + 10, 4, "\xE5\x49\x50\x62");       // to 3.8 GB
-  ASSERT_TRUE(WriteWholeFile(mp3, bytes));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (!kAddressSanitizer) {
-      struct rlimit limit{1u << 30, 1u << 30};
-      setrlimit(RLIMIT_AS, &limit);
+  std::string tone = tmp_.File("tone.mp3");
+  ASSERT_TRUE(RunCommand("sox -n -r 44100 -c 1 -t wav - synth 1.2 sine 330 | lame --quiet -b 64 - '" + tone + "'"));
+  const std::string untagged = ReadWholeFile(tone);
+  // Frame "\x09\0\0\0" of size 0 after a 10-byte extended header; its flags (0xFF 0xFF) and
+  // inflated size (0xFFFFFF00) read through the unsynchronisation.
+  const std::string unsynchronised("ID3\x03\x00\xfe\x3f\x00\x00\x00\x00\x00\x00\x32\x00\x00\x00\x00\x00\xff"
+                                   "\x09\x00\x00\x00\x00\x00\x00\x00\xff\xff\xff\xff\xff\x00\x00\xcb\x29\x01\x42\x4c\x1f\x00",
+                                   42);
+  // A tag of size 0 with an extended header: the library reads on past it, to frame "*\0\0\0"
+  // claiming 4.2 GB.
+  const std::string tooShort(
+      "ID3\x03\x00\xfe\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x2a\x00\x00\x00\x00\x00"
+      "\x00\x08\xb1\xe1\xf9\x70\x20\x21\xa0\x1f\x7e\x8f\x82\xc9\x1d\xb1\xaa\x91\x2f\x44\xcb\x5d\x56\xdd"
+      "\xfa\xf7\x89\xba\x10\xd5\x0b\xe3\x55\x48\xfd\x55\x20\x19\x42\x4c\x1f\x00",
+      68);
+  struct Case {
+    const char* name;
+    const std::string* damaged;  // a damaged tag followed by the ID3v1 tag; none: TIT2 of the tag id3v2 wrote
+  } cases[] = {{"claims.mp3", nullptr}, {"unsynchronised.mp3", &unsynchronised}, {"too_short.mp3", &tooShort}};
+  for (const Case& c : cases) {
+    std::string mp3 = tmp_.File(c.name);
+    ASSERT_TRUE(WriteWholeFile(mp3, untagged));
+    ASSERT_TRUE(RunCommand(std::string("id3v2 ") + (c.damaged ? "-1 " : "") + "-t 'Long Title In Version Two' -a 'Band' '" +
+                           mp3 + "'"));
+    std::string bytes = ReadWholeFile(mp3);
+    if (!c.damaged) {
+      size_t frame = bytes.find("TIT2");
+      ASSERT_NE(frame, std::string::npos);
+      ASSERT_GT(uint8_t(bytes[frame + 7]), 4) << "room for the inflated size";
+      bytes[frame + 9] = char(uint8_t(bytes[frame + 9]) | 0x80);  // compressed
+      bytes.replace(frame + 10, 4, "\xE5\x49\x50\x62");       // to 3.8 GB
+    } else {
+      bytes = *c.damaged + bytes.substr(bytes.size() - 128);
     }
-    char title[64], artist[64], album[64], year[64];
-    int16_t err = ReadID3Tags(mp3.c_str(), title, artist, album, year, 64);
-    _exit(err == 0 && std::string(title) == "Long Title In Version Two" && std::string(artist) == "Band" ? 0 : 3);
+    ASSERT_TRUE(WriteWholeFile(mp3, bytes));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      LimitBlocksTo1GB();
+      char title[64], artist[64], album[64], year[64];
+      int16_t err = ReadID3Tags(mp3.c_str(), title, artist, album, year, 64);
+      _exit(err == 0 && std::string(title) == "Long Title In Version Two" && std::string(artist) == "Band" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": status " << status;
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
