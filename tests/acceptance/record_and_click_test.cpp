@@ -357,10 +357,13 @@ float Peak(const std::vector<float>& frames, size_t from) {
 }
 
 // Plays for two seconds (the Click button already on) and answers the loudest click heard.
+// The two seconds count from when the program has taken the press: a loaded machine may take
+// longer than that over the press itself, and Stop would then come before the first click.
 float ClickPeak(UserSession& session, JackAudioRecorder& recorder) {
   const size_t atPlay = recorder.FrameCount();
   Press(session, kPlayX);
-  WaitUntil([&] { return recorder.FrameCount() > atPlay + size_t(recorder.SampleRate() * 2); });
+  const size_t pressed = recorder.FrameCount();
+  WaitUntil([&] { return recorder.FrameCount() > pressed + size_t(recorder.SampleRate() * 2); });
   Press(session, kStopX);
   session.WaitUntilSettled();
   return Peak(recorder.Frames(), atPlay);
