@@ -454,10 +454,10 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
   ASSERT_TRUE(session.NameInDialog("s", {"Control_L"}, "metered"));  // saved: quits without a question
   session.Key("q", {"Control_L"});
   ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
-  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.StartProgram({song})) << session.Errors();
   ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
       << recorder.Seen() << "\n" << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   Press(session, kClickX);
   const float restarted = ClickPeak(session, recorder);
   EXPECT_GT(restarted, 0.0f) << "no click after the restart";
