@@ -22,6 +22,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/nib_dialog.h"
@@ -172,10 +173,13 @@ void AppendSync(std::string* out) {
           std::to_string(gSmpteRateCode) + "\n";
 }
 
-// Whether the clock plays, and the song position (ticks from 1).
+// Whether the clock plays, the song position (ticks from 1) and the cycle's restarts since
+// Play. The restart sets the position back before it counts, so the count is read first: a
+// count never stands beside the position of the pass before.
 void AppendTransport(std::string* out) {
+  const uint32_t passes = GetTransportPassCount();
   *out += "transport " + std::to_string(IsClockTaskPlaying() ? 1 : 0) + " " +
-          std::to_string(GetPanePlayPosition()) + "\n";
+          std::to_string(GetPanePlayPosition()) + " " + std::to_string(passes) + "\n";
 }
 
 // Each list window's vertical scroll bar: its value and maximum (the track window's value is

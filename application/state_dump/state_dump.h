@@ -19,7 +19,9 @@
 //                                   the sync source; "sync-outputs" when MIDI clock goes to
 //                                   the sync outputs, else the clock's send procedure id
 //   open <kind> <result>            the open dispatch's last kind byte and result
-//   transport <playing 0/1> <tick>  whether the clock plays, and the song position
+//   transport <playing 0/1> <tick> <restarts>
+//                                   whether the clock plays, the song position and how
+//                                   often the cycle went back to its start since Play
 // the classic dialog's and the preferences' lines (dialog_state_dump.h),
 // the lines of playing from the main editor (transport_state_dump.h)
 // and the main editor's lines (application/state_dump/editor_state_dump.h).

@@ -3,7 +3,9 @@
 // device has nothing to play and its ports are connected only to the server's physical ports,
 // the client rests: it stays active (its ports can be connected) but without a process
 // callback, so the server does not wake it each cycle. A wake, or another program connecting
-// to its ports (which would otherwise wait on it), brings it back into the cycle.
+// to its ports (which would otherwise wait on it), brings it back into the cycle. A client
+// libjack will not activate again (on a loaded machine its thread may not start in time) is
+// replaced by a fresh one, so that the device does not fall silent for the program's life.
 #include "platform/coreaudio/jack_device.h"
 
 #include <jack/jack.h>
@@ -102,6 +104,52 @@ void Reconnect(const std::vector<JackConnection>& connections) {
   }
 }
 
+bool SetUpClient(AudioDeviceRecord* device);
+
+// Whether to fail this re-activation as libjack fails one that cannot start the client's
+// thread in time on a loaded machine: ZARIN_JACK_AUDIO_REFUSE_ACTIVATIONS (a fault put in by
+// tests) names how many to fail.
+bool ActivationRefusedForTest() {
+  static int refused = 0;
+  const char* count = std::getenv("ZARIN_JACK_AUDIO_REFUSE_ACTIVATIONS");
+  if (count == nullptr || refused >= std::atoi(count)) return false;
+  ++refused;
+  return true;
+}
+
+// The connections kept from the client before, with our ports named by the client now (a
+// new client may be given another name).
+std::vector<JackConnection> OnOurClient(std::vector<JackConnection> connections) {
+  const std::string name = jack_get_client_name(gJack.client);
+  for (JackConnection& c : connections) c.ours = name + ":" + ShortPortName(c.ours);
+  return connections;
+}
+
+// Device mutex held. A client that could not be activated again is of no more use (libjack
+// may have left its thread half started): it is closed, and a fresh one with the same ports
+// takes its place, in the cycle or resting as asked, with the connections the old one had.
+// False, the device silent, when no new client could be made active.
+bool ReplaceClient(bool join, const std::vector<JackConnection>& kept) {
+  CloseGatedJackClient(gJack.gate, gJack.client, "JACK audio");
+  gJack.client = nullptr;
+  gJack.active = false;
+  gJack.inCycle = false;
+  for (int side = 0; side < 2; ++side) gJack.ports[side].clear();
+  gJack.client = OpenJackClient(kJackClientName);
+  if (gJack.client == nullptr || !SetUpClient(gJackDevice)) return false;
+  gJack.haveLastFrame = false;
+  if (!join) jack_set_process_callback(gJack.client, nullptr, nullptr);
+  if (jack_activate(gJack.client) != 0) {
+    std::fprintf(stderr, "Zarin: the new JACK audio client could not be activated either\n");
+    return false;
+  }
+  gJack.active = true;
+  gJack.inCycle = join;
+  if (join) MeasureHostOffset();
+  Reconnect(OnOurClient(kept));
+  return true;
+}
+
 // Device mutex held. Takes the active client out of the server's cycle (only while no other
 // program is connected to it: a program reading our output would wait on us) or back into
 // it. The process callback changes only while the client is deactivated, which drops its
@@ -112,11 +160,9 @@ bool SetInCycle(bool join) {
   if (!join && !OnlyPhysical(kept)) return false;
   jack_deactivate(gJack.client);
   jack_set_process_callback(gJack.client, join ? JackProcess : nullptr, join ? gJack.client : nullptr);
-  if (jack_activate(gJack.client) != 0) {
-    std::fprintf(stderr, "Zarin: the JACK audio client could not be activated again\n");
-    gJack.active = false;
-    gJack.inCycle = false;
-    return false;
+  if (ActivationRefusedForTest() || jack_activate(gJack.client) != 0) {
+    std::fprintf(stderr, "Zarin: the JACK audio client could not be activated again; a new one takes its place\n");
+    return ReplaceClient(join, kept);
   }
   gJack.inCycle = join;
   if (join) MeasureHostOffset();

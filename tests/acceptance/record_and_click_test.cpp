@@ -357,10 +357,13 @@ float Peak(const std::vector<float>& frames, size_t from) {
 }
 
 // Plays for two seconds (the Click button already on) and answers the loudest click heard.
+// The two seconds count from when the program has taken the press: a loaded machine may take
+// longer than that over the press itself, and Stop would then come before the first click.
 float ClickPeak(UserSession& session, JackAudioRecorder& recorder) {
   const size_t atPlay = recorder.FrameCount();
   Press(session, kPlayX);
-  WaitUntil([&] { return recorder.FrameCount() > atPlay + size_t(recorder.SampleRate() * 2); });
+  const size_t pressed = recorder.FrameCount();
+  WaitUntil([&] { return recorder.FrameCount() > pressed + size_t(recorder.SampleRate() * 2); });
   Press(session, kStopX);
   session.WaitUntilSettled();
   return Peak(recorder.Frames(), atPlay);
@@ -451,10 +454,10 @@ TEST(ClickSettings, TheDialogsLevelIsHeardAndKeptAfterARestart) {
   ASSERT_TRUE(session.NameInDialog("s", {"Control_L"}, "metered"));  // saved: quits without a question
   session.Key("q", {"Control_L"});
   ASSERT_EQ(0, session.program().Wait(kStepWait)) << session.Errors();
-  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.StartProgram({song})) << session.Errors();
   ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
       << recorder.Seen() << "\n" << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   Press(session, kClickX);
   const float restarted = ClickPeak(session, recorder);
   EXPECT_GT(restarted, 0.0f) << "no click after the restart";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/platform/coreaudio/audio_test_support.h"
+#include "tests/test_support.h"
 
 extern char** environ;
 
@@ -306,6 +307,39 @@ TEST_F(JackDeviceTest, RestsWhileSilentAndWakesForSoundOrAReader) {
   long calls = gRestCalls.load();
   ASSERT_TRUE(WaitUntil([&] { return gRestCalls.load() > calls + 40; }, 5000));
   ASSERT_EQ(jack_disconnect(reader.client, ours, theirs.c_str()), 0);
+  EXPECT_TRUE(Rests(server));
+  EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+}
+
+// A program that connects to our resting output brings the client back into the cycle; when
+// libjack fails that activation (it could not start the client's thread in time on a loaded
+// machine, a fault put in here), a new client takes the old one's place: the reader still
+// hears what plays, and the device still rests once it is left alone.
+TEST_F(JackDeviceTest, AReaderIsServedWhenTheClientCouldNotBeActivatedAgain) {
+  gRestCalls.store(0);
+  gFramesToPlay.store(0);
+  FrameCounter server;
+  ASSERT_TRUE(server.Open());
+  ASSERT_EQ(AddDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+  ASSERT_TRUE(WaitUntil([] { return gRestCalls.load() > 0; }, 5000));
+  ASSERT_TRUE(Rests(server));
+  char ours[256];
+  ASSERT_EQ(GetJackPortName(jack_, false, 1, ours, sizeof ours), 0);
+
+  zarin_test::ScopedEnv refuse("ZARIN_JACK_AUDIO_REFUSE_ACTIVATIONS", "1");
+  CaptureClient reader;
+  gFramesToPlay.store(1L << 40);
+  ASSERT_TRUE(reader.Open(4 * 48000));
+  std::string theirs = std::string(jack_get_client_name(reader.client)) + ":in_1";
+  ASSERT_EQ(jack_connect(reader.client, ours, theirs.c_str()), 0);
+  EXPECT_TRUE(Plays()) << "the device fell silent";
+  EXPECT_TRUE(WaitUntil([&] { return reader.filled.load() == reader.samples[0].size(); }, 20000));
+  EXPECT_NE(std::find(reader.samples[0].begin(), reader.samples[0].end(), 0.25f), reader.samples[0].end())
+      << "the reader did not hear the device";
+  char now[256];
+  ASSERT_EQ(GetJackPortName(jack_, false, 1, now, sizeof now), 0);
+  gFramesToPlay.store(0);
+  jack_disconnect(reader.client, now, theirs.c_str());
   EXPECT_TRUE(Rests(server));
   EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
 }

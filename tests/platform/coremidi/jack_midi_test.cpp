@@ -59,6 +59,8 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
   // be trusted across them, and events may be lost in them.
   std::atomic<int> stalls{0};
   uint64_t lastCycle = 0;
+  // The first frame of the last cycle run: the server's time as this client has seen it.
+  std::atomic<jack_nframes_t> lastFrame{0};
   // Numbered system-exclusive messages (F0 7D hi lo ...): how many came, the last number, and
   // whether one came after a higher one.
   std::atomic<int> numbered{0};
@@ -73,6 +75,7 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
     uint64_t period = uint64_t(frames) * 1000000000 / c->sampleRate;
     if (c->lastCycle != 0 && now - c->lastCycle > 3 * period) c->stalls.fetch_add(1);
     c->lastCycle = now;
+    c->lastFrame.store(start);
     c->wander.Follow(c->self, start, c->sampleRate);
     void* inBuffer = c->in != nullptr ? jack_port_get_buffer(c->in, frames) : nullptr;
     for (uint32_t i = 0; inBuffer != nullptr && i < jack_midi_get_event_count(inBuffer); ++i) {
@@ -152,6 +155,15 @@ bool WaitUntil(Predicate done) {
   return done();
 }
 
+// Waits until the client has run cycles spanning this many milliseconds of the server's
+// frames from now (a server held up takes longer; a loaded test thread does not shorten
+// it); false when they did not run within the wait's bound.
+bool WaitForServerTime(const CaptureClient& client, int64_t millis) {
+  const jack_nframes_t from = client.lastFrame.load();
+  const jack_nframes_t span = jack_nframes_t(millis * int64_t(client.sampleRate) / 1000);
+  return WaitUntil([&] { return jack_nframes_t(client.lastFrame.load() - from) >= span; });
+}
+
 void NoteAdded(const MIDINotification* message, void* refCon) {
   if (message->messageID == kMIDIMsgObjectAdded) static_cast<std::atomic<int>*>(refCon)->fetch_add(1);
 }
@@ -212,7 +224,7 @@ constexpr double kTolerancePeriods = 1.05;
 // The server's clock swings for a second or two after an overrun: the pause also waits (at
 // most five seconds) until the capture's cycles have run on time for half a second.
 void PauseOutput(const CaptureClient& capture) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WaitForServerTime(capture, 300);
   for (int i = 0; i < 500 && !capture.wander.OnTimeFor(500000); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -496,16 +508,25 @@ TEST_F(JackMidi, MessagesStampedAcrossOverrunsAreWrittenOnce) {
     PacketList list({{start + MIDITimeStamp(k) * 4000000, bytes}});  // 4 ms apart
     MIDISend(out_, dest_, list.get());
   }
-  for (int n = 0; n < 12; ++n) {  // a stall every 100 ms while they fall due
+  // A stall every 100 ms of the server's time until the last has fallen due, each run by the
+  // stall client before the next is asked for.
+  const MIDITimeStamp lastDue = start + MIDITimeStamp(kMessages - 1) * 4000000;
+  int asked = 0;
+  while (HostTimeNanos() < lastDue + 50000000) {
     stall->toStall.store(2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ++asked;
+    const bool ran = WaitUntil([&] { return stall->toStall.load() == 0; }) && WaitForServerTime(*capture_, 100);
+    EXPECT_TRUE(ran) << "the server or the stall client does not run";
+    if (!ran) break;
   }
   EXPECT_TRUE(WaitUntil([&] { return JackMidiWrittenCount() - written >= uint64_t(kMessages); }));
   WaitUntil([&] { return capture_->numbered.load() >= kMessages; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a message written again would come by now
+  // A message written again would come within the server's next 200 ms.
+  EXPECT_TRUE(WaitForServerTime(*capture_, 200)) << "the server does not run";
   stall->Close();
   const int overruns = capture_->stalls.load() - stalls;
-  std::printf("the server overran %d times; %d of %d messages came\n", overruns, capture_->numbered.load(), kMessages);
+  std::printf("the server overran %d times (%d stalls of two cycles asked for); %d of %d messages came\n", overruns, asked,
+              capture_->numbered.load(), kMessages);
   EXPECT_EQ(JackMidiWrittenCount() - written, uint64_t(kMessages)) << "a message was written twice";
   EXPECT_LE(capture_->numbered.load(), kMessages);
   EXPECT_FALSE(capture_->numberOutOfOrder.load()) << "a message came twice, or out of order";

@@ -96,6 +96,7 @@ int JackCapture::Process(jack_nframes_t frames, void* arg) {
   uint64_t period = uint64_t(frames) * 1000000000 / c->sampleRate;
   if (c->lastCycle != 0 && now - c->lastCycle > 3 * period) c->stalls.fetch_add(1);
   c->lastCycle = now;
+  c->lastFrame.store(start);
   c->wander.Follow(c->client, start, c->sampleRate);
   void* buffer = jack_port_get_buffer(c->in, frames);
   uint32_t count = jack_midi_get_event_count(buffer);
@@ -116,6 +117,12 @@ int JackCapture::Process(jack_nframes_t frames, void* arg) {
 int JackCapture::OnXrun(void* arg) {
   static_cast<Shared*>(arg)->stalls.fetch_add(1);
   return 0;
+}
+
+bool JackCapture::WaitForServerTime(double seconds, double bound) const {
+  const jack_nframes_t from = s_->lastFrame.load();
+  const jack_nframes_t span = jack_nframes_t(seconds * s_->sampleRate);
+  return WaitUntil(bound, [&] { return jack_nframes_t(s_->lastFrame.load() - from) >= span; });
 }
 
 // ---- the sequencer on JACK

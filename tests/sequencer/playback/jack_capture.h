@@ -49,6 +49,10 @@ class JackCapture {
   std::vector<CapturedMidi> Events(size_t from = 0) const;
   size_t Count() const { return s_->count.load(std::memory_order_acquire); }
   int32_t Stalls() const { return s_->stalls.load(); }
+  // Waits until the capture has run cycles spanning this many seconds of the server's frames
+  // from now (a busy test thread does not shorten it, a held-up server lengthens it), for at
+  // most bound seconds; false when they did not run in time.
+  bool WaitForServerTime(double seconds, double bound = 5) const;
   // How far the server's frame clock wandered against the host clock (the cycle start times
   // JACK reports, less the frames' nominal times) since MarkClock, in microseconds. A server
   // kept from running on time wanders; frame spacing cannot then be judged by host time.
@@ -70,6 +74,7 @@ class JackCapture {
     std::atomic<size_t> count{0};
     std::atomic<int32_t> stalls{0};
     uint64_t lastCycle = 0;
+    std::atomic<jack_nframes_t> lastFrame{0};  // the first frame of the last cycle run
     int64_t hostMinusJack = 0;
     jack_test::ClockWander wander;
   };

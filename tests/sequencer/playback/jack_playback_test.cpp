@@ -69,16 +69,16 @@ class JackPlayback : public ::testing::Test {
     WaitUntil(seconds, [&] { return capture.Count() - from >= n; });
     StopTransport(false);
     WaitForPassEnd(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    capture.WaitForServerTime(0.1);
     return started;
   }
-  // Waits (bounded) until no message has come for 300 ms: what a pass sent late is not
-  // counted in the next, and the layer lays its frame line afresh (it keeps one while output
-  // goes on, and after an overrun that line is off the server's new timing).
+  // Waits (bounded) until no message has come for 300 ms of the server's time: what a pass
+  // sent late is not counted in the next, and the layer lays its frame line afresh (it keeps
+  // one while output goes on, and after an overrun that line is off the server's new timing).
   void WaitForQuiet() {
     size_t seen = capture.Count();
     for (int i = 0; i < 10; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      capture.WaitForServerTime(0.3);
       if (capture.Count() == seen) return;
       seen = capture.Count();
     }
@@ -211,7 +211,7 @@ TEST_F(JackPlayback, StopEndsSoundingNotesReleasesThePedalAndSendsMidiStop) {
       StopMessages seen = StopMessagesSeen(capture.Events(from));
       return seen.stop && seen.pedalChannels == 0xFFFF;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    capture.WaitForServerTime(0.1);
     events = capture.Events(from);
     StopMessages seen = StopMessagesSeen(events);
     if (capture.Stalls() != stalls && !(played && seen.stop && seen.pedalChannels == 0xFFFF)) {
@@ -449,7 +449,7 @@ TEST_F(JackPlayback, MidiClockGoesToTheSyncOutputsAt24PerQuarterIn6_8And2_2) {
       });
       StopTransport(false);
       WaitForPassEnd(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      capture.WaitForServerTime(0.1);
       std::vector<uint64_t> clocks;
       for (const CapturedMidi& m : capture.Events(from))
         if (m.bytes[0] == 0xF8) clocks.push_back(m.frame);
@@ -504,7 +504,7 @@ TEST_F(JackPlayback, QuitWhilePlayingStopsTheClockAndEndsTheSoundingNotes) {
     auto events = capture.Events(from);
     return std::any_of(events.begin(), events.end(), [](const CapturedMidi& m) { return IsNoteOff(m, 2, 70); });
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the second note's tick
+  EXPECT_TRUE(capture.WaitForServerTime(1.2)) << "the server does not run";  // past the second note's tick
   auto events = capture.Events(from);
   auto off = std::find_if(events.begin(), events.end(), [](const CapturedMidi& m) { return IsNoteOff(m, 2, 70); });
   if (off == events.end() && capture.Stalls() != stalls)

@@ -55,12 +55,17 @@ std::vector<int64_t> Numbers(const std::string& dump, const std::string& word) {
 
 bool Playing(const std::string& dump) {
   std::vector<int64_t> t = Numbers(dump, "transport");
-  return t.size() == 2 && t[0] == 1;
+  return t.size() >= 2 && t[0] == 1;
 }
 
 int64_t Position(const std::string& dump) {
   std::vector<int64_t> t = Numbers(dump, "transport");
-  return t.size() == 2 ? t[1] : -1;
+  return t.size() >= 2 ? t[1] : -1;
+}
+
+int64_t CycleRestarts(const std::string& dump) {
+  std::vector<int64_t> t = Numbers(dump, "transport");
+  return t.size() >= 3 ? t[2] : -1;
 }
 
 int64_t QuarterTicks(const std::string& dump) {

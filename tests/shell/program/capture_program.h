@@ -29,9 +29,11 @@ std::string RampSong(uint32_t division, int notes, uint8_t firstKey,
 
 // The numbers of the dump's first line that begins with the word.
 std::vector<int64_t> Numbers(const std::string& dump, const std::string& word);
-// The transport line: playing, and the song position.
+// The transport line: playing, the song position and the cycle's restarts since Play (-1:
+// no such line).
 bool Playing(const std::string& dump);
 int64_t Position(const std::string& dump);
+int64_t CycleRestarts(const std::string& dump);
 // Ticks a quarter in the program: the dump's note values begin with the whole note.
 int64_t QuarterTicks(const std::string& dump);
 // The note-ons (velocity above 0) among captured events.

@@ -370,9 +370,19 @@ bool XServer::PopUpDragThroughSubmenu(int fromX, int fromY, int itemX, int itemY
     Pause(0.03);
     MoveTo(fromX + (itemX - fromX) * i / kSteps, fromY + (itemY - fromY) * i / kSteps);
   }
-  const std::vector<uint32_t> submenu = drawnAfter(Grab(0, 0, width_, height_) == menu ? menu : Grab(0, 0, width_, height_));
+  // The submenu is drawn once place finds its item in a picture that stopped changing. The
+  // item's highlight alone changes the picture too, and on a loaded machine the submenu may
+  // come before or after the first look: every settled picture is judged against the
+  // pop-up's.
+  std::vector<uint32_t> submenu, last = menu;
   int toX = itemX, toY = itemY;
-  if (!submenu.empty() && !place(menu, submenu, &toX, &toY)) toX = itemX, toY = itemY;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+       submenu.empty() && std::chrono::steady_clock::now() < end; Pause(0.05)) {
+    std::vector<uint32_t> now = Grab(0, 0, width_, height_);
+    if (now == last && now != menu && place(menu, now, &toX, &toY)) submenu = now;
+    last = std::move(now);
+  }
+  if (submenu.empty()) toX = itemX, toY = itemY;
   MoveAndRelease(itemX, itemY, toX, toY, 1);
   Settle();
   return !submenu.empty();

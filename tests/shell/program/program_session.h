@@ -97,8 +97,8 @@ class XServer {
                                         int* toX, int* toY)>;
   bool PopUpDragTo(int fromX, int fromY, const PopUpPlace& place, double seconds = kProgramWait);
   // A drag into a submenu: the button held at the first point until the pop-up is drawn, the
-  // pointer moved to the submenu's item and held there until the submenu is drawn, then place
-  // (given the screen before and after the submenu) sets the point to release at. False when
+  // pointer moved to the submenu's item and held there until place, given the screen before
+  // the submenu and one that stopped changing, finds the point to release at. False when
   // either was not drawn in time (released at the submenu's item).
   bool PopUpDragThroughSubmenu(int fromX, int fromY, int itemX, int itemY, const PopUpPlace& place,
                                double seconds = kProgramWait);

@@ -183,20 +183,17 @@ TEST_F(SlotModePlay, TheTakeFollowsTheSlotsSwitchedPassAfterPassAsHeard) {
   const size_t heardBefore = NoteOns(capture.Events()).size();
   x.Chord({}, "Home");
   x.Chord({}, "space");
-  int64_t last = 0;
-  int pass = 0;
-  // Waits for the song position to reach S + fraction of L in pass want (counting the passes
-  // by the position going back); false, with what was seen, when the song stopped, passed the
-  // pass or took too long.
+  int64_t pass = 0;
+  // Waits for the song position to reach S + fraction of L in pass want (the passes are the
+  // cycle's restarts the program counts, however seldom the dump is read); false, with what
+  // was seen, when the song stopped, passed the pass or took too long.
   std::string seen;
   auto reach = [&](int want, double fraction) {
     std::string d = Until(
         [&](const std::string& dump) {
           if (!Playing(dump)) return false;
-          int64_t at = Position(dump);
-          if (at + L / 2 < last) ++pass;
-          last = at;
-          return pass > want || (pass == want && at >= S + int64_t(fraction * double(L)));
+          pass = CycleRestarts(dump);
+          return pass > want || (pass == want && Position(dump) >= S + int64_t(fraction * double(L)));
         },
         30);
     seen = (Playing(d) ? "playing" : "stopped") + std::string(" at ") + std::to_string(Position(d)) + " in pass " +
