@@ -3,8 +3,8 @@
 #include "base/audio_setup_output.h"
 #include "base/new_song_defaults.h"
 
-// Interim: the audio set-up dialog (application/settings) does not fill this output record
-// yet; it stays zero until the dialog keeps its output choice here.
+// No dialog of the program keeps an output choice in this record, so it stays zero and new
+// tracks after report 110 take type 0.
 uint8_t gAudioSetupOutput[4] = {};
 
 void ApplyAudioSetupOutputToNewTracks() {

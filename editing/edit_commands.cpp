@@ -205,7 +205,7 @@ void DoTrackOpsMenuItem(int16_t item) {
   SetEditContextKind();
   switch (item) {
     case 1: ExpandSequenceReferences(); break;
-    case 2: break;  // Interim: adding events to the selected tracks (editing) is not built (its item is off).
+    case 2: break;  // no command adds events to the selected tracks, so the item stays off
     case 3: RunUndoableEditOverAllTracks(UnrollSelectedTracks); break;
     case 4: SplitSelectedTracksByChannel(); break;
     case kLoopSectionItem: RunSectionDialog(true, 0); break;

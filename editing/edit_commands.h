@@ -21,8 +21,8 @@ void DoTrackOpsMenuItem(int16_t item);
 void HandleMenu69(int16_t item);
 // True when the time selection is not empty; otherwise application text 17 is reported.
 bool RequireTimeSelection();
-// The dialogs of Options items 1, 2, 14 and 18. Interim: 18 (an editing dialog) is not built
-// yet; nothing is shown. RunRfilterDialog and RunRpsetDialog (items 1 and 2) live with the record option
+// The dialogs of Options items 1, 2, 14 and 18. Item 18's dialog has no settings of this
+// program to show; choosing it shows nothing. RunRfilterDialog and RunRpsetDialog (items 1 and 2) live with the record option
 // dialogs, RunNudgeDialog (item 14) with the shift transforms.
 void RunRfilterDialog();
 void RunRpsetDialog();

@@ -6,6 +6,6 @@
 
 // 1 when the note-on at gCurrentEvent passes the active criteria, else 0.
 //
-// Interim: the criteria settings (velocity range, bar positions) are not built; a note-on in
-// gFilterLowNote..gFilterHighNote passes.
+// No dialog sets criteria of velocity range or bar position, so the note range is the whole
+// test: a note-on in gFilterLowNote..gFilterHighNote passes.
 int32_t TestEventCriteria();

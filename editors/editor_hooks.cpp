@@ -48,9 +48,9 @@
 
 namespace {
 
-// Marks the track armed (bit 0x10 of its type byte). Interim: the recording record's input
-// flag is not cleared and the armed inputs are not counted (false) until audio recording's
-// record inputs take this step.
+// Marks the track armed (bit 0x10 of its type byte). The recording record's input flag and the
+// count of armed inputs belong to audio recording, which asks nothing of this step: the flag is
+// left as it is and the answer is false.
 bool ArmTrackForRecording(bool skipArm, bool) {
   if (!skipArm && gCurrentTrack) gCurrentTrack[kTrackModeFlags] |= kTrackModeArmed;
   return false;

@@ -51,8 +51,8 @@ int32_t HighestNote() {
   return highest;
 }
 
-// Interim: the song's stored panes keep no scroll row of their tracks; once per song each pane
-// is scrolled so that its track's highest note lies in the top octave shown.
+// The song's stored panes keep no scroll row of their tracks; once per song each pane is
+// scrolled so that its track's highest note lies in the top octave shown.
 void ScrollPanesToNotes() {
   if (gPanesScrolled) return;
   gPanesScrolled = true;
@@ -67,8 +67,8 @@ void ScrollPanesToNotes() {
   }
 }
 
-// Interim: a song that brings no panes of its own (an imported MIDI file; a document without a
-// pane table) gets one showing its current track; the user adds the others.
+// A song that brings no panes of its own (an imported MIDI file; a document without a pane
+// table) gets one showing its current track; the user adds the others.
 void EnsurePaneForCurrentTrack() {
   if (gEditorPaneCount > 0 || !gCurrentSong || !gCurrentTrack || ReadU16BE(gCurrentSong + kSongTrackCount) == 0) return;
   uint8_t number = TrackEntryView(gCurrentTrack).Number();

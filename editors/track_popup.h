@@ -8,5 +8,6 @@ constexpr int16_t kTrackPopUpFromChildButton = 1;
 
 // A child sequence chosen from a child-sequence button (item from 0) is opened for editing
 // through gTrackListHooks.openChildSequence; -1 (the current track has none) does nothing.
-// Interim: the track rows' own pop-up menus are not built, so no other source has steps.
+// The track rows' own pop-up menus run their choices in editors/tracklist (track_menus), so no
+// other source comes here.
 void RunTrackPopUpItem(int16_t item, int16_t source, int16_t modifiers);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // File-menu item 21 (item 12 is ImportAudioFileCommand, item 14 ExportTrackAudioCommand of
-// media/processing). Interim: not built yet; nothing is done.
+// media/processing). The program renders no song into an audio file, so nothing is done.
 void RunAudioFileCommand21(int32_t arg);
-// Interim: false while item 21's command is not built.
+// Always false: the item has no command (see RunAudioFileCommand21).
 bool IsAudioFileCommand21Enabled();

@@ -1,8 +1,8 @@
 // What the rest of the program calls of the performance tools (the on-screen keyboard, the
 // rhythm tool, the arpeggiator's window, the remote control and the Vezaze Zodaruzi): the
 // keyboard's capture of typed keys, the tools' steps of the idle pass, their options dialog and
-// the Zodaruzi's question before a track changes under it. What a tool not built yet does
-// until then is said where it is defined.
+// the Zodaruzi's question before a track changes under it. What a step leaves out is said
+// where it is defined.
 #pragma once
 
 #include <cstdint>

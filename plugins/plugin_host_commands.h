@@ -19,8 +19,8 @@ OSStatus ChoosePluginWindowItem(int16_t item);
 // another song.
 void BuildPluginWindowsMenu(MenuRef windowMenu, int16_t baseItems);
 
-// Track commands item 5: a plug-in over the selected tracks. Interim: the offline processing of
-// tracks through a plug-in (the mixer's offline plug-in dialog) is not built; nothing is
-// processed; returns 0.
+// Track commands item 5: a plug-in over the selected tracks. The program has no offline
+// processing of tracks through a plug-in (no offline plug-in dialog), so nothing is processed;
+// returns 0.
 int32_t RunPluginOnSelectedTracks();
 

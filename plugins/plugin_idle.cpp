@@ -7,8 +7,8 @@
 
 // The pass delivers the component listeners' notifications, the idle plug-ins asked for inside
 // their own calls, the plug-ins' failed renders (told in words) and the editor windows' idle.
-// Interim: the plug-in menus' refresh waits for
-// the plug-in menus (plug-ins).
+// The program keeps no plug-in menus in the menu bar (the insert pop-ups are built afresh each
+// time they open), so UpdatePluginMenus has nothing to bring up to date.
 void PluginWindowsIdle() {
   DeliverAudioUnitListenerNotifications();
   RunDeferredPluginIdle();

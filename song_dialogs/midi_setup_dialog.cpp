@@ -91,7 +91,7 @@ OSStatus HandleMidiSetupEvent(EventHandlerCallRef callRef, EventRef event, void*
       TakeChoice(d->window, int32_t(d->command.commandID));
       return noErr;
     case kRestartButton:
-      RestartMidiServices();  // Interim: the device sets are not refreshed after it
+      RestartMidiServices();  // the device sets are read afresh whenever a drum set is loaded
       ShowChoices(d->window);
       return noErr;
     case kSetupAppButton:

@@ -2,7 +2,7 @@
 // each row its number and its name ("--" for none), sorted by number or by name (without regard
 // to case); a double-click opens the small name editor over the row and the name typed replaces
 // the list's entry at once. Close ends it.
-// Interim: an assignment's controller-name list is not shown here, only its patch names.
+// Its callers open it on the patch names; none asks for an assignment's controller-name list.
 #pragma once
 
 #include <cstdint>

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-// Tools item 7. Interim: nothing is done until the instrument table's commands (song/instruments)
-// are built.
+// Tools item 7. No instrument command is named for the item, so nothing is done and the item
+// stays off (application/menus/commandless_items).
 void RunInstrumentMenuCommand();
-// Tools item 8 (mode 0) and item 10 (mode 1, followed by opening the start-up song).
-// Interim: the start-up settings dialog (song/prefs) is not built yet; nothing is changed.
+// Tools item 8 (mode 0) and item 10 (mode 1, followed by opening the start-up song). No dialog
+// edits the start-up settings (they are read at start-up, song/prefs), so nothing is changed.
 void RunStartupSettingsCommand(int32_t mode);
 // Options item 10 (option 1) and the audio set-up's follow-up (option 3): the timebase is
 // derived again from the current song's resolution.

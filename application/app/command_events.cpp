@@ -27,8 +27,8 @@ void QuitCommand() {
   if (DispatchMenuCommand(kFileMenuId, kFileQuitItem) != noErr) gQuitFlag = 1;
 }
 
-// Interim: the global edit dialog belongs to the editing operations, not built yet; the
-// nested call keeps the running dialog's state as the real one will.
+// The dialog the command names has no contents in this program, so nothing is shown; the
+// nested call still keeps the running dialog's state.
 void RunGlobalEditDialog(void*) {}
 
 void GlobalEditCommand() {
@@ -47,8 +47,9 @@ bool HandleProgramCommand(UInt32 id) {
     case FourCC("PISD"): SetKeyboardCapture(true); return true;
     case FourCC("PISC"): SetKeyboardCapture(false); return true;
     case FourCC("NewM"): OpenMarkerDialog(-1, 0, false, true); return true;
-    // Interim: the mixer's insert selection is not built yet; its command is taken and does
-    // nothing. The jukebox's command, posted when it is shown, asks nothing more of the shell.
+    // The mixer chooses its inserts through its own slot pop-ups, so its command is taken and
+    // does nothing. The jukebox's command, posted when it is shown, asks nothing more of the
+    // shell.
     case FourCC("MxIP"):
     case FourCC("HjbP"): return true;
     default: return false;

@@ -274,9 +274,9 @@ uint8_t AdjustCursorForWindow(bool keepCursor, WindowRef* under) {
   if (front && front->kind == kNotepadKind) cursor = NotepadCursor(front, cursor);
   if (front && front->kind == kTrackWindowKind && changed) cursor = TrackWindowCursor(front, cursor);
   if (front && front->kind == kJukeboxKind && changed) cursor = JukeboxCursor(front, cursor);
-  // Interim: the other windows' own cursors come with their owners: the chooser's hit codes
-  // (the plug-in chooser), and the cursor procedures of the remote control window and the
-  // on-screen keyboard window (performance tools), whose windows have none yet.
+  // The plug-in chooser, the remote control window and the on-screen keyboard window have no
+  // cursors of their own (the keyboard follows the mouse for its velocity bar itself), so over
+  // them the cursor the steps above chose stays.
   // The window under the event's global mouse location (gLastMousePoint is local to the
   // editor only when the editor's part ran).
   WindowRef win = nullptr;

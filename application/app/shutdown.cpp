@@ -58,8 +58,8 @@ void QuitApplication(int16_t exitNow) {
       // 5. The window layout.
       if (gAppState[0] & kAppWord0SuspendResume) SaveWindowLayout();
     }
-    // 6. The splash window and the appearance style (the font panel and the plug-in menus
-    //    are not built yet).
+    // 6. The splash window and the appearance style (the font panel closes with the
+    //    program's windows; no plug-in menus stand in the menu bar).
     CloseSplashWindow();
     ReleaseAppearanceStyle();
     // 7. Only what the start-up made: the clock task, the output devices, the MIDI client

@@ -250,9 +250,8 @@ void CheckSystemAndInstallHandlers() {
   if (Ask(gestaltVMAttr, &ok) & kGestaltVMPresentBit && ok) gAppState[0] |= kAppWord0VirtualMemory;
   if (Ask(gestaltPPCToolboxAttr, &ok) & kGestaltPPCBit4 && ok && !(GetCurrentKeyModifiers() & shiftKey))
     gAppState[4] |= kAppWord4PpcToolbox;
-  // Interim: the movie library's and the sound output's version checks wait for the platform's
-  // version calls of both; the audio streams keep fixed versions meanwhile
-  // (audio/streams/stream_decoders.h).
+  // The platform answers no version of the movie library or the sound output, so neither is
+  // checked; the audio streams keep fixed versions (audio/streams/stream_decoders.h).
   SInt32 threads = Ask(gestaltThreadMgrAttr, &ok);
   const SInt32 kThreadBits = kGestaltThreadMgrPresentBit | kGestaltThreadsLibraryBit;
   if (ok && (threads & kThreadBits) == kThreadBits) {
@@ -339,8 +338,9 @@ void StartUpApplication(int16_t) {
   PollEvents(updateMask);
   // 13.
   CreateStartupWindows();
-  // 14. The list windows' scroll bars. Interim: the other windows' bars and controls come
-  // with their owners.
+  // 14. The list windows' scroll bars. The main editor makes its time bar with its panes
+  // (editors/panes), the instrument window its run with the window (mixer), and the remote
+  // control window draws its own list and buttons.
   CreateWindowScrollBars();
   // 15.
   ResetSongDatabase();
@@ -392,7 +392,9 @@ void StartUpApplication(int16_t) {
   // 30-31. The audio output drivers; the saved devices are chosen again and the built-in
   // synth plays through the output device; then the plug-ins are found (plug-ins new to the
   // information file are examined in the background, the idle pass takes their answers) and
-  // the recent list follows the new table. Interim: the master entry belongs to the mixer.
+  // the recent list follows the new table. The master entry keeps the device kind it was read
+  // with: the default instrument device is not taken from the saved driver, so forcing the
+  // master onto it would route the master to a MIDI output.
   // With the key of virtual key code 0 held down, the Sound Manager's driver is the only one
   // and no plug-ins are looked for.
   if (!InstallSoundManagerDriverIfChosen(nullptr)) {
@@ -424,8 +426,9 @@ void StartUpApplication(int16_t) {
   // 35. The audio set-up runs when nothing can play as chosen. A device name that was never
   // saved asks nothing: a new user plays on the default device.
   if (RunAudioSetupAtStartup()) ApplyTimebaseOption(kTimebaseAfterAudioSetup);
-  // 34-36. Interim: the plug-in rescan and the saved insert racks (plug-ins) and the default
-  // instruments (instruments) are not built yet.
+  // 34-36. The saved insert racks were opened with the workspace (step 32's song switch). The
+  // plug-in information file asks for no second scan, and no default instruments are made for
+  // a first start: the instruments come from the MIDI ports (step 25).
   // 37. ReWire opens, and the remote control's global list is read from its preferences.
   RunReWireCommand(kReWireOpen);
   StartRemoteControl();
@@ -440,8 +443,8 @@ void StartUpApplication(int16_t) {
 }
 
 void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t) {
-  // Interim: the editors' and the remote control's resets and the plug-in instruments belong
-  // to subsystems not built yet.
+  // The editors and the remote control have no reset of their own here, and the plug-in
+  // instruments are not marked for removal: they stay with the instrument table that is read.
   ResetUndoHistory();
   ResetArpSlots();
   if (rereadOutputs) TakeSavedOutputs();

@@ -92,9 +92,9 @@ ControlActionUPP ArrowActionOf(ControlRef control, int16_t code) {
   return front || dialogFront ? GetAppWindowControlAction(control) : nullptr;
 }
 
-// The instrument window's and the remote control's runs. Interim: the remote control window's
-// run of five buttons and their actions (performance tools) are not built, so a press in its
-// run only tracks.
+// The instrument window's and the remote control's runs. The remote control window draws its
+// five buttons in its content and takes their clicks itself (performance/remote/remote_window),
+// so no control of its run exists and a press here only tracks.
 bool TrackControlRuns(ControlRef control, Point point) {
   int16_t instrument = IndexIn(control, gInstrumentControlRun, 4);
   if (instrument < 0 && IndexIn(control, gRemoteControlRun, 5) < 0) return false;
@@ -136,8 +136,8 @@ void DispatchControlCommand(ControlPartCode part, ControlRef control, bool) {
     case kControlCodeEventList: gEditorRedrawByte = 1; break;
     default: break;
   }
-  // The list windows, and (interim: their owners are not built) the instrument window, the
-  // remote control, the conductor list and the plug-in chooser, drawn again as a whole.
+  // The list windows, the instrument window, the remote control, the conductor list and the
+  // plug-in chooser are drawn again as a whole.
   if (WindowRef window = GetControlOwner(control)) {
     if (AppWindow* w = FindAppWindow(window)) RedrawWindowOf(w);
   }

@@ -32,9 +32,9 @@ enum : int16_t {
 extern AppWindow* gControlClickWindow;
 // The thumb's value last seen by live tracking.
 extern int32_t gLiveScrollValue;
-// The instrument window's control run is made at start-up. Interim: the transport's two buttons
-// (the transport) and the remote control's run (performance tools) are not made as controls
-// yet; a null entry matches no control.
+// The instrument window's control run is made at start-up. The transport's two buttons and the
+// remote control's run are not made as controls (the remote control window draws its buttons
+// and takes their clicks itself); a null entry matches no control.
 extern ControlRef gTransportButtons[2];
 extern ControlRef gInstrumentControlRun[4];
 extern ControlRef gRemoteControlRun[5];

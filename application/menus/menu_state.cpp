@@ -9,7 +9,7 @@
 #include "application/menus/menu_items.h"
 #include "application/menus/option_toggles.h"
 #include "application/menus/submenu_state.h"
-#include "application/menus/unbuilt_items.h"
+#include "application/menus/commandless_items.h"
 #include "application/menus/window_menu_items.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_menu_hooks.h"
@@ -71,7 +71,7 @@ void UpdateMenuState() {
   UpdateSubmenuState();
   MarkWindowMenuItems();
   CheckWindowsMenuItems();
-  DisableUnbuiltMenuItems();
+  DisableCommandlessMenuItems();
   HideReservedMenuItems();
   for (MenuRef menu : {gFileMenu, gEditMenu, gTransformMenu, gViewMenu, gToolsMenu, gOptionsMenu}) TidyMenuSeparators(menu);
 }

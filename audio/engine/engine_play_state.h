@@ -1,8 +1,8 @@
 // The audio engine's play state, its idle hook, and for each engine channel the playback
 // position in ticks and the conductor record at which the channel stands (the conductor map
 // reaches the first two through song/model/audio_engine_hooks.h); the per-channel values live
-// beside the channel records. Interim: nothing advances a channel's position in ticks until
-// the engine channels track the beat (the plug-in render state's beat position).
+// beside the channel records. The engine counts in samples and keeps no beat of its own, so
+// nothing advances a channel's position in ticks.
 #pragma once
 
 #include <cstdint>

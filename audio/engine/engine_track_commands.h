@@ -1,7 +1,8 @@
 // The audio engine's busy byte (set by the engine thread while its plug-in track walk works on
 // a track's data) and the track commands it takes. The song model reaches both through its
-// audio engine hooks (song/model/audio_engine_hooks.h). Interim: the engine does not act on
-// track commands yet (the track-edit brackets' 3 and 9): each is noted and agreed to.
+// audio engine hooks (song/model/audio_engine_hooks.h). The engine has no step of its own for
+// a track command (the track-edit brackets' 3 and 9; the busy byte keeps an edit clear of its
+// track walk): each is noted and agreed to.
 #pragma once
 
 #include <atomic>

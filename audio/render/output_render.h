@@ -3,9 +3,9 @@
 // device's output buffers by each channel's output pair, flips the routine selector and has
 // the engine thread mix the next block.
 //
-// Play rates other than 1.0 and their fades are in play_rate_output.h. Interim: no output
-// unit (an effect over the whole device output, chosen by plug-in id) is opened until the
-// output unit of this render path and its choice are built.
+// Play rates other than 1.0 and their fades are in play_rate_output.h. No setting chooses an
+// output unit (an effect over the whole device output, chosen by plug-in id), so none is
+// opened.
 #pragma once
 
 #include <atomic>

@@ -298,8 +298,8 @@ void HandleLaneTitleClick(Point where) {
     uint32_t shown = uint32_t(choice);
     AccessChainPluginTag(GetFocusedChainHead(), GetPanePluginIndex(), &shown, 1);
   }
-  // Interim: the instrument record's lane bytes have no home in the instrument table's records
-  // (song/instruments) yet; the pane keeps the choice.
+  // The instrument record's layout (song/instruments) places no lane bytes, so an instrument or
+  // plug-in pane keeps the choice itself.
   DrawLaneTitle();
   InvalidateEditorAndLanes();
 }

@@ -123,7 +123,7 @@ void DrawPaneBackground(int16_t index) {
   BackColor(whiteColor);
   bool noteView = GetPaneDrawingClass() == kNoteRowsClass;
   if (noteView) DrawNoteRowLines(false);
-  // Interim: the drum list's background comes with the drum editor; a lane draws its own
+  // The drum views draw no backdrop of their own behind the bar lines; a lane draws its own
   // backdrop with its contents.
   DrawPaneBarLines(GetTimelineRightTick(), TickToBar(gTimelineLeftTick), gScratchRect.top, gScratchRect.right,
                    !noteView || gNoteGridLines != 0);
@@ -178,7 +178,7 @@ void DrawPaneLeftColumn() {
   Rect below = column;
   below.top = pane.top;
   ClipRect(&below);
-  // Interim: the audio track's column comes with media.
+  // An audio track's pane leaves its left column empty (no scale of its own).
   int16_t drawingClass = GetPaneDrawingClass();
   if (drawingClass == kNoteRowsClass) DrawKeyboardColumn(below);
   if (drawingClass == kDrumRowsClass || drawingClass == kDrumRowsClass2) DrawDrumRowHeader(below);

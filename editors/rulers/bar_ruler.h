@@ -22,9 +22,9 @@ constexpr int16_t kToolbarWidth = 520;
 constexpr int16_t kToolbarFullHeight = 40;
 extern EditorLayout gEditorLayout;
 
-// Interim: until the application fills the editor's layout record (with the appearance style),
-// the tool bar spans the window's width and ends where the marker strip and the ruler leave the
-// pane top margin.
+// The program fills the editor's layout record here, not from the appearance style: the tool
+// bar spans the window's width and ends where the marker strip and the ruler leave the pane top
+// margin.
 void LayoutEditorToolbar(const Rect& window);
 // The marker strip: from the tool bar's bottom - 1, line height + 3 high.
 Rect GetMarkerStripRect(int16_t right);

@@ -1,7 +1,7 @@
-// What the track list reaches above the editors or in parts of the program not built yet.
-// The application fills the song switch, the opening of a child sequence and the instrument
-// settings; an entry not filled does
-// nothing (the instrument settings: the user is told that there is no such dialog).
+// What the track list reaches above the editors. The application fills the song switch, the
+// opening of a child sequence, the instrument settings and the overview's mouse tracker; an
+// entry not filled does nothing (the instrument settings: the user is told that there is no
+// such dialog).
 #pragma once
 
 #include <cstdint>

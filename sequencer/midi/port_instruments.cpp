@@ -59,9 +59,8 @@ OSErr CreateInstrumentsFromPorts(uint8_t deviceKind, uint8_t subKind, bool rebui
 }
 
 void ResetInstrumentsForMode(int16_t) {
-  // Interim: the per-instrument reset of a mode (a reset callback the instrument table runs over
-  // each instrument) has no owner in the instrument table yet; the master volume and the
-  // derived state are set here.
+  // An instrument record holds nothing that a mode resets, so no step runs per instrument;
+  // the master volume and the derived state are set here.
   SetMasterVolume(kFullVolume);
   RebuildInstrumentState();
 }

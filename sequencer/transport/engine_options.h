@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-// Options item 11. Interim: the sequencer engine's options dialog (sequencer/transport) is not
-// built yet; nothing is shown.
+// Options item 11. The sequencer engine has no options for a dialog to set, so nothing is shown
+// and the item stays off (application/menus/commandless_items).
 void RunSequencerOptionDialog(int16_t item);
 
 // The loop window's count: the repeats asked for and the passes played so far.

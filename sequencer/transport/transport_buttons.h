@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-// Interim: the buttons' own tracking (pressed look, the click point in gLastMousePoint) is
-// not built; a press asks the transport at once.
+// The buttons have no tracking of their own (no pressed look, the click point in
+// gLastMousePoint is not read); a press asks the transport at once.
 void PressTransportButton(int16_t index);

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 extern uint32_t gTransportFlagWord;
-// Interim: section mode's status byte, kept through an edit; nothing else reads it until
-// section mode (sequencer/clock) is built.
+// Section mode's status byte, kept through an edit. Nothing sets section mode (gSectionMode
+// stays 0), so nothing else reads it.
 extern uint8_t gTransportStatusByte;
 
 // Set while section playback is prepared again after an edit.

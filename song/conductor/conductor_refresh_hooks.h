@@ -6,8 +6,8 @@
 // by the audio engine (InstallAudioHooks), the edit views' entry by the editors
 // (InstallEditorHooks), the audio entries by the region edits (InstallRegionHooks), the
 // overviews' entry by media (the overview hooks). An entry not installed does nothing. Main
-// thread only. Interim: the tool windows (performance tools) and the per-track meter
-// procedure (the editors) have no owner yet.
+// thread only. No window of the program shows a meter or tempo of its own to refresh, and no
+// per-track meter procedure is kept, so those two entries are never installed.
 #pragma once
 
 #include <cstdint>

@@ -65,8 +65,8 @@ int16_t AskForMissingFile(ConstStr255Param name, int16_t textA, int16_t textB, b
 // Alert 543 after the file was not found: 2 forgets the reference. Not installed: keep (1).
 int16_t AskAfterFailedFind(ConstStr255Param name);
 // The audio-file manager: reads an opened referenced file's header into its entry,
-// registers and forgets it. Not installed: the values stored with the document stay. Interim:
-// nothing is registered.
+// registers and forgets it. Not installed: the values stored with the document stay. The
+// program keeps no register of open audio files, so the last two are never installed.
 OSErr ReadReferencedAudioHeader(uint8_t* entry, int16_t fork);
 OSErr RegisterReferencedAudioFile(uint8_t* entry, const FSSpec* file);
 void ForgetReferencedAudioFile(uint8_t* entry);
@@ -106,16 +106,16 @@ OSErr OpenReferencedMovie(int32_t entryIndex, const FSSpec* file);
 // widened to 16) when either is set; the font name, when there is one, becomes the program's
 // font; the frame rate and the sync source to the transport; a window appearance style other
 // than 0 is applied. An owner that is not installed leaves its setting in the header (saved
-// again with the document). Interim: the song windows' colours have no owner until the main
-// editor's song window colours are built.
+// again with the document). No window draws in the two song window colours, so they stay in
+// the header.
 void ApplyDocumentHeaderSettings(const uint8_t* header);
 // The other way, for a header about to be saved: the program's font name and window style go
 // into it. Not installed, the header keeps what it holds.
 void CaptureDocumentHeaderSettings(uint8_t* header);
 // The document-wide blocks of the slots, applied by their owners (the MIDI ports' set-up by
 // the sequencer, the notepad's RTF by the notepad window, which writes an edited text back
-// into its slot). Interim: the audio engine's block has no owner yet; it stays in the
-// document's slot (and is saved again).
+// into its slot). The audio engine takes no settings from the engine's block, so it stays in
+// the document's slot (and is saved again).
 void LoadNotepadText(Handle rtf);
 void ApplyMidiPortSetup(bool defaults);
 void HandBlockToAudioEngine(Handle block);

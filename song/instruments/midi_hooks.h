@@ -32,9 +32,8 @@ extern InstrumentMidiHooks gInstrumentMidiHooks;
 int32_t SendToThruPorts(uint8_t* record, int32_t onlyUsed);
 // Not installed: nothing is pending; answers 0.
 int32_t FlushPendingNoteOffs();
-// Interim: the MIDI side registers no port again yet (the port table keeps absent devices'
-// entries, sequencer/midi/midi_port_build.h); unless an entry is installed the id stays as it
-// is.
+// The MIDI side registers no port again: the port table keeps absent devices' entries
+// (sequencer/midi/midi_port_build.h). Unless an entry is installed the id stays as it is.
 void ReRegisterPort(uint16_t* portId);
 // Not installed: there are no processors; answers -1.
 int32_t GetFirstProcessorFlags();

@@ -59,9 +59,8 @@ extern SongTransportHooks gSongTransportHooks;
 
 // Not installed: false.
 bool IsClockPlayingSong(Handle song);
-// True while the current song takes part in section playback. Interim: section mode (child
-// sequences played as sections) is not built, so nothing sets gSectionMode; unless an entry
-// is installed, false.
+// True while the current song takes part in section playback. Nothing plays child sequences
+// as sections (gSectionMode stays 0), so unless an entry is installed, false.
 bool IsCurrentSongPlaying();
 // The clock keeps no pointers into a song's block (it reads songs through their handles and is
 // told of replaced lists and changed settings), so there is nothing to detach; unless entries

@@ -13,5 +13,5 @@
 // the window where it is after a click-through.
 using WindowClickProc = int32_t (*)(AppWindow* w, Point local, EventRecord* event);
 void SetWindowClickProc(int16_t kind, WindowClickProc proc);
-// The registered handler's result, or 1 when the kind has none (its owner is not built).
+// The registered handler's result, or 1 when the kind has none (its window takes no clicks).
 int32_t RunWindowClickProc(AppWindow* w, Point local, EventRecord* event);

@@ -320,10 +320,10 @@ std::vector<std::string> ShownItems(MenuID id) {
 
 }  // namespace
 
-// Before a menu opens: the commands not built yet are disabled, built ones are not, the
+// Before a menu opens: the items without a command are disabled, the others are not, the
 // View menu's placeholder rows show as one separator and the Tools menu's places without a
 // command are hidden with the separators around them.
-TEST_F(MenuCommands, UnbuiltCommandsAreDisabledAndPlaceholderRowsCollapse) {
+TEST_F(MenuCommands, CommandlessItemsAreDisabledAndPlaceholderRowsCollapse) {
   UpdateMenuState();
   struct Case {
     MenuID menu;

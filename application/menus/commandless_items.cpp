@@ -1,20 +1,23 @@
-#include "application/menus/unbuilt_items.h"
+#include "application/menus/commandless_items.h"
 
 #include "application/menus/menu_routes.h"
 #include "toolkit/windows/menu_ids.h"
 
 namespace {
 
-struct UnbuiltItems {
+struct ItemList {
   MenuID menu;
   MenuItemIndex items[12];  // ended by 0
 };
 
-// File: Export Standard MIDI File, Bounce. Track Operations: Add Events to Tracks. Tools: the
-// instrument command of item 7 and the start-up settings. Options: Speech, the engine. (The
-// items whose state the menu state works out from the song, such as the Transform menu's,
-// keep that state.)
-constexpr UnbuiltItems kUnbuilt[] = {
+// File: Export Standard MIDI File and Bounce (the program writes no MIDI file and renders no
+// song into an audio file). Track Operations: Add Events to Tracks (no command adds events to
+// the selected tracks). Tools: item 7 (no instrument command is named for it) and Start-up
+// Settings (no dialog edits the start-up settings; they are read at start-up). Options: Speech
+// (the system's own item, which this platform does not handle) and Sequencer Engine (the
+// engine has no options to set). (The items whose state the menu state works out from the
+// song, such as the Transform menu's, keep that state.)
+constexpr ItemList kCommandless[] = {
     {kFileMenuId, {9, 21}},
     {kTrackOpsMenuId, {2}},
     {kToolsMenuId, {7, 8}},
@@ -23,7 +26,7 @@ constexpr UnbuiltItems kUnbuilt[] = {
 
 // Items that only keep their places, so that the numbers of the items after them hold: the
 // program has no command for them. Tools: items 3 and 4 (editor_commands.h).
-constexpr UnbuiltItems kReserved[] = {
+constexpr ItemList kReserved[] = {
     {kToolsMenuId, {3, 4}},
 };
 
@@ -37,8 +40,8 @@ bool IsSeparatorItem(MenuRef menu, MenuItemIndex item) {
 
 }  // namespace
 
-void DisableUnbuiltMenuItems() {
-  for (const UnbuiltItems& entry : kUnbuilt) {
+void DisableCommandlessMenuItems() {
+  for (const ItemList& entry : kCommandless) {
     MenuRef menu = GetMenuHandle(entry.menu);
     if (!menu) continue;
     for (MenuItemIndex item : entry.items)
@@ -47,7 +50,7 @@ void DisableUnbuiltMenuItems() {
 }
 
 void HideReservedMenuItems() {
-  for (const UnbuiltItems& entry : kReserved) {
+  for (const ItemList& entry : kReserved) {
     MenuRef menu = GetMenuHandle(entry.menu);
     if (!menu) continue;
     for (MenuItemIndex item : entry.items)
