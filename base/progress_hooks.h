@@ -16,6 +16,7 @@ enum : int16_t {
   kProgressReadingMidiFile = 3,
   kProgressScanningPlugins = 8,
   kProgressConvertingFile = 24,  // an imported file converted into a new AIFF file
+  kProgressReadingInstrumentTable = 32,  // an instrument definition file read
   kProgressWorking = 39,
   kProgressReadingPresets = 40,
   kProgressWritingTrackAudio = 41,

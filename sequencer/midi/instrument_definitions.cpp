@@ -7,6 +7,7 @@
 
 #include "base/busy_cursor.h"
 #include "base/file_access.h"
+#include "base/progress_hooks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/midi/patch_name_lists.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int32_t kMaxLine = 255;
+// Lines read between two looks at the progress dialog (its bar and its Cancel).
+constexpr int32_t kLinesPerProgressStep = 64;
 
 struct Line {
   uint8_t text[kMaxLine + 1];
@@ -24,7 +27,8 @@ struct Line {
 };
 
 // The file's lines: CR and LF both end a line, characters past 255 are dropped, trailing
-// spaces cut, empty lines skipped. One line can be handed back.
+// spaces cut, empty lines skipped. One line can be handed back. The bytes read so far go to
+// the progress dialog; its Cancel ends the lines.
 class LineReader {
  public:
   LineReader(const uint8_t* text, size_t size) : p_(text), size_(size) {}
@@ -34,8 +38,12 @@ class LineReader {
       held_ = false;
       return true;
     }
-    while (at_ < size_) {
+    while (at_ < size_ && !cancelled_) {
       SpinBusyCursorIfDue();
+      if (++lines_ % kLinesPerProgressStep == 0 && ProgressAskedToStop(int32_t(at_))) {
+        cancelled_ = true;
+        break;
+      }
       line->length = 0;
       while (at_ < size_ && p_[at_] != '\r' && p_[at_] != '\n') {
         if (line->length < kMaxLine) line->text[line->length++] = p_[at_];
@@ -51,6 +59,7 @@ class LineReader {
     heldLine_ = line;
     held_ = true;
   }
+  bool Cancelled() const { return cancelled_; }
 
  private:
   const uint8_t* p_;
@@ -58,6 +67,8 @@ class LineReader {
   size_t at_ = 0;
   Line heldLine_;
   bool held_ = false;
+  int32_t lines_ = 0;
+  bool cancelled_ = false;
 };
 
 struct Inherit {
@@ -421,6 +432,7 @@ OSErr ReadSections(ReadState& s) {
     s.sawSection = true;
     if (err != noErr) return err;
   }
+  if (s.lines.Cancelled()) return kProgressCancelledErr;
   if (!s.sawSection) return kNotDefinitionFileErr;
   return FinishLists(s);
 }
@@ -451,11 +463,13 @@ OSErr ReadInstrumentDefinitionText(const uint8_t* text, size_t size, const Assig
   if (err != noErr) return err;
   gInstrumentAssignments = work;
   ReadState s{output, LineReader(text, size), 0, false, {}};
+  BeginProgress(kProgressReadingInstrumentTable, int32_t(size));
   err = ReadSections(s);
+  EndProgress();
   if (err != noErr) {
     DisposeAssignmentTableBlock(&gInstrumentAssignments);
     gInstrumentAssignments = saved;
-    return err;
+    return err == kProgressCancelledErr ? noErr : err;  // the user's choice, not a failure
   }
   DisposeAssignmentTableBlock(&saved);
   return noErr;

@@ -8,7 +8,9 @@
 // spaces are cut; empty lines are skipped. A list name longer than 31 characters keeps 29 and
 // gets two letters from the sum of all its characters, so that long names stay apart.
 //
-// Reading is all or nothing: the assignments are changed only when the whole file was read;
+// Reading shows the progress dialog over the file's bytes. It is all or nothing: the
+// assignments are changed only when the whole file was read (Cancel in the progress dialog
+// keeps them as they were and is no error);
 // a file that is not text (it holds a 0 byte) or has no section of the kinds above changes
 // nothing and answers kNotDefinitionFileErr.
 #pragma once
@@ -26,7 +28,7 @@ constexpr uint32_t kMaxDefinitionFileBytes = 16u << 20;
 
 // Reads definitions from text (its bytes as the program keeps text) into assignments of the
 // output. 0, kNotDefinitionFileErr, or the memory error (-108 when an assignment cannot be
-// made); on an error the assignments are as they were.
+// made); on an error or a cancel the assignments are as they were.
 OSErr ReadInstrumentDefinitionText(const uint8_t* text, size_t size, const AssignmentOutput& output);
 // The same for a file; the file's errors are answered.
 OSErr ReadInstrumentDefinitions(const FSSpec* fileSpec, const AssignmentOutput& output);

@@ -4,12 +4,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <map>
 #include <string>
 
 #include "base/busy_cursor.h"
+#include "base/progress_hooks.h"
 #include "base/resource_files.h"
 #include "patch_names_fixture.h"
 #include "platform/files/file_locations.h"
@@ -225,6 +227,74 @@ TEST_F(InstrumentDefinitionsTest, AnEmptyOrOneByteFileIsRefusedAndChangesNothing
     EXPECT_EQ(kNotDefinitionFileErr, ReadInstrumentDefinitions(&fileSpec, port_));
     EXPECT_EQ(before, TableSnapshot());
   }
+}
+
+// What the reading asked of the progress dialog; setValue answers Cancel from the
+// gCancelAtValue-th value on (0: never).
+struct ProgressSeen {
+  int16_t message = 0;
+  int32_t total = -1;
+  std::vector<int32_t> values;
+  int opens = 0, closes = 0;
+};
+ProgressSeen gSeen;
+size_t gCancelAtValue = 0;
+
+// A device of 8 full lists of 128 patches: about a thousand lines.
+std::string LargeDevice() {
+  std::string text = ".Patch Names\n";
+  for (int list = 0; list < 8; ++list) {
+    text += "[Large Bank " + std::to_string(list) + "]\n";
+    for (int n = 0; n < 128; ++n) text += std::to_string(n) + "=Patch " + std::to_string(list * 128 + n) + "\n";
+  }
+  return text + ".Instrument Definitions\n[Large 8]\nPatch[0]=Large Bank 0\n";
+}
+
+// A large file shows the progress dialog over its bytes, the bar moving forward, and closes it
+// at the end; Cancel in it ends the reading with no error and the assignments as they were.
+TEST_F(InstrumentDefinitionsTest, ALargeFileShowsItsProgressAndCancelChangesNothing) {
+  ASSERT_EQ(noErr, Read(kDevice));
+  const std::string before = TableSnapshot();
+  const std::string large = LargeDevice();
+  ProgressHooks saved = gProgressHooks;
+  gProgressHooks = {};
+  gProgressHooks.open = [](int16_t message, int32_t total) -> int16_t {
+    gSeen.message = message;
+    gSeen.total = total;
+    ++gSeen.opens;
+    return noErr;
+  };
+  gProgressHooks.setValue = [](int32_t done) -> int16_t {
+    gSeen.values.push_back(done);
+    return gCancelAtValue && gSeen.values.size() >= gCancelAtValue ? kProgressCancelledErr : 0;
+  };
+  gProgressHooks.close = [] { ++gSeen.closes; };
+  for (size_t cancelAt : {size_t(0), size_t(1), size_t(5)}) {
+    SCOPED_TRACE(cancelAt);
+    DisposeAssignmentTableBlock(&gInstrumentAssignments);
+    ASSERT_EQ(noErr, Read(kDevice));
+    gSeen = ProgressSeen();
+    gCancelAtValue = cancelAt;
+    EXPECT_EQ(noErr, Read(large));
+    EXPECT_EQ(kProgressReadingInstrumentTable, gSeen.message);
+    EXPECT_EQ(int32_t(large.size()), gSeen.total);
+    EXPECT_EQ(1, gSeen.opens);
+    EXPECT_EQ(1, gSeen.closes);
+    ASSERT_FALSE(gSeen.values.empty());
+    EXPECT_TRUE(std::is_sorted(gSeen.values.begin(), gSeen.values.end()));
+    EXPECT_GT(gSeen.values.front(), 0);
+    EXPECT_LE(gSeen.values.back(), int32_t(large.size()));
+    if (cancelAt) {
+      EXPECT_EQ(cancelAt, gSeen.values.size()) << "the reading stops at the cancel";
+      EXPECT_EQ(before, TableSnapshot());
+    } else {
+      EXPECT_GT(gSeen.values.back(), int32_t(large.size()) * 9 / 10) << "the bar goes to the end";
+      auto lists = ListsOf(port_);
+      ASSERT_TRUE(lists.count("Large Bank 7"));
+      EXPECT_EQ("Patch 1023", lists["Large Bank 7"].names[127]);
+    }
+  }
+  gProgressHooks = saved;
 }
 
 TEST_F(InstrumentDefinitionsTest, AWrittenFileReadsBackAsTheSameAssignments) {
