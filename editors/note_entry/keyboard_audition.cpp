@@ -18,9 +18,11 @@
 #include "platform/windows/mouse_tracking.h"
 #include "platform/windows/windows.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "song/conductor/timebase.h"
 #include "toolkit/drawing/row_metrics.h"
+#include "toolkit/dialogs/poll_events.h"
 #include "toolkit/drawing/screen_bounds.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
@@ -30,8 +32,9 @@ namespace {
 constexpr int16_t kDrumViewMode = 1;
 constexpr int16_t kAudioViewMode = 9;
 constexpr int16_t kDrumGridViewMode = 16;
-// A held pitch polls this often (in seconds) for the mouse; every 128th poll redraws the
-// readout.
+// A held pitch polls this often (in seconds) for the mouse; every 128th poll keeps the
+// program going while the button stays down: the idle task runs, waiting updates and
+// activations are served, and the readout is redrawn.
 constexpr EventTimeout kAuditionPoll = 0.01;
 constexpr int32_t kPollsPerReadout = 128;
 
@@ -65,6 +68,12 @@ void ShowPitch(int16_t pitch, int32_t velocity) {
 void SoundDrumRow(uint8_t note) {
   PlayTrackNote(note, gNoteEntryVelocity, uint32_t(gTicksPerQuarter));
   ShowPitch(note, gNoteEntryVelocity);
+}
+
+void ServeHeldPitch(int16_t pitch, int16_t mouseX) {
+  RunIdleTask(true);
+  PollEvents(updateMask | activMask);
+  ShowPitch(pitch, AuditionVelocity(mouseX));
 }
 
 void ReleaseHeldPitch(const Audition& a) {
@@ -131,7 +140,7 @@ void FollowPitchesWhileDown(int16_t y) {
     if (result == kMouseTrackingMouseUp || result == kMouseTrackingUserCancelled) break;
     int16_t pitch = PitchUnderMouse(a, pt.v);
     if (pitch != a.pitch) MoveToPitch(&a, pitch, pt.h);
-    else if (polls % kPollsPerReadout == 0) ShowPitch(pitch, AuditionVelocity(pt.h));
+    else if (polls % kPollsPerReadout == 0) ServeHeldPitch(pitch, pt.h);
   }
   ReleaseHeldPitch(a);
 }

@@ -14,6 +14,7 @@
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/rulers/bar_ruler.h"
 #include "editors/note_entry/grid_snapping.h"
+#include "editors/note_entry/keyboard_audition.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_painting.h"
@@ -44,6 +45,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "song/instruments/driver_procs.h"
 #include "tests/editors/heard_output.h"
@@ -928,6 +930,50 @@ TEST_F(NoteEntryTest, AnAuditionedNoteGoesThroughTheProcessorsOnlyWhileTheSongPl
   }
   gTransportClock.songTick = 0;
   DisposeDefaultInputProcessor();
+  SetDriverProcById(kHearProc, nullptr);
+}
+
+// The host input of a press held on one key: the button goes up once the idle task has run,
+// or after 20 seconds when it never does.
+int gIdleRuns = 0;
+bool gKeyHeld = false;
+void CountIdleRun() { ++gIdleRuns; }
+void ReleaseAfterIdlePump(EventTime) {
+  if (gKeyHeld && (gIdleRuns > 0 || TickCount() - gHoldStart >= 20 * 60)) {
+    PostHostMouseEvent(kEventMouseUp, gDragTo, 1, 0);
+    gKeyHeld = false;
+  }
+}
+
+// A key of the keyboard column held still keeps the program going: its idle task runs while
+// the button is down, and the key sounds once and ends with the release.
+TEST_F(NoteEntryTest, AKeyHeldStillRunsTheIdleTaskAndSoundsOnce) {
+  OnePane({});
+  SetDriverProcById(kHearProc, HearMessage);
+  WriteU32BE(gCurrentTrack + kTrackDriverProc, kHearProc);
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  SetTrackChannel(5);
+  Rect frame;
+  GetWindowBounds(gMainEditorRecord.window, kWindowContentRgn, &frame);
+  SetPortWindowPort(gMainEditorRecord.window);
+  const Point at{At(1, 100).v, 2};
+  ASSERT_EQ(100, PitchAtY(at.v));
+  gDragTo = Point{int16_t(at.v + frame.top), int16_t(at.h + frame.left)};
+  PostHostMouseEvent(kEventMouseDown, gDragTo, 1, 0);
+  gIdleRuns = 0;
+  PushIdleTask(CountIdleRun);
+  gHeard.clear();
+  gHoldStart = TickCount();
+  gKeyHeld = true;
+  SetHostEventPump(ReleaseAfterIdlePump);
+  FollowPitchesWhileDown(at.v);
+  SetHostEventPump(nullptr);
+  PopIdleTask();
+  FlushEvents(everyEvent, 0);
+  ResetHostInputState();
+  EXPECT_GE(gIdleRuns, 1) << "the idle task waited for the release";
+  EXPECT_EQ(gHeard, (std::vector<std::vector<uint8_t>>{{3, 0x95, 100, kDefaultEntryVelocity}, {3, 0x85, 100, 64}}));
+  FlushEveryPendingNoteOff();
   SetDriverProcById(kHearProc, nullptr);
 }
 
