@@ -1,4 +1,4 @@
-// Saving, opening and importing show the progress dialog, and its cancel key stops each of
+// Saving, opening and importing (songs, MIDI files, instrument definitions) show the progress dialog, and its cancel key stops each of
 // them without losing anything: the file on disk, the songs in memory and the current song
 // stay as they were.
 #include <string>
@@ -9,6 +9,8 @@
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
 #include "base/progress_hooks.h"
+#include "sequencer/midi/assignment_table.h"
+#include "sequencer/midi/instrument_definitions.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/progress_dialog.h"
 #include "song/documents/document_file.h"
@@ -104,6 +106,36 @@ TEST_F(ProgressCallers, MidiImportShowsProgressAndACancelAddsNothing) {
   EXPECT_EQ(noErr, ImportStandardMidiFile(&midi, 1));
   ExpectDialogGone();
   EXPECT_TRUE(GetCurrentTrackEventList());
+}
+
+// The lists of one port, as the definition file below gives them.
+int32_t CountListsOf(const AssignmentOutput& output) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < CountAssignmentSlots(); ++i)
+    if (IsAssignmentInUse(i) && AssignmentMatchesOutput(i, output)) ++n;
+  return n;
+}
+
+TEST_F(ProgressCallers, DefinitionImportShowsProgressAndACancelKeepsTheAssignments) {
+  std::string text = ".Patch Names\n";
+  for (int list = 0; list < 8; ++list) {
+    text += "[Large Bank " + std::to_string(list) + "]\n";
+    for (int n = 0; n < 128; ++n) text += std::to_string(n) + "=Patch " + std::to_string(n) + "\n";
+  }
+  ASSERT_TRUE(zarin_test::WriteWholeFile(folder_.File("device.ins"), text));
+  FSSpec file;
+  ASSERT_EQ(noErr, PathToSpec(folder_.File("device.ins"), &file));
+  const AssignmentOutput port{kAsgKindPortTable, 3, 0x4411, 0};
+  const int32_t before = CountListsOf(port);
+  PressCancelKey();
+  EXPECT_EQ(noErr, ReadInstrumentDefinitions(&file, port)) << "a cancel is the user's choice, no error";
+  EXPECT_EQ(1, gProgressOpened);
+  ExpectDialogGone();
+  EXPECT_EQ(before, CountListsOf(port)) << "no list came in";
+
+  EXPECT_EQ(noErr, ReadInstrumentDefinitions(&file, port));
+  ExpectDialogGone();
+  EXPECT_EQ(before + 8, CountListsOf(port));
 }
 
 }  // namespace
