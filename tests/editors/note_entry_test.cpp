@@ -934,12 +934,12 @@ TEST_F(NoteEntryTest, AnAuditionedNoteGoesThroughTheProcessorsOnlyWhileTheSongPl
 }
 
 // The host input of a press held on one key: the button goes up once the idle task has run,
-// or after 20 seconds when it never does.
+// or after 60 seconds when it never does (128 polls take about 7 s on two busy cores).
 int gIdleRuns = 0;
 bool gKeyHeld = false;
 void CountIdleRun() { ++gIdleRuns; }
 void ReleaseAfterIdlePump(EventTime) {
-  if (gKeyHeld && (gIdleRuns > 0 || TickCount() - gHoldStart >= 20 * 60)) {
+  if (gKeyHeld && (gIdleRuns > 0 || TickCount() - gHoldStart >= 60 * 60)) {
     PostHostMouseEvent(kEventMouseUp, gDragTo, 1, 0);
     gKeyHeld = false;
   }
