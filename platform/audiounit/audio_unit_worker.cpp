@@ -3,7 +3,9 @@
 // shared by every unit, runs the plug-in's work off the engine thread; the work's responses go
 // into the unit's response queue and reach the plug-in before its next run, on the engine
 // thread. Scheduling, responding and delivering never block or allocate; a full queue or an
-// oversized message answers "no space", as the extension allows.
+// oversized message answers "no space", as the extension allows. What a plug-in logs (from its
+// run as well) is formatted into a bounded queue of lines that the worker thread writes out:
+// the engine thread never waits for the output to take it.
 #include <lv2/log/log.h>
 #include <lv2/worker/worker.h>
 #include <semaphore.h>
@@ -31,6 +33,15 @@ std::atomic<AudioUnitInstance*> gWorkerUnits[kWorkerCells];
 std::atomic<uint32_t> gWorkingCell{kWorkerCells};
 sem_t gWorkSignal;
 std::once_flag gWorkerStarted;
+
+// Lines a plug-in logged, on their way to the output; lines that found the queue full.
+constexpr size_t kLogLineBytes = 512;
+constexpr size_t kLogQueue = 64;
+struct LogLine {
+  char text[kLogLineBytes];
+};
+LockFreeQueue<LogLine, kLogQueue> gLogLines;
+std::atomic<uint32_t> gLogLinesDropped{0};
 
 LV2_Worker_Status Push(LockFreeQueue<Lv2WorkMessage, kLv2WorkQueue>& queue, uint32_t size, const void* data) {
   if (size > kLv2WorkBytes || (size > 0 && data == nullptr)) return LV2_WORKER_ERR_NO_SPACE;
@@ -65,6 +76,13 @@ void WorkFor(uint32_t cell) {
   gWorkingCell.store(kWorkerCells, std::memory_order_seq_cst);
 }
 
+void WriteLogLines() {
+  LogLine line;
+  while (gLogLines.TryPop(&line)) std::fputs(line.text, stderr);
+  if (uint32_t dropped = gLogLinesDropped.exchange(0))
+    std::fprintf(stderr, "LV2 plug-ins logged %u more lines than could be kept\n", unsigned(dropped));
+}
+
 void RunWorker() {
   for (;;) {
     timespec until{};
@@ -76,15 +94,30 @@ void RunWorker() {
     }
     sem_timedwait(&gWorkSignal, &until);
     for (uint32_t cell = 0; cell < kWorkerCells; ++cell) WorkFor(cell);
+    WriteLogLines();
   }
+}
+
+void StartWorkerThread() {
+  std::call_once(gWorkerStarted, [] {
+    sem_init(&gWorkSignal, 0, 0);
+    std::thread(RunWorker).detach();
+  });
 }
 
 int LogPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...);
 
+// Formats into a line of its own (cut at its size) without allocating; the worker thread
+// writes it.
 int LogVprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va_list args) {
   auto* u = static_cast<AudioUnitInstance*>(handle);
-  std::fprintf(stderr, "LV2 %s: ", u->uri.c_str());
-  return std::vfprintf(stderr, format, args);
+  LogLine line;
+  int prefix = std::snprintf(line.text, sizeof line.text, "LV2 %s: ", u->uri.c_str());
+  if (prefix < 0 || size_t(prefix) >= sizeof line.text) prefix = int(sizeof line.text) - 1;
+  int n = std::vsnprintf(line.text + prefix, sizeof line.text - size_t(prefix), format, args);
+  if (gLogLines.TryPush(line)) sem_post(&gWorkSignal);
+  else gLogLinesDropped.fetch_add(1, std::memory_order_relaxed);
+  return n;
 }
 
 int LogPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
@@ -98,6 +131,7 @@ int LogPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
 }  // namespace
 
 void MakeWorkerFeatures(AudioUnitInstance* u) {
+  StartWorkerThread();  // it writes the log, with or without a plug-in's work
   u->workerSchedule = {u, ScheduleWork};
   u->log = {u, LogPrintf, LogVprintf};
 }
@@ -105,10 +139,7 @@ void MakeWorkerFeatures(AudioUnitInstance* u) {
 void StartLv2Worker(AudioUnitInstance* u) {
   u->worker = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(u->lv2, LV2_WORKER__interface));
   if (u->worker == nullptr) return;
-  std::call_once(gWorkerStarted, [] {
-    sem_init(&gWorkSignal, 0, 0);
-    std::thread(RunWorker).detach();
-  });
+  StartWorkerThread();
   for (uint32_t cell = 0; cell < kWorkerCells; ++cell) {
     AudioUnitInstance* none = nullptr;
     if (gWorkerUnits[cell].compare_exchange_strong(none, u)) {
