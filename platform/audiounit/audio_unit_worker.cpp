@@ -62,10 +62,10 @@ LV2_Worker_Status ScheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size,
   return status;
 }
 
-// The work waiting for one unit, done while the unit stays registered.
-void WorkFor(uint32_t cell) {
+// The work waiting for one unit, done while the unit stays registered; false for a free cell.
+bool WorkFor(uint32_t cell) {
   AudioUnitInstance* u = gWorkerUnits[cell].load(std::memory_order_acquire);
-  if (u == nullptr) return;
+  if (u == nullptr) return false;
   gWorkingCell.store(cell, std::memory_order_seq_cst);
   // Registered still once the cell is marked: unregistering waits for the mark to clear.
   if (gWorkerUnits[cell].load(std::memory_order_seq_cst) == u && u->worker != nullptr && u->worker->work != nullptr) {
@@ -74,6 +74,7 @@ void WorkFor(uint32_t cell) {
     while (u->workRequests.TryPop(&m)) u->worker->work(handle, Respond, u, m.size, m.bytes);
   }
   gWorkingCell.store(kWorkerCells, std::memory_order_seq_cst);
+  return true;
 }
 
 void WriteLogLines() {
@@ -83,7 +84,10 @@ void WriteLogLines() {
     std::fprintf(stderr, "LV2 plug-ins logged %u more lines than could be kept\n", unsigned(dropped));
 }
 
+// Every request and log line signals the thread; the bound on its wait is a backstop, long
+// while no unit has a worker (the thread then only writes the log), so an idle program sleeps.
 void RunWorker() {
+  bool units = true;
   for (;;) {
     timespec until{};
     clock_gettime(CLOCK_REALTIME, &until);
@@ -92,8 +96,10 @@ void RunWorker() {
       until.tv_sec += 1;
       until.tv_nsec -= 1000 * 1000 * 1000;
     }
+    if (!units) until.tv_sec += 5;
     sem_timedwait(&gWorkSignal, &until);
-    for (uint32_t cell = 0; cell < kWorkerCells; ++cell) WorkFor(cell);
+    units = false;
+    for (uint32_t cell = 0; cell < kWorkerCells; ++cell) units = WorkFor(cell) || units;
     WriteLogLines();
   }
 }
