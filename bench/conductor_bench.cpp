@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/median.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/timebase.h"
@@ -68,11 +69,6 @@ void BM_TickToSubframesExact(benchmark::State& state) {
   SetPerConversion(state);
 }
 BENCHMARK(BM_TickToSubframesExact)->Unit(benchmark::kMillisecond);
-
-double Median(std::vector<double> values) {
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
 
 // Seconds of one pass of a conversion over every time.
 template <typename Convert>

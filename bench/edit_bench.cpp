@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median.h"
 #include "editing/edit_commands.h"
 #include "platform/memory/memory.h"
 #include "platform/windows/windows.h"
@@ -132,12 +133,6 @@ std::string ListBytes() {
 // is the counter first_ms.
 constexpr int kWarmUpRounds = 3;
 const int kRounds = getenv("EDIT_BENCH_ROUNDS") ? atoi(getenv("EDIT_BENCH_ROUNDS")) : 9;
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
-}
 
 void MeasureEdit(benchmark::State& state, int16_t item, size_t bytes, bool mustChange) {
   std::vector<double> memmoves, ratios;

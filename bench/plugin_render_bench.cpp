@@ -13,6 +13,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/render/channel_render.h"
+#include "bench/median.h"
 #include "platform/vst/vst_loader.h"
 #include "plugins/render/chain_render.h"
 #include "plugins/host/plugin_instance.h"
@@ -89,12 +90,6 @@ void CallDirectly(Chains& chains, int32_t frames) {
     }
     benchmark::DoNotOptimize(in[0]);
   }
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-  return values[values.size() / 2];
 }
 
 // Nanoseconds of one batch of blocks along one path.

@@ -13,6 +13,7 @@
 // setup 0: a first start (a fresh home: the plug-ins are examined in the background after the
 // window is up). setup 1: a second start with the same home (the plug-ins remembered).
 #include <benchmark/benchmark.h>
+#include "bench/median.h"
 #include "bench/program_launch.h"
 #include <signal.h>
 #include <stdlib.h>
@@ -89,12 +90,6 @@ void WaitIdle(pid_t pid) {
 struct Display : bench_launch::Display {
   Display() : bench_launch::Display(121) {}
 };
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 constexpr int kRuns = 7;
 

@@ -3,7 +3,9 @@
 // shared by every unit, runs the plug-in's work off the engine thread; the work's responses go
 // into the unit's response queue and reach the plug-in before its next run, on the engine
 // thread. Scheduling, responding and delivering never block or allocate; a full queue or an
-// oversized message answers "no space", as the extension allows.
+// oversized message answers "no space", as the extension allows. What a plug-in logs (from its
+// run as well) is formatted into a bounded queue of lines that the worker thread writes out:
+// the engine thread never waits for the output to take it.
 #include <lv2/log/log.h>
 #include <lv2/worker/worker.h>
 #include <semaphore.h>
@@ -32,6 +34,15 @@ std::atomic<uint32_t> gWorkingCell{kWorkerCells};
 sem_t gWorkSignal;
 std::once_flag gWorkerStarted;
 
+// Lines a plug-in logged, on their way to the output; lines that found the queue full.
+constexpr size_t kLogLineBytes = 512;
+constexpr size_t kLogQueue = 64;
+struct LogLine {
+  char text[kLogLineBytes];
+};
+LockFreeQueue<LogLine, kLogQueue> gLogLines;
+std::atomic<uint32_t> gLogLinesDropped{0};
+
 LV2_Worker_Status Push(LockFreeQueue<Lv2WorkMessage, kLv2WorkQueue>& queue, uint32_t size, const void* data) {
   if (size > kLv2WorkBytes || (size > 0 && data == nullptr)) return LV2_WORKER_ERR_NO_SPACE;
   Lv2WorkMessage m;
@@ -51,10 +62,10 @@ LV2_Worker_Status ScheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size,
   return status;
 }
 
-// The work waiting for one unit, done while the unit stays registered.
-void WorkFor(uint32_t cell) {
+// The work waiting for one unit, done while the unit stays registered; false for a free cell.
+bool WorkFor(uint32_t cell) {
   AudioUnitInstance* u = gWorkerUnits[cell].load(std::memory_order_acquire);
-  if (u == nullptr) return;
+  if (u == nullptr) return false;
   gWorkingCell.store(cell, std::memory_order_seq_cst);
   // Registered still once the cell is marked: unregistering waits for the mark to clear.
   if (gWorkerUnits[cell].load(std::memory_order_seq_cst) == u && u->worker != nullptr && u->worker->work != nullptr) {
@@ -63,9 +74,20 @@ void WorkFor(uint32_t cell) {
     while (u->workRequests.TryPop(&m)) u->worker->work(handle, Respond, u, m.size, m.bytes);
   }
   gWorkingCell.store(kWorkerCells, std::memory_order_seq_cst);
+  return true;
 }
 
+void WriteLogLines() {
+  LogLine line;
+  while (gLogLines.TryPop(&line)) std::fputs(line.text, stderr);
+  if (uint32_t dropped = gLogLinesDropped.exchange(0))
+    std::fprintf(stderr, "LV2 plug-ins logged %u more lines than could be kept\n", unsigned(dropped));
+}
+
+// Every request and log line signals the thread; the bound on its wait is a backstop, long
+// while no unit has a worker (the thread then only writes the log), so an idle program sleeps.
 void RunWorker() {
+  bool units = true;
   for (;;) {
     timespec until{};
     clock_gettime(CLOCK_REALTIME, &until);
@@ -74,17 +96,34 @@ void RunWorker() {
       until.tv_sec += 1;
       until.tv_nsec -= 1000 * 1000 * 1000;
     }
+    if (!units) until.tv_sec += 5;
     sem_timedwait(&gWorkSignal, &until);
-    for (uint32_t cell = 0; cell < kWorkerCells; ++cell) WorkFor(cell);
+    units = false;
+    for (uint32_t cell = 0; cell < kWorkerCells; ++cell) units = WorkFor(cell) || units;
+    WriteLogLines();
   }
+}
+
+void StartWorkerThread() {
+  std::call_once(gWorkerStarted, [] {
+    sem_init(&gWorkSignal, 0, 0);
+    std::thread(RunWorker).detach();
+  });
 }
 
 int LogPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...);
 
+// Formats into a line of its own (cut at its size) without allocating; the worker thread
+// writes it.
 int LogVprintf(LV2_Log_Handle handle, LV2_URID, const char* format, va_list args) {
   auto* u = static_cast<AudioUnitInstance*>(handle);
-  std::fprintf(stderr, "LV2 %s: ", u->uri.c_str());
-  return std::vfprintf(stderr, format, args);
+  LogLine line;
+  int prefix = std::snprintf(line.text, sizeof line.text, "LV2 %s: ", u->uri.c_str());
+  if (prefix < 0 || size_t(prefix) >= sizeof line.text) prefix = int(sizeof line.text) - 1;
+  int n = std::vsnprintf(line.text + prefix, sizeof line.text - size_t(prefix), format, args);
+  if (gLogLines.TryPush(line)) sem_post(&gWorkSignal);
+  else gLogLinesDropped.fetch_add(1, std::memory_order_relaxed);
+  return n;
 }
 
 int LogPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
@@ -98,6 +137,7 @@ int LogPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
 }  // namespace
 
 void MakeWorkerFeatures(AudioUnitInstance* u) {
+  StartWorkerThread();  // it writes the log, with or without a plug-in's work
   u->workerSchedule = {u, ScheduleWork};
   u->log = {u, LogPrintf, LogVprintf};
 }
@@ -105,10 +145,7 @@ void MakeWorkerFeatures(AudioUnitInstance* u) {
 void StartLv2Worker(AudioUnitInstance* u) {
   u->worker = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(u->lv2, LV2_WORKER__interface));
   if (u->worker == nullptr) return;
-  std::call_once(gWorkerStarted, [] {
-    sem_init(&gWorkSignal, 0, 0);
-    std::thread(RunWorker).detach();
-  });
+  StartWorkerThread();
   for (uint32_t cell = 0; cell < kWorkerCells; ++cell) {
     AudioUnitInstance* none = nullptr;
     if (gWorkerUnits[cell].compare_exchange_strong(none, u)) {

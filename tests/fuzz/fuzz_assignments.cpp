@@ -63,3 +63,17 @@ void CheckFuzzAssignments() {
     }
   }
 }
+
+void CheckAssignmentReader(OSErr (*read)(const uint8_t* data, size_t size), const uint8_t* data, size_t size) {
+  ResetFuzzAssignments();
+  std::string before = FuzzAssignmentSnapshot();
+  uint32_t handles = CountLiveHandles();
+  if (read(data, size) != noErr) {
+    if (FuzzAssignmentSnapshot() != before || CountLiveHandles() != handles) std::abort();
+    return;
+  }
+  CheckFuzzAssignments();
+  // Back to the known table within the same input, so that what an input allocates it also
+  // frees (libFuzzer looks for leaks after every input that does not).
+  ResetFuzzAssignments();
+}

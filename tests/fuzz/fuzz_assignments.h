@@ -3,6 +3,8 @@
 // start each input from, and the table's whole state to compare after a refused input.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "sequencer/midi/assignment_table.h"
@@ -16,3 +18,7 @@ void ResetFuzzAssignments();
 std::string FuzzAssignmentSnapshot();
 // Every entry in use has a name of at most 31 characters and blocks whose names can be read.
 void CheckFuzzAssignments();
+// One input through a reader, from the known table: a refused input must leave the table and
+// the live handles as they were, a read one passes CheckFuzzAssignments; the known table is
+// put back after it.
+void CheckAssignmentReader(OSErr (*read)(const uint8_t* data, size_t size), const uint8_t* data, size_t size);

@@ -1,12 +1,19 @@
 // A unit rendered on one thread while the main thread changes it: the render never waits and
 // never sees a unit half changed or gone (a busy unit answers one silent block), and the main
-// thread's calls succeed within their bound.
+// thread's calls succeed within their bound. A plug-in that logs from its run does not wait for
+// the output to take the line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
+#include "platform/audiounit/audio_unit_instance.h"
 #include "tests/platform/audiounit/audio_unit_test_support.h"
 
 namespace {
@@ -70,6 +77,55 @@ TEST(AudioUnitThreads, TheMainThreadChangesAUnitWhileItRenders) {
   EXPECT_GT(r.rendered.load(), 0);
   EXPECT_GT(r.gone.load(), 0);
   EXPECT_EQ(r.other.load(), 0);
+}
+
+// Standard error is a pipe nobody reads and that is full, as a terminal or a log collector that
+// stalls leaves it: the log call made on the engine thread comes back at once, and the line
+// reaches the output once it takes text again.
+TEST(AudioUnitThreads, ALogLineFromTheRunDoesNotWaitForTheOutput) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const int flags = fcntl(pipeEnds[1], F_GETFL);
+  ASSERT_EQ(fcntl(pipeEnds[1], F_SETFL, flags | O_NONBLOCK), 0);
+  const std::string filler(4096, 'x');
+  while (write(pipeEnds[1], filler.data(), filler.size()) > 0) {
+  }
+  ASSERT_EQ(fcntl(pipeEnds[1], F_SETFL, flags), 0);
+  std::fflush(stderr);
+  const int savedError = dup(2);
+  ASSERT_EQ(dup2(pipeEnds[1], 2), 2);
+
+  auto u = std::make_unique<AudioUnitInstance>();
+  u->uri = "urn:zarin:tests:logger";
+  MakeWorkerFeatures(u.get());
+  std::atomic<bool> returned{false};
+  std::thread engine([&] {
+    u->log.printf(u->log.handle, 0, "a line from the run, %d\n", 42);
+    returned = true;
+  });
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!returned.load() && std::chrono::steady_clock::now() < bound)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool cameBack = returned.load();
+
+  // The output takes text again: read until the line is seen (the filler first).
+  std::string seen;
+  const std::string wanted = "LV2 urn:zarin:tests:logger: a line from the run, 42\n";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char chunk[4096];
+  while (seen.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd p{pipeEnds[0], POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    ssize_t n = read(pipeEnds[0], chunk, sizeof chunk);
+    if (n > 0) seen.append(chunk, size_t(n));
+  }
+  engine.join();
+  dup2(savedError, 2);
+  close(savedError);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  EXPECT_TRUE(cameBack) << "the log call waited for the output";
+  EXPECT_NE(seen.find(wanted), std::string::npos) << "the line never reached the output";
 }
 
 }  // namespace
