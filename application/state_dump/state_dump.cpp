@@ -25,7 +25,9 @@
 #include "sequencer/transport/sync_source.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/nib_dialog.h"
+#include "application/app/idle_tasks.h"
 #include "application/menus/menu_bar.h"
+#include "audio/engine/engine_prepare.h"
 #include "platform/quickdraw/ports.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "plugins/plugin_host_commands.h"
@@ -176,6 +178,8 @@ void AppendSync(std::string* out) {
 void AppendTransport(std::string* out) {
   *out += "transport " + std::to_string(IsClockTaskPlaying() ? 1 : 0) + " " +
           std::to_string(GetPanePlayPosition()) + "\n";
+  *out += "engine " + std::to_string(gEnginePrepared ? 1 : 0) + " " + std::to_string(gEnginePreparations) + " " +
+          std::to_string(gIdlePassCount) + "\n";
 }
 
 // Each list window's vertical scroll bar: its value and maximum (the track window's value is

@@ -20,6 +20,9 @@
 //                                   the sync outputs, else the clock's send procedure id
 //   open <kind> <result>            the open dispatch's last kind byte and result
 //   transport <playing 0/1> <tick>  whether the clock plays, and the song position
+//   engine <prepared 0/1> <preparations> <idle passes>
+//                                   whether the audio engine holds a preparation, how often
+//                                   it was prepared and how many idle passes ran, since start
 // the classic dialog's and the preferences' lines (dialog_state_dump.h),
 // the lines of playing from the main editor (transport_state_dump.h)
 // and the main editor's lines (application/state_dump/editor_state_dump.h).

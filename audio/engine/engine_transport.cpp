@@ -42,6 +42,8 @@ bool IsAnyOutputDeviceActive() {
 
 static double EngineSampleRateHook() { return double(gEngineSampleRate); }
 
+static bool IsEngineIdleHook() { return gEnginePrepared == 0; }
+
 static void SetEnginePlayRateHook(int32_t rate) { PrepareOutputDevices(rate); }
 
 void InstallTransportAudioHooks() {
@@ -52,4 +54,5 @@ void InstallTransportAudioHooks() {
   hooks.releasePluginNotes = ReleasePluginChannelNotes;
   hooks.engineSampleRate = EngineSampleRateHook;
   hooks.setEnginePlayRate = SetEnginePlayRateHook;
+  hooks.isEngineIdle = IsEngineIdleHook;
 }

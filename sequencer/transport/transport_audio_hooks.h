@@ -27,6 +27,8 @@ struct TransportAudioHooks {
   // A record pass started while the song plays: the armed audio tracks start their takes now
   // (at a start from the stop they start with the engine); 0 or the first error.
   OSErr (*startRecordingWhilePlaying)();
+  // True while the engine holds no preparation (nothing prepared, or stopped and disposed).
+  bool (*isEngineIdle)();
 };
 extern TransportAudioHooks gTransportAudioHooks;
 
@@ -44,3 +46,5 @@ double EngineSampleRate();
 void SetEnginePlayRate(int32_t rate);
 // Not installed: 0 (nothing records audio).
 OSErr StartRecordingWhilePlaying();
+// Not installed: true.
+bool IsAudioEngineIdle();
