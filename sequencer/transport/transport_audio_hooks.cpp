@@ -6,7 +6,7 @@ OSErr PrepareAudioForPlay(uint32_t tick) {
   return gTransportAudioHooks.prepareAudioForPlay ? gTransportAudioHooks.prepareAudioForPlay(tick) : OSErr(noErr);
 }
 
-bool IsAudioEngineIdle() { return !gTransportAudioHooks.isEngineIdle || gTransportAudioHooks.isEngineIdle(); }
+bool AudioEngineNeedsPreparation() { return !gTransportAudioHooks.needsPreparation || gTransportAudioHooks.needsPreparation(); }
 
 bool IsAnyOutputActive() { return gTransportAudioHooks.isAnyOutputActive && gTransportAudioHooks.isAnyOutputActive(); }
 
