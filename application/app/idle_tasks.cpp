@@ -57,6 +57,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 
 IdleTimerRecord gIdleTimer;
+uint32_t gIdlePassCount = 0;
 
 namespace {
 
@@ -254,6 +255,7 @@ void RunIdleTasks() {
   SInt16 keptResFile = CurResFile();
   if (ServeQuitRequest()) return;
   if (gAppState[4] & kAppWord4SleepPending) return;
+  ++gIdlePassCount;
   GrafPtr savedPort = nullptr;
   GetPort(&savedPort);
   KeyboardWindowIdle();

@@ -28,6 +28,8 @@ void RunIdleTimer(EventLoopTimerRef timer, void* record);
 EventTimerInterval ChooseIdleInterval();
 // One idle pass.
 void RunIdleTasks();
+// The idle passes run since start (counted as each begins), for the state dump.
+extern uint32_t gIdlePassCount;
 // While real-time processing is on, prepares the output of each switched-on processor's
 // device kind (processors without a kind are skipped).
 void PrepareNodeOutputs();

@@ -26,7 +26,9 @@
 #include "sequencer/transport/sync_source.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/nib_dialog.h"
+#include "application/app/idle_tasks.h"
 #include "application/menus/menu_bar.h"
+#include "audio/engine/engine_prepare.h"
 #include "platform/quickdraw/ports.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "plugins/plugin_host_commands.h"
@@ -175,11 +177,14 @@ void AppendSync(std::string* out) {
 
 // Whether the clock plays, the song position (ticks from 1) and the cycle's restarts since
 // Play. The restart sets the position back before it counts, so the count is read first: a
-// count never stands beside the position of the pass before.
+// count never stands beside the position of the pass before. Then the audio engine: whether it
+// holds a preparation, how often it was prepared and how many idle passes ran, since start.
 void AppendTransport(std::string* out) {
   const uint32_t passes = GetTransportPassCount();
   *out += "transport " + std::to_string(IsClockTaskPlaying() ? 1 : 0) + " " +
           std::to_string(GetPanePlayPosition()) + " " + std::to_string(passes) + "\n";
+  *out += "engine " + std::to_string(gEnginePrepared ? 1 : 0) + " " + std::to_string(gEnginePreparations) + " " +
+          std::to_string(gIdlePassCount) + "\n";
 }
 
 // Each list window's vertical scroll bar: its value and maximum (the track window's value is

@@ -22,6 +22,9 @@
 //   transport <playing 0/1> <tick> <restarts>
 //                                   whether the clock plays, the song position and how
 //                                   often the cycle went back to its start since Play
+//   engine <prepared 0/1> <preparations> <idle passes>
+//                                   whether the audio engine holds a preparation, how often
+//                                   it was prepared and how many idle passes ran, since start
 // the classic dialog's and the preferences' lines (dialog_state_dump.h),
 // the lines of playing from the main editor (transport_state_dump.h)
 // and the main editor's lines (application/state_dump/editor_state_dump.h).

@@ -31,6 +31,7 @@
 #include "song/model/song_context.h"
 
 uint8_t gEnginePrepared = 0;
+uint32_t gEnginePreparations = 0;
 EngineChannel* gEngineMainDevice = nullptr;
 uint8_t gEngineDeviceState = 0;
 uint32_t gEngineBlockPosition = 0;
@@ -149,6 +150,7 @@ void ReportLatchedError() {
 int16_t PrepareEnginePlayback(int64_t position, void*, EngineChannel* channelArgument, AudioDriverOps* device,
                               int32_t kind) {
   if (gEnginePrepared) StopAudioEngine(0);
+  ++gEnginePreparations;
   gTransportClock.engineDriven.store(kind != kPrepareNoClock ? 1 : 0);
   TakeEngineError();
   gEngineRecordObject.store(nullptr);

@@ -17,6 +17,9 @@ struct AudioDriverOps;
 constexpr int32_t kPrepareNoDevices = 3;
 
 extern uint8_t gEnginePrepared;
+// Preparations of the engine for playback since start (PrepareEnginePlayback), for the
+// state dump.
+extern uint32_t gEnginePreparations;
 extern EngineChannel* gEngineMainDevice;  // the main device's channel list
 extern uint8_t gEngineDeviceState;        // bit 2: more than one device opened
 constexpr uint8_t kSeveralDevicesOpen = 0x04;

@@ -4,7 +4,9 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_prepare.h"
+#include "audio/streams/plugin_device_channels.h"
 #include "sequencer/transport/transport_audio_hooks.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/conductor/sample_position.h"
 
 namespace {
@@ -42,6 +44,10 @@ bool IsAnyOutputDeviceActive() {
 
 static double EngineSampleRateHook() { return double(gEngineSampleRate); }
 
+static bool EngineNeedsPreparationHook() {
+  return gEnginePrepared == 0 || SongLacksPluginDeviceChannel(TransportSong());
+}
+
 static void SetEnginePlayRateHook(int32_t rate) { PrepareOutputDevices(rate); }
 
 void InstallTransportAudioHooks() {
@@ -52,4 +58,5 @@ void InstallTransportAudioHooks() {
   hooks.releasePluginNotes = ReleasePluginChannelNotes;
   hooks.engineSampleRate = EngineSampleRateHook;
   hooks.setEnginePlayRate = SetEnginePlayRateHook;
+  hooks.needsPreparation = EngineNeedsPreparationHook;
 }

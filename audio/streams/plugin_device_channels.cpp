@@ -95,6 +95,22 @@ bool SongPlaysPluginDevices(Handle song) {
   return false;
 }
 
+bool SongLacksPluginDeviceChannel(Handle song) {
+  auto chainHead = gEnginePluginHooks.deviceChainHead;
+  if (!chainHead || !PluginChannelDevice()) return false;
+  std::bitset<kDeviceIds> ids = SongPluginDevices(song);
+  for (uint32_t id = 1; id < kDeviceIds; ++id) {
+    if (!ids.test(id) || !chainHead(id)) continue;
+    bool played = false;
+    for (int32_t i = 0; i < gEngineChannelCount && i < kEngineChannelSlots && !played; ++i) {
+      const EngineChannel* c = gEngineChannelLists[i];
+      played = c && c->pluginDevice == id && c->song == song;
+    }
+    if (!played) return true;
+  }
+  return false;
+}
+
 int16_t CreatePluginDeviceChannels(Handle song, int32_t) {
   auto chainHead = gEnginePluginHooks.deviceChainHead;
   AudioDriverOps* device = PluginChannelDevice();

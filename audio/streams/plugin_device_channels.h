@@ -16,6 +16,10 @@
 int16_t CreatePluginDeviceChannels(Handle song, int32_t mode);
 // True when a track of the song plays a plug-in device that has an instrument.
 bool SongPlaysPluginDevices(Handle song);
+// True when a track of the song plays a plug-in device that has an instrument but no engine
+// channel of the song plays it (the instrument was chosen, or the song switched, after the
+// engine was prepared), while a device for such a channel exists.
+bool SongLacksPluginDeviceChannel(Handle song);
 // The device plug-in channels play on: the first active one with channels, else the first
 // active one (null for none).
 struct AudioDriverOps* PluginChannelDevice();

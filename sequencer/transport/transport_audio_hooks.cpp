@@ -6,6 +6,8 @@ OSErr PrepareAudioForPlay(uint32_t tick) {
   return gTransportAudioHooks.prepareAudioForPlay ? gTransportAudioHooks.prepareAudioForPlay(tick) : OSErr(noErr);
 }
 
+bool AudioEngineNeedsPreparation() { return !gTransportAudioHooks.needsPreparation || gTransportAudioHooks.needsPreparation(); }
+
 bool IsAnyOutputActive() { return gTransportAudioHooks.isAnyOutputActive && gTransportAudioHooks.isAnyOutputActive(); }
 
 void ReleasePluginNotes() {

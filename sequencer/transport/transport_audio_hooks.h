@@ -27,6 +27,9 @@ struct TransportAudioHooks {
   // A record pass started while the song plays: the armed audio tracks start their takes now
   // (at a start from the stop they start with the engine); 0 or the first error.
   OSErr (*startRecordingWhilePlaying)();
+  // True while the engine holds no preparation (nothing prepared, or stopped and disposed), or
+  // one that lacks a plug-in instrument the song now plays.
+  bool (*needsPreparation)();
 };
 extern TransportAudioHooks gTransportAudioHooks;
 
@@ -44,3 +47,5 @@ double EngineSampleRate();
 void SetEnginePlayRate(int32_t rate);
 // Not installed: 0 (nothing records audio).
 OSErr StartRecordingWhilePlaying();
+// Not installed: true.
+bool AudioEngineNeedsPreparation();

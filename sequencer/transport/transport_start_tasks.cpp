@@ -63,8 +63,11 @@ void InvalidateLocatorButtons(uint32_t bits) {
   if (bits & 0x1F) InvalidateInfoPanel();
 }
 
-// Stopped, a failure is only reported: halting the ticks here would refuse the next Play.
+// Only an idle engine is prepared (or one that lacks an instrument the song now plays):
+// preparing a prepared one again stops it and resumes every plug-in, cutting what they sound
+// (a held note, a reverb's tail). Play prepares at its own start. Stopped, a failure is only reported: halting the ticks here would refuse the next Play.
 void PrepareAudioAtLocatePoint() {
+  if (!AudioEngineNeedsPreparation()) return;
   if (OSErr err = PrepareAudioForPlay(gLocatePoint.tick)) ReportError(err);
 }
 

@@ -31,7 +31,8 @@ void ToggleTransportOption(int16_t n);
 // shows them is redrawn.
 void InvalidateLocatorButtons(uint32_t bits);
 
-// Prepares the audio engine at the locate point; a failure is reported.
+// Prepares the audio engine at the locate point when it is idle (holds no preparation, or one
+// that lacks an instrument the song now plays); a failure is reported.
 void PrepareAudioAtLocatePoint();
 
 // Non-zero once an output of the audio engine (the plug-in or the ReWire device kind) has

@@ -159,6 +159,28 @@ TEST_F(PrepareInstrument, ADeviceWithoutAnInstrumentMakesNoChannel) {
   EXPECT_EQ(DeviceChannel(), nullptr);
 }
 
+// Stopped, the engine is prepared again only when it holds no channel for an instrument the
+// song plays: one chosen after the preparation, or a song switched to, needs one; a prepared
+// engine that plays the song's instruments, and a device still without an instrument, do not.
+TEST_F(PrepareInstrument, AnInstrumentChosenOrASongSwitchedToAfterPreparingIsMissed) {
+  Open(256);
+  Handle song = PluginSong({Track({{1, 0x90, kNote, 100, 10}})}, TempoMap{});
+  gDeviceInstance = 0;
+  gEnginePluginHooks.deviceChainHead = TestDeviceChainHead;
+  ASSERT_EQ(PrepareEnginePlayback(0, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_FALSE(SongLacksPluginDeviceChannel(song)) << "the device has no instrument yet";
+  PluginInstance* instrument = Plugin(ClickvoxPath());
+  ASSERT_NE(instrument, nullptr);
+  UseInstrument(instrument);
+  EXPECT_TRUE(SongLacksPluginDeviceChannel(song)) << "the instrument was chosen after the preparation";
+  ASSERT_EQ(PrepareEnginePlayback(0, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_FALSE(SongLacksPluginDeviceChannel(song)) << "prepared for the instrument";
+  Handle other = song;
+  ASSERT_EQ(HandToHand(&other), noErr);
+  EXPECT_TRUE(SongLacksPluginDeviceChannel(other)) << "another song plays the device";
+  DisposeHandle(other);
+}
+
 // Three stereo buses of one instrument: the first plays on the device's own channel, the
 // other two on channels of their own, each at the level of the instrument it is routed to
 // (the instruments a multi-output instrument gets for its outputs). Each output holds a value

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory/byte_order.h"
@@ -45,6 +46,15 @@ constexpr uint8_t kStripPort = 5;    // the device id the strip's plug-in is to 
 constexpr int kNotes = 64;            // eighth notes
 constexpr float kHeard = 0.01f;  // a peak well above any rounding, far below the synthesiser's
 
+// The dump's engine line: prepared (0/1), preparations and idle passes so far; empty when
+// the line is missing.
+std::vector<int64_t> EngineLine(const std::string& dump) {
+  std::vector<std::string> lines = DumpLines(dump, "engine");
+  long long prepared = 0, preparations = 0, passes = 0;
+  if (lines.empty() || std::sscanf(lines[0].c_str(), "%lld %lld %lld", &prepared, &preparations, &passes) != 3) return {};
+  return {prepared, preparations, passes};
+}
+
 class PluginInstrumentPlay : public PluginSongProgramTest {
  protected:
   void SetUp() override { SetUpPlugins({kSynth}); }
@@ -68,6 +78,26 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
   std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why);
+  // Waits until, stopped, the engine is prepared with more than `above` preparations, and then
+  // for a second's idle passes at the fastest rate; the preparations counted when it was first
+  // seen so and at the end (-1 for a wait that failed).
+  std::pair<int64_t, int64_t> PreparationsOverIdlePasses(int64_t above, std::string* dump) {
+    constexpr int64_t kPasses = 40;
+    *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+      std::vector<int64_t> e = EngineLine(d);
+      std::vector<std::string> t = DumpLines(d, "transport");
+      return e.size() == 3u && e[0] == 1 && e[1] > above && !t.empty() && t[0].rfind("0 ", 0) == 0;
+    });
+    std::vector<int64_t> first = EngineLine(*dump);
+    if (first.size() != 3u || first[0] != 1 || first[1] <= above) return {-1, -1};
+    *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+      std::vector<int64_t> e = EngineLine(d);
+      return e.size() == 3u && e[2] >= first[2] + kPasses;
+    }, 30);
+    std::vector<int64_t> last = EngineLine(*dump);
+    if (last.size() != 3u || last[2] < first[2] + kPasses) return {first[1], -1};
+    return {first[1], last[1]};
+  }
 };
 
 TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
@@ -85,6 +115,44 @@ TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
   std::string errors = zarin_test::ReadWholeFile(session_.File("errors.txt"));
   ASSERT_FALSE(heard.empty()) << "nothing captured" << dump << errors;
   EXPECT_GT(Peak(heard), kHeard) << "the instrument was not heard" << dump << errors;
+}
+
+// Stopped, a song on a plug-in instrument has its engine prepared once, so that the
+// instrument sounds for a keyboard played into it, and it stays prepared: an engine prepared
+// again on every idle pass resumed the instrument's plug-in each time, cutting a held note
+// and a reverb's tail, and spent the processor while nothing played. After Play and Stop the
+// engine is prepared once more and left alone again.
+TEST_F(PluginInstrumentPlay, AStoppedSongsEngineIsPreparedOnceNotOnEveryIdlePass) {
+  int32_t synth = IndexOf("Kars-vst.so");
+  ASSERT_GE(synth, 0);
+  SaveSongOnRack("idle.bysq", {synth}, 16 * 480);
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) << "the plug-in was never examined";
+  env["ZARIN_NULL_CAPTURE"] = session_.File("heard.wav");
+  ASSERT_TRUE(program_.Start({Path("idle.bysq")}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+  WindowLine editor = WindowOfKind(shown, kEditorKind);
+  ASSERT_TRUE(editor.visible) << shown;
+  std::string dump;
+  std::pair<int64_t, int64_t> idle = PreparationsOverIdlePasses(0, &dump);
+  ASSERT_GE(idle.first, 1) << "the stopped song's engine was never prepared" << dump;
+  ASSERT_GE(idle.second, 0) << "the idle passes did not run" << dump;
+  EXPECT_EQ(idle.second, idle.first) << "the engine was prepared again while nothing changed" << dump;
+
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  x.Chord({}, "space");
+  dump = DumpUntil(program_, dumpFile, [](const std::string& d) {
+    std::vector<std::string> t = DumpLines(d, "transport");
+    return !t.empty() && t[0].rfind("1 ", 0) == 0;
+  });
+  ASSERT_EQ(DumpLines(dump, "transport")[0].substr(0, 2), "1 ") << "Play did not start" << dump;
+  ASSERT_EQ(EngineLine(dump).size(), 3u) << dump;
+  const int64_t atPlay = EngineLine(dump)[1];
+  x.Chord({}, "space");
+  std::pair<int64_t, int64_t> after = PreparationsOverIdlePasses(atPlay, &dump);
+  ASSERT_GT(after.first, atPlay) << "after Stop the engine was not prepared again" << dump;
+  EXPECT_EQ(after.second, after.first) << "after Stop the engine was prepared again while nothing changed" << dump;
+  QuitDiscardingChanges(program_, x, dumpFile);
 }
 
 // A song whose track of notes plays instrument 0, a plug-in instrument on device 5 that has no
@@ -154,8 +222,15 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
     return !m.empty() && m[0] != "0";
   };
   EXPECT_FALSE(modified(shown)) << "the song was changed before the choice";
+  const std::vector<int64_t> before = EngineLine(shown);
   shown = DumpUntil(program_, dumpFile, modified, 10);
   EXPECT_TRUE(modified(shown)) << "the placed plug-in did not mark the song changed";
+  // Stopped, the engine is prepared for the instrument now played (a keyboard sounds it
+  // before any Play), once.
+  EXPECT_EQ(before.size(), 3u) << shown;
+  std::pair<int64_t, int64_t> chosen = PreparationsOverIdlePasses(before.size() == 3u ? before[1] : 0, &shown);
+  EXPECT_GE(chosen.first, 1) << "the engine was not prepared for the chosen instrument" << shown;
+  EXPECT_EQ(chosen.second, chosen.first) << "the engine was prepared again while nothing changed" << shown;
 
   std::string dump;
   heard = PlayAndQuit(wav, &dump);

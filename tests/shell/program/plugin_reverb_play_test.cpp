@@ -40,9 +40,9 @@ double Rms(const std::vector<float>& s, size_t from, size_t to) {
   return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
-// Stopped, the program prepares the engine again at each idle pass, resuming the rack's
-// plug-ins: it waits for the engine's cycle in progress first, or the reverb's process and its
-// resume run at once and the program dies before the captured file is finished.
+// Stopped, the program prepares the engine again, resuming the rack's plug-ins: it waits for
+// the engine's cycle in progress first, or the reverb's process and its resume run at once and
+// the program dies before the captured file is finished.
 TEST_F(ReverbPlay, TheReverbOfASynthesiserIsBoundedAndDiesAway) {
   int32_t synth = IndexOf("Kars-vst.so"), reverb = IndexOf("DragonflyRoomReverb-vst.so");
   ASSERT_GE(synth, 0);
