@@ -28,6 +28,7 @@
 #include "platform/windows/appearance.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/documents/document_dialog_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
@@ -175,8 +176,8 @@ void ClearDetails() {
   for (int16_t item = kLocationItem; item <= kFormatItem; ++item) SetDialogItemString(kEmpty, item);
 }
 
-// A relink changes the file a stream reads: not while the song plays or sections play.
-bool CanRelink() { return !gSectionMode && !IsClockTaskPlaying(); }
+// Not while sections play. While the song plays a relink stops it first (see Relink).
+bool CanRelink() { return !gSectionMode; }
 
 // The selected row's details; reveal and relink follow whether it holds a reference.
 void ShowDetails() {
@@ -223,7 +224,7 @@ bool Filter() {
 void Relink();
 
 // A click on a row selects it; a second click on the selected row within the double-click
-// time relinks it (not while the song plays).
+// time relinks it.
 void ClickList() {
   static uint32_t previousWhen = 0;
   Point local = gLastClick.where;
@@ -245,6 +246,8 @@ void Relink() {
   const OSType types[] = {FourCC("AIFF"), FourCC("caff")};
   FSSpec file{};
   if (RunNavGetFileDialog(2, types, &file, kFindFileDialogKind, 0) != noErr) return;
+  // The engine's streams read the entry's file while the song plays: it changes only once they stopped.
+  if (IsClockTaskPlaying() || gTransportRunning) StopTransport(false);
   if (OSErr err = RelinkAudioReference(index, &file); err != noErr) {
     ReportError(err);
     return;

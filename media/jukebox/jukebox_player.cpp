@@ -33,6 +33,7 @@
 #include "platform/memory/memory.h"
 #include "platform/power/system_power.h"
 #include "platform/quicktime/movie_export.h"
+#include "platform/quicktime/movie_files.h"
 #include "platform/quicktime/sound_descriptions.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/instruments/instrument_record.h"
@@ -554,6 +555,15 @@ OSErr PlayJukeboxRow(int32_t row, bool scroll, bool prefetch) {
     if (err == kNoWindow) err = kMissingFile;
     if (err != kNoSoundTrack && err != kMissingFile && err != -35 && err != -51) break;
     if (attempt == 0 && ResolveJukeboxAlias(entry) != noErr) continue;
+  }
+  FSSpec file = EntrySpec(entry);
+  if (err == kNoSoundTrack && !prefetch && IsIntactMediaFile(&file)) {
+    // A whole file whose sound we cannot play stays where the user keeps it and in play: it is
+    // skipped this time, with the reason told.
+    ReportFileError(err, file.name, kFileActionPlay);
+    err = noErr;
+    gJukebox.playState = kJukeboxPlaying;
+    PushPlayListTask();
   }
   if (err != noErr && !prefetch && (err == kNoSoundTrack || err == kMissingFile || err == -35 || err == -51)) {
     DisableJukeboxEntry(entry);

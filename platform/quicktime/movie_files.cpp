@@ -335,6 +335,17 @@ OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t*, StringPtr, int
   return Answer(noErr);
 }
 
+bool IsIntactMediaFile(const FSSpec* fileSpec) {
+  std::string path = SpecToPath(fileSpec);
+  if (path.empty() || access(path.c_str(), R_OK) != 0) return false;
+  if (!LoadFfmpegCalls()) return true;
+  AVFormatContext* format = nullptr;
+  if (Ffmpeg().avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return false;
+  bool intact = Ffmpeg().avformat_find_stream_info(format, nullptr) >= 0 && format->nb_streams > 0;
+  Ffmpeg().avformat_close_input(&format);
+  return intact;
+}
+
 void DisposeMovie(Movie movie) {
   if (gMovies.erase(movie)) CloseMovieTracks(movie);
 }

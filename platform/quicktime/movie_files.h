@@ -44,6 +44,11 @@ OSErr CloseMovieFile(int16_t resRefNum);
 OSErr NewMovieFromFile(Movie* movie, int16_t resRefNum, int16_t* resId, StringPtr resName, int16_t flags,
                        Boolean* dataRefWasChanged);
 void DisposeMovie(Movie movie);
+// Whether the file is whole media of a kind FFmpeg knows, whatever its streams hold (a video
+// with no sound, or a sound whose decoder is missing): true when it is there and FFmpeg reads
+// its container and streams, or when FFmpeg cannot be loaded (nothing is then known against
+// the file); false for a missing file or one FFmpeg cannot read (damaged, cut short).
+bool IsIntactMediaFile(const FSSpec* fileSpec);
 // The file an open movie reads (a link's target, not the link); empty for none.
 std::string MovieFilePath(Movie movie);
 // The result of the last Movie Toolbox call of this thread.

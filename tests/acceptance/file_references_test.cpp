@@ -207,5 +207,37 @@ TEST(FileReferences, ATrackWhoseFileMovedPlaysAgainOnceRelinked) {
   session.Key("space");
 }
 
+// Relink… while the song plays: the open dialog comes, the song stops for the change (its
+// track's file is the one that changes) and the song saved then names the new file.
+TEST(FileReferences, ARelinkWhileTheSongPlaysStopsItAndTakes) {
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string home = session.home().path(), tone = home + "/tone.aif", other = home + "/other";
+  ASSERT_EQ(0, std::system(("sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 30 sine 440 vol 0.5").c_str()));
+  ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+  ASSERT_EQ(0, std::system(("sox -n -r 44100 -c 1 -b 16 '" + other + "/tone.aif' synth 30 sine 660 vol 0.5").c_str()));
+  ASSERT_TRUE(session.StartProgram({tone}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown());
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << recorder.Seen() << "\n" << session.Errors();
+  const size_t atPlay = recorder.FrameCount();
+  session.Key("space");
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); })) << "the song does not play\n"
+                                                                                      << session.Errors();
+  ASSERT_TRUE(OpenFileReferences(session)) << "no file references dialog\n" << session.Errors();
+  RelinkSelectedRow(session, other + "/tone.aif");  // the first row is selected as the dialog opens
+  if (HasFatalFailure()) return;
+  const size_t atStop = recorder.FrameCount(), second = size_t(recorder.SampleRate());
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= atStop + second; }));
+  EXPECT_FALSE(HasSound(recorder.Frames(), 0.01f, atStop)) << "the song went on playing";
+  const std::string saved = session.SaveAs("relinked while playing");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  const std::string bytes = zarin_test::ReadWholeFile(saved);
+  EXPECT_NE(std::string::npos, bytes.find(other + "/tone.aif")) << session.Errors();
+  EXPECT_EQ(std::string::npos, bytes.find(tone));
+}
+
 }  // namespace
 }  // namespace acceptance

@@ -18,6 +18,7 @@
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_state.h"
 #include "audio/engine/jukebox_playback.h"
+#include "base/error_report_hooks.h"
 #include "media/jukebox/jukebox_decode_ahead.h"
 #include "media/jukebox/jukebox_decoding.h"
 #include "media/jukebox/jukebox_files.h"
@@ -26,6 +27,7 @@
 #include "media/jukebox/jukebox_movie_loads.h"
 #include "media/jukebox/jukebox_player.h"
 #include "media/ogg_stream_decode.h"
+#include "platform/dialogs/param_text.h"
 #include "platform/files/sidecars.h"
 #include "media/movie/movie_sound_channel.h"
 #include "audio/streams/stream_media_hooks.h"
@@ -78,6 +80,7 @@ class JukeboxPlayback : public CaptureTest {
     CloseJukeboxPlayers(kJukeboxBothSlots);
     DisposeJukeboxList();
     gJukeboxWindowHooks = JukeboxWindowHooks();
+    gErrorReportHooks = ErrorReportHooks();
     gStreamMediaHooks.openMovieAudioExtraction = nullptr;
     gStreamMediaHooks.closeMovieAudioExtraction = nullptr;
     gStreamMediaHooks.decodeMovieAudio = nullptr;
@@ -378,6 +381,63 @@ TEST_F(JukeboxPlayback, AMissingFileIsDisabledAndTheNextRowPlays) {
   std::vector<std::vector<float>> runs = Runs(Heard());
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(Difference(runs[0], Expected(1, 2000)), "");
+}
+
+// What the jukebox told the user, read back instead of shown.
+std::string gToldText;
+int16_t ReadBackAlert(int16_t) {
+  ConstStringPtr text = GetParamText(0);
+  gToldText.append(reinterpret_cast<const char*>(text + 1), text[0]);
+  return 1;
+}
+
+// A row whose file has no sound this program plays: a whole file of a kind it knows (a video
+// with no sound track, made by ffmpeg) stays where the user keeps it and in play, skipped
+// with the reason told; a damaged one (a movie cut short, its index lost) and a missing one
+// are disabled, the damaged one moved into "Disabled" beside it. The next row plays in every
+// case.
+TEST_F(JukeboxPlayback, AFileIsMovedAsideOnlyWhenItIsDamagedNotForASoundWeDoNotPlay) {
+  const std::string ffmpeg = "timeout 60 ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=2 ";
+  ASSERT_TRUE(zarin_test::RunCommand(ffmpeg + "-c:v mpeg4 -an '" + folder_.File("picture.mp4") + "'"));
+  ASSERT_TRUE(zarin_test::RunCommand(ffmpeg + "-f lavfi -i sine=frequency=440:duration=2 -c:v mpeg4 -c:a aac '" +
+                                     folder_.File("cut.mp4") + "'"));
+  std::string whole = zarin_test::ReadWholeFile(folder_.File("cut.mp4"));
+  ASSERT_GT(whole.size(), 2000u);
+  ASSERT_TRUE(zarin_test::WriteWholeFile(folder_.File("cut.mp4"), whole.substr(0, whole.size() / 2)));
+  ASSERT_TRUE(WriteFile(folder_.File("gone.mp4"), SF_FORMAT_WAV, 0, 2000, rate_));
+  ASSERT_TRUE(WriteFile(folder_.File("here.aif"), SF_FORMAT_AIFF, 1, 2000, rate_));
+  struct Case {
+    const char* name;
+    bool disabled, moved, told;
+  } cases[] = {
+      {"picture.mp4", false, false, true},
+      {"cut.mp4", true, true, false},
+      {"gone.mp4", true, false, false},
+  };
+  gErrorReportHooks.showCautionAlert = ReadBackAlert;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenCapture(64, std::string(c.name) + ".wav");
+    StopJukebox();
+    CloseJukeboxPlayers(kJukeboxBothSlots);
+    DisposeJukeboxList();
+    gJukebox = JukeboxState();
+    gToldText.clear();
+    FSSpec spec = zarin_test::SpecFor(folder_.File(c.name));
+    ASSERT_EQ(AddJukeboxEntry(&spec, FourCC("MooV"), false, nullptr, -1, 2.0f, 0, 0), noErr);
+    Add("here.aif");
+    if (std::string(c.name) == "gone.mp4") ASSERT_EQ(unlink(folder_.File(c.name).c_str()), 0);
+    ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+    EXPECT_EQ(bool(JukeboxEntryAt(0).Flags() & kJukeboxDisabled), c.disabled);
+    EXPECT_EQ(access(folder_.File(c.name).c_str(), F_OK) == 0, !c.moved && std::string(c.name) != "gone.mp4");
+    EXPECT_EQ(access(folder_.File(std::string("Disabled/") + c.name).c_str(), F_OK) == 0, c.moved);
+    EXPECT_EQ(gToldText.find(c.name) != std::string::npos, c.told) << gToldText;
+    PlayUntilStopped(4000);
+    EXPECT_EQ(gJukeboxCurrentRow, 1);
+    std::vector<std::vector<float>> runs = Runs(Heard());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(Difference(runs[0], Expected(1, 2000)), "");
+  }
 }
 
 // Where the decoded reference lies in what was heard: the offset (from `from` on) at which the
