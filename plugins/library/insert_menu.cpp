@@ -8,6 +8,7 @@
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_patch_names.h"
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_editor_windows.h"
@@ -285,6 +286,7 @@ OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index) {
   if (err == noErr && GetInstrumentRecord(instrument)) {
     SetSongModified();
     RememberRecentPlugin(index);
+    if (err == noErr) RegisterChainPatchNames(rack, GetRackChainHead(rack), 0);
     if (!(RackHasAudio(rack) && entry->inputCount > 0)) PlayOnCurrentTrack(instrument);
   }
   RequestPluginWindowRefresh(kRefreshMixer | kRefreshMainEditor | kRefreshTrackWindow);
