@@ -73,7 +73,7 @@ int32_t AddList(PluginInstance* p, Handle list, int32_t bank, bool several) {
   if (!list) return 0;
   Str255 name;
   ListName(p, bank, several, name);
-  if (AddAssignmentForNames(list, bank, name, kListPluginInstance, InstanceOutput(p)) >= 0) return 1;
+  if (AddAssignmentForNames(list, bank, name, kPluginInstanceListKind, InstanceOutput(p)) >= 0) return 1;
   DisposeHandle(list);
   return 0;
 }
@@ -106,11 +106,16 @@ int32_t RegisterProgramNames(PluginInstance* p) {
 }  // namespace
 
 void ForgetInstancePatchNames(uint32_t instance) {
+  // Lists kept from an earlier run that no instance played are bound to none (output id 0):
+  // those of the instance's device are its own too.
+  const PluginInstance* p = GetPluginInstance(instance);
+  uint8_t device = p ? p->deviceId : 0;
   for (int32_t n = 0; n < CountAssignmentSlots(); ++n) {
     const uint8_t* r = AssignmentRecord(n);
-    if (r && IsAssignmentInUse(n) && r[kAsgKind] == kAsgKindPlugin && r[kAsgListKind] == kListPluginInstance &&
-        ReadU32BE(r + kAssignmentOutputId) == instance)
-      DisposeInstrumentAssignment(n);
+    if (!r || !IsAssignmentInUse(n) || r[kAsgKind] != kAsgKindPlugin || r[kAsgListKind] != kPluginInstanceListKind)
+      continue;
+    uint32_t bound = ReadU32BE(r + kAssignmentOutputId);
+    if (bound == instance || (bound == 0 && device != 0 && r[kAsgPort] == device)) DisposeInstrumentAssignment(n);
   }
 }
 

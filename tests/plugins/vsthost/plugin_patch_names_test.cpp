@@ -73,7 +73,16 @@ TEST_F(PluginPatchNamesTest, AnInstrumentListsItsPresetsAsItsPatches) {
   std::vector<std::string> expected = PresetLabels(kDx10Presets);
   ASSERT_GT(expected.size(), 2u);
 
+  // Lists a program-names file kept from an earlier run that no instance played on reading:
+  // the one of this device is replaced, the other device's stays.
+  const AssignmentOutput keptHere{kAsgKindPlugin, 9, 0, 0}, keptElsewhere{kAsgKindPlugin, 7, 0, 0};
+  for (const auto& [kept, name] : {std::pair{keptHere, "\x04Kept"}, std::pair{keptElsewhere, "\x05Other"}})
+    ASSERT_GE(AddAssignmentForNames(NewPatchNameList(), -1, reinterpret_cast<const uint8_t*>(name),
+                                    kPluginInstanceListKind, kept), 0);
+
   EXPECT_EQ(1, RegisterInstancePatchNames(synth->id));
+  EXPECT_EQ(0u, ListsOf(keptHere).count("Kept"));
+  EXPECT_EQ(1u, ListsOf(keptElsewhere).count("Other"));
   std::vector<std::string> listed = ListedNames(OutputOf(synth));
   std::sort(expected.begin(), expected.end());
   std::sort(listed.begin(), listed.end());
@@ -83,12 +92,12 @@ TEST_F(PluginPatchNamesTest, AnInstrumentListsItsPresetsAsItsPatches) {
   EXPECT_TRUE(ListsOf(another).empty()) << "another instance on the same device";
 
   EXPECT_EQ(1, RegisterInstancePatchNames(synth->id));
-  EXPECT_EQ(1, CountNamedAssignments()) << "registering again replaces the list";
+  EXPECT_EQ(2, CountNamedAssignments()) << "registering again replaces the list";
   uint32_t id = synth->id;
   ReleaseChainPlugins(head_);
   head_ = 0;
   EXPECT_TRUE(ListsOf(AssignmentOutput{kAsgKindPlugin, 9, id, 0}).empty()) << "the closed instance's lists stay";
-  EXPECT_EQ(0, CountNamedAssignments());
+  EXPECT_EQ(1, CountNamedAssignments());
 }
 
 // Plug-ins that give no patch list keep the track's numbered programs: an effect, a
