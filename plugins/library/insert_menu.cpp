@@ -286,7 +286,6 @@ OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index) {
   if (err == noErr && GetInstrumentRecord(instrument)) {
     SetSongModified();
     RememberRecentPlugin(index);
-    if (err == noErr) RegisterChainPatchNames(rack, GetRackChainHead(rack), 0);
     if (!(RackHasAudio(rack) && entry->inputCount > 0)) PlayOnCurrentTrack(instrument);
   }
   RequestPluginWindowRefresh(kRefreshMixer | kRefreshMainEditor | kRefreshTrackWindow);
@@ -303,6 +302,8 @@ OSErr LoadPluginIntoRack(Handle rack, int32_t slot, int32_t index) {
   if (CurrentTableIndex(rack, slot) == index) {
     RememberRecentPlugin(index);
     if (err == noErr && gInsertMenuHooks.assignToTarget) gInsertMenuHooks.assignToTarget(rack);
+    // A synthesiser's own patch names become the lists of the tracks that play it.
+    if (err == noErr) RegisterChainPatchNames(rack, GetRackChainHead(rack), 0);
   }
   RequestPluginWindowRefresh(kRefreshMixer);
   return err;
