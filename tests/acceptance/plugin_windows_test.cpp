@@ -191,6 +191,8 @@ class PluginWindows : public ::testing::Test {
     ASSERT_TRUE(session.StartProgram({song}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
     ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+    if (hearing_)
+      ASSERT_TRUE(recorder_.ConnectToProgram(session.pid(), kStepWait)) << recorder_.Seen() << "\n" << session.Errors();
   }
   // Window > Plug-in Chooser, and the search typed into its field.
   void SearchInChooser() {
@@ -262,7 +264,6 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   if (!hearing_) {
     ADD_FAILURE() << "no JACK server runs: keys in the editor not tried";
   } else {
-    ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait)) << recorder.Seen() << "\n" << session.Errors();
     ASSERT_TRUE(FocusEditorWindowTakingKeys(x.name(), editor)) << "no window of the editor takes keys";
     EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Space";
     size_t atPlay = recorder.FrameCount();
