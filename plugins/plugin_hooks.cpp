@@ -4,6 +4,8 @@
 #include "plugins/host/editor_window_snapshots.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_host_hooks.h"
+#include "plugins/host/plugin_patch_names.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/render/plugin_midi_delivery.h"
 #include "song/instruments/plugin_hooks.h"
@@ -13,8 +15,6 @@ namespace {
 
 // A listed chain lets go of each plug-in; the state re-reading is the settings code's.
 void ReleaseListedChain(Handle, uint32_t head) { ReleaseChainPlugins(head); }
-
-void RegisterChainPatchNames(Handle, uint32_t, int32_t) {}
 
 }  // namespace
 
@@ -30,6 +30,7 @@ void InstallPluginHooks() {
   h.refreshRackPlugins = ReleaseListedChain;
   h.registerPluginPatchNames = RegisterChainPatchNames;
   h.releaseInsertChain = ReleaseChainPlugins;
+  gPluginHostHooks.registerPatchNames = [](uint32_t instance) { RegisterInstancePatchNames(instance); };
   InstallPluginDeviceHooks();
   InstallPluginInstrumentOutput();
   gUndoWindowStateHooks.keepPluginWindowStates = KeepPluginWindowStates;

@@ -117,6 +117,13 @@ void Translate(const SDL_Event& e) {
     PostHostDragHover(Point{SInt16(gDrop.y), SInt16(gDrop.x)}, false);
     gDrop.moved = false;
   }
+  NativeChildKey typed;
+  if (NativeChildKeyOf(GetScreenHostWindow(), &e, &typed)) {
+    // A key typed into a plug-in's editor: the program's key commands hear it too.
+    UInt16 code = MacKeyCodeForUsbUsage(typed.usage);
+    if (code != kNoMacKeyCode)
+      PostHostKeyEvent(typed.down ? kEventRawKeyDown : kEventRawKeyUp, code, MacModifiersForHostKeymod(typed.keymod), -1);
+  }
   switch (e.type) {
     case SDL_QUIT: RequestQuit(); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;

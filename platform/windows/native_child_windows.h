@@ -45,3 +45,19 @@ void TakeBackKeyboardFocus(void* host);
 bool CorrectPointOverChild(void* host, int* x, int* y);
 // The host window's own id (its X11 Window), 0 without one.
 NativeChildWindow GetHostNativeWindow(void* host);
+
+// Keys typed into a plug-in's editor. The program takes its own copy of the keys that reach
+// the windows a plug-in put into a child: on each of them where the plug-in itself takes key
+// presses (or releases) the program asks for them as well, so both hear the key: the plug-in's
+// own fields still get their typing, and the program's key commands work while its editor has
+// the keyboard. Windows where the plug-in takes no keys are left alone, so that the keys still
+// travel up to the plug-in's window that takes them. sdlEvent is one of the host window's
+// (host's) events: the window system's own events of the children (a window made or shown inside one)
+// extend the watch to the new windows; a key of one of them answers true with the key's USB
+// usage, whether it went down, and the modifiers held as the host window's key modifiers.
+struct NativeChildKey {
+  uint32_t usage = 0;
+  bool down = false;
+  uint32_t keymod = 0;
+};
+bool NativeChildKeyOf(void* host, const void* sdlEvent, NativeChildKey* key);

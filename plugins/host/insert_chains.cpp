@@ -20,6 +20,7 @@
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_host_hooks.h"
+#include "plugins/host/plugin_patch_names.h"
 #include "plugins/render/plugin_midi_delivery.h"
 #include "song/instruments/instrument_table.h"
 #include "plugins/host/plugin_preset_lists.h"
@@ -115,6 +116,7 @@ void CloseInstance(PluginInstance* record) {
     StopAudioEngine(0);
   ClearDeviceLinksTo(record->id);
   ForgetPluginInstance(record->id);
+  ForgetInstancePatchNames(record->id);
   DisposePluginPresetList(&record->programList);
   DisposePluginPresetList(&record->secondHandle);
   DisposeKeptRecords(record);

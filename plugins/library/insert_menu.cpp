@@ -8,6 +8,7 @@
 #include "platform/text/pascal_strings.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_patch_names.h"
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_editor_windows.h"
@@ -301,6 +302,8 @@ OSErr LoadPluginIntoRack(Handle rack, int32_t slot, int32_t index) {
   if (CurrentTableIndex(rack, slot) == index) {
     RememberRecentPlugin(index);
     if (err == noErr && gInsertMenuHooks.assignToTarget) gInsertMenuHooks.assignToTarget(rack);
+    // A synthesiser's own patch names become the lists of the tracks that play it.
+    if (err == noErr) RegisterChainPatchNames(rack, GetRackChainHead(rack), 0);
   }
   RequestPluginWindowRefresh(kRefreshMixer);
   return err;

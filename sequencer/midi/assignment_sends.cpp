@@ -11,12 +11,25 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
+#include "song/instruments/plugin_hooks.h"
+
+namespace {
+
+// A plug-in instrument output is known by the instance that plays its device now and by the
+// plug-in's unique ID (both 0 while none plays it).
+void BindPluginOutput(AssignmentOutput* output) {
+  if (output->kind == kAsgKindPlugin)
+    GetPluginDeviceBinding(output->port, &output->outputId, &output->pluginUniqueId);
+}
+
+}  // namespace
 
 AssignmentOutput InstrumentAssignmentOutput(const uint8_t* record) {
   AssignmentOutput output;
   output.kind = record[kInstDeviceKinds];
   output.port = record[kInstPorts];
   output.outputId = ReadU16BE(record + kInstPortValues);
+  BindPluginOutput(&output);
   return output;
 }
 
@@ -59,6 +72,7 @@ AssignmentOutput TrackAssignmentOutput(const uint8_t* track, int32_t* channel) {
     GetPortEntry(port, &id, &state);
     output.outputId = id;
   }
+  BindPluginOutput(&output);
   return output;
 }
 

@@ -211,6 +211,26 @@ int32_t AddInstrumentAssignment(const AssignmentOutput& output, uint16_t channel
   return n;
 }
 
+int32_t AddAssignmentForNames(Handle list, int32_t bank, ConstStr255Param name, uint8_t listKind,
+                              const AssignmentOutput& output) {
+  if (!list) return -1;
+  Handle messages = bank >= 0 ? NewBankMessages(bank, 0) : Handle();
+  if (bank >= 0 && !messages) return -1;
+  int32_t n = AddInstrumentAssignment(output, 0xFFFF, name);
+  if (n < 0) {
+    if (messages) DisposeHandle(messages);
+    return -1;
+  }
+  SetAssignmentHandle(n, kAssignmentPatchNames, list);
+  SetAssignmentHandle(n, kAssignmentBankMessages, messages);
+  Str255 label;
+  if (bank >= 0) NumToString(bank, label);
+  else std::memcpy(label, name, size_t(name[0]) + 1);
+  SetAssignmentBankLabel(n, label);
+  AssignmentRecord(n)[kAsgListKind] = listKind;
+  return n;
+}
+
 void DisposeInstrumentAssignment(int32_t n) {
   uint8_t* r = AssignmentRecord(n);
   if (!r) return;

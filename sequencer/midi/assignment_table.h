@@ -97,6 +97,13 @@ int32_t FindAssignmentByName(const AssignmentOutput& output, ConstStr255Param na
 // names before anything else looks (an entry without names is free). -1 when memory is short.
 int32_t AddInstrumentAssignment(const AssignmentOutput& output, uint16_t channelMask,
                                 ConstStr255Param name, uint16_t listId = 0);
+// An entry of the output on every channel for a name list made elsewhere (a MIDI name document,
+// a plug-in instrument's own names): it takes the list, the bank-select messages of bank (none
+// when bank is negative), the bank label (the bank number as text, or the name when there is no
+// bank; at most 5 characters) and the list kind. -1, the list left to the caller, when memory
+// is short or there is no list.
+int32_t AddAssignmentForNames(Handle list, int32_t bank, ConstStr255Param name, uint8_t listKind,
+                              const AssignmentOutput& output);
 // Disposes the entry's handles and clears its 128 bytes.
 void DisposeInstrumentAssignment(int32_t n);
 // A copy of the table with copies of every handle (null for an empty table); a failure

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
@@ -98,6 +100,24 @@ bool FindPluginEditorWindow(const std::string& display, EditorPlace* place) {
   return found;
 }
 
+// Gives the keyboard to the window of the editor at its centre that takes keys (the innermost
+// one where the plug-in asked for key presses), as a window manager does on a click into it.
+bool FocusEditorWindowTakingKeys(const std::string& display, const EditorPlace& editor) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  Window root = DefaultRootWindow(d), at = root, child = 0, taking = 0;
+  int x = editor.x + editor.width / 2, y = editor.y + editor.height / 2, innerX = 0, innerY = 0;
+  for (int depth = 0; depth < 16 && XTranslateCoordinates(d, root, at, x, y, &innerX, &innerY, &child) && child; ++depth) {
+    at = child;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, at, &a) && (a.all_event_masks & KeyPressMask)) taking = at;
+  }
+  if (taking) XSetInputFocus(d, taking, RevertToParent, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return taking != 0;
+}
+
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // The viewable top-level windows of the X server: the program's, and any a plug-in shows
@@ -166,9 +186,13 @@ class PluginWindows : public ::testing::Test {
     if (std::string missing; !session.UsePlugins(plugins, &missing)) GTEST_SKIP() << missing << " is not installed";
     std::string song = session.home().File("tune.mid");
     program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+    // Listening before the program starts: its JACK client is then a new one.
+    hearing_ = recorder_.Open();
     ASSERT_TRUE(session.StartProgram({song}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
     ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+    if (hearing_)
+      ASSERT_TRUE(recorder_.ConnectToProgram(session.pid(), kStepWait)) << recorder_.Seen() << "\n" << session.Errors();
   }
   // Window > Plug-in Chooser, and the search typed into its field.
   void SearchInChooser() {
@@ -189,6 +213,8 @@ class PluginWindows : public ::testing::Test {
         << "the row's menu did not close\n" << session.Errors();
   }
   UserSession session;
+  JackAudioRecorder recorder_;
+  bool hearing_ = false;
 };
 
 TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesAreSaved) {
@@ -232,6 +258,25 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
     for (int i = 1; i < 8; ++i) x.Wheel(editor.x + editor.width * i / 8, editor.y + editor.height * row / 4, true, 4);
   std::fprintf(stderr, "editor %dx%d at %d,%d: %zu pixels changed\n", editor.width, editor.height, editor.x, editor.y,
                Differing(drawn, x.Grab(editor.x, editor.y, editor.x + editor.width, editor.y + editor.height)));
+  // While the editor has the keyboard, the program's key commands still hear the keys typed
+  // there: Space plays the song and Space stops it.
+  JackAudioRecorder& recorder = recorder_;
+  if (!hearing_) {
+    ADD_FAILURE() << "no JACK server runs: keys in the editor not tried";
+  } else {
+    ASSERT_TRUE(FocusEditorWindowTakingKeys(x.name(), editor)) << "no window of the editor takes keys";
+    EXPECT_FALSE(HasSound(recorder.Frames())) << "sound before Space";
+    size_t atPlay = recorder.FrameCount();
+    session.Key("space");
+    EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); }))
+        << "Space typed into the editor did not play the song\n" << session.Errors();
+    session.Key("space");
+    const size_t second = size_t(recorder.SampleRate());
+    ASSERT_TRUE(WaitUntil([&] {
+      std::vector<float> frames = recorder.Frames();
+      return frames.size() > second && !HasSound(frames, 0.01f, frames.size() - second);
+    })) << "Space typed into the editor did not stop the song";
+  }
   // A click on the desktop gives the program the keys back from the editor.
   x.Click(kDesktopX, kDesktopY);
   ASSERT_TRUE(session.WaitUntilSettled());

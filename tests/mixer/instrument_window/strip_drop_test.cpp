@@ -30,6 +30,11 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "plugins/devices/plugin_devices.h"
+#include "sequencer/midi/assignment_sends.h"
+#include "sequencer/midi/assignment_table.h"
+#include "sequencer/midi/patch_name_lists.h"
+#include "song/instruments/instrument_assignments.h"
+#include "song/instruments/plugin_hooks.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_instance.h"
@@ -270,6 +275,30 @@ TEST_F(StripDrop, AnInstrumentPlacedOnAStripPlaysThroughItsDevice) {
 // outputs are laid out as 13 stereo buses and buses 2 to 13 each get an instrument that plays
 // the sampler's device on the bus's number as its channel, named after the device and the
 // output, to which the bus is routed; loading an effect behind it makes no more of them, and
+
+// A synthesiser placed on a strip (Debian package mda-lv2's, whose presets name its programs)
+// gives the strip's instrument its patch list: the first name is its first preset's.
+TEST_F(StripDrop, ASynthesiserPlacedOnAStripNamesTheInstrumentsPatches) {
+  const int32_t dx10 = instances_test::AppendComponentEntry("David Robillard: MDA DX10", kPluginKindAuMusic, FourCC("tdx1"));
+  if (dx10 < 0) GTEST_SKIP() << "MDA DX10 (Debian package mda-lv2) is not installed";
+  PluginInfoAt(dx10)->entryFlags |= kPluginEntryInstrument;
+  InstrumentPluginHooks saved = gInstrumentPluginHooks;
+  InstallPluginDeviceHooks();  // a track's output finds the instance playing its device
+  OSErr err = noErr;
+  Handle rack = GetTargetRack(kTargetInstrument, 1, nullptr, nullptr, &err);
+  ASSERT_TRUE(rack);
+  ASSERT_EQ(noErr, LoadPluginIntoRack(rack, 0, dx10));
+  const int32_t entry = FindInstrumentEntryAssignment(1);
+  Str255 first;
+  EXPECT_TRUE(entry >= 0 && GetPatchName(AssignmentHandle(entry, kAssignmentPatchNames), 0, first) && first[0] > 0)
+      << "the instrument has no patch names";
+  ReleaseChainPlugins(GetRackChainHead(rack));
+  SetRackChainHead(rack, 0);
+  EXPECT_EQ(-1, FindInstrumentEntryAssignment(1)) << "the names go with the plug-in";
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);
+  gInstrumentPluginHooks = saved;
+}
+
 // none of them is taken as a free slot for the next instrument.
 TEST_F(StripDrop, AMultiOutputInstrumentGetsAnInstrumentForEachFurtherOutput) {
   const int32_t multi = instances_test::AppendComponentEntry("LSP LV2: LSP Multi-Sampler x12 DirectOut",

@@ -9,6 +9,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
+#include "song/instruments/plugin_hooks.h"
 #include "song/model/song_layout.h"
 
 namespace {
@@ -186,6 +187,69 @@ TEST_F(AssignmentTableTest, PortRecordsFollowTheirDeviceWhenThePortsOrTheAssignm
   gPortTable = keptTable;
   gPortCount = keptCount;
   DisposeHandle(table);
+}
+
+}  // namespace
+
+namespace {
+
+// A list made elsewhere becomes an assignment of every channel: its bank-select messages and
+// bank label from the bank number, or the label from the name when there is no bank.
+TEST_F(AssignmentTableTest, AListMadeElsewhereTakesItsBankAndLabel) {
+  const AssignmentOutput plugin{kAsgKindPlugin, 5, 0x31, 0x7777};
+  struct Case {
+    const char* name;
+    int32_t bank;
+    const char* label;
+  } cases[] = {{"Lead Bank", 3, "3"}, {"Wide Bank", 300, "300"}, {"Programs of the synth", -1, "Progr"}};
+  for (const Case& c : cases) {
+    Str255 name;
+    name[0] = uint8_t(std::strlen(c.name));
+    std::memcpy(name + 1, c.name, name[0]);
+    Handle list = NewPatchNameList();
+    const uint8_t first[] = {4, 'B', 'e', 'l', 'l'};
+    ASSERT_EQ(noErr, SetPatchName(list, 0, first));
+    int32_t n = AddAssignmentForNames(list, c.bank, name, kListPluginInstance, plugin);
+    ASSERT_GE(n, 0) << c.name;
+    ListView v = ListsOf(plugin)[c.name];
+    EXPECT_EQ(c.label, v.bankLabel) << c.name;
+    EXPECT_EQ(kListPluginInstance, v.kind);
+    EXPECT_EQ("Bell", v.names[0]);
+    EXPECT_EQ(c.bank, ReadBankNumber(AssignmentHandle(n, kAssignmentBankMessages))) << c.name;
+    for (int32_t channel : {0, 9, 15}) EXPECT_GE(FindNextAssignment(plugin, channel, n), 0);
+  }
+  EXPECT_EQ(-1, AddAssignmentForNames(Handle(), 0, (const uint8_t*)"\x01X", kListPluginInstance, plugin));
+}
+
+// A track playing a plug-in instrument finds the lists the instance playing its device made
+// for itself, and not those another instance made.
+uint32_t gPlayingInstance = 0;
+
+TEST_F(AssignmentTableTest, ATrackOnAPluginInstrumentFindsTheListsOfTheInstancePlayingIt) {
+  InstrumentPluginHooks saved = gInstrumentPluginHooks;
+  gInstrumentPluginHooks.deviceBinding = [](uint32_t device, uint32_t* instance, uint32_t* unique) {
+    if (device != 5 || !gPlayingInstance) return false;
+    *instance = gPlayingInstance;
+    *unique = 0x7777;
+    return true;
+  };
+  const AssignmentOutput mine{kAsgKindPlugin, 5, 0x31, 0x7777}, other{kAsgKindPlugin, 6, 0x32, 0x7777};
+  int32_t ownList = Add(mine, 0xFFFF, "Mine");
+  AssignmentRecord(ownList)[kAsgListKind] = kListPluginInstance;
+  int32_t otherList = Add(other, 0xFFFF, "Other");
+  AssignmentRecord(otherList)[kAsgListKind] = kListPluginInstance;
+  uint8_t track[kTrackEntrySize] = {};
+  track[kTrackType] = kAsgKindPlugin;
+  track[kTrackMidiOutput] = 5;
+  struct Case {
+    uint32_t playing;
+    int32_t entry;
+  } cases[] = {{0x31, ownList}, {0x32, otherList}, {0, -1}};
+  for (const Case& c : cases) {
+    gPlayingInstance = c.playing;
+    EXPECT_EQ(c.entry, FindTrackInstrumentAssignment(track)) << c.playing;
+  }
+  gInstrumentPluginHooks = saved;
 }
 
 }  // namespace
