@@ -11,12 +11,30 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
+#include "song/model/transport_hooks.h"
 #include "song/model/utility_track_access.h"
 
 Handle SwapTrackList(Handle list) {
   Handle kept(ReadU32BE(gCurrentTrack + kTrackEventList));
   WriteU32BE(gCurrentTrack + kTrackEventList, list.id);
   WriteU32BE(gCurrentTrack + kTrackEventBytes, list ? uint32_t(GetHandleSize(list)) : 0);
+  return kept;
+}
+
+namespace {
+// The owner the clock's lock names while a track's list is swapped.
+constexpr int32_t kListSwapLockOwner = 2;
+}  // namespace
+
+Handle SwapPlayingTrackList(Handle list, bool disposeOld) {
+  const int32_t lock = TryLockClockForSong(kListSwapLockOwner);
+  Handle kept = SwapTrackList(list);
+  if (kept != list) NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
+  if (disposeOld && kept && kept != list) {
+    DisposeHandle(kept);
+    kept = Handle();
+  }
+  UnlockClockForSong(lock);
   return kept;
 }
 

@@ -97,8 +97,7 @@ void CopySlotRange(Handle list, uint32_t start, uint32_t end, int64_t offset) {
     gRhythmSession.abort = 1;
     return;
   }
-  SwapTrackList(merged);
-  DisposeHandle(own);
+  SwapPlayingTrackList(merged, true);
 }
 
 // The log's records in order, in groups of one pass each: every record's slot plays from its
@@ -185,7 +184,7 @@ void RenderRhythmSlotLog() {
   Handle source = gRhythmSession.source;
   gRhythmSession.source = Handle();
   BeginTrackEdit();
-  Handle shown = SwapTrackList(gRhythmSlotTake);
+  Handle shown = SwapPlayingTrackList(gRhythmSlotTake, false);
   for (int32_t step = gRhythmSession.transposition > 0 ? -12 : 12; gRhythmSession.transposition != 0;) {
     if ((step < 0) != (gRhythmSession.transposition > 0)) break;
     TransposeSlotLists(step);

@@ -120,10 +120,11 @@ bool SelectExploredTrack() {
   return IsSongTrackCurrent() && CurrentTrackNumber() == gRhythmSession.trackNumber;
 }
 
-// The track shows list (as one track edit); the list it showed is returned.
+// The track shows list (as one track edit; a playing song goes on in it from where it
+// stands); the list it showed is returned.
 Handle ShowList(Handle list) {
   BeginTrackEdit();
-  Handle shown = SwapTrackList(list);
+  Handle shown = SwapPlayingTrackList(list, false);
   ComputeTrackEnd();
   EndTrackEdit();
   return shown;

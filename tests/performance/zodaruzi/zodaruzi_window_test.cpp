@@ -3,6 +3,7 @@
 // and Redo settling a shown pattern first, the slot strip's bands and colours, and a preset
 // file written and read back.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "editing/event_list_range_copy.h"
@@ -335,6 +336,73 @@ TEST_F(ZodaruziWindowWork, WhileTheSongPlaysTheSlotModeTakeFollowsTheSwitchesPas
     EXPECT_EQ(GetCurrentTrackEventList(), gRhythmSession.source) << "the take stands as the track's notes";
   }
   gSongTransportHooks.songPositionTick = savedHook;
+}
+
+// The player keeps its place in a playing track as an offset into the track's list: each list
+// the track is given while the song plays (a slot chosen, the slot mode's take rendered at its
+// end) is handed to it under the clock's lock, so that it finds its place in the new list
+// before its next tick instead of playing on from the old list's offset.
+namespace swap_notices {
+struct Notice {
+  Handle song;
+  int32_t track;
+  bool locked;
+  Handle list;  // the track's list at the notice
+};
+std::vector<Notice> gNotices;
+bool gLocked = false;
+}  // namespace swap_notices
+
+TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlayerUnderTheClocksLock) {
+  using namespace swap_notices;
+  const SongTransportHooks saved = gSongTransportHooks;
+  gSongTransportHooks.tryLockClock = [](int32_t) {
+    gLocked = true;
+    return int32_t(0);
+  };
+  gSongTransportHooks.unlockClock = [](int32_t code) {
+    if (code == 0) gLocked = false;
+    return code;
+  };
+  gSongTransportHooks.trackListReplaced = [](Handle song, int32_t track) {
+    gNotices.push_back({song, track, gLocked, GetCurrentTrackEventList()});
+  };
+  gSongTransportHooks.songPositionTick = [] { return gHeardTick; };
+  Generate();
+  const uint32_t S = gTimeSelection.start.tick, L = gTimeSelection.end.tick - S;
+  gTransportRunning = 1;
+  gCycleRestarts = 0;
+  gHeardTick = S;
+  ToggleRhythmSlotMode(true);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool handed;  // a new list stands in the track: the player is told
+  } steps[] = {
+      {"slot 2 chosen", [] { SelectPatternSlot(gRhythmSession.slots, 2); }, true},
+      {"slot 2 again", [] { SelectPatternSlot(gRhythmSession.slots, 2); }, false},
+      {"slot 5 chosen", [&] { gHeardTick = S + L / 2; SelectPatternSlot(gRhythmSession.slots, 5); }, true},
+      {"the slot mode's take rendered", [] { ToggleRhythmSlotMode(false); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    gNotices.clear();
+    step.act();
+    EXPECT_FALSE(gLocked) << "the clock's lock is let go";
+    if (!step.handed) {
+      EXPECT_TRUE(gNotices.empty());
+      continue;
+    }
+    ASSERT_FALSE(gNotices.empty()) << "the player was not told of the track's new list";
+    for (const Notice& n : gNotices) {
+      EXPECT_EQ(gCurrentSongHandle, n.song);
+      EXPECT_EQ(GetCurrentTrackIndex(), n.track);
+      EXPECT_TRUE(n.locked) << "told outside the clock's lock: a tick between plays the new list from the old offset";
+    }
+    EXPECT_EQ(GetCurrentTrackEventList(), gNotices.back().list) << "the last list handed over is the one that stands";
+  }
+  gTransportRunning = 0;
+  gSongTransportHooks = saved;
 }
 
 TEST(RhythmOptions, NumbersOutOfRangeAreClampedWithABeep) {
