@@ -200,8 +200,8 @@ TEST_F(ConductorTest, WithoutASongConversionsAnswerTheirDefaults) {
 
 }  // namespace
 
-// The walk the real-time threads convert by gives the index's results to the bit, for ticks
-// at and around every record and for the times of those ticks and between them, over maps of
+// The walk the real-time threads convert by gives the index's results to the bit (and so the
+// same sample positions), for ticks at and around every record and for the times of those ticks and between them, over maps of
 // one tempo, of crowded tempo changes, of 6/8 and 4/4 meters, repeating and out of order.
 class WalkTest : public ConductorTest {
  protected:
@@ -216,6 +216,12 @@ class WalkTest : public ConductorTest {
     for (int64_t tick : ticks) {
       double cached = TickToSubframesExact(Song(), tick);
       ASSERT_EQ(cached, TickToSubframesByWalk(Song(), tick)) << "tick " << tick;
+      if (tick >= INT32_MIN && tick <= INT32_MAX) {
+        int64_t position = TickToSamplePositionInSong(int32_t(tick), 44100.0f, Song());
+        ASSERT_EQ(position, TickToSamplePositionByWalk(int32_t(tick), 44100.0f, Song())) << "tick " << tick;
+        for (int64_t p : {position - 1, position, position + 1})
+          ASSERT_EQ(SamplePositionToTick(p, 44100.0f), SamplePositionToTickByWalk(p, 44100.0f, Song())) << "position " << p;
+      }
       for (double time : {cached, cached - 0.3, cached + 0.3, cached - 1e-9, cached + 1e-9, cached * 0.5}) {
         ConductorState byIndex, byWalk;
         ASSERT_EQ(SubframesToTickExact(time, &byIndex, Song()), SubframesToTickByWalk(time, &byWalk, Song()))
