@@ -104,7 +104,7 @@ uint32_t GetSamplesToNextBeat(int64_t position, double tick, float rate, NextBea
   int64_t beatTick = (up + ticksPerQuarter - 2) / ticksPerQuarter * ticksPerQuarter + 1;
   uint32_t generation = gNextBeatGeneration.load(std::memory_order_relaxed);
   if (beatTick != cache->beatTick || generation != cache->generation || rate != cache->rate) {
-    cache->samplePosition = TickToSamplePositionInSong(int32_t(beatTick), rate, song);
+    cache->samplePosition = TickToSamplePositionByWalk(int32_t(beatTick), rate, song);
     cache->beatTick = int32_t(beatTick);
     cache->generation = generation;
     cache->rate = rate;

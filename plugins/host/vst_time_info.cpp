@@ -154,9 +154,11 @@ VstTimeInfo* FillInstanceTimeInfo(VstInt32 requested, PluginInstance* instance) 
 double SamplePositionToCallbackTick(int64_t position, float rate) {
   if (gCurrentSong == nullptr || rate <= 0.0f) return 1.0;
   if (position <= 0) return 1.0;
-  uint32_t tick = SamplePositionToTick(position, rate);
-  int64_t start = TickToSamplePosition(int32_t(tick), rate);
-  int64_t next = TickToSamplePosition(int32_t(tick) + 1, rate);
+  // Called from plug-ins on the engine's threads: the conversions that walk the map.
+  const uint8_t* song = gCurrentSong;
+  uint32_t tick = SamplePositionToTickByWalk(position, rate, song);
+  int64_t start = TickToSamplePositionByWalk(int32_t(tick), rate, song);
+  int64_t next = TickToSamplePositionByWalk(int32_t(tick) + 1, rate, song);
   double fraction = next > start ? double(position - start) / double(next - start) : 0.0;
   if (fraction < 0.0) fraction = 0.0;
   if (fraction >= 1.0) fraction = 0.0;
@@ -167,7 +169,7 @@ int32_t GetVstTempoAt(int32_t samplePosition) {
   uint8_t* song = ClockSong();
   int32_t tempo = kNoSongTempo;
   if (song != nullptr && gClockConductorFollow && samplePosition != 0) {
-    uint32_t tick = SamplePositionToTick(samplePosition, gEngineSampleRate);
+    uint32_t tick = SamplePositionToTickByWalk(samplePosition, gEngineSampleRate, gCurrentSong);
     tempo = TempoAtTick(song, int32_t(tick));
   } else if (song != nullptr) {
     tempo = ReadU16BE(song + kSongTempo);

@@ -13,7 +13,8 @@
 
 // The host-time base maps a MIDI input's host time stamp to a song tick. The main thread sets
 // and clears it, the clock task publishes the raw base it keeps, and the MIDI input thread
-// applies the published base and reads it.
+// applies the published base and reads it. The tempo map is read by the conversions that walk
+// it (the MIDI thread must not allocate or share the main thread's index of it).
 
 namespace {
 
@@ -64,13 +65,13 @@ uint32_t HostTimeToTick(uint64_t hostNanos) {
   if (elapsed < 0) elapsed = 0;  // stamped before the base: the song's start
   double subframes = double(elapsed) / 1000.0 / gMicrosecondsPerSubframe;
   ConductorState state;
-  int64_t tick = SubframesToTickExact(subframes, &state, song);
+  int64_t tick = SubframesToTickByWalk(subframes, &state, song);
   return uint32_t(std::clamp<int64_t>(tick, 1, INT32_MAX));
 }
 
 void SetHostTimeBaseAt(uint32_t tick, uint64_t hostNanos, int32_t offsetMilliseconds) {
   uint8_t* song = PlayingSong();
-  double tickNanos = song ? TickToSubframesExact(song, tick) * gMicrosecondsPerSubframe * 1000.0 : 0.0;
+  double tickNanos = song ? TickToSubframesByWalk(song, tick) * gMicrosecondsPerSubframe * 1000.0 : 0.0;
   double base = double(hostNanos) - tickNanos + double(int64_t(offsetMilliseconds) * 1000000);
   gHostTimeBase.store(base > 0 ? uint64_t(base) : 0, std::memory_order_relaxed);
   gHostTimeBaseValid.store(true, std::memory_order_release);

@@ -113,6 +113,20 @@ uint8_t* GetSongConductorMap(uint8_t* song) {
 
 uint8_t* GetConductorMap() { return GetSongConductorMap(gCurrentSong); }
 
+const uint8_t* PeekSongConductorMap(const uint8_t* song, int32_t* count) {
+  *count = 0;
+  const uint8_t* base = MapData(song);
+  if (!base) return gEmptyConductorMap;
+  uint32_t records = MapLength(song) / kConductorRecordSize;
+  uint32_t room = uint32_t(GetHandleSize(MapHandle(song))) / kConductorRecordSize;
+  if (records > room) records = room;
+  if (records > uint32_t(INT32_MAX)) records = uint32_t(INT32_MAX);
+  uint32_t k = 0;
+  while (k < records && ConductorKind(base + k * kConductorRecordSize) != kConductorEnd) ++k;
+  *count = int32_t(k);
+  return base;
+}
+
 int32_t CountConductorRecords(uint8_t* song) {
   uint8_t* base = GetSongConductorMap(song);
   if (base == gEmptyConductorMap) return 0;

@@ -108,6 +108,10 @@ void NoteConductorMapChanged();
 // first (cut at its last whole record).
 uint8_t* GetSongConductorMap(uint8_t* song);
 uint8_t* GetConductorMap();
+// The song's records as they lie, for a thread that must neither write nor allocate: never
+// repaired, count receives the records in front of the first end record, at most as many as
+// the stated length and the block hold (0, and gEmptyConductorMap, without a live map).
+const uint8_t* PeekSongConductorMap(const uint8_t* song, int32_t* count);
 // Number of records in front of the end record.
 int32_t CountConductorRecords(uint8_t* song);
 // Checks a map read from a file: the stated length, the end record and the record kinds

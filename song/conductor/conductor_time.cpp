@@ -38,6 +38,40 @@ struct Segment {
   uint32_t entry = 0;  // the tempo table's entry for scaled (the index goes with the tables)
 };
 
+// The arithmetic of the exact walk, shared by the index and the direct walk so that both give
+// the same result to the bit.
+
+// The walk's state at the song's start: the header's tempo.
+Segment FirstSegment(const uint8_t* song) {
+  Segment cur;
+  cur.tempo = ReadU16BE(song + kSongTempo);
+  cur.scaled = ScaleTempoValue(cur.tempo, 0);
+  return cur;
+}
+
+// A tempo change at tick closes the segment in force when it lies elsewhere than the
+// segment's start: the ticks between join the exact sum. Returns whether it closed.
+bool CloseExactSegment(Segment& cur, int32_t tick) {
+  int64_t d = int64_t(tick) - cur.start;
+  if (d == 0) return false;
+  cur.exactSum += TicksToSubframesExact(d, cur.scaled);
+  cur.start = tick;
+  return true;
+}
+
+void TakeTempo(Segment& cur, uint16_t tempo) {
+  cur.tempo = tempo;
+  cur.scaled = ScaleTempoValue(tempo, 0);
+}
+
+// The exact subframes of tick in the segment it falls in.
+double ExactInSegment(const Segment& seg, int64_t tick) {
+  return TicksToSubframesExact(tick - seg.start, seg.scaled) + seg.exactSum;
+}
+
+// Whether a time lies at or before a segment end's cumulative time (the walk stops there).
+bool ReachedBy(double time, double sum) { return !(time - sum > 0); }
+
 // Buckets over a sorted table of times, for finding where a time falls without searching the
 // whole table: a time's bucket is a monotone function of it (Bucket), and start[b] counts the
 // table's times of a bucket below b. The first time not below a time t then lies among those of
@@ -143,9 +177,7 @@ void BuildIndex(TimeIndex& x, uint32_t handle, uint8_t* song, uint8_t* map) {
   x.boundTable.clear();
   x.boundExact.clear();
   x.boundSegments.clear();
-  Segment cur;
-  cur.tempo = x.headerTempo;
-  cur.scaled = ScaleTempoValue(cur.tempo, 0);
+  Segment cur = FirstSegment(song);
   cur.entry = GetTempoTableEntry(cur.scaled);
   x.initial = cur;
   for (uint8_t* r = map; ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
@@ -155,18 +187,15 @@ void BuildIndex(TimeIndex& x, uint32_t handle, uint8_t* song, uint8_t* map) {
     int32_t k = int32_t(x.ticks.size());
     x.ticks.push_back(tick);
     if (ConductorKind(r) == kConductorTempo) {
-      int64_t d = int64_t(tick) - cur.start;
-      if (d != 0) {
-        x.boundSegments.push_back(cur);
-        cur.tableSum += double(d) * SubframesPerTickAtTempo(cur.scaled);
-        cur.exactSum += TicksToSubframesExact(d, cur.scaled);
-        cur.start = tick;
+      Segment before = cur;
+      if (CloseExactSegment(cur, tick)) {
+        x.boundSegments.push_back(before);
+        cur.tableSum += double(int64_t(tick) - before.start) * SubframesPerTickAtTempo(cur.scaled);
         x.bounds.push_back(k);
         x.boundTable.push_back(cur.tableSum);
         x.boundExact.push_back(cur.exactSum);
       }
-      cur.tempo = ConductorValue(r);
-      cur.scaled = ScaleTempoValue(cur.tempo, 0);
+      TakeTempo(cur, ConductorValue(r));
       cur.entry = GetTempoTableEntry(cur.scaled);
     }
     x.after.push_back(cur);
@@ -243,7 +272,7 @@ const Segment& SegmentAtTime(const TimeIndex& x, double time, const std::vector<
   if (x.sorted) {
     j = LowerBound(sums.data(), n, time);
   } else {
-    while (j < n && time - sums[j] > 0) ++j;
+    while (j < n && !ReachedBy(time, sums[j])) ++j;
   }
   if (j < n) return x.boundSegments[size_t(j)];
   return SegmentBehind(x, int32_t(x.after.size()));
@@ -261,8 +290,7 @@ const Segment& SegmentAtTableTime(const TimeIndex& x, double time) {
 }
 
 double ExactWithinMap(const TimeIndex& x, int64_t tick) {
-  const Segment& seg = SegmentBehind(x, RecordsBeforeUnsigned(x, tick));
-  return TicksToSubframesExact(tick - seg.start, seg.scaled) + seg.exactSum;
+  return ExactInSegment(SegmentBehind(x, RecordsBeforeUnsigned(x, tick)), tick);
 }
 
 // ExactWithinMap for count ticks in a row from firstTick (at least 1) through a map in tick
@@ -300,6 +328,81 @@ int64_t RepeatPeriod(const uint8_t* song) {
   if (!(song[kSongOptions] & kSongOptionRepeat)) return 0;
   uint32_t end = ReadU32BE(song + kSongEndTick);
   return end > 1 ? int64_t(end) - 1 : 0;
+}
+
+// The exact subframes of tick (at least 1) through the song's repeats; within gives a tick's
+// subframes within the map.
+template <typename Within>
+double ExactThroughRepeats(const uint8_t* song, int64_t tick, Within within) {
+  if (tick < 1) tick = 1;
+  int64_t period = RepeatPeriod(song);
+  if (period == 0 || tick <= period + 1) return within(tick);
+  int64_t passes = (tick - 1) / period;
+  double periodTime = within(period + 1);
+  return double(passes) * periodTime + within(tick - passes * period);
+}
+
+// The tick at a time through the song's repeats: within gives a tick's subframes within the
+// map, segmentAt the segment a time within the map falls in.
+template <typename Within, typename SegmentAt>
+int64_t TickThroughRepeats(const uint8_t* song, double subframes, ConductorState* state, Within within,
+                           SegmentAt segmentAt) {
+  int64_t period = RepeatPeriod(song);
+  int64_t offset = 0;
+  if (period > 0) {
+    double periodTime = within(period + 1);
+    if (periodTime > 0.0 && subframes > periodTime) {
+      double passes = std::floor(subframes / periodTime);
+      if (passes > 4.0e15) passes = 4.0e15;
+      subframes -= passes * periodTime;
+      offset = int64_t(passes) * period;
+    }
+  }
+  Segment seg = segmentAt(subframes);
+  state->tempo = seg.tempo;
+  state->scaledTempo = seg.scaled;
+  return offset + TickFromSegment(seg, subframes - seg.exactSum);
+}
+
+// The direct walk: the map's records read in their order, nothing stored.
+struct MapWalk {
+  const uint8_t* map;
+  int32_t count;
+  Segment first;
+};
+
+MapWalk StartMapWalk(const uint8_t* song) {
+  MapWalk w;
+  w.map = PeekSongConductorMap(song, &w.count);
+  w.first = FirstSegment(song);
+  return w;
+}
+
+// ExactWithinMap by the walk: the state behind the records whose tick (unsigned) lies before
+// tick.
+double WalkExactWithinMap(const MapWalk& w, int64_t tick) {
+  Segment cur = w.first;
+  for (int32_t k = 0; k < w.count; ++k) {
+    const uint8_t* r = w.map + size_t(k) * kConductorRecordSize;
+    if (int64_t(uint32_t(ConductorTick(r))) >= tick) break;
+    if (ConductorKind(r) != kConductorTempo) continue;
+    CloseExactSegment(cur, ConductorTick(r));
+    TakeTempo(cur, ConductorValue(r));
+  }
+  return ExactInSegment(cur, tick);
+}
+
+// SegmentAtTime over the exact sums by the walk.
+Segment WalkSegmentAtTime(const MapWalk& w, double time) {
+  Segment cur = w.first;
+  for (int32_t k = 0; k < w.count; ++k) {
+    const uint8_t* r = w.map + size_t(k) * kConductorRecordSize;
+    if (ConductorKind(r) != kConductorTempo) continue;
+    Segment before = cur;
+    if (CloseExactSegment(cur, ConductorTick(r)) && ReachedBy(time, cur.exactSum)) return before;
+    TakeTempo(cur, ConductorValue(r));
+  }
+  return cur;
 }
 
 }  // namespace
@@ -380,12 +483,7 @@ double TickToSubframesExact(uint8_t* song, int64_t tick) {
   if (!song || !ReadU32BE(song + kSongConductorMap)) return 0.0;
   uint8_t* map = gEmptyConductorMap;
   const TimeIndex* x = GetTimeIndex(song, &map);
-  if (tick < 1) tick = 1;
-  int64_t period = RepeatPeriod(song);
-  if (period == 0 || tick <= period + 1) return ExactWithinMap(*x, tick);
-  int64_t passes = (tick - 1) / period;
-  double periodTime = ExactWithinMap(*x, period + 1);
-  return double(passes) * periodTime + ExactWithinMap(*x, tick - passes * period);
+  return ExactThroughRepeats(song, tick, [x](int64_t t) { return ExactWithinMap(*x, t); });
 }
 
 void TickRangeToSubframesExact(uint8_t* song, int64_t firstTick, int32_t count, double* out) {
@@ -414,19 +512,21 @@ int64_t SubframesToTickExact(double subframes, ConductorState* state, uint8_t* s
   uint8_t* map = gEmptyConductorMap;
   const TimeIndex* x = GetTimeIndex(song, &map);
   if (!x) return 1;
-  int64_t period = RepeatPeriod(song);
-  int64_t offset = 0;
-  if (period > 0) {
-    double periodTime = ExactWithinMap(*x, period + 1);
-    if (periodTime > 0.0 && subframes > periodTime) {
-      double passes = std::floor(subframes / periodTime);
-      if (passes > 4.0e15) passes = 4.0e15;
-      subframes -= passes * periodTime;
-      offset = int64_t(passes) * period;
-    }
-  }
-  const Segment& seg = SegmentAtTime(*x, subframes, x->boundExact);
-  state->tempo = seg.tempo;
-  state->scaledTempo = seg.scaled;
-  return offset + TickFromSegment(seg, subframes - seg.exactSum);
+  return TickThroughRepeats(
+      song, subframes, state, [x](int64_t t) { return ExactWithinMap(*x, t); },
+      [x](double time) { return SegmentAtTime(*x, time, x->boundExact); });
+}
+
+double TickToSubframesByWalk(const uint8_t* song, int64_t tick) {
+  if (!song || !ReadU32BE(song + kSongConductorMap)) return 0.0;
+  MapWalk w = StartMapWalk(song);
+  return ExactThroughRepeats(song, tick, [&w](int64_t t) { return WalkExactWithinMap(w, t); });
+}
+
+int64_t SubframesToTickByWalk(double subframes, ConductorState* state, const uint8_t* song) {
+  if (!song) return 1;
+  MapWalk w = StartMapWalk(song);
+  return TickThroughRepeats(
+      song, subframes, state, [&w](int64_t t) { return WalkExactWithinMap(w, t); },
+      [&w](double time) { return WalkSegmentAtTime(w, time); });
 }

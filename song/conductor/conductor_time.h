@@ -45,5 +45,12 @@ void TickRangeToSubframesExact(uint8_t* song, int64_t firstTick, int32_t count, 
 // is left in state. Follows the repeat flag as TickToSubframesExact does.
 int64_t SubframesToTickExact(double subframes, ConductorState* state, uint8_t* song);
 
+// The two exact conversions for the real-time threads (MIDI input, the clock task, the audio
+// engine): a read-only walk of the song's records, bounded by the map's length, that neither
+// allocates nor touches the index above (main-thread state). The results are those of
+// TickToSubframesExact and SubframesToTickExact to the bit; the time is the map's length.
+double TickToSubframesByWalk(const uint8_t* song, int64_t tick);
+int64_t SubframesToTickByWalk(double subframes, ConductorState* state, const uint8_t* song);
+
 // Drops every cached index (for tests and after wholesale changes).
 void ClearConductorTimeIndex();

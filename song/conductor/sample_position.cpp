@@ -16,6 +16,14 @@ int64_t SubframesToSamplePosition(double subframes, double subframesPerSecond, f
   return samples > 0 ? int64_t(uint64_t(samples)) : 0;
 }
 
+// The subframes of a sample position (negative ones count as 0).
+double SamplePositionToSubframes(int64_t position, float rate) {
+  double ms = double(position < 0 ? 0 : position) * 1000.0 / double(rate);
+  return ms * SubframesPerSecond() / 1000.0;
+}
+
+uint32_t TickAtPosition(int64_t tick) { return tick < 1 ? 1u : uint32_t(tick); }
+
 }  // namespace
 
 int64_t TickToSamplePositionInSong(int32_t tick, float rate, uint8_t* song) {
@@ -42,10 +50,19 @@ int64_t TickToSamplePosition(int32_t tick, float rate) { return TickToSamplePosi
 
 uint32_t SamplePositionToTick(int64_t position, float rate) {
   if (gCurrentSong == nullptr || !(rate > 0)) return 1;
-  double ms = double(position < 0 ? 0 : position) * 1000.0 / double(rate);
   ConductorState state;
-  int64_t tick = SubframesToTickExact(ms * SubframesPerSecond() / 1000.0, &state, gCurrentSong);
-  return tick < 1 ? 1u : uint32_t(tick);
+  return TickAtPosition(SubframesToTickExact(SamplePositionToSubframes(position, rate), &state, gCurrentSong));
+}
+
+int64_t TickToSamplePositionByWalk(int32_t tick, float rate, const uint8_t* song) {
+  if (song == nullptr || !(rate > 0)) return 0;
+  return SubframesToSamplePosition(TickToSubframesByWalk(song, tick < 1 ? 1 : tick), SubframesPerSecond(), rate);
+}
+
+uint32_t SamplePositionToTickByWalk(int64_t position, float rate, const uint8_t* song) {
+  if (song == nullptr || !(rate > 0)) return 1;
+  ConductorState state;
+  return TickAtPosition(SubframesToTickByWalk(SamplePositionToSubframes(position, rate), &state, song));
 }
 
 void SamplePositionToMilliseconds(uint64_t position, uint64_t* fixedMs, float rate) {

@@ -13,6 +13,10 @@ int64_t TickToSamplePositionInSong(int32_t tick, float rate, uint8_t* song);
 void TickRangeToSamplePositionsInSong(int32_t firstTick, int32_t count, float rate, uint8_t* song, int64_t* out);
 // The tick of the current song at a sample position (1 without a song).
 uint32_t SamplePositionToTick(int64_t position, float rate);
+// The same two through the walk of the map (for the audio engine's threads: nothing
+// allocated, the main thread's index of the map untouched), with the same results.
+int64_t TickToSamplePositionByWalk(int32_t tick, float rate, const uint8_t* song);
+uint32_t SamplePositionToTickByWalk(int64_t position, float rate, const uint8_t* song);
 
 // A position as 32.32 fixed-point milliseconds: whole milliseconds high, the fraction low.
 void SamplePositionToMilliseconds(uint64_t position, uint64_t* fixedMs, float rate);

@@ -1,6 +1,7 @@
 // Ticks and real time across tempo changes, through the tempo table and exactly, with the
 // repeat flag; the tempo limits; and the index against a plain walk of the map.
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -198,3 +199,98 @@ TEST_F(ConductorTest, WithoutASongConversionsAnswerTheirDefaults) {
 }
 
 }  // namespace
+
+// The walk the real-time threads convert by gives the index's results to the bit (and so the
+// same sample positions), for ticks at and around every record and for the times of those ticks and between them, over maps of
+// one tempo, of crowded tempo changes, of 6/8 and 4/4 meters, repeating and out of order.
+class WalkTest : public ConductorTest {
+ protected:
+  void Crowd(uint32_t seed, int32_t changes, int32_t span) {
+    std::mt19937 random(seed);
+    for (int32_t i = 0; i < changes; ++i) TempoAt(2 + int32_t(random() % uint32_t(span)), 120 + int32_t(random() % 4381));
+  }
+  void ExpectWalkAsIndex() {
+    std::vector<int64_t> ticks = {-3, 0, 1, 2, 3, 1000, 123457, 5000000, int64_t(INT32_MAX) + 10};
+    for (uint8_t* r = Map(); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize)
+      for (int64_t d : {-1, 0, 1}) ticks.push_back(int64_t(ConductorTick(r)) + d);
+    for (int64_t tick : ticks) {
+      double cached = TickToSubframesExact(Song(), tick);
+      ASSERT_EQ(cached, TickToSubframesByWalk(Song(), tick)) << "tick " << tick;
+      if (tick >= INT32_MIN && tick <= INT32_MAX) {
+        int64_t position = TickToSamplePositionInSong(int32_t(tick), 44100.0f, Song());
+        ASSERT_EQ(position, TickToSamplePositionByWalk(int32_t(tick), 44100.0f, Song())) << "tick " << tick;
+        for (int64_t p : {position - 1, position, position + 1})
+          ASSERT_EQ(SamplePositionToTick(p, 44100.0f), SamplePositionToTickByWalk(p, 44100.0f, Song())) << "position " << p;
+      }
+      for (double time : {cached, cached - 0.3, cached + 0.3, cached - 1e-9, cached + 1e-9, cached * 0.5}) {
+        ConductorState byIndex, byWalk;
+        ASSERT_EQ(SubframesToTickExact(time, &byIndex, Song()), SubframesToTickByWalk(time, &byWalk, Song()))
+            << "time " << time;
+        ASSERT_EQ(byIndex.tempo, byWalk.tempo) << "time " << time;
+        ASSERT_EQ(byIndex.scaledTempo, byWalk.scaledTempo) << "time " << time;
+      }
+    }
+  }
+};
+
+TEST_F(WalkTest, TheWalkAnswersAsTheIndexOverATableOfMaps) {
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+  };
+  const Case cases[] = {
+      {"one tempo", [] {}},
+      {"tempo changes crowded then spread, 4/4",
+       [this] {
+         Crowd(3, 400, 3000);
+         Crowd(4, 200, 20000000);
+       }},
+      {"6/8 with meter and tempo changes on the same ticks",
+       [this] {
+         MeterAt(1, 6, 8);
+         for (int32_t bar = 1; bar < 40; ++bar) {
+           int32_t tick = 1 + bar * 1440;
+           if (bar % 3 == 0) MeterAt(tick, bar % 2 ? 6 : 4, bar % 2 ? 8 : 4);
+           TempoAt(tick, 300 + bar * 97);
+           TempoAt(tick + 1, 2000 - bar * 31);
+         }
+       }},
+      {"a repeating song of crowded changes",
+       [this] {
+         Crowd(5, 300, 9000);
+         WriteU32BE(Song() + kSongEndTick, 6001);
+         Song()[kSongOptions] |= kSongOptionRepeat;
+       }},
+      {"records out of order",
+       [this] {
+         TempoAt(1001, 600);
+         TempoAt(2001, 2400);
+         TempoAt(3001, 900);
+         WriteI32BE(Map() + kConductorTickOffset, 2500);
+         NoteConductorMapChanged();
+       }},
+      {"a tempo factor of 75 %",
+       [this] {
+         Crowd(6, 50, 50000);
+         gClockTempoFactor = 1536;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSongDatabase();
+    gClockTempoFactor = kUnityTempoFactor;
+    c.build();
+    ExpectWalkAsIndex();
+  }
+  gClockTempoFactor = kUnityTempoFactor;
+}
+
+// Without a song or a map the walk answers the index's defaults.
+TEST_F(WalkTest, WithoutASongOrMapTheWalkAnswersTheDefaults) {
+  ConductorState state;
+  EXPECT_EQ(0.0, TickToSubframesByWalk(nullptr, 5000));
+  EXPECT_EQ(1, SubframesToTickByWalk(5000.0, &state, nullptr));
+  WriteU32BE(Song() + kSongConductorMap, 0);
+  EXPECT_EQ(TickToSubframesExact(Song(), 5000), TickToSubframesByWalk(Song(), 5000));
+  EXPECT_EQ(SubframesToTickExact(5000.0, &state, Song()), SubframesToTickByWalk(5000.0, &state, Song()));
+}
