@@ -29,7 +29,10 @@ constexpr int32_t kListSwapLockOwner = 2;
 Handle SwapPlayingTrackList(Handle list, bool disposeOld) {
   const int32_t lock = TryLockClockForSong(kListSwapLockOwner);
   Handle kept = SwapTrackList(list);
-  if (kept != list) NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
+  // Only a playing clock is told: a stopped one places every track afresh at Play, and a
+  // request left over from a stop would have the first pass treat the track as wrapped.
+  if (kept != list && IsClockPlayingSong(gCurrentSongHandle))
+    NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
   if (disposeOld && kept && kept != list) {
     DisposeHandle(kept);
     kept = Handle();

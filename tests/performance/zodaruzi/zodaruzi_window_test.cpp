@@ -351,6 +351,7 @@ struct Notice {
 };
 std::vector<Notice> gNotices;
 bool gLocked = false;
+bool gClockPlays = true;
 }  // namespace swap_notices
 
 TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlayerUnderTheClocksLock) {
@@ -368,6 +369,7 @@ TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlaye
     gNotices.push_back({song, track, gLocked, GetCurrentTrackEventList()});
   };
   gSongTransportHooks.songPositionTick = [] { return gHeardTick; };
+  gSongTransportHooks.isClockPlayingSong = [](Handle) { return gClockPlays; };
   Generate();
   const uint32_t S = gTimeSelection.start.tick, L = gTimeSelection.end.tick - S;
   gTransportRunning = 1;
@@ -382,6 +384,13 @@ TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlaye
       {"slot 2 chosen", [] { SelectPatternSlot(gRhythmSession.slots, 2); }, true},
       {"slot 2 again", [] { SelectPatternSlot(gRhythmSession.slots, 2); }, false},
       {"slot 5 chosen", [&] { gHeardTick = S + L / 2; SelectPatternSlot(gRhythmSession.slots, 5); }, true},
+      // A stopped clock places every track afresh at Play: a request left from a stop would
+      // have its first pass take the track as wrapped and pass over notes sent before.
+      {"slot 3 chosen while the clock is stopped", [] {
+         gClockPlays = false;
+         SelectPatternSlot(gRhythmSession.slots, 3);
+         gClockPlays = true;
+       }, false},
       {"the slot mode's take rendered", [] { ToggleRhythmSlotMode(false); }, true},
   };
   for (const Step& step : steps) {
