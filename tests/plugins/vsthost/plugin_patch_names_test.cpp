@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -112,6 +114,9 @@ TEST_F(PluginPatchNamesTest, PluginsWithoutAPatchListMakeNone) {
                {"/usr/lib/vst/MaBitcrush-vst.so", true},
                {"/usr/lib/vst/Nekobi-vst.so", false}};
   for (const Case& c : cases) {
+    // Kept loaded for the life of the test program, so that what a plug-in of the machine's
+    // keeps for good is named by its library in a leak report (tools/lsan.supp).
+    dlopen(c.path, RTLD_NOW | RTLD_NODELETE);
     vsthost_test::TestVstInstance plugin(c.path);
     ASSERT_TRUE(plugin.ok()) << c.path;
     plugin.instance()->receivesMidi = c.receivesMidi;
