@@ -423,8 +423,8 @@ TEST_F(JukeboxPlayback, AFileIsMovedAsideOnlyWhenItIsDamagedNotForASoundWeDoNotP
     DisposeJukeboxList();
     gJukebox = JukeboxState();
     gToldText.clear();
-    FSSpec spec = zarin_test::SpecFor(folder_.File(c.name));
-    ASSERT_EQ(AddJukeboxEntry(&spec, FourCC("MooV"), false, nullptr, -1, 2.0f, 0, 0), noErr);
+    FSSpec file = zarin_test::SpecFor(folder_.File(c.name));
+    ASSERT_EQ(AddJukeboxEntry(&file, FourCC("MooV"), false, nullptr, -1, 2.0f, 0, 0), noErr);
     Add("here.aif");
     if (std::string(c.name) == "gone.mp4") ASSERT_EQ(unlink(folder_.File(c.name).c_str()), 0);
     ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
