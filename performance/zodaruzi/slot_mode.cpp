@@ -11,6 +11,7 @@
 #include "performance/zodaruzi/rhythm_session.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/memory/memory.h"
+#include "sequencer/transport/counter_wind.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/events/event_index.h"
@@ -35,6 +36,32 @@ namespace {
 // The pass counter less one when the mode was switched on.
 int32_t gStartPass = -1;
 
+// The cycle's points before the mode made them the time selection's; restored when it ends.
+struct KeptCycle {
+  bool kept = false;
+  uint32_t start = 0, stop = 0;
+};
+KeptCycle gKeptCycle;
+
+// While the mode is on the cycle runs over the time selection, the passes the take is rendered
+// in: the song end (rounded up to a bar, and moved when a slot shown ends later) would make a
+// pass longer than the selection. A song cycling now turns at the selection end from here on.
+void CycleOverSelection() {
+  const uint32_t S = RhythmSelectionStart(), E = RhythmSelectionEnd();
+  if (S >= E) return;
+  if (!gKeptCycle.kept) gKeptCycle = {true, gCycleStartPoint.tick, gCycleStopPoint.tick};
+  SetCycleStart(S);
+  SetCycleStop(E);
+  if (gCycleMode && IsClockPlayingSong(gCurrentSongHandle)) SetPlayEndTick(gCycleStopPoint.tick);
+}
+
+void RestoreCycle() {
+  if (!gKeptCycle.kept) return;
+  SetCycleStart(gKeptCycle.start);
+  SetCycleStop(gKeptCycle.stop);
+  gKeptCycle = KeptCycle();
+}
+
 struct SlotLogRecord {
   int32_t code, position, pass, value;
 };
@@ -51,60 +78,70 @@ void DisposeLogAndTake() {
   gRhythmSlotTake = Handle();
 }
 
-struct TickRange {
-  uint32_t from, to;
-};
-
-// The events of list in start..end, moved by offset, take the place of what the current
-// track's list holds there (as a paste does).
-void CopySlotRange(Handle list, uint32_t start, uint32_t end, int64_t offset) {
-  if (!list || start >= end) return;
-  TickRange range{uint32_t(std::max<int64_t>(int64_t(start) + offset, 1)), uint32_t(std::max<int64_t>(int64_t(end) + offset, 1))};
-  RemoveTrackEventsWhere(
-      [](uint8_t* e, void* c) {
-        auto* r = static_cast<TickRange*>(c);
-        return SeqEventTime(e) >= r->from && SeqEventTime(e) < r->to;
-      },
-      &range);
-  std::vector<uint8_t> bytes;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(list));
-  uint32_t left = uint32_t(GetHandleSize(list));
-  while (left >= kEndRecordSize && SeqEventTime(p) != 0) {
-    uint32_t n = SeqEventLengthWithin(p, left);
-    if (n == 0) break;
-    uint32_t t = SeqEventTime(p);
-    if (t >= end) break;
-    if (t >= start) {
-      size_t at = bytes.size();
-      bytes.insert(bytes.end(), p, p + n);
-      SetSeqEventTime(&bytes[at], uint32_t(std::max<int64_t>(int64_t(t) + offset, 1)));
+// The events of list in start..end, moved by offset, take the place of what *take holds there
+// (as a paste does). The take is a list of its own, not the one the track plays: a playing
+// clock reads the track's list by an offset into it, so the take is built aside and handed to
+// the track whole.
+void CopySlotRange(Handle* take, Handle list, uint32_t start, uint32_t end, int64_t offset) {
+  if (!list || !*take || start >= end) return;
+  const uint32_t from = uint32_t(std::max<int64_t>(int64_t(start) + offset, 1));
+  const uint32_t to = uint32_t(std::max<int64_t>(int64_t(end) + offset, 1));
+  // Appends the events of the list in first..last (by their own times) to bytes, each moved by
+  // shift, and an end record; with outside, the events that are not in first..last. Returns
+  // the number of events left out.
+  auto collect = [](Handle events, uint32_t first, uint32_t last, int64_t shift, bool outside, std::vector<uint8_t>* bytes) {
+    int32_t passed = 0;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(events));
+    uint32_t left = uint32_t(GetHandleSize(events));
+    while (left >= kEndRecordSize && SeqEventTime(p) != 0) {
+      uint32_t n = SeqEventLengthWithin(p, left);
+      if (n == 0) break;
+      uint32_t t = SeqEventTime(p);
+      if (!outside && t >= last) break;
+      if ((t >= first && t < last) != outside) {
+        size_t at = bytes->size();
+        bytes->insert(bytes->end(), p, p + n);
+        if (shift != 0) SetSeqEventTime(&(*bytes)[at], uint32_t(std::max<int64_t>(int64_t(t) + shift, 1)));
+      } else {
+        ++passed;
+      }
+      p += n;
+      left -= n;
     }
-    p += n;
-    left -= n;
+    bytes->resize(bytes->size() + kEndRecordSize, 0);
+    return passed;
+  };
+  std::vector<uint8_t> kept, moved;
+  const int32_t dropped = collect(*take, from, to, 0, true, &kept);
+  collect(list, start, end, offset, false, &moved);
+  if (dropped == 0 && moved.size() == kEndRecordSize) return;
+  Handle first, second;
+  if (PtrToHand(kept.data(), &first, Size(kept.size())) != noErr) {
+    gRhythmSession.abort = 1;
+    return;
   }
-  if (bytes.empty()) return;
-  bytes.resize(bytes.size() + kEndRecordSize, 0);
-  Handle part;
-  if (PtrToHand(bytes.data(), &part, Size(bytes.size())) != noErr) {
+  if (PtrToHand(moved.data(), &second, Size(moved.size())) != noErr) {
+    DisposeHandle(first);
     gRhythmSession.abort = 1;
     return;
   }
   OSErr err = noErr;
-  Handle own = GetCurrentTrackEventList();
-  Handle merged = MergeEventLists(own, part, &err);
-  DisposeHandle(part);
+  Handle merged = MergeEventLists(first, second, &err);
+  DisposeHandle(first);
+  DisposeHandle(second);
   if (!merged) {
     gRhythmSession.abort = 1;
     return;
   }
-  SwapPlayingTrackList(merged, true);
+  DisposeHandle(*take);
+  *take = merged;
 }
 
 // The log's records in order, in groups of one pass each: every record's slot plays from its
 // place to the next record of its pass (or the selection end) at the output place P; a later
 // pass first fills the passes in between with whole copies of the slot playing then, and the
-// start of its own pass up to its first record. In place of the track's notes from S on.
-void RenderSlotLogRecords(Handle source, uint32_t S, uint32_t E) {
+// start of its own pass up to its first record. In place of the take's notes from S on.
+void RenderSlotLogRecords(Handle* take, Handle source, uint32_t S, uint32_t E) {
   const int64_t L = int64_t(E) - int64_t(S);
   int64_t P = S;
   int32_t p = gStartPass, previous = -1;
@@ -121,14 +158,14 @@ void RenderSlotLogRecords(Handle source, uint32_t S, uint32_t E) {
       if (next.pass == q && next.position > int32_t(a)) end = std::min<uint32_t>(uint32_t(next.position), E);
     }
     if (q != p) {
-      for (++p; p < q && !gRhythmSession.abort; ++p, P += L) CopySlotRange(GetSlotList(source, previous), S, E, P - S);
+      for (++p; p < q && !gRhythmSession.abort; ++p, P += L) CopySlotRange(take, GetSlotList(source, previous), S, E, P - S);
       if (a > S) {
-        CopySlotRange(GetSlotList(source, previous), S, a, P - S);
+        CopySlotRange(take, GetSlotList(source, previous), S, a, P - S);
         P += int64_t(a) - S;
       }
     }
     if (r.value != 0) TransposeSlotLists(r.value);
-    if (r.code >= 0) CopySlotRange(GetSlotList(source, r.code), a, end, P - int64_t(a));
+    if (r.code >= 0) CopySlotRange(take, GetSlotList(source, r.code), a, end, P - int64_t(a));
     P += int64_t(end) - int64_t(a);
     previous = r.code;
   }
@@ -184,14 +221,21 @@ void RenderRhythmSlotLog() {
   Handle source = gRhythmSession.source;
   gRhythmSession.source = Handle();
   BeginTrackEdit();
+  // The track plays the take as it was copied while the log is rendered into a copy of it
+  // aside, which then takes its place: the slot lists the log transposes and the list the
+  // render rewrites are never the one the clock reads.
   Handle shown = SwapPlayingTrackList(gRhythmSlotTake, false);
+  Handle rendered = gRhythmSlotTake;
   for (int32_t step = gRhythmSession.transposition > 0 ? -12 : 12; gRhythmSession.transposition != 0;) {
     if ((step < 0) != (gRhythmSession.transposition > 0)) break;
     TransposeSlotLists(step);
     gRhythmSession.transposition += step;
   }
   gRhythmSession.abort = 0;
-  RenderSlotLogRecords(source, S, E);
+  if (HandToHand(&rendered) == noErr) {
+    RenderSlotLogRecords(&rendered, source, S, E);
+    SwapPlayingTrackList(rendered, true);
+  }
   gTimeSelection = kept;
   (void)shown;  // the list shown before was a slot or the source: both stay with the session
   if (source != gRhythmSession.slots[kRhythmSourceCopySlot]) {
@@ -211,6 +255,7 @@ void RenderRhythmSlotLog() {
 void ToggleRhythmSlotMode(bool on) {
   if (gRhythmSlotMode) RenderRhythmSlotLog();
   gRhythmSlotMode = 0;
+  RestoreCycle();
   if (on) {
     gRhythmSession.transposition = 0;
     DisposeLogAndTake();
@@ -222,6 +267,7 @@ void ToggleRhythmSlotMode(bool on) {
       RunUndoableEditForCurrentTrack(RecordSlotModeStep, nullptr);
     }
     gRhythmSlotMode = 1;
+    CycleOverSelection();
     if (gRhythmSlotTake && selected < uint32_t(kRhythmLaneCount)) SelectPatternSlot(gRhythmSession.slots, int32_t(selected));
     gStartPass = int32_t(GetTransportPassCount()) - 1;
   }

@@ -18,6 +18,7 @@
 #include "performance/zodaruzi/slot_strip.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/files/folders.h"
+#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/documents/document_open.h"
@@ -341,7 +342,9 @@ TEST_F(ZodaruziWindowWork, WhileTheSongPlaysTheSlotModeTakeFollowsTheSwitchesPas
 // The player keeps its place in a playing track as an offset into the track's list: each list
 // the track is given while the song plays (a slot chosen, the slot mode's take rendered at its
 // end) is handed to it under the clock's lock, so that it finds its place in the new list
-// before its next tick instead of playing on from the old list's offset.
+// before its next tick instead of playing on from the old list's offset. A list once handed
+// over is not changed in place afterwards (the clock reads it between two swaps): the take is
+// rendered aside and handed over whole.
 namespace swap_notices {
 struct Notice {
   Handle song;
@@ -352,12 +355,27 @@ struct Notice {
 std::vector<Notice> gNotices;
 bool gLocked = false;
 bool gClockPlays = true;
+// The list last handed to the player and its bytes then; where it was found changed since.
+Handle gHandedList;
+std::vector<uint8_t> gHandedBytes;
+std::vector<std::string> gChangedInPlace;
+
+std::vector<uint8_t> ListBytes(Handle list) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(list));
+  return std::vector<uint8_t>(p, p + GetHandleSize(list));
+}
+// While the track still plays the list last handed over, it holds what it held then.
+void CheckHandedList(const std::string& where) {
+  if (gHandedList && GetCurrentTrackEventList() == gHandedList && ListBytes(gHandedList) != gHandedBytes)
+    gChangedInPlace.push_back(where);
+}
 }  // namespace swap_notices
 
 TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlayerUnderTheClocksLock) {
   using namespace swap_notices;
   const SongTransportHooks saved = gSongTransportHooks;
   gSongTransportHooks.tryLockClock = [](int32_t) {
+    CheckHandedList("before the lock was taken");
     gLocked = true;
     return int32_t(0);
   };
@@ -367,6 +385,8 @@ TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlaye
   };
   gSongTransportHooks.trackListReplaced = [](Handle song, int32_t track) {
     gNotices.push_back({song, track, gLocked, GetCurrentTrackEventList()});
+    gHandedList = GetCurrentTrackEventList();
+    gHandedBytes = ListBytes(gHandedList);
   };
   gSongTransportHooks.songPositionTick = [] { return gHeardTick; };
   gSongTransportHooks.isClockPlayingSong = [](Handle) { return gClockPlays; };
@@ -396,8 +416,12 @@ TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlaye
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     gNotices.clear();
+    gChangedInPlace.clear();
     step.act();
+    CheckHandedList("at the end");
     EXPECT_FALSE(gLocked) << "the clock's lock is let go";
+    EXPECT_EQ(std::vector<std::string>{}, gChangedInPlace)
+        << "the list the player was handed was changed in place while it read it";
     if (!step.handed) {
       EXPECT_TRUE(gNotices.empty());
       continue;
@@ -411,6 +435,38 @@ TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlaye
     EXPECT_EQ(GetCurrentTrackEventList(), gNotices.back().list) << "the last list handed over is the one that stands";
   }
   gTransportRunning = 0;
+  gHandedList = Handle();
+  gSongTransportHooks = saved;
+}
+
+// The take is rendered in passes of the time selection, so while the slot mode is on the cycle
+// turns at the selection's end, not at the song's (a bar line, which a slot's notes running on
+// past the selection move on): a song cycling at the switch turns there from then on, and one
+// played later does. The cycle's own points come back when the mode ends.
+TEST_F(ZodaruziWindowWork, WhileTheSlotModeIsOnTheCycleRunsOverTheSelection) {
+  const SongTransportHooks saved = gSongTransportHooks;
+  gSongTransportHooks.isClockPlayingSong = [](Handle) { return true; };
+  const uint8_t cycleMode = gCycleMode;
+  const uint32_t playEnd = gPlayEndTick;
+  SetCycleStart(1);
+  SetCycleStop(1);
+  Select(1, uint32_t(14 * Resolution() + 1));  // three bars and a half
+  Generate();
+  const uint32_t S = gTimeSelection.start.tick, E = gTimeSelection.end.tick;
+  gCycleMode = 1;
+  gPlayEndTick = ReadU32BE(gCurrentSong + kSongEndTick);
+  ASSERT_NE(E, gPlayEndTick);
+  ToggleRhythmSlotMode(true);
+  EXPECT_EQ(S, gCycleStartPoint.tick);
+  EXPECT_EQ(E, gCycleStopPoint.tick) << "a song played from here on turns at the selection's end";
+  EXPECT_EQ(E, gPlayEndTick) << "the song cycling now turns at the selection's end";
+  SelectPatternSlot(gRhythmSession.slots, 3);
+  EXPECT_EQ(E, gCycleStopPoint.tick) << "a slot shown keeps the cycle";
+  ToggleRhythmSlotMode(false);
+  EXPECT_EQ(1u, gCycleStartPoint.tick);
+  EXPECT_EQ(1u, gCycleStopPoint.tick) << "the cycle's points come back when the mode ends";
+  gCycleMode = cycleMode;
+  gPlayEndTick = playEnd;
   gSongTransportHooks = saved;
 }
 

@@ -25,10 +25,10 @@ constexpr int kMainEditorKind = 4;
 }  // namespace
 
 std::string RampSong(uint32_t division, int notes, uint8_t firstKey,
-                     const std::vector<std::pair<uint32_t, uint32_t>>& tempos) {
+                     const std::vector<std::pair<uint32_t, uint32_t>>& tempos, uint8_t beats, uint8_t beatPower) {
   Bytes conductor;
   Append(&conductor, Vlq(0));
-  Append(&conductor, Meta(0x58, {4, 2, 24, 8}));
+  Append(&conductor, Meta(0x58, {beats, beatPower, 24, 8}));
   uint32_t at = 0;
   for (const auto& [quarter, micros] : tempos) {
     Append(&conductor, Vlq(quarter * division - at));

@@ -22,10 +22,11 @@
 namespace program_test {
 
 // A MIDI file of one track after the conductor's: a ramp of `notes` keys from firstKey, one
-// note a quarter (division ticks a quarter), 4/4, with the tempos {quarter, microseconds a
-// quarter} in order.
+// note a quarter (division ticks a quarter), in the meter beats / 2^beatPower (4/4 unless
+// told), with the tempos {quarter, microseconds a quarter} in order.
 std::string RampSong(uint32_t division, int notes, uint8_t firstKey,
-                     const std::vector<std::pair<uint32_t, uint32_t>>& tempos);
+                     const std::vector<std::pair<uint32_t, uint32_t>>& tempos, uint8_t beats = 4,
+                     uint8_t beatPower = 2);
 
 // The numbers of the dump's first line that begins with the word.
 std::vector<int64_t> Numbers(const std::string& dump, const std::string& word);
