@@ -3,7 +3,8 @@
 // range and typed again, a switch and the input choice clicked, a number typed into the advanced settings (Advanced…);
 // OK keeps them in the preferences file (the sound input's 'BMID' 3013, the device's own
 // 'mAdP' record), Cancel after further changes keeps what was there, and after a restart the
-// dialog starts from what was kept.
+// dialog starts from what was kept. A start where no device but the null device could play
+// shows the alert and then the set-up.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
