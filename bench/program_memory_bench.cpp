@@ -79,7 +79,10 @@ void BM_EmptyProgramMemory(benchmark::State& state) {
   const std::string empty = std::string(home) + "/no-plugins";
   mkdir(empty.c_str(), 0755);
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", std::string("HOME=") + home, "DISPLAY=" + display.name,
-                                  "JACK_DEFAULT_SERVER=no-server-" + std::to_string(getpid())};
+                                  "JACK_DEFAULT_SERVER=no-server-" + std::to_string(getpid()),
+                                  // The null device as chosen: a device that could not open
+                                  // would stop the start at the audio set-up.
+                                  "ZARIN_AUDIO_DEVICE=Null Output"};
   if (setup != kAsInstalled) {
     env.push_back("LV2_PATH=" + empty);
     env.push_back("VST_PATH=");

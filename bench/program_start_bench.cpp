@@ -106,7 +106,10 @@ void BM_StartToUsableWindow(benchmark::State& state) {
     mkdir(home.c_str(), 0755);
     return std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + home, "DISPLAY=" + display.name,
                                     "JACK_DEFAULT_SERVER=no-server-" + std::to_string(getpid()),
-                                    "JACK_NO_START_SERVER=1", "ZARIN_STATE_DUMP=" + ready};
+                                    "JACK_NO_START_SERVER=1", "ZARIN_STATE_DUMP=" + ready,
+                                    // Sound goes to the null device as chosen: a device that
+                                    // could not open would stop the start at the audio set-up.
+                                    "ZARIN_AUDIO_DEVICE=Null Output"};
   };
   const std::string kept = base + "/kept-home";
   if (second) {  // the first start that remembers the plug-ins, left to finish its work

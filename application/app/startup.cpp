@@ -423,9 +423,11 @@ void StartUpApplication(int16_t) {
   if (gMidiStartStatus == -1) RefreshMidiSources();
   // 34.
   CloseSplashWindow();
-  // 35. The audio set-up runs when nothing can play as chosen. A device name that was never
-  // saved asks nothing: a new user plays on the default device.
-  if (RunAudioSetupAtStartup()) ApplyTimebaseOption(kTimebaseAfterAudioSetup);
+  // 35. The audio set-up runs when nothing can play as chosen, or when only the null device
+  // took the sound though nobody chose it. A device name that was never saved asks nothing
+  // more: a new user plays on the default device. With no screen anyone sees, nobody could
+  // answer the set-up: the trouble is said on stderr and the start goes on.
+  if (RunAudioSetupAtStartup(!IsScreenUnseen())) ApplyTimebaseOption(kTimebaseAfterAudioSetup);
   // 34-36. The saved insert racks were opened with the workspace (step 32's song switch). The
   // plug-in information file asks for no second scan, and no default instruments are made for
   // a first start: the instruments come from the MIDI ports (step 25).

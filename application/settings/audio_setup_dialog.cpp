@@ -14,6 +14,7 @@
 // settings want checking (error text 70).
 #include "application/settings/audio_setup_dialog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -375,8 +376,24 @@ bool RunAudioSetupDialog() {
   return ok && (kept.rate != gAudioSampleRate || kept.bufferFrames != gAudioBufferFrames.load());
 }
 
-bool RunAudioSetupAtStartup() {
-  if (gLastAudioDriverOpen != kNoInputDeviceFound && !NoOutputDeviceAvailable()) return false;
+bool RunAudioSetupAtStartup(bool canAsk) {
+  // Sound that only the null device takes, by no choice of the user's, is heard nowhere: the
+  // set-up shows where it goes and lets the user choose a device.
+  const char* trouble = nullptr;
+  if (NoOutputDeviceAvailable())
+    trouble = "no audio output device is ready";
+  else if (OutputFellBackToNullDevice())
+    trouble = "no audio device could be opened, so sound goes to the null device and is not heard";
+  else if (gLastAudioDriverOpen == kNoInputDeviceFound)
+    trouble = "the audio driver found no input device";
+  if (trouble == nullptr) return false;
   gAudioStateWord |= kAudioDeviceTrouble;
+  if (!canAsk) {
+    // Nobody could answer the set-up: the words go to the console and the program runs on.
+    gAudioStateWord |= kAudioNoticeShown;
+    std::fprintf(stderr, "Zarin: %s; check the audio device settings (Options > Audio Device Set-up…)\n", trouble);
+    std::fflush(stderr);
+    return false;
+  }
   return RunAudioSetupDialog();
 }

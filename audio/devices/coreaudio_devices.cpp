@@ -10,6 +10,7 @@
 #include "audio/devices/coreaudio_settings.h"
 #include "audio/engine/record_inputs.h"
 #include "platform/coreaudio/audio_hardware.h"
+#include "platform/coreaudio/null_device.h"
 #include "platform/files/file_types.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -43,6 +44,9 @@ AudioDeviceID DefaultDevice(AudioHardwarePropertyID property) {
   if (AudioHardwareGetProperty(property, &size, &device) != 0) return kAudioDeviceUnknown;
   return device;
 }
+
+// Whether the last selection of the saved devices found the output device by its saved name.
+bool gSavedOutputFound = false;
 
 // The output pair stays inside the chosen output device.
 void KeepOutputPairInside() {
@@ -216,11 +220,18 @@ OSStatus SelectSavedAudioDevices(StringPtr inputName) {
     nameErr = 0;
     break;
   }
+  gSavedOutputFound = nameErr == 0;
   FollowInputOff(inputName);
   int32_t pairs = CountOutputPairs();
   gCoreAudioDriver.outputPair = uint8_t(savedPair < pairs ? savedPair : 0);
   if (inputErr != 0 && inputErr != fnfErr) return inputErr;
   return nameErr;
+}
+
+bool OutputFellBackToNullDevice() {
+  AudioDeviceID null = GetNullAudioDevice();
+  return null != kAudioDeviceUnknown && gCoreAudioDevices.outputDevice == null && !gSavedOutputFound &&
+         !NullDeviceIsWanted();
 }
 
 int32_t CountInputDevices() {

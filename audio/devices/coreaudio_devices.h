@@ -60,6 +60,10 @@ int16_t SelectSavedInputDevice(ConstStr255Param name);
 // The input device by the start-up string's name, the output device by the settings' name:
 // 0, '!dev' when no output device has the saved name, or the last device error.
 OSStatus SelectSavedAudioDevices(StringPtr inputName);
+// Whether sound goes to the null device though neither the user nor the machine's settings
+// chose it (no device of the saved name and no default device could play): nothing that plays
+// is heard.
+bool OutputFellBackToNullDevice();
 
 int32_t CountInputDevices();
 int32_t CountOutputPairs();  // chooses the default output device when none is chosen

@@ -232,6 +232,12 @@ void CreateNullDevice() {
   gNullDevice = device;
 }
 
+bool NullDeviceIsWanted() {
+  const char* named = std::getenv("ZARIN_AUDIO_DEVICE");
+  const char* capture = std::getenv("ZARIN_NULL_CAPTURE");
+  return (named != nullptr && std::strcmp(named, kNullDeviceName) == 0) || (capture != nullptr && *capture != 0);
+}
+
 void StopNullDevice() {
   if (gNullDevice == nullptr) return;
   std::lock_guard<std::mutex> hold(gNullDevice->mutex);

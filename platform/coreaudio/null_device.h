@@ -13,6 +13,10 @@ constexpr UInt32 kNullDeviceSourceLoopback = FourCC("loop");
 constexpr UInt32 kNullDeviceClockInternal = FourCC("intr");
 
 AudioDeviceID GetNullAudioDevice();
+// Whether the machine's settings send sound to the null device on purpose: the default device
+// names it (ZARIN_AUDIO_DEVICE) or what it plays is captured to a file (ZARIN_NULL_CAPTURE).
+// Otherwise it plays only as the last resort, when no other device could.
+bool NullDeviceIsWanted();
 
 // Capture: while a path is set, every buffer the device plays (the IO procedures' output plus
 // the output contributors) goes to a 32-bit float WAV file, through a ring to a writer

@@ -259,6 +259,22 @@ TEST_F(AudioImportTest, NewNamesCountUpBesideTheSource) {
   }
 }
 
+// Once a media folder is set (chosen by the user, or the first import's source folder), the
+// converted files of later imports go there: the folder of another source gains nothing.
+TEST_F(AudioImportTest, AMediaFolderOnceSetTakesTheConvertedFilesOfEveryLaterImport) {
+  TempFolder media, other;
+  FSSpec inMedia = SpecFor(media.File("any"));
+  ASSERT_EQ(noErr, SetMediaDestinationFolder(&inMedia));
+  for (TempFolder* from : {&folder_, &other}) {
+    const std::string source = from->File("ramp.wav");
+    ASSERT_TRUE(Sox("-r 44100 -c 1 -b 16", source, "synth 0.3 sine 200-2000"));
+    ASSERT_EQ(noErr, Import(source));
+    EXPECT_TRUE(ReadWholeFile(from->File("ramp.AIF")).empty()) << "beside the source " << from->path();
+  }
+  EXPECT_FALSE(ReadWholeFile(media.File("ramp.AIF")).empty());
+  EXPECT_FALSE(ReadWholeFile(media.File("ramp1.AIF")).empty());
+}
+
 // A file dragged out of the program takes a free name in the folder the drop names, whatever
 // folder new media go to: never one of a file that is there.
 TEST_F(AudioImportTest, ADroppedFileCountsUpInTheDropsOwnFolder) {

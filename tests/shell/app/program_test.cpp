@@ -93,6 +93,32 @@ TEST(Program, WithoutAJackServerItSaysSoOnceAndRuns) {
   EXPECT_FALSE(zarin_test::ReadWholeFile(ready).empty());
 }
 
+// No device but the null device can play (no JACK server, an ALSA default that does not open)
+// and nobody sees a screen to answer the audio set-up: the program says so in words and runs on
+// to its end instead of waiting on the dialog. With the null device chosen it says nothing.
+TEST(Program, WithoutASoundDeviceAndADisplayItAsksNothingAndRuns) {
+  struct Case {
+    const char* chosen;  // ZARIN_AUDIO_DEVICE, "" for none
+    bool said;
+  } const cases[] = {{"", true}, {"Null Output", false}};
+  for (const Case& c : cases) {
+    zarin_test::TempFolder home;
+    ASSERT_TRUE(zarin_test::WriteWholeFile(home.File(".asoundrc"),
+                                           "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n"));
+    const std::string ready = home.File("state.txt");
+    std::vector<std::string> env{"ZARIN_HEADLESS=1", "HOME=" + home.path(), "JACK_NO_START_SERVER=1",
+                                 "JACK_DEFAULT_SERVER=zarin-none", "XDG_CONFIG_HOME=" + home.File("config"),
+                                 "XDG_DATA_HOME=" + home.File("data"), "ZARIN_STATE_DUMP=" + ready,
+                                 std::string("ZARIN_AUDIO_DEVICE=") + c.chosen};
+    ProgramRun run = RunProgram({}, env, ready);
+    EXPECT_EQ(0, run.status) << c.chosen << run.errors;
+    EXPECT_FALSE(zarin_test::ReadWholeFile(ready).empty()) << c.chosen << ": the start never ended";
+    EXPECT_NE(std::string::npos, run.errors.find("null device")) << "another device played\n" << run.errors;
+    const std::string notice = "sound goes to the null device and is not heard; check the audio device settings";
+    EXPECT_EQ(c.said, run.errors.find(notice) != std::string::npos) << c.chosen << run.errors;
+  }
+}
+
 TEST(Program, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
   zarin_test::TempFolder home;
   std::vector<std::string> env{"ZARIN_HEADLESS=1", "XDG_CONFIG_HOME=" + home.File("config")};

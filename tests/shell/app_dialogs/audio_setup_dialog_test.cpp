@@ -25,6 +25,7 @@
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/app/app_fixture.h"
 #include "tests/shell/dialogs/dialog_test_support.h"
+#include "tests/test_support.h"
 
 namespace app_test {
 namespace {
@@ -166,23 +167,39 @@ TEST_F(AppTest, AudioSetupRefusesALevelOutOfRangeWithTheRange) {
 
 // The start-up runs the set-up only when the driver found no input device (or no output device
 // is ready), and the set-up then says once, before it opens, that the settings want checking;
-// opened again from the menu it says nothing more.
+// opened again from the menu it says nothing more. When nobody could answer (no screen anyone
+// sees) the trouble is said on stderr and nothing waits. The null device is named as the
+// default device here, so that no JACK server or sound card of the machine changes a case.
 TEST_F(AppTest, TheStartUpRunsTheSetUpOnlyWhenTheDeviceCannotBeOpened) {
+  zarin_test::ScopedEnv nullChosen("ZARIN_AUDIO_DEVICE", "Null Output");
   StartUpApplication(40);
   const Step cancel[] = {{"Audio Device Set-up", 0, nullptr, 0, nullptr, kCancel}};
-  auto atStartup = [] { RunAudioSetupAtStartup(); };
+  static bool canAsk = true;
+  auto atStartup = [] { RunAudioSetupAtStartup(canAsk); };
   struct Case {
     int16_t driverOpen;
+    bool canAsk;
     bool runs;
-  } const cases[] = {{0, false}, {kNoInputDeviceFound, true}};
+    bool saidOnConsole;
+  } const cases[] = {{0, true, false, false},
+                     {kNoInputDeviceFound, true, true, false},
+                     {kNoInputDeviceFound, false, false, true}};
   for (const Case& c : cases) {
     gAudioStateWord = 0;
     gLastAudioDriverOpen = c.driverOpen;
+    canAsk = c.canAsk;
     const int32_t alerts = CountAlertsShown();
     if (c.runs) ui_test::PostKey(kVK_Return, kReturnCharCode);  // answers the notice
-    EXPECT_EQ(c.runs, PlaySteps(cancel, 1, atStartup)) << c.driverOpen;
+    testing::internal::CaptureStderr();
+    const bool played = PlaySteps(cancel, 1, atStartup);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.runs, played) << c.driverOpen << " " << c.canAsk;
     EXPECT_EQ(c.runs ? alerts + 1 : alerts, CountAlertsShown()) << "the notice, once, only with the trouble";
-    EXPECT_EQ(c.runs, (gAudioStateWord & kAudioNoticeShown) != 0);
+    EXPECT_EQ(c.runs || c.saidOnConsole, (gAudioStateWord & kAudioNoticeShown) != 0);
+    EXPECT_EQ(c.saidOnConsole, said.find("check the audio device settings") != std::string::npos) << said;
+    if (c.saidOnConsole) {
+      EXPECT_NE(std::string::npos, said.find("no input device")) << said;
+    }
   }
   const int32_t alerts = CountAlertsShown();
   ASSERT_TRUE(PlaySteps(cancel, 1));
