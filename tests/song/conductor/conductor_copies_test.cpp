@@ -111,6 +111,28 @@ TEST_F(ConductorCopies, ARealTimeReaderAnswersAsSomeStateOfAMapTheMainThreadGrow
   }
 }
 
+// A copy a reader holds is never rewritten: a publication that would need its buffer waits
+// a bounded time and is kept back, and readers go on getting the copy last published.
+TEST_F(ConductorCopies, AHeldCopyStaysAsItIsWhileTheMainThreadPublishesAgain) {
+  TempoAt(1001, 600);
+  {
+    HeldConductorMap held(Song());
+    ASSERT_EQ(1, held.Count());
+    std::vector<uint8_t> bytes(held.Records(), held.Records() + held.Size());
+    TempoAt(2001, 2400);  // into the other buffer
+    TempoAt(3001, 900);   // that would be the held one
+    EXPECT_FALSE(PublishConductorMap(Song()));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(held.Records(), held.Records() + held.Size()));
+    HeldConductorMap now(Song());
+    EXPECT_EQ(2, now.Count());
+  }
+  EXPECT_TRUE(PublishConductorMap(Song()));
+  HeldConductorMap later(Song());
+  ASSERT_EQ(3, later.Count());
+  EXPECT_EQ(900, ConductorValue(later.Records() + 2 * kConductorRecordSize));
+  EXPECT_EQ(kConductorEnd, ConductorKind(later.Records() + 3 * kConductorRecordSize));
+}
+
 // A reader meets a map the main thread damaged (and has not yet repaired): it writes
 // nothing, neither the map nor the song, and answers as the map last published did.
 TEST_F(ConductorCopies, AReaderLeavesADamagedMapAsItIsAndAnswersAsTheLastGoodOne) {
