@@ -4,8 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <thread>
-#include <vector>
 
 #include "platform/memory/memory.h"
 #include "song/model/song_layout.h"
@@ -20,7 +21,8 @@ constexpr auto kReaderWait = std::chrono::milliseconds(200);
 constexpr int kHoldAttempts = 8;
 
 struct CopyBuffer {
-  std::vector<uint8_t> bytes;  // records and the end record; sized only while unheld
+  std::unique_ptr<uint8_t[]> bytes;  // records and the end record; replaced only while unheld
+  size_t capacity = 0;
   int32_t count = 0;
   std::atomic<int32_t> readers{0};
 };
@@ -46,13 +48,21 @@ bool WaitForReaders(const CopyBuffer& buffer) {
   return true;
 }
 
-void FillBuffer(CopyBuffer& buffer, const uint8_t* records, int32_t count) {
+// False when the buffer could not grow to the map (it is left as it was).
+bool FillBuffer(CopyBuffer& buffer, const uint8_t* records, int32_t count) {
   size_t bytes = size_t(count + 1) * kConductorRecordSize;
-  if (buffer.bytes.size() < bytes) buffer.bytes.resize(std::max(bytes, kFirstRecords * kConductorRecordSize));
-  if (count > 0) std::memcpy(buffer.bytes.data(), records, size_t(count) * kConductorRecordSize);
-  MakeConductorRecord(buffer.bytes.data() + size_t(count) * kConductorRecordSize, kConductorEnd, 0,
+  if (buffer.capacity < bytes) {
+    size_t capacity = std::max(bytes + bytes / 2, kFirstRecords * kConductorRecordSize);
+    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+    if (!grown) return false;
+    buffer.bytes = std::move(grown);
+    buffer.capacity = capacity;
+  }
+  if (count > 0) std::memcpy(buffer.bytes.get(), records, size_t(count) * kConductorRecordSize);
+  MakeConductorRecord(buffer.bytes.get() + size_t(count) * kConductorRecordSize, kConductorEnd, 0,
                       kConductorEndTick, 0, 0);
   buffer.count = count;
+  return true;
 }
 
 // The slot a map's copy goes to: its own, else a free one or one whose map is gone, else the
@@ -91,7 +101,7 @@ bool PublishConductorMap(const uint8_t* song) {
   } else if (!WaitForReaders(slot.buffers[spare])) {
     return false;
   }
-  FillBuffer(slot.buffers[spare], records, count);
+  if (!FillBuffer(slot.buffers[spare], records, count)) return false;
   slot.current.store(spare);
   slot.handle.store(handle);
   slot.published = ++gPublications;
@@ -114,7 +124,7 @@ ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
       CopyBuffer& buffer = slot.buffers[b];
       buffer.readers.fetch_add(1);
       if (slot.current.load() == b && slot.handle.load() == handle)
-        return ConductorMapCopy{buffer.bytes.data(), buffer.count, int16_t(s), int16_t(b)};
+        return ConductorMapCopy{buffer.bytes.get(), buffer.count, int16_t(s), int16_t(b)};
       buffer.readers.fetch_sub(1);
     }
     return none;

@@ -27,29 +27,28 @@ struct Answers {
   uint32_t tempo[kProbes];
 };
 
-Answers AnswersOf(uint8_t* song) {
+// The answers of the main thread's conversions (the index and the map itself), or of the
+// real-time threads' (the walk and the state over the published copy).
+Answers AnswersOf(uint8_t* song, bool realTime = false) {
   Answers a{};
   for (int32_t p = 0; p < kProbes; ++p) {
-    a.subframes[p] = TickToSubframesExact(song, kProbeTicks[p]);
+    int32_t tick = kProbeTicks[p];
     ConductorState state;
-    a.tick[p] = SubframesToTickExact(kProbeTimes[p], &state, song);
-    GetConductorStateAtInSong(kProbeTicks[p], song, &state);
+    if (realTime) {
+      a.subframes[p] = TickToSubframesByWalk(song, tick);
+      a.tick[p] = SubframesToTickByWalk(kProbeTimes[p], &state, song);
+      ReadConductorStateAt(tick, song, &state);
+    } else {
+      a.subframes[p] = TickToSubframesExact(song, tick);
+      a.tick[p] = SubframesToTickExact(kProbeTimes[p], &state, song);
+      GetConductorStateAtInSong(tick, song, &state);
+    }
     a.tempo[p] = state.tempo;
   }
   return a;
 }
 
-Answers ReadAnswersOf(const uint8_t* song) {
-  Answers a{};
-  for (int32_t p = 0; p < kProbes; ++p) {
-    a.subframes[p] = TickToSubframesByWalk(song, kProbeTicks[p]);
-    ConductorState state;
-    a.tick[p] = SubframesToTickByWalk(kProbeTimes[p], &state, song);
-    ReadConductorStateAt(kProbeTicks[p], song, &state);
-    a.tempo[p] = state.tempo;
-  }
-  return a;
-}
+Answers ReadAnswersOf(uint8_t* song) { return AnswersOf(song, true); }
 
 class ConductorCopies : public ConductorTest {
  protected:
