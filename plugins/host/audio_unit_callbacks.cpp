@@ -14,6 +14,7 @@
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_tempo.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
 #include "song/conductor/tempo_scaling.h"
@@ -64,7 +65,7 @@ int32_t ChannelTempo(const EngineChannel* channel, const PluginInstance* instanc
   if (word > 0) return word;
   if (gCurrentSong == nullptr) return GetScaledTempo();
   ConductorState state;
-  GetConductorStateAtInSong(tick < 1.0 ? 1 : int32_t(tick), gCurrentSong, &state);
+  ReadConductorStateAt(tick < 1.0 ? 1 : int32_t(tick), gCurrentSong, &state);
   return ScaleTempoValue(int32_t(state.tempo & 0xFFFF), 0);
 }
 
@@ -124,7 +125,7 @@ OSStatus GetMusicalTimeLocation(void* hostUserData, UInt32* samplesToNextBeat,
   int32_t whole = tick < 1.0 ? 1 : int32_t(tick);
   ConductorState meter;
   int32_t bar = 0, offset = 0;
-  TickToBarAndOffsetInSong(song, &meter, whole, &bar, &offset);
+  ReadBarAndOffsetAt(song, &meter, whole, &bar, &offset);
   if (timeSigNumerator) *timeSigNumerator = Float32(meter.beatsPerBar);
   if (timeSigDenominator) {
     int32_t whole4 = 4 * int32_t(TicksPerQuarter());

@@ -4,6 +4,7 @@
 #include "platform/memory/memory.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/render/plugin_midi_delivery.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/tempo_scaling.h"
 
@@ -13,7 +14,7 @@ namespace {
 int32_t MapTempoAt(Handle song, double tick) {
   if (!song || !IsValidHandle(song)) return 0;
   ConductorState state;
-  GetConductorStateAtInSong(tick < 1.0 ? 1 : int32_t(tick), reinterpret_cast<uint8_t*>(HandleData(song)), &state);
+  ReadConductorStateAt(tick < 1.0 ? 1 : int32_t(tick), reinterpret_cast<uint8_t*>(HandleData(song)), &state);
   return int32_t(state.tempo & 0xFFFF);
 }
 

@@ -13,6 +13,7 @@
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_tempo.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
 #include "song/conductor/tempo_scaling.h"
@@ -46,10 +47,11 @@ bool ClockRunning() { return (gTransportClock.runBits & 1) != 0; }
 
 double TicksPerQuarter() { return gTicksPerQuarter > 0 ? double(gTicksPerQuarter) : 1.0; }
 
-// The tempo word of the conductor map at a tick (tenths of a beat per minute).
+// The tempo word of the conductor map at a tick (tenths of a beat per minute). Asked on the
+// engine's threads: read from the map's published copy, never repaired here.
 int32_t TempoAtTick(uint8_t* song, int32_t tick) {
   ConductorState state;
-  GetConductorStateAtInSong(tick, song, &state);
+  ReadConductorStateAt(tick, song, &state);
   return int32_t(state.tempo & 0xFFFF);
 }
 
@@ -84,9 +86,9 @@ void FillMeter(VstTimeInfo* info, double tick, VstInt32* flags) {
   if (TransportPlaying() && song != nullptr && ClockRunning()) {
     ConductorState state;
     int32_t at = tick < 1.0 ? 1 : int32_t(tick);
-    GetConductorStateAtInSong(at, song, &state);
+    ReadConductorStateAt(at, song, &state);
     int32_t bar = 0, offset = 0;
-    TickToBarAndOffsetInSong(song, &state, at, &bar, &offset);
+    ReadBarAndOffsetAt(song, &state, at, &bar, &offset);
     numerator = state.beatsPerBar;
     ticksPerBeat = state.ticksPerBeat;
     info->barStartPos = double(at - offset - 1) / TicksPerQuarter();

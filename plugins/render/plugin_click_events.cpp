@@ -5,6 +5,7 @@
 #include "plugins/render/plugin_midi_delivery.h"
 #include "plugins/render/plugin_midi_lists.h"
 #include "sequencer/clock/click_settings.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/song_layout.h"
 
@@ -24,8 +25,8 @@ MeterSpan MeterAt(uint8_t* song, double tick) {
     m.beatsPerBar = song[kSongBeatsPerBar];
     m.ticksPerBeat = ReadU16BE(song + kSongTicksPerBeat);
   }
-  const uint8_t* map = GetSongConductorMap(song);
-  for (const uint8_t* r = map; ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
+  HeldConductorMap held(song);  // the engine's thread reads the map's published copy
+  for (const uint8_t* r = held.Records(); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
     if (ConductorKind(r) != kConductorMeter) continue;
     if (double(ConductorTick(r)) > tick) {
       m.end = ConductorTick(r);

@@ -10,6 +10,7 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/playback_control.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/song_layout.h"
 
@@ -101,7 +102,11 @@ PieceEnd FindPieceEnd(PluginMidiState* state, uint8_t* song, double at, double t
   double repeatEnd = SongRepeatEnd(song);
   bool beforeEnd = end.kind == kBlockEnd ? repeatEnd <= end.tick : repeatEnd < end.tick;
   if (repeatEnd > tick && beforeEnd) end = {at + (repeatEnd - tick) * samplesPerTick, repeatEnd, kSongEnd, 0};
-  const uint8_t* map = GetSongConductorMap(song);
+  // The map's copy (the engine's thread never reads the map itself); a cursor placed in an
+  // earlier, longer copy stops at this one's end.
+  HeldConductorMap held(song);
+  const uint8_t* map = held.Records();
+  if (state->conductorCursor < 0 || state->conductorCursor > held.Count()) state->conductorCursor = held.Count();
   for (const uint8_t* r = map + state->conductorCursor * kConductorRecordSize; ConductorKind(r) != kConductorEnd;
        r += kConductorRecordSize) {
     if (ConductorKind(r) != kConductorTempo) {
@@ -210,6 +215,7 @@ void StartPluginMidiState(PluginMidiState* state, Handle song, double startTick)
   state->song = song;
   state->tickPosition = startTick < 1.0 ? 1.0 : startTick;
   uint8_t* bytes = SongBytes(song);
+  PublishConductorMap(bytes);  // what the engine will read of the map from now on
   state->tempo = TempoInForceAt(bytes, state->tickPosition, &state->conductorCursor);
   state->secondsPerTick = SecondsPerTickAt(state->tempo, SongResolution(bytes));
   state->lastFrames = 0;

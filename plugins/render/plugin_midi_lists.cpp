@@ -1,6 +1,7 @@
 #include "plugins/render/plugin_midi_lists.h"
 
 #include "sequencer/clock/transport_clock.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/song_layout.h"
 
@@ -86,9 +87,11 @@ int32_t ScaleBlockTempo(int32_t tempo) {
 
 double SecondsPerTickAt(int32_t tempo, int32_t resolution) { return 600.0 / (double(tempo) * resolution); }
 
-int32_t TempoInForceAt(uint8_t* song, double tick, int32_t* nextRecord) {
+namespace {
+
+// TempoInForceAt over a held copy of the song's map.
+int32_t TempoInForceIn(const uint8_t* song, const uint8_t* map, double tick, int32_t* nextRecord) {
   int32_t tempo = song ? ReadU16BE(song + kSongTempo) : 1200;
-  const uint8_t* map = GetSongConductorMap(song);
   int32_t i = 0;
   for (; ConductorKind(map + i * kConductorRecordSize) != kConductorEnd; ++i) {
     const uint8_t* r = map + i * kConductorRecordSize;
@@ -99,11 +102,20 @@ int32_t TempoInForceAt(uint8_t* song, double tick, int32_t* nextRecord) {
   return ScaleBlockTempo(tempo);
 }
 
+}  // namespace
+
+// The engine renders on its own threads: the map is read from its published copy.
+int32_t TempoInForceAt(uint8_t* song, double tick, int32_t* nextRecord) {
+  HeldConductorMap held(song);
+  return TempoInForceIn(song, held.Records(), tick, nextRecord);
+}
+
 double TicksAsSamples(uint8_t* song, double from, double ticks, float rate) {
   int32_t resolution = SongResolution(song);
   int32_t next = 0;
-  int32_t tempo = TempoInForceAt(song, from, &next);
-  const uint8_t* map = GetSongConductorMap(song);
+  HeldConductorMap held(song);
+  const uint8_t* map = held.Records();
+  int32_t tempo = TempoInForceIn(song, map, from, &next);
   double samples = 0.0;
   double at = from;
   double end = from + ticks;

@@ -17,6 +17,7 @@
 #include "sequencer/midi/volume_controllers.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/conductor/timebase.h"
@@ -163,6 +164,7 @@ uint32_t ConductorTickFor(const uint8_t* song, uint32_t tick) {
 SongPlayState* PrepareSong(Handle song, uint32_t position, int32_t depth) {
   uint8_t* bytes = SongBytes(song);
   if (!bytes || GetHandleSize(song) < kSongHeaderSize) return nullptr;
+  PublishConductorMap(bytes);  // what the clock will read of the map from now on
   gSongStates.push_back(std::make_unique<SongPlayState>());
   SongPlayState* s = gSongStates.back().get();
   s->song = song;
@@ -190,15 +192,6 @@ SongPlayState* PrepareSong(Handle song, uint32_t position, int32_t depth) {
   return s;
 }
 
-const uint8_t* ConductorMapOf(const uint8_t* song, uint32_t* size) {
-  Handle h(ReadU32BE(song + kSongConductorMap));
-  if (!h || !*h) {
-    *size = kConductorRecordSize;
-    return gEmptyConductorMap;
-  }
-  *size = uint32_t(GetHandleSize(h));
-  return reinterpret_cast<const uint8_t*>(*h);
-}
 
 void ApplyTempoRecord(uint16_t tempo) {
   C().tempo = tempo;
@@ -220,8 +213,10 @@ void RepeatConductor(SongPlayState& s, const uint8_t* song) {
 
 // Steps the conductor map of the playing song; false at its end record (end of song).
 bool StepConductor(SongPlayState& s, uint8_t* song) {
-  uint32_t size = 0;
-  const uint8_t* map = ConductorMapOf(song, &size);
+  // The clock reads the copy of the map the main thread published, never the map itself.
+  HeldConductorMap held(song);
+  uint32_t size = held.Size();
+  const uint8_t* map = held.Records();
   uint32_t& at = s.conductorCursor;
   while (at + kConductorRecordSize <= size) {
     const uint8_t* r = map + at;
@@ -452,8 +447,9 @@ OSErr PreparePlayback(Handle song, uint32_t tick) {
   uint16_t tempo = ReadU16BE(bytes + kSongTempo);
   ApplyTempoRecord(tempo ? tempo : 1100);
   // Tempo changes up to the start position, and one at the first tick played.
-  uint32_t size = 0;
-  const uint8_t* map = ConductorMapOf(bytes, &size);
+  HeldConductorMap held(bytes);
+  uint32_t size = held.Size();
+  const uint8_t* map = held.Records();
   for (uint32_t a = 0; a + kConductorRecordSize <= size; a += kConductorRecordSize) {
     const uint8_t* r = map + a;
     if (ConductorKind(r) == kConductorEnd || uint32_t(ConductorTick(r)) > tick + 1) break;
@@ -581,8 +577,9 @@ void LoadTrackPlaySettings(const uint8_t* entry, TrackPlayState* track) {
 }
 
 uint32_t FindConductorRecord(const uint8_t* song, uint32_t tick) {
-  uint32_t size = 0;
-  const uint8_t* map = ConductorMapOf(song, &size);
+  HeldConductorMap held(song);
+  uint32_t size = held.Size();
+  const uint8_t* map = held.Records();
   uint32_t a = 0;
   while (a + kConductorRecordSize <= size) {
     const uint8_t* r = map + a;

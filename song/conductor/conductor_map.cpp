@@ -5,6 +5,7 @@
 #include "platform/memory/memory.h"
 #include "base/error_report.h"
 #include "base/memory_reserve.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/tempo_scaling.h"
 #include "song/events/utility_event_selection.h"
@@ -23,7 +24,10 @@ int32_t gTempoTableResolution = 384;
 uint8_t gEmptyConductorMap[kConductorRecordSize] = {0, 0, 0x7f, 0xff, 0xff, 0xff, 0, 0, 0, 0};
 uint32_t gConductorMapGeneration = 1;
 
-void NoteConductorMapChanged() { ++gConductorMapGeneration; }
+void NoteConductorMapChanged() {
+  ++gConductorMapGeneration;
+  PublishConductorMap(gCurrentSong);
+}
 
 void MakeConductorRecord(uint8_t* r, uint8_t kind, uint8_t flags, int32_t tick, uint16_t value,
                          uint16_t value2) {
@@ -158,6 +162,7 @@ OSErr ValidateConductorMap(uint8_t* song) {
     repaired = true;
   }
   if (repaired) NoteConductorMapChanged();
+  PublishConductorMap(song);  // the real-time threads read the map as it now stands
   return repaired ? paramErr : noErr;
 }
 
@@ -452,7 +457,7 @@ void ApplyConductorRecord(const uint8_t* record, ConductorState* state) {
   }
 }
 
-void InitMeterFromSong(uint8_t* song, ConductorState* state) {
+void InitMeterFromSong(const uint8_t* song, ConductorState* state) {
   if (!song) return;
   int32_t beats = song[kSongBeatsPerBar];
   int32_t ticks = ReadU16BE(song + kSongTicksPerBeat);
@@ -465,31 +470,57 @@ uint8_t* GetConductorStateAt(int32_t tick) {
   return GetConductorStateAtInSong(tick, gCurrentSong, &gConductorState);
 }
 
-uint8_t* GetConductorStateAtInSong(int32_t tick, uint8_t* song, ConductorState* state) {
+namespace {
+
+// The header's meter, tempo and key in state.
+void LoadHeaderState(const uint8_t* song, ConductorState* state) {
   InitMeterFromSong(song, state);
   if (song) {
     state->tempo = ReadU16BE(song + kSongTempo);
     state->scaledTempo = ScaleTempoValue(int32_t(state->tempo), 0);
     state->key = song[kSongKey];
   }
-  state->masterVolumeRecord = nullptr;
-  state->masterVolume = MasterEntryVolume();
-  uint8_t* r = GetSongConductorMap(song);
-  while (ConductorKind(r) != kConductorEnd && ConductorTick(r) < tick) {
-    ApplyConductorRecord(r, state);
-    r += kConductorRecordSize;
-  }
-  ApplyChangesAtTick(r, tick, state);
-  return r;
 }
 
-uint8_t* ApplyChangesAtTick(uint8_t* record, int32_t tick, ConductorState* state) {
-  uint8_t* r = record;
+const uint8_t* ApplyChangesAt(const uint8_t* record, int32_t tick, ConductorState* state) {
+  const uint8_t* r = record;
   for (; ConductorKind(r) != kConductorEnd && ConductorTick(r) == tick; r += kConductorRecordSize) {
     uint8_t kind = ConductorKind(r);
     if (kind == kConductorTempo || kind == kConductorMasterVolume) ApplyConductorRecord(r, state);
   }
   return r;
+}
+
+// Applies the records from r on that lie before tick, then the tempo and master-volume
+// records at tick; returns the first record at or after tick.
+const uint8_t* WalkStateTo(const uint8_t* r, int32_t tick, ConductorState* state) {
+  while (ConductorKind(r) != kConductorEnd && ConductorTick(r) < tick) {
+    ApplyConductorRecord(r, state);
+    r += kConductorRecordSize;
+  }
+  ApplyChangesAt(r, tick, state);
+  return r;
+}
+
+}  // namespace
+
+uint8_t* GetConductorStateAtInSong(int32_t tick, uint8_t* song, ConductorState* state) {
+  LoadHeaderState(song, state);
+  state->masterVolumeRecord = nullptr;
+  state->masterVolume = MasterEntryVolume();
+  return const_cast<uint8_t*>(WalkStateTo(GetSongConductorMap(song), tick, state));
+}
+
+void ReadConductorStateAt(int32_t tick, const uint8_t* song, ConductorState* state) {
+  LoadHeaderState(song, state);
+  state->masterVolume = 0;
+  HeldConductorMap map(song);
+  WalkStateTo(map.Records(), tick, state);
+  state->masterVolumeRecord = nullptr;  // the copy is not the map
+}
+
+uint8_t* ApplyChangesAtTick(uint8_t* record, int32_t tick, ConductorState* state) {
+  return const_cast<uint8_t*>(ApplyChangesAt(record, tick, state));
 }
 
 uint8_t GetKeySignatureBefore(int32_t tick, uint8_t* song, ConductorState* state) {

@@ -16,7 +16,9 @@
 // Unless a routine takes a song, it works on the current song (gCurrentSong). Record
 // pointers returned here are addresses inside the map block and stay valid only until the
 // map changes. Code that writes map bytes other than through these routines calls
-// NoteConductorMapChanged afterwards, so that cached conversions are rebuilt.
+// NoteConductorMapChanged afterwards, so that cached conversions are rebuilt and the
+// real-time threads' copy is published (PublishConductorMap too for a song that is not the
+// current one).
 #pragma once
 
 #include <cstdint>
@@ -99,6 +101,8 @@ extern int32_t gTempoTableResolution;
 extern uint8_t gEmptyConductorMap[kConductorRecordSize];
 // Advanced by every change of any map.
 extern uint32_t gConductorMapGeneration;
+// Advances the generation and publishes the current song's map to the real-time threads
+// (conductor_copies.h).
 void NoteConductorMapChanged();
 
 // --- storage ----------------------------------------------------------------------------
@@ -115,7 +119,8 @@ const uint8_t* PeekSongConductorMap(const uint8_t* song, int32_t* count);
 // Number of records in front of the end record.
 int32_t CountConductorRecords(uint8_t* song);
 // Checks a map read from a file: the stated length, the end record and the record kinds
-// (a first record of kind 5 or more resets the map). Returns 0, or -50 when it repaired.
+// (a first record of kind 5 or more resets the map), and publishes it to the real-time
+// threads. Returns 0, or -50 when it repaired.
 OSErr ValidateConductorMap(uint8_t* song);
 // Gives the current song a new cleared map of size bytes holding only the end record
 // (length 0); the old map is disposed unless the undo ring keeps it. On failure the song
@@ -163,7 +168,7 @@ OSErr InsertConductorRecordAt(uint8_t* record, int32_t tick);
 
 void ApplyConductorRecord(const uint8_t* record, ConductorState* state);
 // Beats per bar and ticks per beat from the header (each 1 when 0).
-void InitMeterFromSong(uint8_t* song, ConductorState* state);
+void InitMeterFromSong(const uint8_t* song, ConductorState* state);
 // The state at tick (meters and keys before it; tempo and master volume also at it);
 // returns the first record at or after tick.
 uint8_t* GetConductorStateAt(int32_t tick);

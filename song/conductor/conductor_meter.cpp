@@ -1,6 +1,7 @@
 // Bars, beats and ticks: walks through the meter changes of a conductor map.
 #include <cstdint>
 
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -12,6 +13,41 @@ constexpr int64_t kInt32Max = 0x7fffffff;
 int32_t WrapToInt32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 
 int32_t ClampTick(int64_t t) { return t > kInt32Max ? int32_t(kInt32Max) : int32_t(t); }
+
+// The next meter change behind record (record itself at the end).
+const uint8_t* NextMeterRecord(const uint8_t* record) {
+  if (ConductorKind(record) == kConductorEnd) return record;
+  const uint8_t* r = record + kConductorRecordSize;
+  while (ConductorKind(r) != kConductorEnd && ConductorKind(r) != kConductorMeter)
+    r += kConductorRecordSize;
+  return r;
+}
+
+// The first meter change of a map from its first record on.
+const uint8_t* FirstMeterRecord(const uint8_t* r) {
+  uint8_t kind = ConductorKind(r);
+  if (kind == kConductorEnd || kind == kConductorMeter) return r;
+  return NextMeterRecord(r);
+}
+
+// Bars and ticks into the bar of tick, from the meter in state at tick 1 and the meter
+// changes from r on.
+void CountBarsTo(const uint8_t* r, ConductorState* state, int32_t tick, int32_t* bar, int32_t* offset) {
+  int64_t bars = 0;
+  int64_t s = 1;
+  while (ConductorKind(r) != kConductorEnd && tick >= ConductorTick(r)) {
+    if (state->ticksPerBar == 0) return;
+    bars += (int64_t(ConductorTick(r)) - s) / state->ticksPerBar;
+    s = ConductorTick(r);
+    ApplyConductorRecord(r, state);
+    r = NextMeterRecord(r);
+  }
+  if (state->ticksPerBar == 0) return;
+  int64_t rest = int64_t(tick) - s;
+  bars += rest / state->ticksPerBar;
+  *bar = int32_t(bars);
+  *offset = int32_t(rest % state->ticksPerBar);
+}
 
 struct CurrentSongSwap {
   uint8_t* saved;
@@ -55,18 +91,10 @@ uint8_t* BeginMeterWalk(uint8_t* song, ConductorState* state) {
     ResetConductorMap();
     r = GetSongConductorMap(song);
   }
-  uint8_t kind = ConductorKind(r);
-  if (kind == kConductorEnd || kind == kConductorMeter) return r;
-  return NextMeterChange(r);
+  return const_cast<uint8_t*>(FirstMeterRecord(r));
 }
 
-uint8_t* NextMeterChange(uint8_t* record) {
-  if (ConductorKind(record) == kConductorEnd) return record;
-  uint8_t* r = record + kConductorRecordSize;
-  while (ConductorKind(r) != kConductorEnd && ConductorKind(r) != kConductorMeter)
-    r += kConductorRecordSize;
-  return r;
-}
+uint8_t* NextMeterChange(uint8_t* record) { return const_cast<uint8_t*>(NextMeterRecord(record)); }
 
 uint8_t* AdvanceMeterChange(uint8_t* record, ConductorState* state, int32_t tick) {
   if (ConductorKind(record) == kConductorEnd || tick < ConductorTick(record)) return record;
@@ -97,21 +125,18 @@ void TickToBarAndOffset(int32_t tick, int32_t* bar, int32_t* offset) {
 
 void TickToBarAndOffsetInSong(uint8_t* song, ConductorState* state, int32_t tick, int32_t* bar,
                               int32_t* offset) {
-  uint8_t* r = BeginMeterWalk(song, state);
-  int64_t bars = 0;
-  int64_t s = 1;
-  while (ConductorKind(r) != kConductorEnd && tick >= ConductorTick(r)) {
-    if (state->ticksPerBar == 0) return;
-    bars += (int64_t(ConductorTick(r)) - s) / state->ticksPerBar;
-    s = ConductorTick(r);
-    ApplyConductorRecord(r, state);
-    r = NextMeterChange(r);
-  }
-  if (state->ticksPerBar == 0) return;
-  int64_t rest = int64_t(tick) - s;
-  bars += rest / state->ticksPerBar;
-  *bar = int32_t(bars);
-  *offset = int32_t(rest % state->ticksPerBar);
+  CountBarsTo(BeginMeterWalk(song, state), state, tick, bar, offset);
+}
+
+void ReadBarAndOffsetAt(const uint8_t* song, ConductorState* state, int32_t tick, int32_t* bar,
+                        int32_t* offset) {
+  InitMeterFromSong(song, state);
+  HeldConductorMap map(song);
+  // A map whose first record is of no known kind is reset by the main thread; until then it
+  // reads as no meter changes.
+  const uint8_t* r = map.Records();
+  if (ConductorKind(r) >= kConductorFirstInvalidKind) r = gEmptyConductorMap;
+  CountBarsTo(FirstMeterRecord(r), state, tick, bar, offset);
 }
 
 int32_t TickToBar(int32_t tick) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/memory/memory.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/tempo_scaling.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/model/song_context.h"
@@ -364,19 +365,16 @@ int64_t TickThroughRepeats(const uint8_t* song, double subframes, ConductorState
   return offset + TickFromSegment(seg, subframes - seg.exactSum);
 }
 
-// The direct walk: the map's records read in their order, nothing stored.
+// The direct walk: the records of the map's published copy read in their order, nothing
+// stored; the copy is held while the walk lasts.
 struct MapWalk {
+  explicit MapWalk(const uint8_t* song)
+      : held(song), map(held.Records()), count(held.Count()), first(FirstSegment(song)) {}
+  HeldConductorMap held;
   const uint8_t* map;
   int32_t count;
   Segment first;
 };
-
-MapWalk StartMapWalk(const uint8_t* song) {
-  MapWalk w;
-  w.map = PeekSongConductorMap(song, &w.count);
-  w.first = FirstSegment(song);
-  return w;
-}
 
 // ExactWithinMap by the walk: the state behind the records whose tick (unsigned) lies before
 // tick.
@@ -519,13 +517,13 @@ int64_t SubframesToTickExact(double subframes, ConductorState* state, uint8_t* s
 
 double TickToSubframesByWalk(const uint8_t* song, int64_t tick) {
   if (!song || !ReadU32BE(song + kSongConductorMap)) return 0.0;
-  MapWalk w = StartMapWalk(song);
+  MapWalk w(song);
   return ExactThroughRepeats(song, tick, [&w](int64_t t) { return WalkExactWithinMap(w, t); });
 }
 
 int64_t SubframesToTickByWalk(double subframes, ConductorState* state, const uint8_t* song) {
   if (!song) return 1;
-  MapWalk w = StartMapWalk(song);
+  MapWalk w(song);
   return TickThroughRepeats(
       song, subframes, state, [&w](int64_t t) { return WalkExactWithinMap(w, t); },
       [&w](double time) { return WalkSegmentAtTime(w, time); });

@@ -46,9 +46,11 @@ void TickRangeToSubframesExact(uint8_t* song, int64_t firstTick, int32_t count, 
 int64_t SubframesToTickExact(double subframes, ConductorState* state, uint8_t* song);
 
 // The two exact conversions for the real-time threads (MIDI input, the clock task, the audio
-// engine): a read-only walk of the song's records, bounded by the map's length, that neither
-// allocates nor touches the index above (main-thread state). The results are those of
-// TickToSubframesExact and SubframesToTickExact to the bit; the time is the map's length.
+// engine): a read-only walk of the records of the map's published copy (conductor_copies.h),
+// which the main thread may edit and move meanwhile, that neither allocates, waits nor
+// touches the index above (main-thread state). The results are those of TickToSubframesExact
+// and SubframesToTickExact for the map last published, to the bit; the time is the map's
+// length.
 double TickToSubframesByWalk(const uint8_t* song, int64_t tick);
 int64_t SubframesToTickByWalk(double subframes, ConductorState* state, const uint8_t* song);
 

@@ -11,6 +11,7 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/sequencer_hooks.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
@@ -144,6 +145,8 @@ Handle ClockTest::MakeSong(const std::vector<TestTrack>& tracks,
     WriteU32BE(e + kTrackEventBytes, uint32_t(list.size()));
     e += length;
   }
+  // As reading a song does, the map is published to the real-time threads.
+  PublishConductorMap(reinterpret_cast<uint8_t*>(*song));
   return song;
 }
 

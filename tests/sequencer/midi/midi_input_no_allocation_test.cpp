@@ -12,6 +12,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
@@ -42,8 +43,10 @@ TEST_F(MidiInputNoAllocation, HostTimeStampsAllocateNothingWhileTheMainThreadEdi
     double baseSubframes = TickToSubframesExact(s, baseTick);
     double subframes = baseSubframes + 2000000000.0 / 1000.0 / gMicrosecondsPerSubframe;
     int64_t expected = SubframesToTickExact(subframes, &state, s);
-    // Stale again before the MIDI thread's stamp, as an edit that lands meanwhile leaves it.
+    // Stale again before the MIDI thread's stamp, as an edit that lands meanwhile leaves it;
+    // the song is not the current one, so its edit publishes it itself.
     NoteConductorMapChanged();
+    PublishConductorMap(s);
     uint32_t tick = 0;
     uint32_t allocations = 1;
     std::thread input([&] {

@@ -1,0 +1,64 @@
+// Copies of the conductor maps for the real-time threads (the clock, MIDI input time stamps,
+// the engine's render and the plug-ins' time queries).
+//
+// The main thread owns every map: it inserts and deletes records, and the map's block may grow
+// and move (the old memory is freed) at any time. A real-time thread therefore never reads a
+// map's block. The main thread publishes a copy of a map after every change
+// (NoteConductorMapChanged does it for the current song) and when a song starts to play; a
+// real-time thread holds the copy last published for the song's map handle while it walks it.
+//
+// Each map with a copy has a slot of two buffers: readers hold the current one (a reader count
+// per buffer), the main thread fills the other and then makes it current. A buffer is refilled
+// or resized only when no reader holds it; the main thread waits for that a bounded time and
+// otherwise keeps the last copy. A reader never waits, allocates or writes: it retries a
+// bounded number of times when a publication passes under it, and a map without a copy (or one
+// it could not hold) reads as a map without records.
+#pragma once
+
+#include <cstdint>
+
+#include "song/conductor/conductor_map.h"
+
+// Maps with a copy at once; the least recently published gives way to a new one.
+constexpr int32_t kConductorCopySlots = 16;
+
+// Main thread: copies song's map (the records in front of its first end record, as far as the
+// stated length and the block reach; a damaged map is read, never repaired here). Returns false
+// when nothing was published: no song or map, or a reader held the buffer past the wait.
+bool PublishConductorMap(const uint8_t* song);
+
+// A held copy: count records closed by an end record at map + count records.
+struct ConductorMapCopy {
+  const uint8_t* map = gEmptyConductorMap;
+  int32_t count = 0;
+  int16_t slot = -1;
+  int16_t buffer = 0;
+};
+
+// Any thread: holds the copy of song's map until ReleaseConductorMapCopy; gEmptyConductorMap
+// and no records without one.
+ConductorMapCopy HoldConductorMapCopy(const uint8_t* song);
+void ReleaseConductorMapCopy(ConductorMapCopy* copy);
+
+// The copy of song's map, held for a scope.
+class HeldConductorMap {
+ public:
+  explicit HeldConductorMap(const uint8_t* song);
+  ~HeldConductorMap();
+  HeldConductorMap(const HeldConductorMap&) = delete;
+  HeldConductorMap& operator=(const HeldConductorMap&) = delete;
+  const uint8_t* Records() const { return copy_.map; }
+  int32_t Count() const { return copy_.count; }
+  // Bytes of the records and the end record.
+  uint32_t Size() const { return uint32_t(copy_.count + 1) * kConductorRecordSize; }
+
+ private:
+  ConductorMapCopy copy_;
+};
+
+// The real-time forms of GetConductorStateAtInSong and TickToBarAndOffsetInSong: they read the
+// song's header and the copy of its map, and never repair, allocate or wait. The state's
+// master volume comes from the map's records alone (0 without one) and its record stays null.
+void ReadConductorStateAt(int32_t tick, const uint8_t* song, ConductorState* state);
+void ReadBarAndOffsetAt(const uint8_t* song, ConductorState* state, int32_t tick, int32_t* bar,
+                        int32_t* offset);

@@ -1,0 +1,190 @@
+// The real-time threads' reading of the conductor map while the main thread edits it: a
+// reader thread converts ticks and times and asks the tempo in force while the main thread
+// inserts thousands of tempo changes (the map's block grows and moves, and with the move
+// switch on every growth moves it); every answer must be one that some state of the map
+// gives. And a reader leaves a damaged map as it is: repairs are the main thread's.
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "conductor_fixture.h"
+#include "song/conductor/conductor_copies.h"
+
+namespace {
+
+constexpr int32_t kProbeTicks[] = {1, 2, 500, 1001, 2000, 4001, 7777, 12000, 30001, 64000};
+constexpr double kProbeTimes[] = {0.0, 1.5, 700.25, 2500.0, 9000.0, 20000.5, 41000.0, 77000.0, 150000.0, 300000.0};
+constexpr int32_t kProbes = int32_t(sizeof kProbeTicks / sizeof kProbeTicks[0]);
+
+// What one state of the map answers for each probe: a tick's time, a time's tick and the
+// tempo in force at the tick.
+struct Answers {
+  double subframes[kProbes];
+  int64_t tick[kProbes];
+  uint32_t tempo[kProbes];
+};
+
+// The answers of the main thread's conversions (the index and the map itself), or of the
+// real-time threads' (the walk and the state over the published copy).
+Answers AnswersOf(uint8_t* song, bool realTime = false) {
+  Answers a{};
+  for (int32_t p = 0; p < kProbes; ++p) {
+    int32_t tick = kProbeTicks[p];
+    ConductorState state;
+    if (realTime) {
+      a.subframes[p] = TickToSubframesByWalk(song, tick);
+      a.tick[p] = SubframesToTickByWalk(kProbeTimes[p], &state, song);
+      ReadConductorStateAt(tick, song, &state);
+    } else {
+      a.subframes[p] = TickToSubframesExact(song, tick);
+      a.tick[p] = SubframesToTickExact(kProbeTimes[p], &state, song);
+      GetConductorStateAtInSong(tick, song, &state);
+    }
+    a.tempo[p] = state.tempo;
+  }
+  return a;
+}
+
+Answers ReadAnswersOf(uint8_t* song) { return AnswersOf(song, true); }
+
+class ConductorCopies : public ConductorTest {
+ protected:
+  void TearDown() override { SetHandleMoveDebug(moveDebug_); }
+  bool moveDebug_ = GetHandleMoveDebug();
+};
+
+TEST_F(ConductorCopies, ARealTimeReaderAnswersAsSomeStateOfAMapTheMainThreadGrowsAndMoves) {
+  SetHandleMoveDebug(true);
+  uint8_t* song = Song();
+  std::vector<Answers> states = {AnswersOf(song)};
+
+  constexpr size_t kMaxPasses = 20000;
+  std::vector<Answers> seen(kMaxPasses);
+  std::atomic<size_t> passes{0};
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    size_t n = 0;
+    while (!done.load(std::memory_order_acquire) && n < kMaxPasses) seen[n++] = ReadAnswersOf(song);
+    passes.store(n);
+  });
+  // Tempo changes at random ticks (most land among the records already there), and now and
+  // then one deleted again.
+  std::mt19937 random(7);
+  for (int32_t edit = 0; edit < 3000; ++edit) {
+    if (edit % 10 == 9) {
+      DeleteConductorRecord(Map() + (random() % uint32_t(Count())) * kConductorRecordSize);
+    } else {
+      TempoAt(2 + int32_t(random() % 70000), 200 + int32_t(random() % 3000));
+    }
+    states.push_back(AnswersOf(song));
+  }
+  done.store(true, std::memory_order_release);
+  reader.join();
+
+  std::set<double> times[kProbes];
+  std::set<int64_t> ticks[kProbes];
+  std::set<uint32_t> tempos[kProbes];
+  for (const Answers& a : states) {
+    for (int32_t p = 0; p < kProbes; ++p) {
+      times[p].insert(a.subframes[p]);
+      ticks[p].insert(a.tick[p]);
+      tempos[p].insert(a.tempo[p]);
+    }
+  }
+  size_t n = passes.load();
+  ASSERT_GT(n, 0u);
+  int32_t wrong = 0;
+  for (size_t i = 0; i < n && wrong < 5; ++i) {
+    for (int32_t p = 0; p < kProbes; ++p) {
+      const Answers& a = seen[i];
+      bool known = times[p].count(a.subframes[p]) && ticks[p].count(a.tick[p]) && tempos[p].count(a.tempo[p]);
+      if (known) continue;
+      ++wrong;
+      ADD_FAILURE() << "pass " << i << ", tick " << kProbeTicks[p] << ": " << a.subframes[p] << " subframes, time "
+                    << kProbeTimes[p] << ": tick " << a.tick[p] << ", tempo " << a.tempo[p]
+                    << " is no state's answer";
+    }
+  }
+}
+
+// A copy a reader holds is never rewritten: a publication that would need its buffer waits
+// a bounded time and is kept back, and readers go on getting the copy last published.
+TEST_F(ConductorCopies, AHeldCopyStaysAsItIsWhileTheMainThreadPublishesAgain) {
+  TempoAt(1001, 600);
+  {
+    HeldConductorMap held(Song());
+    ASSERT_EQ(1, held.Count());
+    std::vector<uint8_t> bytes(held.Records(), held.Records() + held.Size());
+    TempoAt(2001, 2400);  // into the other buffer
+    TempoAt(3001, 900);   // that would be the held one
+    EXPECT_FALSE(PublishConductorMap(Song()));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(held.Records(), held.Records() + held.Size()));
+    HeldConductorMap now(Song());
+    EXPECT_EQ(2, now.Count());
+  }
+  EXPECT_TRUE(PublishConductorMap(Song()));
+  HeldConductorMap later(Song());
+  ASSERT_EQ(3, later.Count());
+  EXPECT_EQ(900, ConductorValue(later.Records() + 2 * kConductorRecordSize));
+  EXPECT_EQ(kConductorEnd, ConductorKind(later.Records() + 3 * kConductorRecordSize));
+}
+
+// A reader meets a map the main thread damaged (and has not yet repaired): it writes
+// nothing, neither the map nor the song, and answers as the map last published did.
+TEST_F(ConductorCopies, AReaderLeavesADamagedMapAsItIsAndAnswersAsTheLastGoodOne) {
+  struct Case {
+    const char* name;
+    void (*damage)(uint8_t* song, uint8_t* map);
+  };
+  const Case cases[] = {
+      {"the stated length reaches past the block",
+       [](uint8_t* song, uint8_t*) { WriteU32BE(song + kSongConductorLength, 0x10000); }},
+      {"the first record is of no known kind", [](uint8_t*, uint8_t* map) { map[kConductorKindOffset] = 9; }},
+      {"the end record is gone",
+       [](uint8_t* song, uint8_t* map) {
+         MakeConductorRecord(map + ReadU32BE(song + kSongConductorLength), kConductorKey, 0, 90000, 0x0200, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSongDatabase();
+    MeterAt(1, 6, 8);
+    TempoAt(1001, 600);
+    MeterAt(2881, 4, 4);
+    TempoAt(3001, 2400);
+    uint8_t* song = Song();
+    Answers before = ReadAnswersOf(song);
+    ConductorState meterBefore;
+    int32_t barBefore = 0, offsetBefore = 0;
+    ReadBarAndOffsetAt(song, &meterBefore, 5000, &barBefore, &offsetBefore);
+
+    c.damage(song, Map());
+    Handle map(ReadU32BE(song + kSongConductorMap));
+    std::vector<uint8_t> songBytes(song, song + kSongHeaderSize);
+    std::vector<uint8_t> mapBytes(*map, *map + GetHandleSize(map));
+    Answers after{};
+    ConductorState meter;
+    int32_t bar = 0, offset = 0;
+    std::thread reader([&] {
+      after = ReadAnswersOf(song);
+      ReadBarAndOffsetAt(song, &meter, 5000, &bar, &offset);
+    });
+    reader.join();
+    ASSERT_EQ(map.id, ReadU32BE(song + kSongConductorMap));
+    EXPECT_EQ(songBytes, std::vector<uint8_t>(song, song + kSongHeaderSize));
+    EXPECT_EQ(mapBytes, std::vector<uint8_t>(*map, *map + GetHandleSize(map)));
+    for (int32_t p = 0; p < kProbes; ++p) {
+      EXPECT_EQ(before.subframes[p], after.subframes[p]) << "tick " << kProbeTicks[p];
+      EXPECT_EQ(before.tick[p], after.tick[p]) << "time " << kProbeTimes[p];
+      EXPECT_EQ(before.tempo[p], after.tempo[p]) << "tick " << kProbeTicks[p];
+    }
+    EXPECT_EQ(barBefore, bar);
+    EXPECT_EQ(offsetBefore, offset);
+    EXPECT_EQ(meterBefore.beatsPerBar, meter.beatsPerBar);
+  }
+}
+
+}  // namespace
