@@ -47,6 +47,7 @@
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/threads/cooperative_threads.h"
+#include "platform/windows/font_panel.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
@@ -442,9 +443,12 @@ void StartUpApplication(int16_t) {
   if (gOpenDocumentQueue) PostCommandEvent(kOpenDocumentsCommand);
 }
 
-void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t) {
-  // The editors and the remote control have no reset of their own here, and the plug-in
-  // instruments are not marked for removal: they stay with the instrument table that is read.
+void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t hideFontPanel) {
+  // The editors and the remote control have no reset of their own here. The plug-in
+  // instruments are not marked for removal: the program's one table, read from the outputs
+  // file, holds the user's and the metronome click's, which would be lost at every start.
+  // A new workspace has no text the font panel would act on.
+  if (hideFontPanel && FPIsFontPanelVisible()) FPShowHideFontPanel();
   ResetUndoHistory();
   ResetArpSlots();
   if (rereadOutputs) TakeSavedOutputs();
