@@ -393,15 +393,15 @@ void StartUpApplication(int16_t) {
   // 30-31. The audio output drivers; the saved devices are chosen again and the built-in
   // synth plays through the output device; then the plug-ins are found (plug-ins new to the
   // information file are examined in the background, the idle pass takes their answers) and
-  // the recent list follows the new table. The master entry keeps the device kind it was read
-  // with: the default instrument device is not taken from the saved driver, so forcing the
-  // master onto it would route the master to a MIDI output.
+  // the recent list follows the new table. The master entry is made sure of again, forced:
+  // the first output of the default instrument device.
   // With the key of virtual key code 0 held down, the Sound Manager's driver is the only one
   // and no plug-ins are looked for.
   if (!InstallSoundManagerDriverIfChosen(nullptr)) {
     InstallAudioDrivers(nullptr);
     ConnectBuiltInSynthToOutput();
     ScanAllPlugins(false);
+    InitMasterEntry(true);
   }
   LoadRecentPlugins();
   RebuildChooserOrder(1);
