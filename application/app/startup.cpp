@@ -90,6 +90,7 @@
 #include "song/documents/document_open.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "media/instruments/track_instruments.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/song_database.h"
@@ -193,6 +194,27 @@ void CreateStartupInstrumentTable() {
   Handle table = NewHandleClearWithReserve(kInstrumentSize);
   if (!table) FatalMemoryStop(MemError());
   InstallMasterOnlyTable(table);
+}
+
+// A first start whose instruments leave the default output unplayed gets this many, on its
+// first channels.
+constexpr int32_t kDefaultInstrumentSet = 4;
+
+// How many instruments play through the default instrument device's kind.
+int32_t CountMatchingInstruments() {
+  int32_t count = 0;
+  for (int32_t i = 0; i < gInstrumentCount; ++i)
+    if (const uint8_t* record = GetInstrumentRecord(i); record && record[kInstDeviceKinds] == gDefaultInstrumentDevice[0])
+      ++count;
+  return count;
+}
+
+// Instruments on channels 0 .. count - 1 of the default instrument device; a full table
+// stops it.
+void CreateDefaultInstrumentSet(int32_t count) {
+  for (int32_t channel = 0; channel < count; ++channel)
+    if (CreateTrackInstrument(nullptr, gDefaultInstrumentDevice[0], gDefaultInstrumentDevice[1], uint8_t(channel)) != noErr)
+      return;
 }
 
 
@@ -384,7 +406,8 @@ void StartUpApplication(int16_t) {
   InstallStartupHelpTags();
   Handle layout = Handle();
   OSErr status = noErr;
-  if (ReadPreferencesData(&layout, &status)) RestoreTransformController(&gPrefsSettings);
+  const bool prefsTaken = ReadPreferencesData(&layout, &status) != 0;
+  if (prefsTaken) RestoreTransformController(&gPrefsSettings);
   Handle lastJukeboxFile = gJukeboxSetupResource;
   if (lastJukeboxFile && HandToHand(&lastJukeboxFile) != noErr) lastJukeboxFile = Handle();
   InstallJukeboxHandlers(lastJukeboxFile);
@@ -428,8 +451,10 @@ void StartUpApplication(int16_t) {
   // saved asks nothing: a new user plays on the default device.
   if (RunAudioSetupAtStartup()) ApplyTimebaseOption(kTimebaseAfterAudioSetup);
   // 34-36. The saved insert racks were opened with the workspace (step 32's song switch). The
-  // plug-in information file asks for no second scan, and no default instruments are made for
-  // a first start: the instruments come from the MIDI ports (step 25).
+  // plug-in information file asks for no second scan. A first start (no preferences taken)
+  // whose instruments leave the default output unplayed gets the default set on it.
+  if (!prefsTaken && CountMatchingInstruments() == 0 && !NoOutputDeviceAvailable())
+    CreateDefaultInstrumentSet(kDefaultInstrumentSet);
   // 37. ReWire opens, and the remote control's global list is read from its preferences.
   RunReWireCommand(kReWireOpen);
   StartRemoteControl();
