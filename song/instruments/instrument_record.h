@@ -55,8 +55,8 @@ constexpr int32_t kInstTakeProgram = 164;     // u32 program for tracks to take
 constexpr int32_t kInstVolumeCurve = 168;     // u32 gain-curve value of the volume
 constexpr int32_t kInstMeterLevel = 176;      // i16 run time
 constexpr int32_t kInstDriverProcs = 180;     // u32 x 8: DriverProcId of part p, run time
+constexpr int32_t kInstLaneChoice = 212;      // i16 the lane the entry's panes show (0 until chosen)
 constexpr int32_t kInstInsertRack = 244;      // handle: the entry's insert rack
-constexpr int32_t kInstLaneChoice = 248;      // i16 the lane the entry's panes show (0 until chosen)
 constexpr int32_t kInstDisplayNumber = 252;   // u16 position among the numbered entries
 constexpr int32_t kInstNoDisplayNumber = 254; // u8 non-zero: left out of the numbering
 
