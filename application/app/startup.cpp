@@ -47,6 +47,7 @@
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/threads/cooperative_threads.h"
+#include "platform/windows/font_panel.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
@@ -89,6 +90,7 @@
 #include "song/documents/document_open.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "media/instruments/track_instruments.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/song_database.h"
@@ -192,6 +194,27 @@ void CreateStartupInstrumentTable() {
   Handle table = NewHandleClearWithReserve(kInstrumentSize);
   if (!table) FatalMemoryStop(MemError());
   InstallMasterOnlyTable(table);
+}
+
+// A first start whose instruments leave the default output unplayed gets this many, on its
+// first channels.
+constexpr int32_t kDefaultInstrumentSet = 4;
+
+// How many instruments play through the default instrument device's kind.
+int32_t CountMatchingInstruments() {
+  int32_t count = 0;
+  for (int32_t i = 0; i < gInstrumentCount; ++i)
+    if (const uint8_t* record = GetInstrumentRecord(i); record && record[kInstDeviceKinds] == gDefaultInstrumentDevice[0])
+      ++count;
+  return count;
+}
+
+// Instruments on channels 0 .. count - 1 of the default instrument device; a full table
+// stops it.
+void CreateDefaultInstrumentSet(int32_t count) {
+  for (int32_t channel = 0; channel < count; ++channel)
+    if (CreateTrackInstrument(nullptr, gDefaultInstrumentDevice[0], gDefaultInstrumentDevice[1], uint8_t(channel)) != noErr)
+      return;
 }
 
 
@@ -383,7 +406,8 @@ void StartUpApplication(int16_t) {
   InstallStartupHelpTags();
   Handle layout = Handle();
   OSErr status = noErr;
-  if (ReadPreferencesData(&layout, &status)) RestoreTransformController(&gPrefsSettings);
+  const bool prefsTaken = ReadPreferencesData(&layout, &status) != 0;
+  if (prefsTaken) RestoreTransformController(&gPrefsSettings);
   Handle lastJukeboxFile = gJukeboxSetupResource;
   if (lastJukeboxFile && HandToHand(&lastJukeboxFile) != noErr) lastJukeboxFile = Handle();
   InstallJukeboxHandlers(lastJukeboxFile);
@@ -392,15 +416,15 @@ void StartUpApplication(int16_t) {
   // 30-31. The audio output drivers; the saved devices are chosen again and the built-in
   // synth plays through the output device; then the plug-ins are found (plug-ins new to the
   // information file are examined in the background, the idle pass takes their answers) and
-  // the recent list follows the new table. The master entry keeps the device kind it was read
-  // with: the default instrument device is not taken from the saved driver, so forcing the
-  // master onto it would route the master to a MIDI output.
+  // the recent list follows the new table. The master entry is made sure of again, forced:
+  // the first output of the default instrument device.
   // With the key of virtual key code 0 held down, the Sound Manager's driver is the only one
   // and no plug-ins are looked for.
   if (!InstallSoundManagerDriverIfChosen(nullptr)) {
     InstallAudioDrivers(nullptr);
     ConnectBuiltInSynthToOutput();
     ScanAllPlugins(false);
+    InitMasterEntry(true);
   }
   LoadRecentPlugins();
   RebuildChooserOrder(1);
@@ -429,8 +453,10 @@ void StartUpApplication(int16_t) {
   // answer the set-up: the trouble is said on stderr and the start goes on.
   if (RunAudioSetupAtStartup(!IsScreenUnseen())) ApplyTimebaseOption(kTimebaseAfterAudioSetup);
   // 34-36. The saved insert racks were opened with the workspace (step 32's song switch). The
-  // plug-in information file asks for no second scan, and no default instruments are made for
-  // a first start: the instruments come from the MIDI ports (step 25).
+  // plug-in information file asks for no second scan. A first start (no preferences taken)
+  // whose instruments leave the default output unplayed gets the default set on it.
+  if (!prefsTaken && CountMatchingInstruments() == 0 && !NoOutputDeviceAvailable())
+    CreateDefaultInstrumentSet(kDefaultInstrumentSet);
   // 37. ReWire opens, and the remote control's global list is read from its preferences.
   RunReWireCommand(kReWireOpen);
   StartRemoteControl();
@@ -444,9 +470,12 @@ void StartUpApplication(int16_t) {
   if (gOpenDocumentQueue) PostCommandEvent(kOpenDocumentsCommand);
 }
 
-void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t) {
-  // The editors and the remote control have no reset of their own here, and the plug-in
-  // instruments are not marked for removal: they stay with the instrument table that is read.
+void InitializeSongWorkspace(int16_t, int16_t rereadOutputs, int16_t hideFontPanel) {
+  // The editors and the remote control have no reset of their own here. The plug-in
+  // instruments are not marked for removal: the program's one table, read from the outputs
+  // file, holds the user's and the metronome click's, which would be lost at every start.
+  // A new workspace has no text the font panel would act on.
+  if (hideFontPanel && FPIsFontPanelVisible()) FPShowHideFontPanel();
   ResetUndoHistory();
   ResetArpSlots();
   if (rereadOutputs) TakeSavedOutputs();

@@ -32,6 +32,7 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/events/seq_event.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -292,16 +293,23 @@ void HandleLaneTitleClick(Point where) {
   }
   int32_t choice = RunDataKindPopup(gLaneController, kind, false, where);
   if (choice < -kSpecialEntries || choice == gLaneController) return;
+  ApplyLaneTitleChoice(choice, kind);
+  DrawLaneTitle();
+  InvalidateEditorAndLanes();
+}
+
+void ApplyLaneTitleChoice(int32_t choice, int32_t kind) {
   SelectLaneController(choice);
   if (kind == kLaneController && gCurrentPaneSlot == 0) StoreTrackLaneController(choice);
   if (kind == kLanePluginParameter) {
     uint32_t shown = uint32_t(choice);
     AccessChainPluginTag(GetFocusedChainHead(), GetPanePluginIndex(), &shown, 1);
   }
-  // The instrument record's layout (song/instruments) places no lane bytes, so an instrument or
-  // plug-in pane keeps the choice itself.
-  DrawLaneTitle();
-  InvalidateEditorAndLanes();
+  // An entry's row (an aux bus or the master) keeps the choice in the entry's record, where
+  // every row of it, and the song's next opening, find it again.
+  if (gCurrentPaneSlot > 0)
+    if (uint8_t* entry = GetInstrumentRecord(gInstrumentCount + gCurrentPaneSlot - 1))
+      InstrumentView(entry).SetLaneChoice(int16_t(choice));
 }
 
 bool ChoosePanePlugin(Handle rack, int32_t index) {

@@ -42,6 +42,10 @@ std::vector<int32_t> GetListedControllers(int32_t current, bool listAll, uint8_t
 // A click on the lane title in the info strip: the pop-up of the lane's choices; with Option in
 // the plug-in parameter lane, the range dialog of its parameter (lane_parameter_dialog.h).
 void HandleLaneTitleClick(Point where);
+// A choice of the lane title's pop-up for a lane of the kind: it becomes the lane controller,
+// the track's (controller lane of a track pane), the plug-in's shown parameter (parameter
+// lane) and the entry's lane (a pane of an aux bus or the master).
+void ApplyLaneTitleChoice(int32_t choice, int32_t kind);
 // The pop-up of controllers, parameters or buses for the lane kind at where; the chosen
 // entry, or a value below -4 when nothing was chosen.
 int32_t RunDataKindPopup(int32_t current, int32_t kind, bool listAll, Point where);

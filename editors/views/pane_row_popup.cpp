@@ -73,10 +73,13 @@ void RowChoiceText(int32_t c, Str255 text) {
   CopyPString(entry && InstrumentView(entry).Name()[0] ? InstrumentView(entry).Name() : GetInstrumentDefaultName(n), text, 255);
 }
 
-// A track row shows what its lanes showed for the track; an entry's row starts on its first
-// lane (the entries keep no lane of their own yet).
+// A track row shows what its lanes showed for the track, an entry's row the lane chosen last
+// for the entry.
 void SelectRowLane(int32_t c) {
-  if (c >= kFirstEntryRowChoice) return SelectLaneController(0);
+  if (c >= kFirstEntryRowChoice) {
+    uint8_t* entry = EntryAfterInstruments(c - kFirstEntryRowChoice);
+    return SelectLaneController(entry ? InstrumentView(entry).LaneChoice() : 0);
+  }
   if (!gCurrentTrack) return;
   SelectLaneController(ReadU16BE(gCurrentTrack + kTrackLaneController));
   if (gCurrentViewMode == 2 || gCurrentViewMode == kControllerViewMode) PickUsedLaneController();

@@ -55,6 +55,7 @@ constexpr int32_t kInstTakeProgram = 164;     // u32 program for tracks to take
 constexpr int32_t kInstVolumeCurve = 168;     // u32 gain-curve value of the volume
 constexpr int32_t kInstMeterLevel = 176;      // i16 run time
 constexpr int32_t kInstDriverProcs = 180;     // u32 x 8: DriverProcId of part p, run time
+constexpr int32_t kInstLaneChoice = 212;      // i16 the lane the entry's panes show (0 until chosen)
 constexpr int32_t kInstInsertRack = 244;      // handle: the entry's insert rack
 constexpr int32_t kInstDisplayNumber = 252;   // u16 position among the numbered entries
 constexpr int32_t kInstNoDisplayNumber = 254; // u8 non-zero: left out of the numbering
@@ -144,6 +145,8 @@ struct InstrumentView : RecordView {
   void SetDriverProc(int p, uint32_t id) { SetU32(kInstDriverProcs + 4 * p, id); }
   Handle InsertRack() const { return Handle(U32(kInstInsertRack)); }
   void SetInsertRack(Handle h) { SetU32(kInstInsertRack, h.id); }
+  int16_t LaneChoice() const { return I16(kInstLaneChoice); }
+  void SetLaneChoice(int16_t n) { SetI16(kInstLaneChoice, n); }
   Handle PanAssignment() const { return Handle(U32(kInstPanAssignment)); }
   Handle VolumeAssignment() const { return Handle(U32(kInstVolumeAssignment)); }
   uint16_t DisplayNumber() const { return U16(kInstDisplayNumber); }

@@ -5,11 +5,15 @@
 // the kind, slot and mode of the row chosen.
 #include <gtest/gtest.h>
 
+#include "editors/lanes/lane_controllers.h"
+#include "editors/lanes/lane_scale.h"
 #include "editors/panes/pane_headers.h"
+#include "editors/timeline/lane_values.h"
 #include "editors/tracklist/track_menus.h"
 #include "editors/views/pane_header_clicks.h"
 #include "editors/views/pane_row_popup.h"
 #include "editors/views/view_modes.h"
+#include "platform/memory/byte_order.h"
 #include "platform/quickdraw/ports.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "song/conductor/conductor_map.h"
@@ -187,6 +191,29 @@ TEST_F(PaneHeaderMenus, EachRowChoiceShowsItsRow) {
     EXPECT_EQ(c.slot, gCurrentPaneSlot) << c.choice;
     EXPECT_EQ(c.mode, gCurrentViewMode) << c.choice;
   }
+}
+
+// The lane chosen on an entry's row is kept in the entry's record: the row shows it again
+// after other rows were shown, an entry never chosen for shows its first lane, and each entry
+// keeps its own (a parameter-lane special entry, negative, among them).
+TEST_F(PaneHeaderMenus, AnEntrysRowShowsTheLaneLastChosenForIt) {
+  ASSERT_EQ(noErr, SetAuxBusCount(2, kDeviceKindPlugin, 0, false));
+  SelectEditorPane(0);
+  WriteU16BE(gCurrentTrack + kTrackLaneController, 7);
+  ApplyPaneRowChoice(5);  // the first bus
+  ApplyLaneTitleChoice(3, GetCurrentLaneKind());
+  ApplyPaneRowChoice(7);  // the master
+  ApplyLaneTitleChoice(-2, GetCurrentLaneKind());
+  struct Case { int32_t choice; int32_t lane; };
+  const Case cases[] = {{kTrackRowChoice, 7}, {6, 0}, {5, 3}, {7, -2}, {kTrackRowChoice, 7}, {5, 3}};
+  for (const Case& c : cases) {
+    ApplyPaneRowChoice(c.choice);
+    EXPECT_EQ(c.lane, gLaneController) << c.choice;
+    EXPECT_EQ(c.lane, gEditorPanes[0].lane) << c.choice;
+  }
+  EXPECT_EQ(3, InstrumentView(GetInstrumentRecord(gInstrumentCount)).LaneChoice());
+  EXPECT_EQ(0, InstrumentView(GetInstrumentRecord(gInstrumentCount + 1)).LaneChoice());
+  EXPECT_EQ(-2, InstrumentView(GetMasterEntry()).LaneChoice());
 }
 
 }  // namespace

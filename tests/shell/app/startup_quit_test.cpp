@@ -58,6 +58,7 @@
 #include "toolkit/windows/window_sizing.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
+#include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/documents/document_open.h"
 #include "song/documents/document_writer.h"
@@ -433,6 +434,26 @@ TEST_F(StartupQuitTest, NewSongsTakeThePreferredOutputOfTheLastSession) {
 // File > New does not keep the instruments of the document before it: it takes the table the
 // last quit kept in the outputs file; without that file a document's table gives way to none,
 // while a table the user made in the program stays.
+// Start-up makes sure of the master again, forced: whatever output the kept table gave it, it
+// is back on the first output of the default instrument device, marked ready.
+TEST_F(StartupQuitTest, StartUpPutsTheMasterBackOnTheDefaultDevice) {
+  StartUpApplication(40);
+  uint8_t* master = GetMasterEntry();
+  ASSERT_NE(master, nullptr);
+  master[kInstPorts] = 3;
+  master[kInstDeviceKinds] = uint8_t(gDefaultInstrumentDevice[0] == kDeviceKindAudio ? kDeviceKindNoOutput : kDeviceKindAudio);
+  master[kInstFlags] |= kInstFlagMasterReady;
+  QuitApplication(0);
+  gQuitFlag = 0;
+  StartUpApplication(40);
+  master = GetMasterEntry();
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(0, master[kInstPorts]);
+  EXPECT_EQ(gDefaultInstrumentDevice[0], master[kInstDeviceKinds]);
+  EXPECT_TRUE(master[kInstFlags] & kInstFlagMasterReady);
+  QuitApplication(0);
+}
+
 TEST_F(StartupQuitTest, FileNewTakesTheInstrumentsTheLastQuitKept) {
   StartUpApplication(40);
   ASSERT_EQ(noErr, CreateInstrumentTable(3, 18));

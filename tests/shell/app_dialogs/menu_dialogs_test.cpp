@@ -17,6 +17,7 @@
 #include "application/menus/menu_state.h"
 #include "application/menus/notepad_menu.h"
 #include "base/app_state.h"
+#include "song/model/song_context.h"
 #include "platform/quickdraw/text.h"
 #include "platform/windows/font_panel.h"
 #include "toolkit/drawing/text_drawing.h"
@@ -161,6 +162,15 @@ TEST_F(AppTest, FontPanelChoosesTheListFont) {
 
   EXPECT_EQ(noErr, DispatchMenuCommand(kJustificationMenuId, kShowFontsItem));
   EXPECT_FALSE(FPIsFontPanelVisible()) << "Show Fonts again hides the panel";
+
+  // File > New puts the panel away; Show Fonts brings it back.
+  EXPECT_EQ(noErr, DispatchMenuCommand(kJustificationMenuId, kShowFontsItem));
+  ASSERT_TRUE(FPIsFontPanelVisible());
+  gSongModified = 0;
+  EXPECT_EQ(noErr, HandleFileMenu(kFileNewItem));
+  EXPECT_FALSE(FPIsFontPanelVisible()) << "File > New hides the font panel";
+  EXPECT_EQ(noErr, DispatchMenuCommand(kJustificationMenuId, kShowFontsItem));
+  EXPECT_TRUE(FPIsFontPanelVisible()) << "and Show Fonts shows it again";
   QuitApplication(0);
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -110,6 +111,54 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   EXPECT_FALSE(zarin_test::ReadWholeFile(saved).empty()) << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
+}
+
+// The instrument count of the dump's instrument-window line (-1 without it) and the channel of
+// each shown strip, in strip order.
+int InstrumentCount(const std::string& dump) {
+  std::vector<std::string> lines = DumpLines(dump, "instrumentwindow");
+  std::istringstream in(lines.empty() ? "" : lines[0]);
+  int part = 0, count = -1;
+  in >> part >> count;
+  return in ? count : -1;
+}
+// The channel of each shown strip, by the strip's table index.
+std::map<int, int> StripChannels(const std::string& dump) {
+  std::map<int, int> channels;
+  for (const std::string& line : DumpLines(dump, "strip")) {
+    std::istringstream in(line);
+    int index = 0, volume = 0, pan = 0, flags = 0, options = 0, channel = -1;
+    if (in >> index >> volume >> pan >> flags >> options >> channel) channels[index] = channel;
+  }
+  return channels;
+}
+
+// A first start, in a home without settings, makes four instruments on the first four
+// channels of the default output; the next start takes the instruments it kept and makes none.
+TEST_F(FirstContact, AFirstStartMakesFourInstrumentsAndTheNextKeepsThem) {
+  constexpr int kInstrumentWindowKind = 6;
+  ASSERT_TRUE(Start({}));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  x.Chord({"Control_L"}, "6");  // Window > Instruments
+  std::string dump = Until([](const std::string& d) {
+    return WindowOfKind(d, kInstrumentWindowKind).visible && InstrumentCount(d) >= 4 && StripChannels(d).count(0);
+  });
+  EXPECT_EQ(InstrumentCount(dump), 4) << dump << Errors();
+  // The window shows as many strips as it has room for, the master's last.
+  int shown = 0;
+  for (const auto& [index, channel] : StripChannels(dump)) {
+    if (index >= 4) continue;
+    EXPECT_EQ(index, channel) << "instrument " << index << "'s channel\n" << dump;
+    ++shown;
+  }
+  EXPECT_GE(shown, 3) << dump;
+  x.Chord({"Control_L"}, "q");
+  ASSERT_EQ(program.Wait(kProgramWait), 0) << Errors();
+
+  ASSERT_TRUE(Start({}));
+  dump = Until([](const std::string& d) { return InstrumentCount(d) >= 0 && WindowOfKind(d, 4).visible; });
+  EXPECT_EQ(InstrumentCount(dump), 4) << "the kept instruments, no second set\n" << dump << Errors();
+  program.Terminate();
 }
 
 // In a text field Control-A selects all: what is typed next replaces it. The open dialog's

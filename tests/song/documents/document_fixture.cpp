@@ -347,6 +347,7 @@ void DocumentTest::BuildRichDocument() {
   InstrumentView(GetInstrumentRecord(1)).SetInsertRack(MakePluginRecord(21));
   WriteU32BE(GetInstrumentRecord(0) + kInstPanAssignment, NewFilledHandle(6, 1).id);
   WriteU32BE(GetInstrumentRecord(2) + kInstVolumeAssignment, NewFilledHandle(7, 2).id);
+  InstrumentView(GetMasterEntry()).SetLaneChoice(-3);  // the lane its row shows
 
   SetDocumentSlot(kNotepadSlot, NewFilledHandle(100, 1));
   SetDocumentSlot(kRemoteControlSlot, NewFilledHandle(30, 2));
