@@ -209,6 +209,11 @@ class PluginWindows : public ::testing::Test {
     ASSERT_TRUE(acceptance::SearchInChooser(session, kSearch)) << "the search leaves one row, not "
                                                                << ShownChooserRows(session.x()) << "\n" << session.Errors();
   }
+  // The chooser's first row dragged onto the song's first track.
+  void DropChooserRowOnFirstTrack() {
+    session.x().Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  }
   // The contextual menu of the chooser's first row, and its item that far below the click.
   void ChooseRowMenuItem(int below) {
     program_test::XServer& x = session.x();
@@ -232,8 +237,7 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   SearchInChooser();
   if (HasFatalFailure()) return;
   // The search leaves the one plug-in: its row is the first.
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  DropChooserRowOnFirstTrack();
   std::vector<program_test::SavedPlugin> before = FirstTrackPlugins(SavedSong(session, "with-plugin"));
   ASSERT_EQ(1u, before.size()) << "the dropped plug-in is in the track's rack\n" << session.Errors();
   EXPECT_EQ(session.PluginLink(kLspPlugin), before[0].file) << "the searched plug-in was dragged";
@@ -389,8 +393,7 @@ TEST_F(PluginWindows, AMixerRowDraggedOntoAnotherTrackMovesThePluginThere) {
   const size_t tracksBefore = program_test::DocumentTracks(SavedSong(session, "plain")).size();
   ChooseRowMenuItem(kNewTrackItemBelow);
   if (HasFatalFailure()) return;
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  DropChooserRowOnFirstTrack();
   auto before = program_test::DocumentTrackPlugins(SavedSong(session, "on-first"));
   ASSERT_EQ(tracksBefore + 1, before.size()) << "a new track\n" << session.Errors();
   ASSERT_EQ(1u, before[0].size()) << "the dropped plug-in is in the first track's rack";
@@ -419,8 +422,7 @@ TEST_F(PluginWindows, TwoEditorsOpenedWithoutKeptPlacesDoNotCoverEachOther) {
   program_test::XServer& x = session.x();
   SearchInChooser();
   if (HasFatalFailure()) return;
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  DropChooserRowOnFirstTrack();
   session.Key("7", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
   constexpr int kButtonWidth = 48, kButtonHeight = 14;
@@ -429,8 +431,7 @@ TEST_F(PluginWindows, TwoEditorsOpenedWithoutKeptPlacesDoNotCoverEachOther) {
                                               buttonLeft + kButtonWidth, kMixerTop + kEditorButtonY + kButtonHeight / 2);
   ASSERT_EQ(size_t(kButtonWidth * kButtonHeight), button.size());
   ASSERT_GT(std::set<uint32_t>(button.begin(), button.end()).size(), 1u) << "no editor button there";
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  DropChooserRowOnFirstTrack();
   // The button's dark pixels (its frame and label): a row's shade behind them differs.
   auto dark = [](uint32_t p) { return ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) < 3 * 80; };
   auto matches = [&](const std::vector<uint32_t>& column, int y) {
