@@ -389,6 +389,15 @@ bool LoadComponentPreset(PluginInstance* instance) {
   return true;
 }
 
+// The preset of an item of the pop-up (menu kProgramMenuId) or of a folder's submenu applied.
+bool ApplyChosenPreset(PluginInstance* instance, MenuID menu, int16_t item) {
+  const PresetTree tree = LayOutPresets(instance);
+  int32_t k = EntryOfItem(instance, tree, menu == kProgramMenuId ? kPopUpMenu : int32_t(menu - kFolderMenuIdBase), item);
+  if (k < 0 || ApplyPluginPreset(instance, k) != noErr) return false;
+  ChangedProgram();
+  return true;
+}
+
 }  // namespace
 
 bool DoProgramPopupItem(PluginInstance* instance, int16_t item) {
@@ -404,17 +413,12 @@ bool DoProgramPopupItem(PluginInstance* instance, int16_t item) {
     if (saved) ChangedProgram();
     return saved;
   }
-  return DoProgramPopupChoice(instance, kProgramMenuId, item);
+  return ApplyChosenPreset(instance, kProgramMenuId, item);
 }
 
 bool DoProgramPopupChoice(PluginInstance* instance, MenuID menu, int16_t item) {
   if (instance == nullptr) return false;
-  if (menu == kProgramMenuId && item <= kProgramItemsBefore) return DoProgramPopupItem(instance, item);
-  const PresetTree tree = LayOutPresets(instance);
-  int32_t k = EntryOfItem(instance, tree, menu == kProgramMenuId ? kPopUpMenu : int32_t(menu - kFolderMenuIdBase), item);
-  if (k < 0 || ApplyPluginPreset(instance, k) != noErr) return false;
-  ChangedProgram();
-  return true;
+  return menu == kProgramMenuId ? DoProgramPopupItem(instance, item) : ApplyChosenPreset(instance, menu, item);
 }
 
 bool RunProgramPopup(PluginInstance* instance, Point where) {

@@ -453,6 +453,8 @@ TEST_F(ComponentPresetFiles, ThePopUpShowsPresetFoldersAsSubmenusAndAPresetThere
 
   ASSERT_NE(booth, Values(fresh));
   EXPECT_FALSE(DoProgramPopupItem(fresh, int16_t(userFrom + 2))) << "a folder's item applies nothing";
+  EXPECT_FALSE(DoProgramPopupItem(fresh, kProgramItemHeading)) << "nor does the heading";
+  EXPECT_FALSE(DoProgramPopupChoice(fresh, smallId, 2)) << "nor an item past a submenu's end";
   ASSERT_TRUE(DoProgramPopupChoice(fresh, smallId, 1));
   EXPECT_EQ(booth, Values(fresh));
   EXPECT_EQ("Booth", std::string(reinterpret_cast<const char*>(fresh->name + 1), fresh->name[0]));
