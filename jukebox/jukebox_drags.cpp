@@ -1,12 +1,15 @@
 // Dragging into, out of and within the jukebox's list: files and folders dropped on the list
 // go in at the drop row (a folder walked, an alias resolved); the marked rows dragged within
 // the list move to the drop row in their list order; dragged out, the marked rows go as
-// files. The drop row is shown by a 3-pixel band drawn in exclusive-or.
+// files, and leave the list when another application takes them with a move. The drop row is
+// shown by a 3-pixel band drawn in exclusive-or.
 #include "jukebox/jukebox_drags.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "base/error_report.h"
 
 #include "jukebox/jukebox_list_display.h"
 #include "jukebox/jukebox_window.h"
@@ -172,6 +175,41 @@ OSErr AddJukeboxDragFlavors(DragRef drag, DragItemRef item, int32_t entry, Flavo
   return AddDragItemFlavor(drag, item, kDragFlavorTypeHFS, &flavor, sizeof flavor, flags);
 }
 
+namespace {
+
+// Moves every marked file (at most count, in row order) to the desktop's trash. A file that
+// cannot go is unmarked, except a missing one when missingIsGone (another application took
+// it away), which keeps its mark. 0 or the first error.
+OSErr TrashMarked(int32_t count, bool missingIsGone) {
+  OSErr first = noErr;
+  for (int32_t row = 0; row < gJukeboxRowCount && count > 0; ++row) {
+    JukeboxEntryView e = JukeboxEntryAt(GetJukeboxRowEntry(row));
+    if (!e || !(e.Flags() & kJukeboxMarked)) continue;
+    --count;
+    FSSpec file;
+    e.GetSpec(&file);
+    FSRef ref;
+    OSErr err = FSpMakeFSRef(&file, &ref);
+    if (err == fnfErr && missingIsGone) continue;
+    if (err == noErr) err = OSErr(FSMoveObjectToTrashSync(&ref, nullptr, 0));
+    if (err == noErr) continue;
+    e.SetFlags(uint8_t(e.Flags() & ~kJukeboxMarked));
+    if (first == noErr) first = err;
+  }
+  return first;
+}
+
+// The marked files were moved out to another application of the desktop: what is still in
+// its place goes to the trash, as a move's source gives up its copy, and the rows leave the
+// list.
+void FinishMoveOut() {
+  OSErr err = TrashMarked(gJukeboxEntryCount, true);
+  HandleJukeboxDialogItem(nullptr, kJukeboxRemoveMarkedItem, 0);
+  if (err != noErr) ReportError(err);
+}
+
+}  // namespace
+
 bool DragMarkedJukeboxFiles(const EventRecord* event) {
   DragRef drag = nullptr;
   if (NewDrag(&drag) != noErr) return false;
@@ -194,11 +232,15 @@ bool DragMarkedJukeboxFiles(const EventRecord* event) {
     DisposeRgn(one);
   }
   OSErr err = items > 0 ? OSErr(noErr) : OSErr(kDragNotAccepted);
+  // Another application of the desktop may take the files away (its trash among them).
+  if (err == noErr) SetDragAllowableActions(drag, kDragActionCopy | kDragActionMove, false);
   gDraggingOut = true;
   // The rows' pixels follow the pointer (the list's window is the current port).
   GWorldPtr image = err == noErr ? AttachDragImage(drag, GetWindowFromPort(GetQDGlobalsThePort()), region, event->where) : nullptr;
   if (err == noErr) err = TrackDrag(drag, event, region);
   gDraggingOut = false;
+  DragActions action = kDragActionNothing;
+  if (err == noErr && GetDragDropAction(drag, &action) == noErr && action == kDragActionMove) FinishMoveOut();
   DisposeRgn(region);
   DisposeDrag(drag);
   if (image) DisposeGWorld(image);
@@ -213,23 +255,7 @@ void ScrollJukeboxStep() {
   if (GetControl32BitValue(bar) != before) JukeboxScrollAction(bar, kControlIndicatorPart);
 }
 
-OSErr TrashMarkedJukeboxFiles(int32_t count) {
-  OSErr first = noErr;
-  for (int32_t row = 0; row < gJukeboxRowCount && count > 0; ++row) {
-    JukeboxEntryView e = JukeboxEntryAt(GetJukeboxRowEntry(row));
-    if (!e || !(e.Flags() & kJukeboxMarked)) continue;
-    --count;
-    FSSpec file;
-    e.GetSpec(&file);
-    FSRef ref;
-    OSErr err = FSpMakeFSRef(&file, &ref);
-    if (err == noErr) err = OSErr(FSMoveObjectToTrashSync(&ref, nullptr, 0));
-    if (err == noErr) continue;
-    e.SetFlags(uint8_t(e.Flags() & ~kJukeboxMarked));
-    if (first == noErr) first = err;
-  }
-  return first;
-}
+OSErr TrashMarkedJukeboxFiles(int32_t count) { return TrashMarked(count, false); }
 
 void InstallJukeboxDragHandlers(WindowRef window) {
   InstallTrackingHandler(TrackJukeboxDrag, window, nullptr);

@@ -21,6 +21,8 @@ void ScrollJukeboxStep();
 // the file, and its file record; 80 bytes). paramErr for an entry outside the list.
 OSErr AddJukeboxDragFlavors(DragRef drag, DragItemRef item, int32_t entry, FlavorFlags flags);
 // Drags the marked rows (each an 'hfs ' item of its file); true when the drag was completed.
+// Another application of the desktop that takes them with a move (a file manager's trash, a
+// folder) takes them out of the list: the files it left in place go to the desktop's trash.
 bool DragMarkedJukeboxFiles(const EventRecord* event);
 // Moves every marked file to the desktop's trash (at most count of them, in row order); a file
 // that cannot be moved is unmarked, so that removing the marked rows keeps it listed. 0 or

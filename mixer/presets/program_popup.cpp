@@ -1,5 +1,7 @@
 #include "mixer/presets/program_popup.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/resources/resource_manager.h"
+#include "platform/text/pascal_strings.h"
 #include "platform/text/text_case.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_host_hooks.h"
@@ -31,6 +34,8 @@
 namespace {
 
 constexpr MenuID kProgramMenuId = 31923;
+// The folders' submenus: this id and on, in the order the folders are met.
+constexpr MenuID kFolderMenuIdBase = 32400;
 constexpr int16_t kSaveDialogKind = 2;
 constexpr OSType kComponentPresetFileType = FourCC("aupr");
 constexpr int16_t kCheckMark = 0x12;
@@ -44,23 +49,162 @@ void AppendText(MenuRef menu, int16_t item, bool enabled) {
   if (!enabled) DisableMenuItem(menu, CountMenuItems(menu));
 }
 
-// The menu item of preset k: after the three save items, one further after the separator.
-int16_t ItemOfPreset(const PluginInstance* instance, int32_t k) {
-  return int16_t(k + kProgramItemsBefore + 1 + (k >= CountFactoryPresets(instance) ? 1 : 0));
+// The pop-up's presets as a tree: a component's preset files that lie in sub-folders of its
+// preset folder go into a submenu per folder (nested as the folders are, a folder of the same
+// name in several domains being one), each listed at its first preset; every other preset
+// lies in the pop-up itself, one after the other. A menu's entry is a preset (k of both
+// lists) or a folder (-1 - its index in folders).
+struct PresetTree {
+  std::vector<std::string> folders;              // "a", "a/b": the folders, in the order met
+  std::vector<std::vector<int32_t>> entries;     // per folder, then the pop-up's user part last
+  std::vector<std::pair<int32_t, int16_t>> places;  // per preset: its menu (-1 the pop-up) and item
+};
+
+constexpr int32_t kPopUpMenu = -1;
+
+// The folders below its domain's preset folder that hold the file of user slot `slot`.
+std::vector<std::string> PresetFolders(const PluginInstance* instance, int32_t slot) {
+  Handle user = instance->secondHandle;
+  const PluginInfo* info = PluginInfoAt(int32_t(instance->tableIndex));
+  if (IsVst(instance) || info == nullptr || GetPresetFlags(user, slot) != kPresetFileAlias) return {};
+  char path[4096] = {};
+  GetPresetFileAlias(user, slot, path, int32_t(sizeof path));
+  const std::string file = path;
+  for (int16_t domain : {kPresetDomainUser, kPresetDomainLocal, kPresetDomainNetwork}) {
+    std::string root = GetComponentPresetFolder(info, domain, false, nullptr);
+    if (root.empty() || file.compare(0, root.size() + 1, root + "/") != 0) continue;
+    std::vector<std::string> names;
+    std::string rest = file.substr(root.size() + 1);
+    for (size_t slash = rest.find('/'); slash != std::string::npos; slash = rest.find('/')) {
+      if (slash > 0) names.push_back(rest.substr(0, slash));
+      rest.erase(0, slash + 1);
+    }
+    return names;
+  }
+  return {};
 }
 
-// The preset of a menu item, or -1 (a save item or the separator).
-int32_t PresetOfItem(const PluginInstance* instance, int16_t item) {
-  int32_t k = item - kProgramItemsBefore - 1;
+PresetTree LayOutPresets(const PluginInstance* instance) {
+  PresetTree tree;
+  const int32_t factory = CountFactoryPresets(instance), all = CountCombinedPresets(instance);
+  std::vector<int32_t> top;
+  auto menuOf = [&](int32_t folder) -> std::vector<int32_t>& { return folder < 0 ? top : tree.entries[size_t(folder)]; };
+  tree.places.assign(size_t(all), {kPopUpMenu, 0});
+  std::vector<std::pair<int32_t, size_t>> spots(size_t(all), {kPopUpMenu, 0});
+  for (int32_t k = 0; k < all; ++k) {
+    int32_t menu = kPopUpMenu;
+    std::string key;
+    if (k >= factory)
+      for (const std::string& name : PresetFolders(instance, k - factory)) {
+        key += (key.empty() ? "" : "/") + name;
+        auto found = std::find(tree.folders.begin(), tree.folders.end(), key);
+        int32_t folder = int32_t(found - tree.folders.begin());
+        if (found == tree.folders.end()) {
+          tree.folders.push_back(key);
+          tree.entries.emplace_back();
+          menuOf(menu).push_back(-1 - folder);
+        }
+        menu = folder;
+      }
+    if (k < factory) continue;  // the factory presets come before the user part
+    menuOf(menu).push_back(k);
+    spots[size_t(k)] = {menu, menuOf(menu).size()};
+  }
+  for (int32_t k = 0; k < all; ++k) {
+    if (k < factory) {
+      tree.places[size_t(k)] = {kPopUpMenu, int16_t(k + kProgramItemsBefore + 1)};
+      continue;
+    }
+    auto [menu, n] = spots[size_t(k)];
+    tree.places[size_t(k)] = {menu, int16_t(menu == kPopUpMenu ? factory + kProgramItemsBefore + 1 + int32_t(n) : int32_t(n))};
+  }
+  tree.entries.push_back(top);
+  return tree;
+}
+
+// The entry of item `item` of a menu of the tree (kPopUpMenu: the pop-up itself); -1 - folder,
+// a preset, or kNoEntry (a save item, the heading or the separator).
+constexpr int32_t kNoEntry = INT32_MIN;
+int32_t EntryOfItem(const PluginInstance* instance, const PresetTree& tree, int32_t menu, int16_t item) {
   int32_t factory = CountFactoryPresets(instance);
-  if (k < factory) return k;
-  if (k == factory || CountPresets(instance->secondHandle) == 0) return -1;
-  return k - 1 < CountCombinedPresets(instance) ? k - 1 : -1;
+  if (menu == kPopUpMenu) {
+    int32_t k = item - kProgramItemsBefore - 1;
+    if (k >= 0 && k < factory) return k;
+    if (k <= factory) return kNoEntry;
+    item = int16_t(k - factory);
+    menu = int32_t(tree.folders.size());
+  }
+  if (menu < 0 || menu >= int32_t(tree.entries.size())) return kNoEntry;
+  const std::vector<int32_t>& entries = tree.entries[size_t(menu)];
+  return item >= 1 && item <= int16_t(entries.size()) ? entries[size_t(item - 1)] : kNoEntry;
+}
+
+// The submenus of the last pop-up built, kept until the next one.
+std::vector<MenuRef> gFolderMenus;
+
+void DisposeFolderMenus() {
+  for (MenuRef menu : gFolderMenus) DisposeMenu(menu);
+  gFolderMenus.clear();
+}
+
+void AppendPresetName(MenuRef menu, const PluginInstance* instance, int32_t k) {
+  Handle list;
+  int32_t slot = 0;
+  FindCombinedPreset(instance, k, &list, &slot);
+  Str31 name;
+  GetPresetName(list, slot, name);
+  if (name[0] == 0) {
+    name[0] = 1;
+    name[1] = ' ';
+  }
+  AppendMenuItemTextLiteral(menu, name);
+}
+
+// Fills the menu with the tree's entries of `folder`, building the submenus of its folders.
+void AppendTreeEntries(MenuRef menu, const PluginInstance* instance, const PresetTree& tree, size_t folder) {
+  for (int32_t entry : tree.entries[folder]) {
+    if (entry >= 0) {
+      AppendPresetName(menu, instance, entry);
+      continue;
+    }
+    const size_t sub = size_t(-1 - entry);
+    const std::string& key = tree.folders[sub];
+    Str255 title;
+    CopyCStringToPascal(key.substr(key.rfind('/') + 1).c_str(), title);
+    AppendMenuItemTextLiteral(menu, title);
+    MenuRef child = NewMenu(MenuID(kFolderMenuIdBase + int32_t(sub)), title);
+    if (!child) continue;
+    gFolderMenus.push_back(child);
+    AppendTreeEntries(child, instance, tree, sub);
+    SetMenuItemHierarchicalMenu(menu, CountMenuItems(menu), child);
+  }
+}
+
+// The menu of tree menu `menu` (kPopUpMenu: the pop-up) among the built ones.
+MenuRef BuiltMenu(MenuRef popUp, int32_t menu) {
+  if (menu == kPopUpMenu) return popUp;
+  for (MenuRef built : gFolderMenus)
+    if (GetMenuID(built) == MenuID(kFolderMenuIdBase + menu)) return built;
+  return nullptr;
+}
+
+// The pop-up's item that leads to preset k: its own, or that of its outermost folder.
+int16_t PopUpItemOf(const PluginInstance* instance, const PresetTree& tree, int32_t k) {
+  auto [menu, item] = tree.places[size_t(k)];
+  if (menu == kPopUpMenu) return item;
+  const std::string& key = tree.folders[size_t(menu)];
+  const std::string outer = key.substr(0, key.find('/'));
+  const std::vector<int32_t>& top = tree.entries.back();
+  for (size_t i = 0; i < top.size(); ++i)
+    if (top[i] < 0 && tree.folders[size_t(-1 - top[i])] == outer)
+      return int16_t(CountFactoryPresets(instance) + kProgramItemsBefore + 2 + int32_t(i));
+  return 0;
 }
 
 }  // namespace
 
 MenuRef NewProgramMenu(PluginInstance* instance) {
+  DisposeFolderMenus();
   Str255 title = {0};
   MenuRef menu = NewMenu(kProgramMenuId, title);
   if (menu == nullptr) return nullptr;
@@ -69,21 +213,16 @@ MenuRef NewProgramMenu(PluginInstance* instance) {
   if (IsVst(instance)) AppendText(menu, kProgramTextSaveBank, !namesOnly);
   else AppendText(menu, kProgramTextLoadPreset, true);
   AppendText(menu, kProgramTextHeading, false);
-  for (int32_t k = 0; k < CountCombinedPresets(instance); ++k) {
-    if (k == CountFactoryPresets(instance)) AppendText(menu, kProgramTextUserPresets, false);
-    Handle list;
-    int32_t slot = 0;
-    FindCombinedPreset(instance, k, &list, &slot);
-    Str31 name;
-    GetPresetName(list, slot, name);
-    if (name[0] == 0) {
-      name[0] = 1;
-      name[1] = ' ';
-    }
-    AppendMenuItemTextLiteral(menu, name);
+  const PresetTree tree = LayOutPresets(instance);
+  for (int32_t k = 0; k < CountFactoryPresets(instance); ++k) AppendPresetName(menu, instance, k);
+  if (CountCombinedPresets(instance) > CountFactoryPresets(instance)) {
+    AppendText(menu, kProgramTextUserPresets, false);
+    AppendTreeEntries(menu, instance, tree, tree.folders.size());
   }
-  if (instance->programWord >= 0 && instance->programWord < CountCombinedPresets(instance))
-    SetItemMark(menu, ItemOfPreset(instance, instance->programWord), kCheckMark);
+  if (instance->programWord >= 0 && instance->programWord < CountCombinedPresets(instance)) {
+    auto [where, item] = tree.places[size_t(instance->programWord)];
+    if (MenuRef marked = BuiltMenu(menu, where)) SetItemMark(marked, item, kCheckMark);
+  }
   return menu;
 }
 
@@ -250,6 +389,15 @@ bool LoadComponentPreset(PluginInstance* instance) {
   return true;
 }
 
+// The preset of an item of the pop-up (menu kProgramMenuId) or of a folder's submenu applied.
+bool ApplyChosenPreset(PluginInstance* instance, MenuID menu, int16_t item) {
+  const PresetTree tree = LayOutPresets(instance);
+  int32_t k = EntryOfItem(instance, tree, menu == kProgramMenuId ? kPopUpMenu : int32_t(menu - kFolderMenuIdBase), item);
+  if (k < 0 || ApplyPluginPreset(instance, k) != noErr) return false;
+  ChangedProgram();
+  return true;
+}
+
 }  // namespace
 
 bool DoProgramPopupItem(PluginInstance* instance, int16_t item) {
@@ -265,10 +413,12 @@ bool DoProgramPopupItem(PluginInstance* instance, int16_t item) {
     if (saved) ChangedProgram();
     return saved;
   }
-  int32_t k = PresetOfItem(instance, item);
-  if (k < 0 || ApplyPluginPreset(instance, k) != noErr) return false;
-  ChangedProgram();
-  return true;
+  return ApplyChosenPreset(instance, kProgramMenuId, item);
+}
+
+bool DoProgramPopupChoice(PluginInstance* instance, MenuID menu, int16_t item) {
+  if (instance == nullptr) return false;
+  return menu == kProgramMenuId ? DoProgramPopupItem(instance, item) : ApplyChosenPreset(instance, menu, item);
 }
 
 bool RunProgramPopup(PluginInstance* instance, Point where) {
@@ -276,11 +426,14 @@ bool RunProgramPopup(PluginInstance* instance, Point where) {
   MenuRef menu = NewProgramMenu(instance);
   if (menu == nullptr) return false;
   InsertMenu(menu, -1);
-  int16_t current = instance->programWord >= 0 ? ItemOfPreset(instance, instance->programWord) : 0;
+  int16_t current = 0;
+  if (instance->programWord >= 0 && instance->programWord < CountCombinedPresets(instance))
+    current = PopUpItemOf(instance, LayOutPresets(instance), instance->programWord);
   int32_t chosen = PopUpMenuSelect(menu, where.v, where.h, current);
   DeleteMenu(kProgramMenuId);
   DisposeMenu(menu);
+  DisposeFolderMenus();
   int16_t item = int16_t(chosen & 0xFFFF);
   if ((chosen >> 16) == 0 || item < 1) return false;
-  return DoProgramPopupItem(instance, item);
+  return DoProgramPopupChoice(instance, MenuID(chosen >> 16), item);
 }

@@ -49,6 +49,8 @@ struct OpaqueDragRef {
   RgnHandle imageMask = nullptr;
   Point imageOffset{};
   DragImageFlags imageFlags = 0;
+  DragActions remoteActions = kDragActionCopy;  // what a desktop application may do
+  DragActions dropAction = kDragActionNothing;
 };
 
 namespace {
@@ -135,6 +137,36 @@ OSErr KeepPromises(DragRef drag) {
   return noErr;
 }
 
+bool HasFiles(DragRef drag) {
+  for (const auto& item : drag->items)
+    if (FindFlavor(const_cast<OpaqueDragRef::Item*>(&item), kDragFlavorTypeHFS)) return true;
+  return false;
+}
+
+// Offers the files to the application under the pointer: noErr once it took them, with the
+// drop's action noted.
+OSErr OfferToApplication(DragRef drag, const std::vector<std::string>& paths) {
+  constexpr double kDropAnswerSeconds = 10;
+  bool moved = false;
+  if (!DropOnXdndTarget(paths, kDropAnswerSeconds, &moved)) return dragNotAcceptedErr;
+  drag->dropAction = moved ? kDragActionMove : kDragActionCopy;
+  return noErr;
+}
+
+// A drop of the drag's own files on another application's window.
+OSErr DropFilesOnApplication(DragRef drag) {
+  std::vector<std::string> paths;
+  for (auto& item : drag->items) {
+    const OpaqueDragRef::Flavor* file = FindFlavor(&item, kDragFlavorTypeHFS);
+    HFSFlavor flavor;
+    if (!file || file->data.size() != sizeof flavor) continue;
+    std::memcpy(&flavor, file->data.data(), sizeof flavor);
+    std::string path = SpecToPath(&flavor.fileSpec);
+    if (!path.empty()) paths.push_back(path);
+  }
+  return OfferToApplication(drag, paths);
+}
+
 bool HasPromises(DragRef drag) {
   if (!drag->sendProc) return false;
   for (const auto& item : drag->items)
@@ -163,8 +195,7 @@ OSErr DropPromisesOnApplication(DragRef drag) {
       }
     }
   if (err != noErr) return err;
-  constexpr double kDropAnswerSeconds = 10;
-  return DropOnXdndTarget(paths, kDropAnswerSeconds) ? OSErr(noErr) : OSErr(dragNotAcceptedErr);
+  return OfferToApplication(drag, paths);
 }
 
 // The frame of the drop highlight: two pixels wide, inside the region, in the highlight blue.
@@ -564,8 +595,11 @@ void HideDragFeedback(DragFeedback* f) {
 
 OSErr FollowDrag(DragRef drag, DragFeedback* feedback) {
   WindowRef current = nullptr;
-  // Promised files may go to another application of the desktop.
-  const bool desktop = HasPromises(drag) && BeginXdndSource(GetScreenHostWindow());
+  // Promised files, or the drag's own, may go to another application of the desktop.
+  const bool promises = HasPromises(drag);
+  const bool desktop = (promises || (HasFiles(drag) && drag->remoteActions != kDragActionNothing)) &&
+                       BeginXdndSource(GetScreenHostWindow());
+  const bool move = !promises && (drag->remoteActions & kDragActionMove);
   bool overApplication = false;
   for (;;) {
     ShowDragFeedback(drag, feedback, drag->pinned);
@@ -585,12 +619,13 @@ OSErr FollowDrag(DragRef drag, DragFeedback* feedback) {
     if (desktop && current) LeaveXdndTarget();
     // The release waits a little for the answer to its last position.
     constexpr double kReleaseAnswerSeconds = 1;
-    overApplication = desktop && !current && FollowXdndTarget(result == kMouseTrackingMouseUp ? kReleaseAnswerSeconds : 0);
+    overApplication = desktop && !current && FollowXdndTarget(result == kMouseTrackingMouseUp ? kReleaseAnswerSeconds : 0, move);
     if (result == kMouseTrackingMouseUp) {
       drag->upModifiers = SInt16(modifiers);
       Leave(current, drag);
       OSErr taken = current ? Receive(current, drag)
-                            : overApplication ? DropPromisesOnApplication(drag) : KeepPromises(drag);
+                            : overApplication ? (promises ? DropPromisesOnApplication(drag) : DropFilesOnApplication(drag))
+                                              : KeepPromises(drag);
       if (desktop) EndXdndSource();
       return taken;
     }
@@ -599,9 +634,23 @@ OSErr FollowDrag(DragRef drag, DragFeedback* feedback) {
 
 }  // namespace
 
+OSErr SetDragAllowableActions(DragRef drag, DragActions actions, Boolean isLocal) {
+  if (!IsLive(drag)) return badDragRefErr;
+  if (!isLocal) drag->remoteActions = actions;
+  return noErr;
+}
+
+OSErr GetDragDropAction(DragRef drag, DragActions* action) {
+  if (!IsLive(drag)) return badDragRefErr;
+  if (!action) return paramErr;
+  *action = drag->dropAction;
+  return noErr;
+}
+
 OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion) {
   if (!IsLive(drag)) return badDragRefErr;
   if (!event) return paramErr;
+  drag->dropAction = kDragActionNothing;
   drag->origMouse = drag->mouse = drag->pinned = event->where;
   drag->downModifiers = drag->modifiers = SInt16(event->modifiers);
   drag->sender = WindowUnder(event->where);

@@ -1,8 +1,9 @@
 // The Drag Manager on the screen's own drag: a drag holds items, each with flavours of data
 // and bounds; TrackDrag follows the mouse over the program's windows, telling their tracking
 // handlers as the pointer enters, moves in and leaves them, and hands the drop to the receive
-// handler of the window under the release. The desktop is not reached: a release outside
-// every window is not accepted (dragNotAcceptedErr). Files the desktop drops on the host
+// handler of the window under the release. Outside the program's windows only another
+// application of the desktop takes a drag of files (TrackDrag); elsewhere a release is not
+// accepted (dragNotAcceptedErr). Files the desktop drops on the host
 // window come in as a drag of 'hfs ' items, delivered the same way at the drop's point
 // (ReceiveHostFileDrop). Main thread only.
 #pragma once
@@ -24,6 +25,7 @@ using FlavorType = OSType;
 using FlavorFlags = UInt32;
 using DragAttributes = UInt32;
 using DragTrackingMessage = SInt16;
+using DragActions = UInt32;
 
 enum : DragTrackingMessage {
   kDragTrackingEnterHandler = 1,
@@ -46,6 +48,11 @@ enum : OSErr {
   duplicateHandlerErr = -1855,
   handlerNotFoundErr = -1856,
   dragNotAcceptedErr = -1857,
+};
+enum : DragActions {
+  kDragActionNothing = 0,
+  kDragActionCopy = 1u << 0,
+  kDragActionMove = 1u << 4,
 };
 // A file: the flavour's data is an HFSFlavor (in memory only, never stored).
 constexpr FlavorType kDragFlavorTypeHFS = 0x68667320;         // 'hfs '
@@ -131,6 +138,14 @@ OSErr InstallReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window, voi
 OSErr RemoveTrackingHandler(DragTrackingHandlerUPP handler, WindowRef window);
 OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window);
 
+// What an application of the desktop may do with the drag's files (the program's own windows
+// are told nothing of it): copy at first; with move allowed, the drop asks for a move.
+OSErr SetDragAllowableActions(DragRef drag, DragActions actions, Boolean isLocal);
+// What the drop did with the files: kDragActionMove once an application of the desktop took
+// them with the move asked for (they are no longer the drag's to keep), kDragActionCopy when
+// it took them otherwise, kDragActionNothing for a drop on the program's windows or none.
+OSErr GetDragDropAction(DragRef drag, DragActions* action);
+
 // Follows the mouse from the event's point until the button is released: the receive
 // handler's answer, dragNotAcceptedErr where no window takes the drop, userCanceledErr on
 // Escape. The region (global) is the drag's outline: a grey outline of it follows the point
@@ -139,8 +154,9 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerUPP handler, WindowRef window);
 // the flavour to ask for) and has a send procedure is taken there: each promise is asked of the
 // sender, in item order, and the first error is the answer. Released over a window of another
 // application that takes drops of the desktop (XDND), the promised files are written into a
-// folder of their own (GetDropFolder) and offered to it: taken, noErr; refused, or no answer
-// within 10 s, dragNotAcceptedErr.
+// folder of their own (GetDropFolder) and offered to it, or, for a drag of files ('hfs ' items)
+// that promises none, the files themselves: taken, noErr; refused, or no answer within 10 s,
+// dragNotAcceptedErr.
 OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle dragRegion);
 
 // Files dropped on the host window at a global point: a drag of one 'hfs ' item per file

@@ -12,7 +12,7 @@ namespace {
 constexpr long kXdndVersion = 5;
 
 struct Atoms {
-  Atom aware, enter, position, status, leave, drop, finished, selection, copy, uriList;
+  Atom aware, enter, position, status, leave, drop, finished, selection, copy, move, uriList;
   explicit Atoms(Display* d)
       : aware(XInternAtom(d, "XdndAware", False)),
         enter(XInternAtom(d, "XdndEnter", False)),
@@ -23,6 +23,7 @@ struct Atoms {
         finished(XInternAtom(d, "XdndFinished", False)),
         selection(XInternAtom(d, "XdndSelection", False)),
         copy(XInternAtom(d, "XdndActionCopy", False)),
+        move(XInternAtom(d, "XdndActionMove", False)),
         uriList(XInternAtom(d, "text/uri-list", False)) {}
 };
 
@@ -34,6 +35,8 @@ struct Source {
   Window target = None;
   long version = 0;
   bool accepted = false;
+  Atom asked = None;        // the action the positions ask for
+  Atom answered = None;     // the action the target's last status named
   std::string offered;      // the file list while the drop runs
 };
 Source gSource;
@@ -126,10 +129,15 @@ bool ServeEvents(bool* finished, bool* taken) {
     XNextEvent(gSource.display, &e);
     if (e.type == SelectionRequest) Answer(e.xselectionrequest);
     if (e.type != ClientMessage || Window(e.xclient.data.l[0]) != gSource.target) continue;
-    if (e.xclient.message_type == gSource.atoms->status) gSource.accepted = (e.xclient.data.l[1] & 1) != 0;
+    if (e.xclient.message_type == gSource.atoms->status) {
+      gSource.accepted = (e.xclient.data.l[1] & 1) != 0;
+      gSource.answered = gSource.accepted ? Atom(e.xclient.data.l[4]) : None;
+    }
     if (e.xclient.message_type == gSource.atoms->finished && finished) {
       *finished = got = true;
       *taken = gSource.version < 5 || (e.xclient.data.l[1] & 1) != 0;
+      // From version 5 the finish names the action performed; before, the last status did.
+      if (gSource.version >= 5 && *taken) gSource.answered = Atom(e.xclient.data.l[2]);
     }
   }
   return got;
@@ -168,8 +176,9 @@ bool BeginXdndSource(void* hostWindow) {
   return true;
 }
 
-bool FollowXdndTarget(double answerSeconds) {
+bool FollowXdndTarget(double answerSeconds, bool move) {
   if (!gSource.display) return false;
+  gSource.asked = move ? gSource.atoms->move : gSource.atoms->copy;
   int rootX = 0, rootY = 0;
   long version = 0;
   const Window target = TargetUnderPointer(&rootX, &rootY, &version);
@@ -181,7 +190,7 @@ bool FollowXdndTarget(double answerSeconds) {
       Send(target, gSource.atoms->enter, gSource.version << 24, long(gSource.atoms->uriList), 0, 0);
   }
   if (gSource.target == None) return false;
-  Send(gSource.target, gSource.atoms->position, 0, (long(rootX) << 16) | long(rootY), CurrentTime, long(gSource.atoms->copy));
+  Send(gSource.target, gSource.atoms->position, 0, (long(rootX) << 16) | long(rootY), CurrentTime, long(gSource.asked));
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(answerSeconds);
   for (;;) {
     ServeEvents(nullptr, nullptr);
@@ -198,9 +207,11 @@ void LeaveXdndTarget() {
   Send(gSource.target, gSource.atoms->leave, 0, 0, 0, 0);
   gSource.target = None;
   gSource.accepted = false;
+  gSource.answered = None;
 }
 
-bool DropOnXdndTarget(const std::vector<std::string>& paths, double seconds) {
+bool DropOnXdndTarget(const std::vector<std::string>& paths, double seconds, bool* moved) {
+  *moved = false;
   if (!gSource.display || gSource.target == None || paths.empty()) return false;
   gSource.offered.clear();
   for (const std::string& path : paths) gSource.offered += FileUri(path) + "\r\n";
@@ -214,8 +225,11 @@ bool DropOnXdndTarget(const std::vector<std::string>& paths, double seconds) {
     pollfd fd{ConnectionNumber(gSource.display), POLLIN, 0};
     poll(&fd, 1, int(std::min<long>(left.count(), 100)));
   }
+  // A move counts only when it was asked for: a target may not turn a copy into one.
+  *moved = finished && taken && gSource.asked == gSource.atoms->move && gSource.answered == gSource.atoms->move;
   gSource.target = None;
   gSource.accepted = false;
+  gSource.answered = None;
   return finished && taken;
 }
 

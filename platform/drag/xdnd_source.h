@@ -13,12 +13,13 @@
 // an X display.
 bool BeginXdndSource(void* hostWindow);
 // One step of the pointer while no window of the program lies under it: follows the
-// application window there, waiting up to answerSeconds for its answer. True while that
-// window said it takes the drop.
-bool FollowXdndTarget(double answerSeconds);
+// application window there, asking it to move the files (else to copy them), waiting up to
+// answerSeconds for its answer. True while that window said it takes the drop.
+bool FollowXdndTarget(double answerSeconds, bool move);
 // The pointer went back over a window of the program: the target is left.
 void LeaveXdndTarget();
 // Drops the files (absolute paths) on the target that said it takes them; true once it said
-// it finished and took them, within seconds.
-bool DropOnXdndTarget(const std::vector<std::string>& paths, double seconds);
+// it finished and took them, within seconds. *moved: it took them with the move asked for,
+// so the files are no longer the source's to keep.
+bool DropOnXdndTarget(const std::vector<std::string>& paths, double seconds, bool* moved);
 void EndXdndSource();

@@ -36,10 +36,32 @@ bool HostInputStampOf(const SDL_Event& event, HostInputStamp* stamp) {
   // X buttons 4 to 7 are wheel steps; SDL numbers the side buttons 8 and 9 as its 4 and 5.
   const unsigned b = x.xbutton.button;
   stamp->button = b <= 3 ? uint8_t(b) : b >= 8 ? uint8_t(b - 4) : uint8_t(0);
+  stamp->window = x.xbutton.window;
+  stamp->x = x.xbutton.x;
+  stamp->y = x.xbutton.y;
   return true;
 #else
   (void)event;
   (void)stamp;
+  return false;
+#endif
+}
+
+bool HostButtonPointIn(void* sdlWindow, const HostInputStamp& stamp, int* x, int* y) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!sdlWindow || stamp.window == 0 || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+      info.subsystem != SDL_SYSWM_X11 || info.info.x11.window != stamp.window)
+    return false;
+  *x = stamp.x;
+  *y = stamp.y;
+  return true;
+#else
+  (void)sdlWindow;
+  (void)stamp;
+  (void)x;
+  (void)y;
   return false;
 #endif
 }

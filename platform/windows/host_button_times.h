@@ -25,11 +25,18 @@ struct HostServerClock {
 double ServerTimeToEventTime(HostServerClock* clock, uint32_t serverMs, double now);
 
 // The X server's stamp of a pointer event that an SDL window-system message carries. button is
-// SDL's number of the button pressed or released (a wheel step or a move: 0).
+// SDL's number of the button pressed or released (a wheel step or a move: 0). A button's
+// event also says where it happened: the window it came to and the point in that window.
 struct HostInputStamp {
   uint32_t serverMs = 0;
   uint8_t button = 0;
   bool press = false;
+  unsigned long window = 0;
+  int x = 0, y = 0;
 };
 // False when the message carries no pointer event.
 bool HostInputStampOf(const SDL_Event& event, HostInputStamp* stamp);
+// The stamped button's point in the SDL window, when it came to that window itself (not to a
+// window inside it). SDL gives a button the pointer's last place it followed, which is stale
+// when the pointer came back from another application's window without a move SDL took.
+bool HostButtonPointIn(void* sdlWindow, const HostInputStamp& stamp, int* x, int* y);

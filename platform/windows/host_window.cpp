@@ -84,22 +84,31 @@ void NoteInputStamp(const SDL_Event& e) {
 }
 
 // When the button went down or up: as the window system stamped it, so that a quick click stays
-// quick however late a busy program takes its release; else when the program took it.
-EventTime ButtonCameAt(const SDL_MouseButtonEvent& b, UInt32 kind) {
+// quick however late a busy program takes its release; else when the program took it. *stamp:
+// the window system's own message of the button, when it came.
+EventTime ButtonCameAt(const SDL_MouseButtonEvent& b, UInt32 kind, const HostInputStamp** stamp) {
   bool stamped = gButtonStamp.pending && gButtonStamp.stamp.button == b.button &&
                  gButtonStamp.stamp.press == (kind == kEventMouseDown);
   gButtonStamp.pending = false;
+  *stamp = stamped ? &gButtonStamp.stamp : nullptr;
   return stamped ? gButtonStamp.when : CameAt(b.timestamp);
 }
 
-// A button's point; for a press, the pointer's true place when the one given is stale (it lies
-// over a plug-in's editor window, from before the pointer went over it), with the move to it
-// first. A release may lie over one: the press's window holds the pointer until then.
+// A button's point; for a press, the pointer's true place when the one given is stale, with
+// the move to it first: the window system's own point of the press (SDL's lags when the
+// pointer came back from another application's window, as after a drag there), or the
+// pointer's place when it lies over a plug-in's editor window, from before the pointer went
+// over it. A release may lie over one: the press's window holds the pointer until then.
 void PostButtonEvent(const SDL_MouseButtonEvent& b, UInt32 kind) {
   int x = b.x, y = b.y;
-  const EventTime when = ButtonCameAt(b, kind);
-  if (kind == kEventMouseDown && CorrectPointOverChild(GetScreenHostWindow(), &x, &y))
-    PostHostMouseEvent(kEventMouseMoved, Point{SInt16(y), SInt16(x)}, 0, CurrentModifiers(), when);
+  const HostInputStamp* stamp = nullptr;
+  const EventTime when = ButtonCameAt(b, kind, &stamp);
+  bool moved = false;
+  if (kind == kEventMouseDown && stamp && HostButtonPointIn(GetScreenHostWindow(), *stamp, &x, &y))
+    moved = x != b.x || y != b.y;
+  else if (kind == kEventMouseDown)
+    moved = CorrectPointOverChild(GetScreenHostWindow(), &x, &y);
+  if (moved) PostHostMouseEvent(kEventMouseMoved, Point{SInt16(y), SInt16(x)}, 0, CurrentModifiers(), when);
   PostHostMouseEvent(kind, Point{SInt16(y), SInt16(x)}, MacButton(b.button), CurrentModifiers(), when);
 }
 

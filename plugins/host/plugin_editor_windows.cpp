@@ -31,6 +31,8 @@
 namespace {
 
 constexpr Size kViewMemoryNeeded = 0x10000;
+// The view flag of a view that shows its own window where it wants it.
+constexpr int32_t kViewPlacesWindow = 8;
 
 PluginInstance* RecordInstance(const PluginWindowRecord* record) {
   return record ? GetPluginInstance(record->instance) : nullptr;
@@ -62,13 +64,47 @@ WindowRef MakeWindow(PluginInstance* instance, const Rect& bounds, ConstStr255Pa
   return window;
 }
 
-// A kept position outside the main screen goes to the screen's left edge, halfway down; with
-// none kept the window is cascaded on the main screen.
-void PlaceWindow(WindowRef window, Point position, Point size) {
+// The program's own staggering of editor windows: the first spot a step in from the main
+// screen's top left (room kept for the title bar) that no other editor window's content takes,
+// each next one a step right and down; back at the first when the window would leave the
+// screen there.
+constexpr int16_t kStaggerStep = 22;
+
+void StaggerWindow(WindowRef window, const Rect& screen) {
+  Rect own{0, 0, 0, 0};
+  GetWindowPortBounds(window, &own);
+  const int16_t width = int16_t(own.right - own.left), height = int16_t(own.bottom - own.top);
+  const Point first{int16_t(screen.top + 2 * kStaggerStep), int16_t(screen.left + kStaggerStep)};
+  Point at = first;
+  for (;;) {
+    bool taken = false;
+    for (int16_t i = 0; i < int16_t(CountPluginEditorWindows()) && !taken; ++i) {
+      WindowRef other = GetPluginEditorWindow(i);
+      Rect content;
+      taken = other != window && IsValidWindowPtr(other) && GetWindowBounds(other, kWindowContentRgn, &content) == noErr &&
+              content.top == at.v && content.left == at.h;
+    }
+    if (!taken) break;
+    at = Point{int16_t(at.v + kStaggerStep), int16_t(at.h + kStaggerStep)};
+    if (at.v + height > screen.bottom || at.h + width > screen.right) {
+      at = first;
+      break;
+    }
+  }
+  MoveWindow(window, at.h, at.v, false);
+}
+
+// A kept position outside the main screen goes to the screen's left edge, halfway down. With
+// none kept: a plug-in without view flags (GetPluginStateFlags 0, no component) is staggered
+// by the program; a component's window is cascaded on the main screen, unless its view is
+// one that places its window itself (flag 8), which is left where it is.
+void PlaceWindow(const PluginInstance* instance, WindowRef window, Point position, Point size) {
   Rect screen{0, 0, 0, 0};
   GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
   if (position.h == 0 && position.v == 0) {
-    RepositionWindow(window, nullptr, kWindowCascadeOnMainScreen);
+    const int32_t viewFlags = GetPluginStateFlags(instance);
+    if (viewFlags == 0) StaggerWindow(window, screen);
+    else if (!(viewFlags & kViewPlacesWindow)) RepositionWindow(window, nullptr, kWindowCascadeOnMainScreen);
     return;
   }
   if (!PtInRect(position, &screen)) position = Point{int16_t((screen.top + screen.bottom) / 2), kOffScreenEditorLeft};
@@ -222,7 +258,7 @@ OSErr CreatePluginEditorWindow(PluginInstance* instance, int16_t deviceNumber) {
   record->savedSize = instance->editorSize;
   instance->editorWindow = window;
   InstallPluginWindowHandlers(window);
-  PlaceWindow(window, record->savedPosition, record->savedSize);
+  PlaceWindow(instance, window, record->savedPosition, record->savedSize);
   if (WantsOwnEditorView(instance)) OpenOwnEditorView(record, instance);
   return noErr;
 }

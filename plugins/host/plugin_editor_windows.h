@@ -39,7 +39,8 @@ constexpr int16_t kOffScreenEditorLeft = 25;
 
 // Makes the instance's editor window (invisible, in front, with a close box), titled with the
 // device's name when deviceNumber is not 0, else the plug-in's; placed at the instance's
-// kept frame, else cascaded on the main screen. 0 without a window for a plug-in that has
+// kept frame, else staggered by the program (a plug-in without view flags), cascaded on the
+// main screen (a component), or left where its view puts it (a view that places its window). 0 without a window for a plug-in that has
 // neither an editor nor parameters; -108 when no window or record can be had.
 OSErr CreatePluginEditorWindow(PluginInstance* instance, int16_t deviceNumber);
 // Opens the instance's editor window, or shows it and brings it to the front when it is

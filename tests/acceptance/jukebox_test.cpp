@@ -5,7 +5,8 @@
 // by title the other way; "ph" typed marks the entry whose title begins so; at quit the
 // jukebox's preferences file holds all of it, each entry's duration what ffprobe reads. Space
 // plays the list: each file is heard after the one before it, in list order, on the JACK server.
-// The list's contextual menu shows a file in its folder and moves it to the user's trash. A
+// The list's contextual menu shows a file in its folder and moves it to the user's trash; a row
+// dragged out onto an application that takes it with a move goes there too. A
 // play list opened as a document becomes the jukebox's list. A search keeps the order the
 // rows were given.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/acceptance/xdnd_drop_target.h"
 
 namespace acceptance {
 namespace {
@@ -491,6 +493,51 @@ TEST_F(Jukebox, TheListsMenuShowsAFileInItsFolderAndMovesItToTheTrash) {
   std::vector<std::string> titles;
   for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
   EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "the trashed file's row is gone";
+}
+
+// The first row dragged out of the window onto another application's window (as onto a file
+// manager's trash or folder, which take files with a move): taken as a copy, the row and its
+// file stay; taken with the move the drag asks for, the file the target left in place goes to
+// the user's trash with the record of where it was, and its row leaves the list, as the
+// preferences file kept at quit shows.
+TEST_F(Jukebox, ARowDraggedOutAndTakenWithAMoveLeavesTheListForTheTrash) {
+  constexpr int kDesktopX = 800, kDesktopY = 680;  // a bare spot of the desktop at a first start
+  std::string why;
+  if (!session_.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (!MakeMusicFolder()) GTEST_SKIP() << skipped_;
+  ASSERT_TRUE(session_.StartProgram({})) << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilWindowsShown()) << session_.Errors();
+  OpenJukeboxAndAddTheFolder();
+  XdndDropTarget target;
+  ASSERT_TRUE(target.Show(session_.x().name(), session_.x().originX() + kDesktopX - 100,
+                          session_.x().originY() + kDesktopY - 50, 200, 100, &why)) << why;
+  const std::string file = folder_ + "/" + kSounds[0];
+  const std::string trash = session_.home().File(".local/share/Trash");
+
+  target.TakeAsCopy(true);
+  session_.x().Drag(kTitleCellX, kFirstRowY, kDesktopX, kDesktopY, {}, 0.5);
+  ASSERT_TRUE(WaitUntil([&] { return !target.Dropped().empty(); })) << "nothing dropped\n" << session_.Errors();
+  EXPECT_EQ(target.Dropped(), "file://" + file + "\r\n");
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  EXPECT_TRUE(std::filesystem::exists(file)) << "a copy took the file away";
+  EXPECT_FALSE(std::filesystem::exists(trash + "/files/" + kSounds[0]));
+
+  target.TakeAsCopy(false);
+  session_.x().Drag(kTitleCellX, kFirstRowY, kDesktopX, kDesktopY, {}, 0.5);
+  const std::string trashed = trash + "/files/" + kSounds[0];
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(trashed); })) << "nothing in the trash\n" << session_.Errors();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(zarin_test::ReadWholeFile(trashed), zarin_test::ReadWholeFile(kSoundFolder + "/" + kSounds[0]));
+  EXPECT_EQ(zarin_test::ReadWholeFile(trash + "/info/" + kSounds[0] + ".trashinfo").rfind(
+                "[Trash Info]\nPath=" + file + "\nDeletionDate=", 0),
+            0u);
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  StoredJukebox jukebox;
+  QuitAndReadStoredJukebox(&jukebox);
+  if (HasFatalFailure()) return;
+  std::vector<std::string> titles;
+  for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "only the moved file's row is gone";
 }
 
 // The list reversed by its number header keeps that order through a search: a word typed

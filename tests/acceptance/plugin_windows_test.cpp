@@ -10,13 +10,16 @@
 // puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
 // Track adds a track named after the plug-in that plays such an instrument. The chooser's bar
 // and the wheel scroll its rows. The mixer's row of
-// a track's plug-in dragged onto another track's row moves it there. The user's
+// a track's plug-in dragged onto another track's row moves it there. Two editors opened without
+// kept places do not cover each other. The user's
 // plug-in variables keep LV2 plug-ins out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -69,27 +72,27 @@ std::vector<program_test::SavedPlugin> FirstTrackPlugins(const std::string& path
 struct EditorPlace {
   int x = 0, y = 0, width = 0, height = 0;
 };
-bool FindPluginEditorWindow(const std::string& display, EditorPlace* place) {
+// Every such window, in the X server's stacking order.
+std::vector<EditorPlace> FindPluginEditorWindows(const std::string& display) {
+  std::vector<EditorPlace> places;
   Display* d = XOpenDisplay(display.c_str());
-  if (!d) return false;
-  bool found = false;
+  if (!d) return places;
   Window root = DefaultRootWindow(d), parent = 0, unused = 0;
   Window* tops = nullptr;
   unsigned topCount = 0;
   if (XQueryTree(d, root, &unused, &parent, &tops, &topCount)) {
-    for (unsigned t = 0; t < topCount && !found; ++t) {
+    for (unsigned t = 0; t < topCount; ++t) {
       Window* children = nullptr;
       unsigned count = 0;
       if (!XQueryTree(d, tops[t], &unused, &parent, &children, &count)) continue;
-      for (unsigned c = 0; c < count && !found; ++c) {
+      for (unsigned c = 0; c < count; ++c) {
         XWindowAttributes a;
         Window* inner = nullptr;
         unsigned innerCount = 0;
         if (!XGetWindowAttributes(d, children[c], &a) || a.map_state != IsViewable) continue;
-        if (XQueryTree(d, children[c], &unused, &parent, &inner, &innerCount) && innerCount > 0) {
-          *place = EditorPlace{a.x, a.y, a.width, a.height};
-          found = a.width > 20 && a.height > 20;
-        }
+        if (XQueryTree(d, children[c], &unused, &parent, &inner, &innerCount) && innerCount > 0 && a.width > 20 &&
+            a.height > 20)
+          places.push_back(EditorPlace{a.x, a.y, a.width, a.height});
         if (inner) XFree(inner);
       }
       if (children) XFree(children);
@@ -97,7 +100,14 @@ bool FindPluginEditorWindow(const std::string& display, EditorPlace* place) {
   }
   if (tops) XFree(tops);
   XCloseDisplay(d);
-  return found;
+  return places;
+}
+
+bool FindPluginEditorWindow(const std::string& display, EditorPlace* place) {
+  std::vector<EditorPlace> places = FindPluginEditorWindows(display);
+  if (places.empty()) return false;
+  *place = places.front();
+  return true;
 }
 
 // Gives the keyboard to the window of the editor at its centre that takes keys (the innermost
@@ -199,6 +209,11 @@ class PluginWindows : public ::testing::Test {
     ASSERT_TRUE(acceptance::SearchInChooser(session, kSearch)) << "the search leaves one row, not "
                                                                << ShownChooserRows(session.x()) << "\n" << session.Errors();
   }
+  // The chooser's first row dragged onto the song's first track.
+  void DropChooserRowOnFirstTrack() {
+    session.x().Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  }
   // The contextual menu of the chooser's first row, and its item that far below the click.
   void ChooseRowMenuItem(int below) {
     program_test::XServer& x = session.x();
@@ -222,8 +237,7 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   SearchInChooser();
   if (HasFatalFailure()) return;
   // The search leaves the one plug-in: its row is the first.
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  DropChooserRowOnFirstTrack();
   std::vector<program_test::SavedPlugin> before = FirstTrackPlugins(SavedSong(session, "with-plugin"));
   ASSERT_EQ(1u, before.size()) << "the dropped plug-in is in the track's rack\n" << session.Errors();
   EXPECT_EQ(session.PluginLink(kLspPlugin), before[0].file) << "the searched plug-in was dragged";
@@ -379,8 +393,7 @@ TEST_F(PluginWindows, AMixerRowDraggedOntoAnotherTrackMovesThePluginThere) {
   const size_t tracksBefore = program_test::DocumentTracks(SavedSong(session, "plain")).size();
   ChooseRowMenuItem(kNewTrackItemBelow);
   if (HasFatalFailure()) return;
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  DropChooserRowOnFirstTrack();
   auto before = program_test::DocumentTrackPlugins(SavedSong(session, "on-first"));
   ASSERT_EQ(tracksBefore + 1, before.size()) << "a new track\n" << session.Errors();
   ASSERT_EQ(1u, before[0].size()) << "the dropped plug-in is in the first track's rack";
@@ -399,6 +412,63 @@ TEST_F(PluginWindows, AMixerRowDraggedOntoAnotherTrackMovesThePluginThere) {
   EXPECT_EQ(before[0][0].id, after[tracksBefore][0].id) << "the same plug-in";
   EXPECT_EQ(before[0][0].values, after[tracksBefore][0].values) << "with its settings";
   EXPECT_EQ(session.PluginLink(kLspPlugin), after[tracksBefore][0].file);
+}
+
+// Two rows of the rack, the same plug-in dropped twice onto the first track: each row's editor
+// button opens its editor, neither with a kept place. The second does not hide the first: it
+// comes a step right of and below it. The mixer grows with its rows: the buttons are found on
+// the screen as the picture of the one row's button before the second drop.
+TEST_F(PluginWindows, TwoEditorsOpenedWithoutKeptPlacesDoNotCoverEachOther) {
+  program_test::XServer& x = session.x();
+  SearchInChooser();
+  if (HasFatalFailure()) return;
+  DropChooserRowOnFirstTrack();
+  session.Key("7", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  constexpr int kButtonWidth = 48, kButtonHeight = 14;
+  const int buttonLeft = kMixerLeft + kEditorButtonX - kButtonWidth / 2;
+  const std::vector<uint32_t> button = x.Grab(buttonLeft, kMixerTop + kEditorButtonY - kButtonHeight / 2,
+                                              buttonLeft + kButtonWidth, kMixerTop + kEditorButtonY + kButtonHeight / 2);
+  ASSERT_EQ(size_t(kButtonWidth * kButtonHeight), button.size());
+  ASSERT_GT(std::set<uint32_t>(button.begin(), button.end()).size(), 1u) << "no editor button there";
+  DropChooserRowOnFirstTrack();
+  // The button's dark pixels (its frame and label): a row's shade behind them differs.
+  auto dark = [](uint32_t p) { return ((p >> 16 & 255) + (p >> 8 & 255) + (p & 255)) < 3 * 80; };
+  auto matches = [&](const std::vector<uint32_t>& column, int y) {
+    int differing = 0;
+    for (size_t i = 0; i < button.size(); ++i) differing += dark(column[size_t(y * kButtonWidth) + i]) != dark(button[i]);
+    return differing <= int(button.size()) / 14;  // anti-aliased edges on another shade; elsewhere 130 and more
+  };
+  std::vector<int> tops;
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<uint32_t> column = x.Grab(buttonLeft, 0, buttonLeft + kButtonWidth, x.windowHeight());
+    tops.clear();
+    for (int y = 0; (y + kButtonHeight) * kButtonWidth <= int(column.size()); ++y)
+      if (matches(column, y)) tops.push_back(y);
+    return tops.size() == 2;
+  })) << "the rack's two rows' editor buttons: " << tops.size() << " found\n" << session.Errors();
+
+  const std::set<Window> programWindows = ViewableTopWindows(x.name());
+  std::vector<EditorPlace> editors;
+  for (int top : tops) {
+    const size_t before = editors.size();
+    // The mixer brought to the front first (a click into a window behind only selects it),
+    // by its title bar.
+    x.Click(kMixerLeft + 300, kMixerTop - 10);
+    ASSERT_TRUE(session.WaitUntilSettled());
+    x.Click(buttonLeft + kButtonWidth / 2, top + kButtonHeight / 2);
+    ASSERT_TRUE(WaitUntil([&] { return (editors = FindPluginEditorWindows(x.name())).size() > before; }))
+        << "no editor of the row's plug-in at " << top << "\n" << session.Errors();
+    ASSERT_TRUE(session.WaitUntilSettled());
+    size_t notices = 0;  // the plug-in's first-start notice, closed as the user closes it
+    ASSERT_TRUE(WaitUntil([&] { return (notices = CloseOtherTopWindows(x.name(), programWindows)) == 0; }))
+        << notices << " windows of the plug-in's own stay shown";
+  }
+  ASSERT_EQ(2u, editors.size());
+  const int dx = editors[1].x - editors[0].x, dy = editors[1].y - editors[0].y;
+  EXPECT_TRUE(std::abs(dx) == std::abs(dy) && dx != 0)
+      << "the second editor at " << editors[1].x << "," << editors[1].y << ", the first at " << editors[0].x << ","
+      << editors[0].y;
 }
 
 }  // namespace

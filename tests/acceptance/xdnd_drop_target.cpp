@@ -48,13 +48,16 @@ void XdndDropTarget::Serve(void* display, unsigned long window) {
   const program_test::XdndAtoms atoms(d);
   const Atom data = XInternAtom(d, "XDND_TEST_DATA", False);
   Window source = None;
+  Atom action = atoms.copy;
   while (!stop_) {
     while (XPending(d)) {
       XEvent e;
       XNextEvent(d, &e);
       if (e.type == ClientMessage && e.xclient.message_type == atoms.enter) source = Window(e.xclient.data.l[0]);
-      if (e.type == ClientMessage && e.xclient.message_type == atoms.position)
-        Reply(d, Window(e.xclient.data.l[0]), self, atoms.status, 1, 0, long(atoms.copy));
+      if (e.type == ClientMessage && e.xclient.message_type == atoms.position) {
+        action = !onlyCopy_ && Atom(e.xclient.data.l[4]) == atoms.move ? atoms.move : atoms.copy;
+        Reply(d, Window(e.xclient.data.l[0]), self, atoms.status, 1, 0, long(action));
+      }
       if (e.type == ClientMessage && e.xclient.message_type == atoms.leave) source = None;
       if (e.type == ClientMessage && e.xclient.message_type == atoms.drop) {
         source = Window(e.xclient.data.l[0]);
@@ -67,7 +70,7 @@ void XdndDropTarget::Serve(void* display, unsigned long window) {
           std::lock_guard<std::mutex> hold(lock_);
           dropped_ = list;
         }
-        Reply(d, source, self, atoms.finished, 1, long(atoms.copy), 0);
+        Reply(d, source, self, atoms.finished, 1, long(action), 0);
       }
     }
     pollfd fd{ConnectionNumber(d), POLLIN, 0};

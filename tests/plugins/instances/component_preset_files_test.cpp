@@ -382,3 +382,87 @@ TEST_F(ComponentPresetFiles, ADamagedPresetIsReportedByNameInWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts of a menu's items, a submenu's as "name>[...]".
+std::string MenuTree(MenuRef menu, int16_t from) {
+  std::string out;
+  for (int16_t item = from; item <= int16_t(CountMenuItems(menu)); ++item) {
+    Str255 text;
+    GetMenuItemText(menu, item, text);
+    out += (out.empty() ? "" : ",") + std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    MenuRef sub = nullptr;
+    if (GetMenuItemHierarchicalMenu(menu, item, &sub) == noErr && sub) out += ">[" + MenuTree(sub, 1) + "]";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Preset files in sub-folders of the preset folders show as submenus named after the folders,
+// nested as they are and sorted without regard to case at every level, a folder of the same
+// name in two domains as one; a preset chosen in a submenu gives the plug-in its state and is
+// the one marked when the pop-up is built again.
+TEST_F(ComponentPresetFiles, ThePopUpShowsPresetFoldersAsSubmenusAndAPresetThereIsApplied) {
+  if (index_ < 0) GTEST_SKIP() << kDelayName << " is not installed";
+  PluginInstance* p = Open();
+  ASSERT_NE(nullptr, p);
+  const PluginInfo* info = PluginInfoAt(index_);
+  struct Saved {
+    int16_t domain;
+    std::string folder, name;
+  } saves[] = {{kPresetDomainUser, "", "bright"},
+               {kPresetDomainUser, "rooms/Small", "Booth"},
+               {kPresetDomainUser, "rooms", "Hall"},
+               {kPresetDomainLocal, "rooms", "Arena"},
+               {kPresetDomainUser, "Echoes", "Slap"},
+               {kPresetDomainUser, "", "Zebra"}};
+  std::vector<float> booth;
+  for (size_t i = 0; i < std::size(saves); ++i) {
+    const Saved& s = saves[i];
+    for (int32_t v = 0; v < int32_t(p->parameterCount); ++v)
+      SetPluginParameterChecked(p, v, 0.05f + 0.9f * float((v + 3 * int32_t(i)) % 7) / 7.0f, kSetParameterNormal);
+    std::string written;
+    ASSERT_EQ(noErr, SaveComponentPresetFile(p, s.name, s.domain, false, &written)) << s.name;
+    if (s.folder.empty()) continue;
+    OSErr err = noErr;
+    const std::string folder = GetComponentPresetFolder(info, s.domain, false, &err) + "/" + s.folder;
+    std::filesystem::create_directories(folder);
+    std::filesystem::rename(written, folder + "/" + s.name + ".aupreset");
+    if (s.name == "Booth") booth = Values(p);
+  }
+
+  PluginInstance* fresh = Open();
+  ASSERT_NE(nullptr, fresh);
+  ASSERT_EQ(noErr, OpenInsertInstance(fresh, Handle(), nullptr, kProgramListsWithUser));
+  const int16_t userFrom = int16_t(kProgramItemsBefore + CountFactoryPresets(fresh) + 2);
+  MenuRef menu = NewProgramMenu(fresh);
+  ASSERT_NE(nullptr, menu);
+  EXPECT_EQ("bright,Echoes>[Slap],rooms>[Hall,Small>[Booth],Arena],Zebra", MenuTree(menu, userFrom))
+      << "the local domain's rooms folder is the user's, its presets after the user's";
+  DisposeMenu(menu);
+  menu = NewProgramMenu(fresh);
+  MenuRef rooms = nullptr, small = nullptr;
+  ASSERT_EQ(noErr, GetMenuItemHierarchicalMenu(menu, int16_t(userFrom + 2), &rooms));
+  ASSERT_NE(nullptr, rooms);
+  ASSERT_EQ(noErr, GetMenuItemHierarchicalMenu(rooms, 2, &small));
+  ASSERT_NE(nullptr, small);
+  const MenuID smallId = GetMenuID(small);
+  DisposeMenu(menu);
+
+  ASSERT_NE(booth, Values(fresh));
+  EXPECT_FALSE(DoProgramPopupItem(fresh, int16_t(userFrom + 2))) << "a folder's item applies nothing";
+  EXPECT_FALSE(DoProgramPopupItem(fresh, kProgramItemHeading)) << "nor does the heading";
+  EXPECT_FALSE(DoProgramPopupChoice(fresh, smallId, 2)) << "nor an item past a submenu's end";
+  ASSERT_TRUE(DoProgramPopupChoice(fresh, smallId, 1));
+  EXPECT_EQ(booth, Values(fresh));
+  EXPECT_EQ("Booth", std::string(reinterpret_cast<const char*>(fresh->name + 1), fresh->name[0]));
+  menu = NewProgramMenu(fresh);
+  ASSERT_EQ(noErr, GetMenuItemHierarchicalMenu(menu, int16_t(userFrom + 2), &rooms));
+  ASSERT_EQ(noErr, GetMenuItemHierarchicalMenu(rooms, 2, &small));
+  int16_t mark = 0;
+  GetItemMark(small, 1, &mark);
+  EXPECT_NE(0, mark) << "the chosen preset is marked in its submenu";
+  DisposeMenu(menu);
+}

@@ -12,6 +12,7 @@ XdndAtoms::XdndAtoms(Display* d)
       finished(XInternAtom(d, "XdndFinished", False)),
       selection(XInternAtom(d, "XdndSelection", False)),
       copy(XInternAtom(d, "XdndActionCopy", False)),
+      move(XInternAtom(d, "XdndActionMove", False)),
       uriList(XInternAtom(d, "text/uri-list", False)) {}
 
 void SendClientMessage(Display* d, Window to, Atom type, const long (&l)[5]) {

@@ -10,7 +10,7 @@
 namespace program_test {
 
 struct XdndAtoms {
-  Atom aware, enter, position, status, leave, drop, finished, selection, copy, uriList;
+  Atom aware, enter, position, status, leave, drop, finished, selection, copy, move, uriList;
   explicit XdndAtoms(Display* d);
 };
 
