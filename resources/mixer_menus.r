@@ -45,7 +45,10 @@ resource 'STR#' 214 "Insert slot commands" {
   "Remove Plug-in"                                          # 3: removes the slot's plug-in
   "Recent Plug-ins"                                         # 4: the recent plug-ins
   "Group Plug-ins"                                          # 5: the grouping submenu
-  "By Category"                                             # 6..8: its items
+  ""                                                        # 6
+  "No plug-ins"                                             # 7: a track pane's header without plug-ins
+  "No plug-ins"                                             # 8: the same for an audio track
+  "By Category"                                             # 9..11: the grouping submenu's items
   "By Maker"
   "In One List"
 }

@@ -179,13 +179,9 @@ void DrawChainColumn(const Header& h) {
   Rect column = GetPaneHeaderColumnRect(h.strip, h.line, kHeaderChainColumn);
   int16_t x = column.left, right = column.right;
   if (right <= x) return;
-  Handle rack = h.track ? GetTrackInsertRack() : h.instrument ? InstrumentView(h.instrument).InsertRack() : Handle();
   Str255 text{};
-  if (!GetChainNamesText(rack, int16_t(right - x), text) && h.track) {
-    uint8_t kind = TrackEntryView(h.track).OutputKind();
-    if (kind == kAudioTrackOutputKind && IsTrackAudioReady()) GetIndString(text, kChainTexts, 8);
-    else if (kind != kInstrumentTrackOutputKind) GetIndString(text, kChainTexts, 7);
-  }
+  if (h.track) GetTrackChainColumnText(int16_t(right - x), text);
+  else if (h.instrument) GetChainNamesText(InstrumentView(h.instrument).InsertRack(), int16_t(right - x), text);
   if (text[0]) DrawTextAt(h, x, right, text);
 }
 
@@ -403,6 +399,14 @@ void DrawSwitchBox(const Rect& box, char letter, bool on) {
 
 // The names of the rack's plug-ins joined by ",", until the text is as wide as width; false
 // when the rack runs no chain (none, its inserts off, or shared).
+void GetTrackChainColumnText(int16_t width, Str255 text) {
+  text[0] = 0;
+  if (!HasValidCurrentTrack() || GetChainNamesText(GetTrackInsertRack(), width, text)) return;
+  uint8_t kind = TrackEntryView(gCurrentTrack).OutputKind();
+  if (kind == kAudioTrackOutputKind && IsTrackAudioReady()) GetIndString(text, kChainTexts, 8);
+  else if (kind != kInstrumentTrackOutputKind) GetIndString(text, kChainTexts, 7);
+}
+
 bool GetChainNamesText(Handle rack, int16_t width, Str255 text) {
   text[0] = 0;
   if (!IsInsertRack(rack) || (GetRackFlags(rack) & kRackFlagInsertsOff)) return false;

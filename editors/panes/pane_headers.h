@@ -56,6 +56,9 @@ void DrawLoopSwitchMark(const Rect& box, uint8_t* track);
 // The names of the rack's plug-ins joined by ",", until the text is as wide as width; false
 // when the rack runs no chain (none, its inserts off, or shared).
 bool GetChainNamesText(Handle rack, int16_t width, Str255 text);
+// What a track pane's plug-in column shows for the current track at width: the names of its
+// rack's plug-ins, or, without a chain, that it has none (nothing for an instrument track).
+void GetTrackChainColumnText(int16_t width, Str255 text);
 // The view-mode field of the current pane's header (empty when the header is not shown).
 Rect GetPaneHeaderModeField();
 // Drags the divider above pane index (> 0) from start (local) as a gray outline of its

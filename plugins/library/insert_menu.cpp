@@ -38,7 +38,7 @@ namespace {
 
 constexpr int16_t kCommandItems = 5;
 constexpr int16_t kGroupingItems = 3;      // by category, by maker, in one list
-constexpr int16_t kFirstGroupingText = 6;  // item 6.. of the command texts
+constexpr int16_t kFirstGroupingText = 9;  // item 9.. of the command texts (7 and 8 are the pane headers')
 constexpr int16_t kCategoryList = 211;  // item category + 2 names it
 
 int32_t CurrentTableIndex(Handle rack, int32_t slot) {

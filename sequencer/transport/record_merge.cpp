@@ -31,6 +31,24 @@ uint32_t FinishedEnd(const uint8_t* bytes, uint32_t at, uint32_t write) {
   return at;
 }
 
+bool IsLoneNoteOff(const uint8_t* e) { return SeqEventKind(e) == kKindLoneNoteOff; }
+
+// The bytes of the finished records in [at, end) that a copy keeps.
+uint32_t KeptLength(const uint8_t* bytes, uint32_t at, uint32_t end) {
+  uint32_t kept = 0;
+  for (uint32_t n; at < end && (n = SeqEventLengthWithin(bytes + at, end - at)) != 0; at += n)
+    if (!IsLoneNoteOff(bytes + at)) kept += n;
+  return kept;
+}
+
+void CopyKeptRecords(const uint8_t* bytes, uint32_t at, uint32_t end, uint8_t* out) {
+  for (uint32_t n; at < end && (n = SeqEventLengthWithin(bytes + at, end - at)) != 0; at += n) {
+    if (IsLoneNoteOff(bytes + at)) continue;
+    std::memcpy(out, bytes + at, n);
+    out += n;
+  }
+}
+
 // The records of records that stay when [from, to) is replaced: those outside the range and
 // the sequence references.
 std::vector<uint8_t> KeptOutside(const std::vector<uint8_t>& records, uint32_t from, uint32_t to) {
@@ -66,11 +84,15 @@ Handle CopyRecordedEvents(RealtimeProcessor* p) {
   if (m.merged < p->record.start || m.merged > write) m.merged = p->record.start;
   uint32_t end = FinishedEnd(bytes, m.merged, write);
   if (end == m.merged) return Handle();
-  Size length = Size(end - m.merged);
+  Size length = Size(KeptLength(bytes, m.merged, end));
+  if (length == 0) {
+    m.merged = end;  // only note-offs that closed nothing: none of them belongs in a track
+    return Handle();
+  }
   Handle copy = NewHandleClear(length + kEndRecordSize);
   if (!copy) return Handle();  // the records wait in the buffer for the next copy
   bytes = RecordBufferBytes(p);  // the allocation may have moved the buffer
-  std::memcpy(HandleData(copy), bytes + m.merged, size_t(length));
+  CopyKeptRecords(bytes, m.merged, end, reinterpret_cast<uint8_t*>(HandleData(copy)));
   m.merged = end;
   ++m.mergedCount;
   return copy;

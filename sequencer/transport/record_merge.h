@@ -18,8 +18,9 @@ constexpr uint32_t kMergeRedrawEditors = 0x40000000;  // the editors are redrawn
 constexpr uint32_t kMergeRecordedFlags = kMergeSelectEvents | kMergeRedrawEditors;
 
 // The finished records recorded since the last copy, in a new handle ended by one 14-byte end
-// record of zeros; the merged position moves past them. Null when there is nothing finished
-// to copy or no memory for the copy (then the records stay in the buffer for the next copy).
+// record of zeros; the merged position moves past them. Note-offs that closed no note are left
+// out. Null when there is nothing finished to copy, when all of it is such note-offs, or when
+// there is no memory for the copy (then the records stay in the buffer for the next copy).
 Handle CopyRecordedEvents(RealtimeProcessor* p);
 // Merges the event list events (ended by an end record) into the current track; volume and pan
 // that the track keeps as automation go there instead (gRecorderHooks.takeMixControllers).

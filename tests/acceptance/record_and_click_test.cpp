@@ -133,6 +133,52 @@ TEST_P(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
   }
 }
 
+// A key already held when Record is pressed is let go once the song moves: its note-off closes
+// no recorded note. The notes played after it are in the saved song, and nothing of the held key
+// is: no note, and no bare note-off record (one in a track stops the editor drawing that
+// track's notes at it).
+TEST(RecordMidiHeldKey, AKeyHeldAsRecordStartsLeavesNothingInTheTrack) {
+  program_test::MidiKeyboard keyboard;
+  if (!keyboard.Open("heldkey-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  constexpr uint8_t kHeldKey = 50;
+  keyboard.Send(0x90, kHeldKey, 90);
+  std::vector<uint32_t> shown = Counter(session);
+  Press(session, kRecordX);
+  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  usleep(300000);
+  keyboard.Send(0x80, kHeldKey, 40);
+  const std::vector<uint8_t> keys = {60, 62, 64, 65};
+  for (uint8_t key : keys) {
+    usleep(200000);
+    keyboard.Send(0x90, key, 100);
+    usleep(200000);
+    keyboard.Send(0x80, key, 0);
+  }
+  usleep(200000);
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string saved = session.SaveAs("heldkey");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  WaitUntil([&] { return (notes = program_test::DocumentNotes(saved)).size() >= 2; });
+  std::set<int> pitches;
+  for (const program_test::NoteKey& n : notes) pitches.insert(std::get<1>(n));
+  EXPECT_EQ(0u, pitches.count(kHeldKey)) << session.Errors();
+  ASSERT_GE(pitches.size(), 2u) << "the notes played after the held key are missing\n" << session.Errors();
+  EXPECT_TRUE(std::includes(keys.begin(), keys.end(), pitches.begin(), pitches.end()));
+  std::string offs;
+  for (const program_test::EventKey& e : program_test::DocumentEvents(saved, 0x80))
+    offs += " " + std::to_string(std::get<0>(e)) + ":" + std::to_string(std::get<2>(e));
+  EXPECT_EQ("", offs) << "note-off records (tick:key) in the saved song";
+  session.Key("q", {"Control_L"});
+}
+
 // Debian's jack_midiseq (jackd2's example clients), a program of its own on the server: its
 // output port "out" plays a loop of notes, each at its frame, until it is ended.
 class JackMidiSequencer {

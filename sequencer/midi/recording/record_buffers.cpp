@@ -188,7 +188,7 @@ uint32_t PairNote(RealtimeProcessor* p, uint8_t* base, uint8_t* e, const RingMes
       MarkFull(p);
       return 0;
     }
-    FillLongEvent(e, m.tick, uint8_t(0x80 | channel), key, release, 1);
+    FillLongEvent(e, m.tick, uint8_t(kKindLoneNoteOff | channel), key, release, 1);
     return kLongEventSize;
   }
   uint8_t* open = OpenNoteAt(base, link);

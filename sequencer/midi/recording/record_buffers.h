@@ -42,6 +42,10 @@ constexpr int32_t kOpenNoteVelocity = 13;
 // restart turns it into a note (kind 0x90) with its duration.
 constexpr uint8_t kKindHeldNote = 0x70;
 
+// A note-off that found no open note: the note layout (key at +6, release velocity at +7) with
+// this kind. It stays in the buffer only; what the buffer gives a track leaves it out.
+constexpr uint8_t kKindLoneNoteOff = 0x80;
+
 // The end of the record range (ticks; the start is gRecordStartTick, record_start_hooks.h).
 extern std::atomic<uint32_t> gRecordEndTick;
 // Set when something was recorded into a record buffer (the record pass clears it).

@@ -14,6 +14,8 @@
 #include "editors/views/pane_row_popup.h"
 #include "editors/views/view_modes.h"
 #include "platform/memory/byte_order.h"
+#include "platform/menus/menus.h"
+#include "plugins/library/insert_menu.h"
 #include "platform/quickdraw/ports.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "song/conductor/conductor_map.h"
@@ -214,6 +216,28 @@ TEST_F(PaneHeaderMenus, AnEntrysRowShowsTheLaneLastChosenForIt) {
   EXPECT_EQ(3, InstrumentView(GetInstrumentRecord(gInstrumentCount)).LaneChoice());
   EXPECT_EQ(0, InstrumentView(GetInstrumentRecord(gInstrumentCount + 1)).LaneChoice());
   EXPECT_EQ(-2, InstrumentView(GetMasterEntry()).LaneChoice());
+}
+
+// A track pane without plug-ins says so in its header's plug-in column, in words of its own:
+// not one of the texts the insert menu shares the string list with (its commands, its
+// grouping choices), which would read as a setting of the track.
+TEST_F(PaneHeaderMenus, APaneWithoutPlugInsSaysSoInItsOwnWords) {
+  Str255 shown;
+  GetTrackChainColumnText(150, shown);
+  const std::string text(reinterpret_cast<const char*>(shown + 1), shown[0]);
+  ASSERT_FALSE(text.empty());
+  MenuRef menu = BuildInsertMenu(Handle(), 0, kPluginClassAll);
+  ASSERT_NE(nullptr, menu);
+  MenuRef grouping = nullptr;
+  GetMenuItemHierarchicalMenu(menu, kInsertItemGrouping, &grouping);
+  ASSERT_NE(nullptr, grouping);
+  for (MenuRef m : {menu, grouping})
+    for (MenuItemIndex item = 1; item <= CountMenuItems(m); ++item) {
+      Str255 label{};
+      GetMenuItemText(m, item, label);
+      EXPECT_NE(text, std::string(reinterpret_cast<const char*>(label + 1), label[0])) << "item " << item;
+    }
+  DisposeInsertMenu(menu);
 }
 
 }  // namespace
