@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,13 +118,14 @@ TEST_F(GeneratePatterns, APatternChosenAndKeptIsWhatTheSavedSongHolds) {
 // The kept pattern is what the user hears: with the program's audio output listened to on the
 // JACK server, a pattern generated, chosen and kept as above, then Space from the song's
 // start: the onsets heard are those of the saved pattern's first notes (the file's tempo is
-// the default 120, half a second a quarter), not those of the file's even quarters.
-// Off until mended: in the whole program suite (side by side on the shared JACK server) the
-// onsets heard stand up to 0.4 s away from the kept pattern's notes, with no overrun seen; run
-// alone or beside stress-ng it passes.
-TEST_F(GeneratePatterns, DISABLED_TheKeptPatternIsWhatSpacePlays) {
+// the default 120, half a second a quarter), not those of the file's even quarters. The
+// pattern's accents draw velocities as low as the 40s, which the synth sounds near -50 dBFS,
+// under the onset floor a recording with noise needs: the server's recording is digital
+// silence between notes, so the onsets are read with a floor an eighth of that.
+TEST_F(GeneratePatterns, TheKeptPatternIsWhatSpacePlays) {
   constexpr size_t kHeardNotes = 6, kMayMiss = 1;
   constexpr double kTolerance = 0.05;
+  constexpr float kSoftNoteFloor = kOnsetFloor / 8;
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
   UserSession session;
@@ -165,8 +167,17 @@ TEST_F(GeneratePatterns, DISABLED_TheKeptPatternIsWhatSpacePlays) {
   ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() >= atPlay + span + size_t(rate); }));
   std::vector<float> frames = recorder.Frames();
   std::string why;
-  const bool matched = OnsetsMatchNotes(FindOnsets(std::vector<float>(frames.begin() + long(atPlay), frames.end()), rate),
-                                        starts, heardNotes, kMayMiss, kTolerance, &why);
+  const std::vector<double> onsets =
+      FindOnsets(std::vector<float>(frames.begin() + long(atPlay), frames.end()), rate, kSoftNoteFloor);
+  const bool matched = OnsetsMatchNotes(onsets, starts, heardNotes, kMayMiss, kTolerance, &why);
+  if (!matched) {
+    std::ostringstream heard;
+    heard << "\nthe pattern's starts (s):";
+    for (double s : starts) heard << ' ' << s;
+    heard << "\nthe onsets heard (s):";
+    for (double o : onsets) heard << ' ' << o;
+    why += heard.str();
+  }
   // A server that overran dropped cycles and swung its clock: the onsets of that stretch are
   // off whatever the program did.
   if (!matched && recorder.Overruns() != overrunsAtPlay) GTEST_SKIP() << "the JACK server overran while playing: " << why;

@@ -108,9 +108,8 @@ std::vector<double> NoteOnSeconds(const std::string& smfBytes) {
   return seconds;
 }
 
-std::vector<double> FindOnsets(const std::vector<float>& frames, double rate) {
+std::vector<double> FindOnsets(const std::vector<float>& frames, double rate, float floor) {
   constexpr size_t kHop = 128;
-  constexpr float kFloor = 0.005f;  // level below which nothing counts as heard
   std::vector<float> level;
   for (size_t at = 0; at + kHop <= frames.size(); at += kHop) {
     double sum = 0;
@@ -125,7 +124,7 @@ std::vector<double> FindOnsets(const std::vector<float>& frames, double rate) {
   size_t last = 0;
   for (size_t i = before; i < level.size(); ++i) {
     float earlier = *std::max_element(level.begin() + long(i - before), level.begin() + long(i - recent));
-    if (level[i] < kFloor || level[i] < 1.6f * earlier) continue;
+    if (level[i] < floor || level[i] < 1.6f * earlier) continue;
     if (!onsets.empty() && i - last < apart) continue;
     onsets.push_back(double(i * kHop) / rate);
     last = i;

@@ -15,9 +15,15 @@ namespace acceptance {
 // file it cannot read.
 std::vector<double> NoteOnSeconds(const std::string& smfBytes);
 
+// The level (RMS over a step) below which FindOnsets hears nothing: about -46 dBFS, over a
+// recording's noise. Soft notes of some instruments stay under it: a recording of digital
+// silence between its notes can be read with a lower floor.
+constexpr float kOnsetFloor = 0.005f;
+
 // The times in seconds of the attacks in a mono recording: where its level (in steps of
-// about 2.7 ms) rises well above what it was 8 to 30 ms before, at least 40 ms apart.
-std::vector<double> FindOnsets(const std::vector<float>& frames, double rate);
+// about 2.7 ms) reaches floor and rises well above what it was 8 to 30 ms before, at least
+// 40 ms apart.
+std::vector<double> FindOnsets(const std::vector<float>& frames, double rate, float floor = kOnsetFloor);
 
 // The audio files the program made in the folder (not the hidden ones a conversion works in):
 // AIFF or CAF by the preference.
