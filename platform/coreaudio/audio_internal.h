@@ -89,8 +89,10 @@ struct AudioDeviceRecord {
   std::atomic<bool> alive{true};
   std::atomic<bool> listed{false};  // appears in 'dev#'
 
-  // Serialises every caller but the device thread (which never locks).
-  std::mutex mutex;
+  // Serialises every caller but the device thread (which never locks). The notification
+  // thread holds it across libjack calls, which a loaded server may keep for seconds: callers
+  // on other threads take it with TakeDeviceLock.
+  std::timed_mutex mutex;
   bool hardwareRunning = false;  // under mutex
 
   IOProcSlot procs[kMaxIOProcsPerDevice];
@@ -135,6 +137,13 @@ std::vector<AudioDeviceRecord*> AllAudioDevices();
 bool DeviceHasWork(const AudioDeviceRecord* device);
 // The notification thread's answer to a wake notice: starts the hardware of a resting device.
 void HandleDeviceWakeNotice(AudioDeviceRecord* device);
+// How long a caller outside the device's own threads waits for the device's lock.
+constexpr UInt32 kDeviceLockWaitMillis = 2000;
+
+// Takes the device's lock within kDeviceLockWaitMillis; false (said once on the console) when
+// it is still held then, so that the caller fails its call instead of hanging the program.
+bool TakeDeviceLock(AudioDeviceRecord* device, std::unique_lock<std::timed_mutex>* hold);
+
 // Starts or stops the hardware to match DeviceHasWork; device mutex held.
 void SyncDeviceHardware(AudioDeviceRecord* device);
 // Stops every procedure of a device that died ('goin' notification when it ran).

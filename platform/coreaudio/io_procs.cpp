@@ -92,12 +92,12 @@ void SyncDeviceHardware(AudioDeviceRecord* device) {
 }
 
 void HandleDeviceIdleNotice(AudioDeviceRecord* device) {
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   SyncDeviceHardware(device);
 }
 
 void HandleDeviceWakeNotice(AudioDeviceRecord* device) {
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   device->wakeNoticePosted.store(false);
   SyncDeviceHardware(device);
 }
@@ -118,7 +118,8 @@ void StopAllDeviceProcs(AudioDeviceRecord* device) {
 }
 
 void ClearDeviceSlots(AudioDeviceRecord* device) {
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return;  // at the end of the run: the slots go with it
   for (IOProcSlot& slot : device->procs) {
     slot.started.store(false);
     slot.state.store(kSlotClaimed);
@@ -135,7 +136,8 @@ OSStatus AudioDeviceAddIOProc(AudioDeviceID id, AudioDeviceIOProc proc, void* cl
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (proc == nullptr || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   if (FindProcSlot(device, proc) != nullptr) return kAudioHardwareIllegalOperationError;
   for (IOProcSlot& slot : device->procs) {
     UInt32 expected = kSlotFree;
@@ -155,7 +157,8 @@ OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc) {
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return StopOrRemoveOnDeviceThread(device, proc, true);
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   slot->started.store(false);
@@ -178,7 +181,8 @@ OSStatus AudioDeviceStart(AudioDeviceID id, AudioDeviceIOProc proc) {
     slot->started.store(true);
     return kAudioHardwareNoError;
   }
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   if (!device->alive.load()) return kAudioHardwareBadDeviceError;
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
@@ -195,7 +199,8 @@ OSStatus AudioDeviceStop(AudioDeviceID id, AudioDeviceIOProc proc) {
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return StopOrRemoveOnDeviceThread(device, proc, false);
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   slot->started.store(false);
@@ -209,7 +214,8 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (proc == nullptr || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   for (ContributorSlot& slot : device->contributors) {
     if (slot.state.load() == kSlotInstalled && slot.proc.load() == proc && slot.context.load() == context) {
       return kAudioHardwareIllegalOperationError;
@@ -232,7 +238,8 @@ OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorP
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   for (ContributorSlot& slot : device->contributors) {
     if (slot.state.load() != kSlotInstalled || slot.proc.load() != proc || slot.context.load() != context) continue;
     slot.state.store(kSlotClaimed);

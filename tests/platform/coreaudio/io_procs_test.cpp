@@ -1,6 +1,13 @@
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include "platform/coreaudio/audio_internal.h"
 
 #include "tests/platform/coreaudio/audio_test_support.h"
 
@@ -335,6 +342,52 @@ TEST_F(IOProcsTest, RealTimeDeviceRestsWhileItsContributorsAreSilent) {
   ASSERT_TRUE(WaitUntil([] { return gFramesToSound.load() <= 0; }));
   EXPECT_TRUE(DeviceRests());
   ASSERT_EQ(RemoveDeviceOutputContributor(null_, SoundsForAWhile, nullptr), 0);
+}
+
+
+// The notification thread holds a device's lock across libjack calls, which a loaded server can
+// keep for many seconds. A call from the program's main thread meanwhile gives up within its
+// bound (the program stays responsive) rather than waiting for the server, and works again
+// once the lock is free.
+TEST_F(IOProcsTest, ACallOnABusyDeviceGivesUpWithinItsBound) {
+  ProcRecord record;
+  ASSERT_EQ(AudioDeviceAddIOProc(null_, ProcB, &record), 0);
+  AudioDeviceRecord* device = FindAudioDevice(null_);
+  ASSERT_NE(device, nullptr);
+  struct Case {
+    const char* what;
+    std::function<OSStatus()> call;
+  } cases[] = {
+      {"a property read",
+       [this] {
+         UInt32 latency = 0, size = sizeof latency;
+         return AudioDeviceGetProperty(null_, 0, false, kAudioDevicePropertyLatency, &size, &latency);
+       }},
+      {"a start", [this] { return AudioDeviceStart(null_, ProcB); }},
+      {"an output added", [this] { return AddDeviceOutputContributor(null_, SoundsForAWhile, nullptr); }},
+  };
+  const auto patience = std::chrono::milliseconds(kDeviceLockWaitMillis) + std::chrono::seconds(20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::promise<void> held, done;
+    std::shared_future<void> release = done.get_future().share();
+    std::thread holder([&] {
+      std::lock_guard<std::timed_mutex> hold(device->mutex);
+      held.set_value();
+      release.wait();
+    });
+    held.get_future().wait();
+    std::future<OSStatus> busy = std::async(std::launch::async, c.call);
+    const bool answered = busy.wait_for(patience) == std::future_status::ready;
+    done.set_value();
+    holder.join();
+    ASSERT_TRUE(answered) << "the call waited on the busy device without a bound";
+    EXPECT_NE(busy.get(), 0) << "a call that could not be made reported success";
+    EXPECT_EQ(c.call(), 0) << "the device works again once free";
+  }
+  EXPECT_EQ(AudioDeviceStop(null_, ProcB), 0);
+  EXPECT_EQ(RemoveDeviceOutputContributor(null_, SoundsForAWhile, nullptr), 0);
+  EXPECT_EQ(AudioDeviceRemoveIOProc(null_, ProcB), 0);
 }
 
 }  // namespace
