@@ -204,5 +204,8 @@ void DiscoverJackDevice();  // opens a client when a server runs
 void HandleJackDeviceDied(AudioDeviceRecord* device);
 // Rests or wakes the JACK client as its ports' connections now allow.
 void HandleJackConnectionsChanged(AudioDeviceRecord* device);
+// Device mutex held: whether the JACK client is active (its ports connectable), so that
+// starting or stopping it is only a rest or a wake.
+bool JackClientIsActive();
 void CloseJackDevice();  // at unload
 void DiscoverAlsaDevices(std::vector<AudioDeviceRecord*>* found);

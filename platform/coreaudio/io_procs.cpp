@@ -91,6 +91,29 @@ void SyncDeviceHardware(AudioDeviceRecord* device) {
   device->hardwareIdle.store(!device->hardwareRunning);
 }
 
+// Once its client is active, a JACK device starts and stops by the client joining or leaving
+// the server's cycle (a deactivation, an activation and the connections made again), which a
+// loaded server can keep for seconds. Callers other than the notification thread leave that
+// to it, through a wake notice (whose handler starts or stops the hardware as the device's
+// work asks), so that the program's main thread does not wait on the server; with the queue
+// full it is done here. The first start activates the client at once: its ports can be
+// connected as soon as the start returns.
+bool HardwareFollowsLater(AudioDeviceRecord* device) {
+  return device->kind == kBackendJack && !OnNotificationThread() && JackClientIsActive();
+}
+
+void SyncDeviceHardwareSoon(AudioDeviceRecord* device) {
+  if (!HardwareFollowsLater(device)) {
+    SyncDeviceHardware(device);
+    return;
+  }
+  if (device->wakeNoticePosted.exchange(true)) return;  // one is on its way
+  if (!PostAudioNotice(kNoticeDeviceWake, device->id, 0, false, 0)) {
+    device->wakeNoticePosted.store(false);
+    SyncDeviceHardware(device);
+  }
+}
+
 void HandleDeviceIdleNotice(AudioDeviceRecord* device) {
   std::lock_guard<std::timed_mutex> hold(device->mutex);
   SyncDeviceHardware(device);
@@ -167,7 +190,7 @@ OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc) {
   WaitForCycleBoundary(device);
   slot->state.store(kSlotFree);
   UpdateRunningAfterStop(device);
-  SyncDeviceHardware(device);
+  SyncDeviceHardwareSoon(device);
   return kAudioHardwareNoError;
 }
 
@@ -187,6 +210,10 @@ OSStatus AudioDeviceStart(AudioDeviceID id, AudioDeviceIOProc proc) {
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   if (slot->started.exchange(true)) return kAudioHardwareNoError;
+  if (HardwareFollowsLater(device)) {
+    SyncDeviceHardwareSoon(device);  // the procedure is called once the client is in the cycle
+    return kAudioHardwareNoError;
+  }
   SyncDeviceHardware(device);
   if (!device->hardwareRunning) {
     slot->started.store(false);
@@ -206,7 +233,7 @@ OSStatus AudioDeviceStop(AudioDeviceID id, AudioDeviceIOProc proc) {
   slot->started.store(false);
   WaitForCycleBoundary(device);
   UpdateRunningAfterStop(device);
-  SyncDeviceHardware(device);
+  SyncDeviceHardwareSoon(device);
   return kAudioHardwareNoError;
 }
 
@@ -228,7 +255,7 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
     slot.context.store(context);
     slot.state.store(kSlotInstalled, std::memory_order_release);
     device->outputWakes.fetch_add(1);  // not quiet until a cycle has heard it
-    SyncDeviceHardware(device);
+    SyncDeviceHardwareSoon(device);
     return kAudioHardwareNoError;
   }
   return kAudioHardwareIllegalOperationError;
@@ -245,7 +272,7 @@ OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorP
     slot.state.store(kSlotClaimed);
     WaitForCycleBoundary(device);
     slot.state.store(kSlotFree);
-    SyncDeviceHardware(device);
+    SyncDeviceHardwareSoon(device);
     return kAudioHardwareNoError;
   }
   return kAudioHardwareIllegalOperationError;

@@ -441,6 +441,8 @@ void HandleJackConnectionsChanged(AudioDeviceRecord* device) {
   }
 }
 
+bool JackClientIsActive() { return gJack.client != nullptr && gJack.active && !gJack.dead.load(); }
+
 void CloseJackDevice() {
   if (gJackDevice == nullptr) return;
   std::unique_lock<std::timed_mutex> hold;
