@@ -140,9 +140,12 @@ void HandleDeviceWakeNotice(AudioDeviceRecord* device);
 // How long a caller outside the device's own threads waits for the device's lock.
 constexpr UInt32 kDeviceLockWaitMillis = 2000;
 
-// Takes the device's lock within kDeviceLockWaitMillis; false (said once on the console) when
-// it is still held then, so that the caller fails its call instead of hanging the program.
+// Takes the device's lock within kDeviceLockWaitMillis; false (said on the console) when it
+// is still held then, so that the caller fails its call instead of hanging the program. The
+// calls on the procedures and contributors do not fail: they go on without the lock.
 bool TakeDeviceLock(AudioDeviceRecord* device, std::unique_lock<std::timed_mutex>* hold);
+// Says on the console that the device's lock stayed held past its bound, and what followed.
+void SayDeviceBusy(const AudioDeviceRecord* device, const char* outcome);
 
 // Starts or stops the hardware to match DeviceHasWork; device mutex held.
 void SyncDeviceHardware(AudioDeviceRecord* device);

@@ -54,13 +54,15 @@ AudioDeviceRecord* ObtainAudioDevice(const std::string& key, AudioBackendKind ki
   return device;
 }
 
+void SayDeviceBusy(const AudioDeviceRecord* device, const char* outcome) {
+  std::fprintf(stderr, "Zarin: the audio device '%s' stayed busy for %u ms; %s\n", device->name.c_str(),
+               unsigned(kDeviceLockWaitMillis), outcome);
+}
+
 bool TakeDeviceLock(AudioDeviceRecord* device, std::unique_lock<std::timed_mutex>* hold) {
   *hold = std::unique_lock<std::timed_mutex>(device->mutex, std::chrono::milliseconds(kDeviceLockWaitMillis));
   if (hold->owns_lock()) return true;
-  static std::atomic<bool> said{false};
-  if (!said.exchange(true))
-    std::fprintf(stderr, "zarin: the audio device '%s' stayed busy for %u ms; the call was given up\n",
-                 device->name.c_str(), unsigned(kDeviceLockWaitMillis));
+  SayDeviceBusy(device, "the call was given up");
   return false;
 }
 

@@ -1,6 +1,7 @@
 // IO procedures and output contributors: installing, starting and stopping them, and bringing
 // a device's hardware up and down with them. Calls from a device thread (an IO procedure
 // stopping itself) work on the slots' atomic words only and never lock or wait.
+#include <chrono>
 #include <ctime>
 
 #include "platform/coreaudio/audio_hardware.h"
@@ -98,21 +99,47 @@ void SyncDeviceHardware(AudioDeviceRecord* device) {
 // work asks), so that the program's main thread does not wait on the server; with the queue
 // full it is done here. The first start activates the client at once: its ports can be
 // connected as soon as the start returns.
+namespace {
+
 bool HardwareFollowsLater(AudioDeviceRecord* device) {
   return device->kind == kBackendJack && !OnNotificationThread() && JackClientIsActive();
 }
 
-void SyncDeviceHardwareSoon(AudioDeviceRecord* device) {
-  if (!HardwareFollowsLater(device)) {
-    SyncDeviceHardware(device);
-    return;
-  }
-  if (device->wakeNoticePosted.exchange(true)) return;  // one is on its way
-  if (!PostAudioNotice(kNoticeDeviceWake, device->id, 0, false, 0)) {
-    device->wakeNoticePosted.store(false);
-    SyncDeviceHardware(device);
-  }
+// Posts the device a wake notice, whose handler brings the hardware in line with the slots
+// on the notification thread; false when the queue is full.
+bool LeaveHardwareToNotice(AudioDeviceRecord* device) {
+  if (device->wakeNoticePosted.exchange(true)) return true;  // one is on its way
+  if (PostAudioNotice(kNoticeDeviceWake, device->id, 0, false, 0)) return true;
+  device->wakeNoticePosted.store(false);
+  return false;
 }
+
+void SyncDeviceHardwareSoon(AudioDeviceRecord* device) {
+  if (!HardwareFollowsLater(device) || !LeaveHardwareToNotice(device)) SyncDeviceHardware(device);
+}
+
+// The slots are atomic words and the device thread reads them without the lock, so a call
+// that finds the lock held past its bound (the notification thread inside the server's calls)
+// still changes them, and leaves the hardware to the wake notice: a start, a stop or a removal
+// is never dropped while its caller goes on as if it had been made. With the queue full the
+// hardware follows at the next notice; a running device meanwhile plays its other work.
+struct DeviceHold {
+  std::unique_lock<std::timed_mutex> lock;
+  bool held = false;
+};
+
+void HoldDevice(AudioDeviceRecord* device, DeviceHold* hold) {
+  hold->lock = std::unique_lock<std::timed_mutex>(device->mutex, std::chrono::milliseconds(kDeviceLockWaitMillis));
+  hold->held = hold->lock.owns_lock();
+  if (!hold->held) SayDeviceBusy(device, "its hardware follows from the notification thread");
+}
+
+void FollowSlots(AudioDeviceRecord* device, const DeviceHold& hold) {
+  if (hold.held) SyncDeviceHardwareSoon(device);
+  else LeaveHardwareToNotice(device);
+}
+
+}  // namespace
 
 void HandleDeviceIdleNotice(AudioDeviceRecord* device) {
   std::lock_guard<std::timed_mutex> hold(device->mutex);
@@ -159,8 +186,8 @@ OSStatus AudioDeviceAddIOProc(AudioDeviceID id, AudioDeviceIOProc proc, void* cl
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (proc == nullptr || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::unique_lock<std::timed_mutex> hold;
-  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
+  DeviceHold hold;  // an installed procedure asks nothing of the hardware
+  HoldDevice(device, &hold);
   if (FindProcSlot(device, proc) != nullptr) return kAudioHardwareIllegalOperationError;
   for (IOProcSlot& slot : device->procs) {
     UInt32 expected = kSlotFree;
@@ -180,8 +207,8 @@ OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc) {
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return StopOrRemoveOnDeviceThread(device, proc, true);
-  std::unique_lock<std::timed_mutex> hold;
-  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   slot->started.store(false);
@@ -190,7 +217,7 @@ OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc) {
   WaitForCycleBoundary(device);
   slot->state.store(kSlotFree);
   UpdateRunningAfterStop(device);
-  SyncDeviceHardwareSoon(device);
+  FollowSlots(device, hold);
   return kAudioHardwareNoError;
 }
 
@@ -204,12 +231,17 @@ OSStatus AudioDeviceStart(AudioDeviceID id, AudioDeviceIOProc proc) {
     slot->started.store(true);
     return kAudioHardwareNoError;
   }
-  std::unique_lock<std::timed_mutex> hold;
-  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   if (!device->alive.load()) return kAudioHardwareBadDeviceError;
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   if (slot->started.exchange(true)) return kAudioHardwareNoError;
+  if (!hold.held) {
+    if (LeaveHardwareToNotice(device)) return kAudioHardwareNoError;
+    slot->started.store(false);  // nothing would start the hardware
+    return kAudioHardwareUnspecifiedError;
+  }
   if (HardwareFollowsLater(device)) {
     SyncDeviceHardwareSoon(device);  // the procedure is called once the client is in the cycle
     return kAudioHardwareNoError;
@@ -226,14 +258,14 @@ OSStatus AudioDeviceStop(AudioDeviceID id, AudioDeviceIOProc proc) {
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return StopOrRemoveOnDeviceThread(device, proc, false);
-  std::unique_lock<std::timed_mutex> hold;
-  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   slot->started.store(false);
   WaitForCycleBoundary(device);
   UpdateRunningAfterStop(device);
-  SyncDeviceHardwareSoon(device);
+  FollowSlots(device, hold);
   return kAudioHardwareNoError;
 }
 
@@ -241,8 +273,8 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (proc == nullptr || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::unique_lock<std::timed_mutex> hold;
-  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   for (ContributorSlot& slot : device->contributors) {
     if (slot.state.load() == kSlotInstalled && slot.proc.load() == proc && slot.context.load() == context) {
       return kAudioHardwareIllegalOperationError;
@@ -255,7 +287,7 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
     slot.context.store(context);
     slot.state.store(kSlotInstalled, std::memory_order_release);
     device->outputWakes.fetch_add(1);  // not quiet until a cycle has heard it
-    SyncDeviceHardwareSoon(device);
+    FollowSlots(device, hold);
     return kAudioHardwareNoError;
   }
   return kAudioHardwareIllegalOperationError;
@@ -265,14 +297,15 @@ OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorP
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::unique_lock<std::timed_mutex> hold;
-  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   for (ContributorSlot& slot : device->contributors) {
-    if (slot.state.load() != kSlotInstalled || slot.proc.load() != proc || slot.context.load() != context) continue;
-    slot.state.store(kSlotClaimed);
+    if (slot.proc.load() != proc || slot.context.load() != context) continue;
+    UInt32 expected = kSlotInstalled;
+    if (!slot.state.compare_exchange_strong(expected, kSlotClaimed)) continue;
     WaitForCycleBoundary(device);
     slot.state.store(kSlotFree);
-    SyncDeviceHardwareSoon(device);
+    FollowSlots(device, hold);
     return kAudioHardwareNoError;
   }
   return kAudioHardwareIllegalOperationError;

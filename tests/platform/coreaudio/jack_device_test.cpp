@@ -12,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
