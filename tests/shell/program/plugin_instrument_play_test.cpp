@@ -46,15 +46,6 @@ constexpr uint8_t kStripPort = 5;    // the device id the strip's plug-in is to 
 constexpr int kNotes = 64;            // eighth notes
 constexpr float kHeard = 0.01f;  // a peak well above any rounding, far below the synthesiser's
 
-// The dump's engine line: prepared (0/1), preparations and idle passes so far; empty when
-// the line is missing.
-std::vector<int64_t> EngineLine(const std::string& dump) {
-  std::vector<std::string> lines = DumpLines(dump, "engine");
-  long long prepared = 0, preparations = 0, passes = 0;
-  if (lines.empty() || std::sscanf(lines[0].c_str(), "%lld %lld %lld", &prepared, &preparations, &passes) != 3) return {};
-  return {prepared, preparations, passes};
-}
-
 class PluginInstrumentPlay : public PluginSongProgramTest {
  protected:
   void SetUp() override { SetUpPlugins({kSynth}); }
@@ -78,26 +69,6 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
   std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why);
-  // Waits until, stopped, the engine is prepared with more than `above` preparations, and then
-  // for a second's idle passes at the fastest rate; the preparations counted when it was first
-  // seen so and at the end (-1 for a wait that failed).
-  std::pair<int64_t, int64_t> PreparationsOverIdlePasses(int64_t above, std::string* dump) {
-    constexpr int64_t kPasses = 40;
-    *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-      std::vector<int64_t> e = EngineLine(d);
-      std::vector<std::string> t = DumpLines(d, "transport");
-      return e.size() == 3u && e[0] == 1 && e[1] > above && !t.empty() && t[0].rfind("0 ", 0) == 0;
-    });
-    std::vector<int64_t> first = EngineLine(*dump);
-    if (first.size() != 3u || first[0] != 1 || first[1] <= above) return {-1, -1};
-    *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-      std::vector<int64_t> e = EngineLine(d);
-      return e.size() == 3u && e[2] >= first[2] + kPasses;
-    }, 30);
-    std::vector<int64_t> last = EngineLine(*dump);
-    if (last.size() != 3u || last[2] < first[2] + kPasses) return {first[1], -1};
-    return {first[1], last[1]};
-  }
 };
 
 TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
