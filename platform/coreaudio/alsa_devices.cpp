@@ -98,7 +98,7 @@ AudioDeviceRecord* DescribeAlsaDevice(const std::string& key, const std::string&
                                       const std::string& category) {
   AudioDeviceRecord* device = ObtainAudioDevice(key, kBackendAlsa);
   if (device == nullptr) return nullptr;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   // A listed device keeps its description (and is not opened again to probe it).
   if (device->hardwareRunning || device->listed.load()) return device;
   bool firstSeen = device->backendState == nullptr;

@@ -89,8 +89,10 @@ struct AudioDeviceRecord {
   std::atomic<bool> alive{true};
   std::atomic<bool> listed{false};  // appears in 'dev#'
 
-  // Serialises every caller but the device thread (which never locks).
-  std::mutex mutex;
+  // Serialises every caller but the device thread (which never locks). The notification
+  // thread holds it across libjack calls, which a loaded server may keep for seconds: callers
+  // on other threads take it with TakeDeviceLock.
+  std::timed_mutex mutex;
   bool hardwareRunning = false;  // under mutex
 
   IOProcSlot procs[kMaxIOProcsPerDevice];
@@ -135,6 +137,16 @@ std::vector<AudioDeviceRecord*> AllAudioDevices();
 bool DeviceHasWork(const AudioDeviceRecord* device);
 // The notification thread's answer to a wake notice: starts the hardware of a resting device.
 void HandleDeviceWakeNotice(AudioDeviceRecord* device);
+// How long a caller outside the device's own threads waits for the device's lock.
+constexpr UInt32 kDeviceLockWaitMillis = 2000;
+
+// Takes the device's lock within kDeviceLockWaitMillis; false (said on the console) when it
+// is still held then, so that the caller fails its call instead of hanging the program. The
+// calls on the procedures and contributors do not fail: they go on without the lock.
+bool TakeDeviceLock(AudioDeviceRecord* device, std::unique_lock<std::timed_mutex>* hold);
+// Says on the console that the device's lock stayed held past its bound, and what followed.
+void SayDeviceBusy(const AudioDeviceRecord* device, const char* outcome);
+
 // Starts or stops the hardware to match DeviceHasWork; device mutex held.
 void SyncDeviceHardware(AudioDeviceRecord* device);
 // Stops every procedure of a device that died ('goin' notification when it ran).
@@ -195,5 +207,8 @@ void DiscoverJackDevice();  // opens a client when a server runs
 void HandleJackDeviceDied(AudioDeviceRecord* device);
 // Rests or wakes the JACK client as its ports' connections now allow.
 void HandleJackConnectionsChanged(AudioDeviceRecord* device);
+// Device mutex held: whether the JACK client is active (its ports connectable), so that
+// starting or stopping it is only a rest or a wake.
+bool JackClientIsActive();
 void CloseJackDevice();  // at unload
 void DiscoverAlsaDevices(std::vector<AudioDeviceRecord*>* found);

@@ -383,7 +383,8 @@ OSStatus AudioDeviceGetPropertyInfo(AudioDeviceID id, UInt32 channel, Boolean is
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   UInt32 size = 0;
   Boolean writable = false;
   OSStatus err = Describe(device, channel, SideIndex(isInput), property, &size, &writable);
@@ -401,7 +402,8 @@ OSStatus AudioDeviceGetProperty(AudioDeviceID id, UInt32 channel, Boolean isInpu
   OSStatus result = kAudioHardwareNoError;
   if (GetLockFreeValue(device, property, ioSize, outData, &result)) return result;
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   return GetValue(device, channel, SideIndex(isInput), property, ioSize, outData);
 }
 
@@ -410,6 +412,7 @@ OSStatus AudioDeviceSetProperty(AudioDeviceID id, const AudioTimeStamp*, UInt32 
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   return SetValue(device, channel, SideIndex(isInput), property, size, data);
 }

@@ -1,5 +1,7 @@
 // The device table: one record per device seen in this run, found by id without locks (the
 // device threads look devices up too), and the start and end of the layer.
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -50,6 +52,18 @@ AudioDeviceRecord* ObtainAudioDevice(const std::string& key, AudioBackendKind ki
   gDeviceTable[index].store(device, std::memory_order_release);
   gDeviceCount.store(index + 1, std::memory_order_release);
   return device;
+}
+
+void SayDeviceBusy(const AudioDeviceRecord* device, const char* outcome) {
+  std::fprintf(stderr, "Zarin: the audio device '%s' stayed busy for %u ms; %s\n", device->name.c_str(),
+               unsigned(kDeviceLockWaitMillis), outcome);
+}
+
+bool TakeDeviceLock(AudioDeviceRecord* device, std::unique_lock<std::timed_mutex>* hold) {
+  *hold = std::unique_lock<std::timed_mutex>(device->mutex, std::chrono::milliseconds(kDeviceLockWaitMillis));
+  if (hold->owns_lock()) return true;
+  SayDeviceBusy(device, "the call was given up");
+  return false;
 }
 
 void AllocateCycleBuffers(AudioDeviceRecord* device) {

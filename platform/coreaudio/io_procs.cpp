@@ -1,6 +1,7 @@
 // IO procedures and output contributors: installing, starting and stopping them, and bringing
 // a device's hardware up and down with them. Calls from a device thread (an IO procedure
 // stopping itself) work on the slots' atomic words only and never lock or wait.
+#include <chrono>
 #include <ctime>
 
 #include "platform/coreaudio/audio_hardware.h"
@@ -91,13 +92,62 @@ void SyncDeviceHardware(AudioDeviceRecord* device) {
   device->hardwareIdle.store(!device->hardwareRunning);
 }
 
+// Once its client is active, a JACK device starts and stops by the client joining or leaving
+// the server's cycle (a deactivation, an activation and the connections made again), which a
+// loaded server can keep for seconds. Callers other than the notification thread leave that
+// to it, through a wake notice (whose handler starts or stops the hardware as the device's
+// work asks), so that the program's main thread does not wait on the server; with the queue
+// full it is done here. The first start activates the client at once: its ports can be
+// connected as soon as the start returns.
+namespace {
+
+bool HardwareFollowsLater(AudioDeviceRecord* device) {
+  return device->kind == kBackendJack && !OnNotificationThread() && JackClientIsActive();
+}
+
+// Posts the device a wake notice, whose handler brings the hardware in line with the slots
+// on the notification thread; false when the queue is full.
+bool LeaveHardwareToNotice(AudioDeviceRecord* device) {
+  if (device->wakeNoticePosted.exchange(true)) return true;  // one is on its way
+  if (PostAudioNotice(kNoticeDeviceWake, device->id, 0, false, 0)) return true;
+  device->wakeNoticePosted.store(false);
+  return false;
+}
+
+void SyncDeviceHardwareSoon(AudioDeviceRecord* device) {
+  if (!HardwareFollowsLater(device) || !LeaveHardwareToNotice(device)) SyncDeviceHardware(device);
+}
+
+// The slots are atomic words and the device thread reads them without the lock, so a call
+// that finds the lock held past its bound (the notification thread inside the server's calls)
+// still changes them, and leaves the hardware to the wake notice: a start, a stop or a removal
+// is never dropped while its caller goes on as if it had been made. With the queue full the
+// hardware follows at the next notice; a running device meanwhile plays its other work.
+struct DeviceHold {
+  std::unique_lock<std::timed_mutex> lock;
+  bool held = false;
+};
+
+void HoldDevice(AudioDeviceRecord* device, DeviceHold* hold) {
+  hold->lock = std::unique_lock<std::timed_mutex>(device->mutex, std::chrono::milliseconds(kDeviceLockWaitMillis));
+  hold->held = hold->lock.owns_lock();
+  if (!hold->held) SayDeviceBusy(device, "its hardware follows from the notification thread");
+}
+
+void FollowSlots(AudioDeviceRecord* device, const DeviceHold& hold) {
+  if (hold.held) SyncDeviceHardwareSoon(device);
+  else LeaveHardwareToNotice(device);
+}
+
+}  // namespace
+
 void HandleDeviceIdleNotice(AudioDeviceRecord* device) {
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   SyncDeviceHardware(device);
 }
 
 void HandleDeviceWakeNotice(AudioDeviceRecord* device) {
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   device->wakeNoticePosted.store(false);
   SyncDeviceHardware(device);
 }
@@ -118,7 +168,8 @@ void StopAllDeviceProcs(AudioDeviceRecord* device) {
 }
 
 void ClearDeviceSlots(AudioDeviceRecord* device) {
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return;  // at the end of the run: the slots go with it
   for (IOProcSlot& slot : device->procs) {
     slot.started.store(false);
     slot.state.store(kSlotClaimed);
@@ -135,7 +186,8 @@ OSStatus AudioDeviceAddIOProc(AudioDeviceID id, AudioDeviceIOProc proc, void* cl
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (proc == nullptr || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  DeviceHold hold;  // an installed procedure asks nothing of the hardware
+  HoldDevice(device, &hold);
   if (FindProcSlot(device, proc) != nullptr) return kAudioHardwareIllegalOperationError;
   for (IOProcSlot& slot : device->procs) {
     UInt32 expected = kSlotFree;
@@ -155,7 +207,8 @@ OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc) {
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return StopOrRemoveOnDeviceThread(device, proc, true);
-  std::lock_guard<std::mutex> hold(device->mutex);
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   slot->started.store(false);
@@ -164,7 +217,7 @@ OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc) {
   WaitForCycleBoundary(device);
   slot->state.store(kSlotFree);
   UpdateRunningAfterStop(device);
-  SyncDeviceHardware(device);
+  FollowSlots(device, hold);
   return kAudioHardwareNoError;
 }
 
@@ -178,11 +231,21 @@ OSStatus AudioDeviceStart(AudioDeviceID id, AudioDeviceIOProc proc) {
     slot->started.store(true);
     return kAudioHardwareNoError;
   }
-  std::lock_guard<std::mutex> hold(device->mutex);
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   if (!device->alive.load()) return kAudioHardwareBadDeviceError;
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   if (slot->started.exchange(true)) return kAudioHardwareNoError;
+  if (!hold.held) {
+    if (LeaveHardwareToNotice(device)) return kAudioHardwareNoError;
+    slot->started.store(false);  // nothing would start the hardware
+    return kAudioHardwareUnspecifiedError;
+  }
+  if (HardwareFollowsLater(device)) {
+    SyncDeviceHardwareSoon(device);  // the procedure is called once the client is in the cycle
+    return kAudioHardwareNoError;
+  }
   SyncDeviceHardware(device);
   if (!device->hardwareRunning) {
     slot->started.store(false);
@@ -195,13 +258,14 @@ OSStatus AudioDeviceStop(AudioDeviceID id, AudioDeviceIOProc proc) {
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return StopOrRemoveOnDeviceThread(device, proc, false);
-  std::lock_guard<std::mutex> hold(device->mutex);
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   slot->started.store(false);
   WaitForCycleBoundary(device);
   UpdateRunningAfterStop(device);
-  SyncDeviceHardware(device);
+  FollowSlots(device, hold);
   return kAudioHardwareNoError;
 }
 
@@ -209,7 +273,8 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (proc == nullptr || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   for (ContributorSlot& slot : device->contributors) {
     if (slot.state.load() == kSlotInstalled && slot.proc.load() == proc && slot.context.load() == context) {
       return kAudioHardwareIllegalOperationError;
@@ -222,7 +287,7 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
     slot.context.store(context);
     slot.state.store(kSlotInstalled, std::memory_order_release);
     device->outputWakes.fetch_add(1);  // not quiet until a cycle has heard it
-    SyncDeviceHardware(device);
+    FollowSlots(device, hold);
     return kAudioHardwareNoError;
   }
   return kAudioHardwareIllegalOperationError;
@@ -232,13 +297,15 @@ OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorP
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  DeviceHold hold;
+  HoldDevice(device, &hold);
   for (ContributorSlot& slot : device->contributors) {
-    if (slot.state.load() != kSlotInstalled || slot.proc.load() != proc || slot.context.load() != context) continue;
-    slot.state.store(kSlotClaimed);
+    if (slot.proc.load() != proc || slot.context.load() != context) continue;
+    UInt32 expected = kSlotInstalled;
+    if (!slot.state.compare_exchange_strong(expected, kSlotClaimed)) continue;
     WaitForCycleBoundary(device);
     slot.state.store(kSlotFree);
-    SyncDeviceHardware(device);
+    FollowSlots(device, hold);
     return kAudioHardwareNoError;
   }
   return kAudioHardwareIllegalOperationError;

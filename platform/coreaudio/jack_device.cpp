@@ -398,7 +398,8 @@ AudioDeviceRecord* MakeJackDevice() {
 
 void DiscoverJackDevice() {
   if (gJackDevice != nullptr) {
-    std::lock_guard<std::mutex> hold(gJackDevice->mutex);
+    std::unique_lock<std::timed_mutex> hold;
+    if (!TakeDeviceLock(gJackDevice, &hold)) return;  // busy with the server: looked at again next time
     if (gJack.client != nullptr && !gJack.dead.load()) return;
     CloseClient();
   }
@@ -411,7 +412,11 @@ void DiscoverJackDevice() {
     return;
   }
   AudioDeviceRecord* device = gJackDevice;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) {
+    CloseJackClientWithin(client, "JACK audio");
+    return;
+  }
   gJack.client = client;
   if (!SetUpClient(device)) return;
   AllocateCycleBuffers(device);
@@ -421,12 +426,12 @@ void DiscoverJackDevice() {
 }
 
 void HandleJackDeviceDied(AudioDeviceRecord* device) {
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   if (gJack.dead.load()) CloseClient();
 }
 
 void HandleJackConnectionsChanged(AudioDeviceRecord* device) {
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   gJack.connectionsNoticePosted.store(false);  // a change after this posts again; those before are read now
   if (gJack.client == nullptr || gJack.dead.load() || !gJack.active) return;
   if (!gJack.inCycle) {
@@ -436,9 +441,12 @@ void HandleJackConnectionsChanged(AudioDeviceRecord* device) {
   }
 }
 
+bool JackClientIsActive() { return gJack.client != nullptr && gJack.active && !gJack.dead.load(); }
+
 void CloseJackDevice() {
   if (gJackDevice == nullptr) return;
-  std::lock_guard<std::mutex> hold(gJackDevice->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(gJackDevice, &hold)) return;  // at the end of the run: the client goes with it
   CloseClient();
 }
 
@@ -446,7 +454,8 @@ OSStatus GetJackPortName(AudioDeviceID id, Boolean isInput, UInt32 channel, char
   EnsureAudioHardware();
   AudioDeviceRecord* device = FindAudioDevice(id);
   if (device == nullptr || device != gJackDevice) return kAudioHardwareBadDeviceError;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::unique_lock<std::timed_mutex> hold;
+  if (!TakeDeviceLock(device, &hold)) return kAudioHardwareUnspecifiedError;
   if (gJack.client == nullptr || gJack.dead.load()) return kAudioHardwareBadDeviceError;
   const std::vector<jack_port_t*>& ports = gJack.ports[SideIndex(isInput)];
   if (channel < 1 || channel > ports.size()) return kAudioHardwareUnknownPropertyError;

@@ -240,7 +240,7 @@ bool NullDeviceIsWanted() {
 
 void StopNullDevice() {
   if (gNullDevice == nullptr) return;
-  std::lock_guard<std::mutex> hold(gNullDevice->mutex);
+  std::lock_guard<std::timed_mutex> hold(gNullDevice->mutex);
   if (gNullDevice->hardwareRunning) {
     NullStopHardware(gNullDevice);
     gNullDevice->hardwareRunning = false;
@@ -261,7 +261,7 @@ OSStatus SetNullDeviceCapturePath(const char* path) {
     std::string folder = wanted.find('/') == std::string::npos ? "." : wanted.substr(0, wanted.rfind('/') + 1);
     if (access(folder.c_str(), W_OK) != 0) return kFolderMissingErr;
   }
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   if (wanted == gNull.capturePath && (wanted.empty() || gNull.capture.load() != nullptr)) return 0;
   EndCapture();
   gNull.capturePath = wanted;
@@ -277,7 +277,7 @@ OSStatus SetNullDeviceCapturePath(const char* path) {
 void GetNullDeviceCaptureStats(NullDeviceCaptureStats* stats) {
   if (OnAnyDeviceThread()) return;
   AudioDeviceRecord* device = NullDevice();
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   stats->framesWritten = gNull.finishedTotals.framesWritten;
   stats->framesDropped = gNull.finishedTotals.framesDropped;
   stats->lastError = gNull.lastError;
@@ -292,7 +292,7 @@ void GetNullDeviceCaptureStats(NullDeviceCaptureStats* stats) {
 OSStatus SetNullDeviceManualMode(Boolean manual) {
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
   AudioDeviceRecord* device = NullDevice();
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   if (device->hardwareRunning) return kAudioHardwareIllegalOperationError;
   gNull.manual = manual;
   ChooseNullDeviceRest();
@@ -302,7 +302,7 @@ OSStatus SetNullDeviceManualMode(Boolean manual) {
 UInt32 RunNullDeviceCycles(UInt32 cycles) {
   AudioDeviceRecord* device = NullDevice();
   if (OnAnyDeviceThread()) return 0;
-  std::lock_guard<std::mutex> hold(device->mutex);
+  std::lock_guard<std::timed_mutex> hold(device->mutex);
   UInt32 played = 0;
   while (played < cycles && gNull.manual && gNull.manualRunning && DeviceHasWork(device)) {
     UInt64 cycleStart = NextCycleStart();

@@ -35,10 +35,13 @@ uint8_t* FindDeviceOfInstrument(int32_t instrument) {
   return nullptr;
 }
 
-// The channel's device: by its instrument entry, else by its id (pending devices left out).
+// The channel's device: by its instrument entry, else the device it was made for, else by its
+// id (pending devices left out).
 uint8_t* FindChannelDevice(const EngineChannel* channel) {
   if (channel->instrument != kNoEngineInstrument)
     if (uint8_t* device = FindDeviceOfInstrument(channel->instrument)) return device;
+  if (channel->pluginDevice != 0)
+    if (uint8_t* device = FindPluginDeviceById(channel->pluginDevice, kDevicePending)) return device;
   return channel->id != 0 && channel->id <= kClickPluginDeviceId ? FindPluginDeviceById(channel->id, kDevicePending) : nullptr;
 }
 

@@ -1,6 +1,13 @@
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include "platform/coreaudio/audio_internal.h"
 
 #include "tests/platform/coreaudio/audio_test_support.h"
 
@@ -335,6 +342,110 @@ TEST_F(IOProcsTest, RealTimeDeviceRestsWhileItsContributorsAreSilent) {
   ASSERT_TRUE(WaitUntil([] { return gFramesToSound.load() <= 0; }));
   EXPECT_TRUE(DeviceRests());
   ASSERT_EQ(RemoveDeviceOutputContributor(null_, SoundsForAWhile, nullptr), 0);
+}
+
+
+// Makes call while another thread holds the device's lock, as the notification thread does
+// inside the server's calls, and lets the lock go once the call answered or its patience ran out.
+struct BusyAnswer {
+  bool answered = false;
+  OSStatus result = 1;
+};
+BusyAnswer CallWhileBusy(AudioDeviceRecord* device, const std::function<OSStatus()>& call) {
+  std::promise<void> held, done;
+  std::shared_future<void> release = done.get_future().share();
+  std::thread holder([&] {
+    std::lock_guard<std::timed_mutex> hold(device->mutex);
+    held.set_value();
+    release.wait();
+  });
+  held.get_future().wait();
+  std::future<OSStatus> busy = std::async(std::launch::async, call);
+  BusyAnswer answer;
+  answer.answered =
+      busy.wait_for(std::chrono::milliseconds(kDeviceLockWaitMillis) + std::chrono::seconds(20)) == std::future_status::ready;
+  done.set_value();
+  holder.join();
+  if (answer.answered) answer.result = busy.get();
+  return answer;
+}
+
+// A property call from the program's main thread on a device whose lock stays held gives up
+// within its bound (the program stays responsive) with an error, and works again once free.
+TEST_F(IOProcsTest, APropertyCallOnABusyDeviceGivesUpWithinItsBound) {
+  AudioDeviceRecord* device = FindAudioDevice(null_);
+  ASSERT_NE(device, nullptr);
+  const UInt32 frames = GetU32(null_, false, kAudioDevicePropertyBufferFrameSize);
+  struct Case {
+    const char* what;
+    std::function<OSStatus()> call;
+  } cases[] = {
+      {"a property read",
+       [this] {
+         UInt32 latency = 0, size = sizeof latency;
+         return AudioDeviceGetProperty(null_, 0, false, kAudioDevicePropertyLatency, &size, &latency);
+       }},
+      {"a property written", [&] { return SetU32(null_, false, kAudioDevicePropertyBufferFrameSize, frames); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BusyAnswer busy = CallWhileBusy(device, c.call);
+    ASSERT_TRUE(busy.answered) << "the call waited on the busy device without a bound";
+    EXPECT_NE(busy.result, 0) << "a call that could not be made reported success";
+    EXPECT_EQ(c.call(), 0) << "the device works again once free";
+  }
+}
+
+// A start, a stop or a removal of a procedure or an output meanwhile is not given up: its
+// caller goes on as if it were made (it frees what the procedure uses, or starts another in
+// its place), so it takes effect at once and the hardware follows once the lock is free.
+// ProcA, left started, counts the device's cycles.
+TEST_F(IOProcsTest, ProceduresAndOutputsChangeOnABusyDeviceWithoutWaitingForIt) {
+  ProcRecord a, b;
+  ASSERT_EQ(AudioDeviceAddIOProc(null_, ProcA, &a), 0);
+  ASSERT_EQ(AudioDeviceAddIOProc(null_, ProcB, &b), 0);
+  AudioDeviceRecord* device = FindAudioDevice(null_);
+  ASSERT_NE(device, nullptr);
+  // True when `calls` stays put while ProcA is called five times more.
+  auto staysSilent = [&](const std::atomic<int>& calls) {
+    const int before = calls.load();
+    const int witness = a.calls.load();
+    return WaitUntil([&] { return a.calls.load() >= witness + 5; }, 10000) && calls.load() == before;
+  };
+
+  BusyAnswer start = CallWhileBusy(device, [this] { return AudioDeviceStart(null_, ProcB); });
+  ASSERT_TRUE(start.answered);
+  ASSERT_EQ(start.result, 0) << "a start on a busy device was given up";
+  EXPECT_TRUE(WaitUntil([&] { return b.calls.load() > 0; }, 10000)) << "the resting device was never started";
+  ASSERT_EQ(AudioDeviceStart(null_, ProcA), 0);
+
+  BusyAnswer stop = CallWhileBusy(device, [this] { return AudioDeviceStop(null_, ProcB); });
+  ASSERT_TRUE(stop.answered);
+  EXPECT_EQ(stop.result, 0);
+  EXPECT_TRUE(staysSilent(b.calls)) << "a stopped procedure is still called";
+
+  ASSERT_EQ(AudioDeviceStart(null_, ProcB), 0);
+  BusyAnswer removal = CallWhileBusy(device, [this] { return AudioDeviceRemoveIOProc(null_, ProcB); });
+  ASSERT_TRUE(removal.answered);
+  EXPECT_EQ(removal.result, 0);
+  EXPECT_TRUE(staysSilent(b.calls)) << "a removed procedure is still called";
+  EXPECT_EQ(AudioDeviceAddIOProc(null_, ProcB, &b), 0) << "the removed procedure still holds its slot";
+  EXPECT_EQ(AudioDeviceRemoveIOProc(null_, ProcB), 0);
+
+  gFramesToSound.store(1L << 40);
+  gSoundingCalls.store(0);
+  BusyAnswer added = CallWhileBusy(device, [this] { return AddDeviceOutputContributor(null_, SoundsForAWhile, nullptr); });
+  ASSERT_TRUE(added.answered);
+  ASSERT_EQ(added.result, 0);
+  EXPECT_TRUE(WaitUntil([] { return gSoundingCalls.load() > 0; }, 10000));
+  BusyAnswer gone = CallWhileBusy(device, [this] { return RemoveDeviceOutputContributor(null_, SoundsForAWhile, nullptr); });
+  ASSERT_TRUE(gone.answered);
+  EXPECT_EQ(gone.result, 0);
+  EXPECT_TRUE(staysSilent(gSoundingCalls)) << "a removed output is still called";
+  gFramesToSound.store(0);
+
+  EXPECT_EQ(AudioDeviceStop(null_, ProcA), 0);
+  EXPECT_EQ(AudioDeviceRemoveIOProc(null_, ProcA), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -409,6 +410,10 @@ class PrivateJackServer {
     return pid_ != 0 && WaitUntil([&] { return Answers(); }, 10000);
   }
 
+  // Holds the server still (it answers nobody) and lets it go on, as a starved machine would.
+  void Pause() { kill(pid_, SIGSTOP); }
+  void Resume() { kill(pid_, SIGCONT); }
+
   // Ends the server as a stop from outside would; killed when it does not end in ten seconds.
   void Stop() {
     if (pid_ == 0) return;
@@ -496,6 +501,29 @@ TEST_F(JackRestartTest, AWakeAfterTheServerReturnsPlaysAgain) {
   EXPECT_TRUE(WaitUntil([&] { return out != nullptr && jack_port_connected_to(out, physical[0]); }, 5000));
   jack_free(physical);
   EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+}
+
+
+// A resting client joins the server's cycle through the server (a deactivation, an activation
+// and the connections made again), which a loaded server can keep for seconds: a start from
+// the program's thread leaves that to the notification thread. With the server answering
+// nobody, the start still returns at once, and the procedure is called once the server goes on.
+TEST_F(JackRestartTest, AStartWhileTheServerDoesNotAnswerReturnsAtOnceAndPlaysOnceItDoes) {
+  ASSERT_EQ(AudioDeviceAddIOProc(jack_, JackRampProc, nullptr), 0);
+  ASSERT_EQ(AudioDeviceStart(jack_, JackRampProc), 0);  // the client active from now on
+  ASSERT_TRUE(WaitUntil([] { return gRampFrame.load() > 0; }, 10000));
+  ASSERT_EQ(AudioDeviceStop(jack_, JackRampProc), 0);
+  ASSERT_TRUE(AudioHardwareFlushNotifications(10000));  // it rests
+  gRampFrame.store(0);
+  server_.Pause();
+  std::future<OSStatus> start = std::async(std::launch::async, [&] { return AudioDeviceStart(jack_, JackRampProc); });
+  const bool answered = start.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+  server_.Resume();
+  ASSERT_TRUE(answered) << "the start waited for the server";
+  EXPECT_EQ(start.get(), 0);
+  EXPECT_TRUE(WaitUntil([] { return gRampFrame.load() > 0; }, 20000)) << "the procedure was never called";
+  EXPECT_EQ(AudioDeviceStop(jack_, JackRampProc), 0);
+  EXPECT_EQ(AudioDeviceRemoveIOProc(jack_, JackRampProc), 0);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 // file. The mixer (Control-7) shows the track's rack; during playback the tone is heard,
 // and a click on the oscillator row's bypass icon takes it out of what is heard; its editor
 // button then opens its editor window. A click on its name makes it the editor pane's plug-in.
+// The oscillator inserted from the mixer into the synthesiser's rack while the song is stopped
+// is prepared with the engine once and heard at Play.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -29,6 +33,13 @@ constexpr int kInfoPanelKind = 3;
 constexpr int kPluginWindowKind = 15;  // the dump lists the plug-in editor windows so
 constexpr float kTone = 0.5f;     // the oscillator's tone reaches full scale
 constexpr float kQuiet = 0.05f;   // the synthesiser's few notes are long over by then
+
+// Polls until pred holds, for the seconds at most; answers pred.
+template <typename Pred>
+bool WaitUntil(Pred pred, double seconds) {
+  for (int i = 0; i < int(seconds * 20) && !pred(); ++i) usleep(50000);
+  return pred();
+}
 
 class MixerBypassPlay : public PluginSongProgramTest {
  protected:
@@ -127,6 +138,96 @@ TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
   QuitDiscardingChanges(program_, x, dumpFile);
   EXPECT_GE(bypassed, 0.0f) << "nothing captured after the click";
   EXPECT_LT(bypassed, kQuiet) << "the bypassed oscillator is still heard";
+}
+
+// Stopped, the engine holds its preparation between idle passes, and a plug-in put into a rack
+// it renders must be made ready with it (its rate and block size set, resumed): the insert
+// lets the engine go, and the next idle pass prepares it again, once, with the new plug-in.
+// The oscillator inserted below the synthesiser from the mixer's insert menu while the song is
+// stopped is so prepared, the idle passes then leave the engine alone, and Play hears its tone.
+TEST_F(MixerBypassPlay, AnInsertAddedWhileStoppedIsPreparedOnceAndHeardAtPlay) {
+  int32_t synth = IndexOf("Kars-vst.so"), oscillator = IndexOf("oscillator-mono.so");
+  ASSERT_GE(synth, 0);
+  ASSERT_GE(oscillator, 0);
+  int16_t rowsBottom = 0;
+  SaveSongOnRack("stopped.bysq", {synth}, 400 * 480, [&](uint32_t head) {
+    int16_t heights[1] = {MixerRowHeight(MixerRowShapeOf(GetChainPlugin(head, 0)), true)};
+    rowsBottom = MixerRowTop(heights, 1, true);
+  });
+  std::string wav = session_.File("heard.wav");
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId, PluginInfoAt(oscillator)->uniqueId}))
+      << "the plug-ins were never examined";
+  env["ZARIN_NULL_CAPTURE"] = wav;
+  ASSERT_TRUE(program_.Start({Path("stopped.bysq")}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+  const WindowLine editor = WindowOfKind(shown, kEditorKind);
+  ASSERT_TRUE(editor.visible) << shown;
+  const std::vector<int> first = Rectangle(shown, "item 428 1 "), second = Rectangle(shown, "item 428 2 ");
+  ASSERT_EQ(first.size(), 4u) << shown;
+  ASSERT_EQ(second.size(), 4u) << shown;
+  const int item = second[1] - first[1];
+  auto itemMiddle = [&](int top, int items, int separators) { return top + 5 + items * item + separators * 9 + item / 2; };
+
+  // The mixer, expanded by its header menu's sixth item (after three items and two separators).
+  x.Chord({"Control_L"}, "7");
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kMixerKind).visible; });
+  WindowLine mixer = WindowOfKind(shown, kMixerKind);
+  ASSERT_TRUE(mixer.visible) << shown;
+  const int collapsed = mixer.bottom - mixer.top;
+  const int h = mixer.left + 300;
+  int v = mixer.top + 10;
+  x.Drag(h, v, h, v, {}, 1.0, 3);
+  x.Drag(h + 20, itemMiddle(v, 3, 2), h + 20, itemMiddle(v, 3, 2));
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, kMixerKind);
+    return w.visible && w.bottom - w.top > collapsed;
+  });
+  mixer = WindowOfKind(shown, kMixerKind);
+  ASSERT_GT(mixer.bottom - mixer.top, collapsed) << "the mixer did not expand" << shown;
+  // Moved up, so that the menu opened below its rows fits the screen where it is pressed.
+  const int low = mixer.top;
+  x.Drag(mixer.left + 300, mixer.top - 8, mixer.left + 300, 120);
+  shown = DumpUntil(program_, dumpFile, [low](const std::string& d) { return WindowOfKind(d, kMixerKind).top < low; });
+  mixer = WindowOfKind(shown, kMixerKind);
+  ASSERT_LT(mixer.top, low) << shown;
+
+  // Stopped, the engine is prepared and left alone.
+  std::pair<int64_t, int64_t> before = PreparationsOverIdlePasses(0, &shown);
+  ASSERT_GE(before.first, 1) << "the stopped song's engine was never prepared" << shown;
+  ASSERT_EQ(before.second, before.first) << "the engine was prepared again while nothing changed" << shown;
+
+  // Below the synthesiser's row, right of the floating info panel, the insert menu: after five
+  // commands and a separator its categories in name order, the oscillator's (generators)
+  // first, the oscillator that submenu's first item.
+  const int right = mixer.left + 450;
+  v = mixer.top + rowsBottom + 10;
+  ASSERT_TRUE(x.ChooseFirstInSubmenu(right, v, right + 20, itemMiddle(v, 5, 1))) << "the pop-up was not drawn";
+  const int expanded = mixer.bottom - mixer.top;
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, kMixerKind);
+    return w.visible && w.bottom - w.top > expanded;
+  });
+  ASSERT_GT(WindowOfKind(shown, kMixerKind).bottom - WindowOfKind(shown, kMixerKind).top, expanded)
+      << "no plug-in was inserted" << shown << errors();
+
+  std::pair<int64_t, int64_t> after = PreparationsOverIdlePasses(before.second, &shown);
+  EXPECT_EQ(after.first, before.second + 1) << "the engine was not prepared once for the insert" << shown;
+  EXPECT_EQ(after.second, after.first) << "the engine was prepared again while nothing changed" << shown;
+
+  // Play from the main editor: long after the synthesiser's notes (the first 600 ticks) the
+  // oscillator's tone is what sounds.
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  const size_t atPlay = Captured(wav).size();
+  x.Chord({}, "space");
+  WaitUntil([&] { return Captured(wav).size() >= atPlay + 4 * 2 * 44100; }, 30);
+  std::vector<float> heard = Captured(wav);
+  x.Chord({}, "space");
+  QuitDiscardingChanges(program_, x, dumpFile);
+  ASSERT_GE(heard.size(), atPlay + 4 * 2 * 44100) << errors();
+  EXPECT_GE(Peak(std::vector<float>(heard.end() - 8192, heard.end())), kTone)
+      << "the inserted oscillator was not heard" << errors();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 // is silent is heard through its second output, which plays through an instrument of its own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,20 +42,12 @@ using namespace program_test;
 constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
 constexpr int kEditorKind = 4;
 constexpr int kInstrumentWindowKind = 6;
+constexpr int kKeyboardKind = 23;  // the on-screen keyboard
 constexpr int kSeparatorHeight = 9;  // a menu's separator line
 constexpr int kMenuTop = 5;          // the first item's top below the menu's
 constexpr uint8_t kStripPort = 5;    // the device id the strip's plug-in is to play as
 constexpr int kNotes = 64;            // eighth notes
 constexpr float kHeard = 0.01f;  // a peak well above any rounding, far below the synthesiser's
-
-// The dump's engine line: prepared (0/1), preparations and idle passes so far; empty when
-// the line is missing.
-std::vector<int64_t> EngineLine(const std::string& dump) {
-  std::vector<std::string> lines = DumpLines(dump, "engine");
-  long long prepared = 0, preparations = 0, passes = 0;
-  if (lines.empty() || std::sscanf(lines[0].c_str(), "%lld %lld %lld", &prepared, &preparations, &passes) != 3) return {};
-  return {prepared, preparations, passes};
-}
 
 class PluginInstrumentPlay : public PluginSongProgramTest {
  protected:
@@ -78,26 +72,6 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
   std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why);
-  // Waits until, stopped, the engine is prepared with more than `above` preparations, and then
-  // for a second's idle passes at the fastest rate; the preparations counted when it was first
-  // seen so and at the end (-1 for a wait that failed).
-  std::pair<int64_t, int64_t> PreparationsOverIdlePasses(int64_t above, std::string* dump) {
-    constexpr int64_t kPasses = 40;
-    *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-      std::vector<int64_t> e = EngineLine(d);
-      std::vector<std::string> t = DumpLines(d, "transport");
-      return e.size() == 3u && e[0] == 1 && e[1] > above && !t.empty() && t[0].rfind("0 ", 0) == 0;
-    });
-    std::vector<int64_t> first = EngineLine(*dump);
-    if (first.size() != 3u || first[0] != 1 || first[1] <= above) return {-1, -1};
-    *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-      std::vector<int64_t> e = EngineLine(d);
-      return e.size() == 3u && e[2] >= first[2] + kPasses;
-    }, 30);
-    std::vector<int64_t> last = EngineLine(*dump);
-    if (last.size() != 3u || last[2] < first[2] + kPasses) return {first[1], -1};
-    return {first[1], last[1]};
-  }
 };
 
 TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
@@ -153,6 +127,59 @@ TEST_F(PluginInstrumentPlay, AStoppedSongsEngineIsPreparedOnceNotOnEveryIdlePass
   ASSERT_GT(after.first, atPlay) << "after Stop the engine was not prepared again" << dump;
   EXPECT_EQ(after.second, after.first) << "after Stop the engine was prepared again while nothing changed" << dump;
   QuitDiscardingChanges(program_, x, dumpFile);
+}
+
+// Live MIDI into a plug-in instrument: a track that plays the synthesiser of its own rack, and
+// a key clicked on the on-screen keyboard (the MIDI thru plays it on the current track) while
+// the song plays on past its notes, is heard. The device's channel once kept its MIDI state
+// from the device (found by instrument or id only), and the live notes were dropped.
+TEST_F(PluginInstrumentPlay, AKeyOfTheOnScreenKeyboardSoundsThroughTheTracksInstrument) {
+  int32_t synth = IndexOf("Kars-vst.so");
+  ASSERT_GE(synth, 0);
+  SaveSongOnRack("keys.bysq", {synth}, 64 * 480);
+  std::string wav = session_.File("heard.wav");
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) << "the plug-in was never examined";
+  env["ZARIN_NULL_CAPTURE"] = wav;
+  ASSERT_TRUE(program_.Start({Path("keys.bysq")}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
+  auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+  const WindowLine editor = WindowOfKind(shown, kEditorKind);
+  ASSERT_TRUE(editor.visible) << shown;
+  // Window > On-screen Keyboard.
+  std::vector<int> title = Rectangle(shown, "menu 435 "), keyboardItem;
+  for (const std::string& line : DumpLines(shown, "item"))
+    if (line.rfind("435 ", 0) == 0 && line.find("Keyboard") != std::string::npos)
+      keyboardItem = Rectangle(shown, "item " + line.substr(0, line.find(' ', 4) + 1));
+  ASSERT_EQ(title.size(), 4u) << shown;
+  ASSERT_EQ(keyboardItem.size(), 4u) << shown;
+  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (keyboardItem[0] + keyboardItem[2]) / 2,
+         (keyboardItem[1] + keyboardItem[3]) / 2, {}, 0.5);
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kKeyboardKind).visible; });
+  const WindowLine keys = WindowOfKind(shown, kKeyboardKind);
+  ASSERT_TRUE(keys.visible) << shown;
+
+  // Play; the song's notes (its first 600 ticks) die away.
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  const size_t atPlay = captured().size();
+  x.Chord({}, "space");
+  auto quietSince = [&](size_t from) {
+    std::vector<float> s = captured();
+    return s.size() >= from + 3 * 2 * 44100 && Peak(std::vector<float>(s.end() - 8192, s.end())) < kHeard * 0.1f;
+  };
+  for (int i = 0; i < 300 && !quietSince(atPlay); ++i) usleep(100000);
+  ASSERT_TRUE(quietSince(atPlay)) << "the song's notes did not die away" << errors();
+  // The key area's first C (its upper part), held for a second.
+  const size_t atKey = captured().size();
+  x.Drag(keys.left + 80, keys.top + 23, keys.left + 80, keys.top + 23, {}, 1.0);
+  for (int i = 0; i < 100 && captured().size() < atKey + 2 * 2 * 44100; ++i) usleep(100000);
+  std::vector<float> heard = captured();
+  x.Chord({}, "space");
+  QuitDiscardingChanges(program_, x, dumpFile);
+  ASSERT_GE(heard.size(), atKey + 2 * 2 * 44100) << errors();
+  EXPECT_GT(Peak(std::vector<float>(heard.begin() + long(atKey), heard.end())), kHeard)
+      << "the key was not heard through the instrument" << errors();
 }
 
 // A song whose track of notes plays instrument 0, a plug-in instrument on device 5 that has no

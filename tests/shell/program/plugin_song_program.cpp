@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/files/folders.h"
@@ -56,6 +57,31 @@ void PluginSongProgramTest::TearDown() {
   RegisterStandardFolder(kPreferencesFolderType, "");
   ForgetPluginInfoFileSpec();
   ForgetPrefsFileSpec();
+}
+
+std::vector<int64_t> EngineLine(const std::string& dump) {
+  std::vector<std::string> lines = DumpLines(dump, "engine");
+  long long prepared = 0, preparations = 0, passes = 0;
+  if (lines.empty() || std::sscanf(lines[0].c_str(), "%lld %lld %lld", &prepared, &preparations, &passes) != 3) return {};
+  return {prepared, preparations, passes};
+}
+
+std::pair<int64_t, int64_t> PluginSongProgramTest::PreparationsOverIdlePasses(int64_t above, std::string* dump) {
+  constexpr int64_t kPasses = 40;
+  *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    std::vector<int64_t> e = EngineLine(d);
+    std::vector<std::string> t = DumpLines(d, "transport");
+    return e.size() == 3u && e[0] == 1 && e[1] > above && !t.empty() && t[0].rfind("0 ", 0) == 0;
+  });
+  std::vector<int64_t> first = EngineLine(*dump);
+  if (first.size() != 3u || first[0] != 1 || first[1] <= above) return {-1, -1};
+  *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    std::vector<int64_t> e = EngineLine(d);
+    return e.size() == 3u && e[2] >= first[2] + kPasses;
+  }, 30);
+  std::vector<int64_t> last = EngineLine(*dump);
+  if (last.size() != 3u || last[2] < first[2] + kPasses) return {first[1], -1};
+  return {first[1], last[1]};
 }
 
 int32_t PluginSongProgramTest::IndexOf(const std::string& fileName) {

@@ -9,12 +9,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/shell/program/program_session.h"
 #include "tests/song/documents/document_fixture.h"
 
 namespace program_test {
+
+// The dump's engine line: prepared (0/1), preparations and idle passes so far; empty when
+// the line is missing.
+std::vector<int64_t> EngineLine(const std::string& dump);
 
 class PluginSongProgramTest : public doc_test::DocumentTest {
  protected:
@@ -32,6 +37,10 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   // run that ends once the program's information file knows every ID. False when it never
   // does.
   bool ExamineInFirstRun(const std::vector<uint32_t>& ids);
+  // Waits until, stopped, the engine is prepared with more than `above` preparations, and then
+  // for a second's idle passes at the fastest rate; the preparations counted when it was first
+  // seen so and at the end (-1 for a wait that failed).
+  std::pair<int64_t, int64_t> PreparationsOverIdlePasses(int64_t above, std::string* dump);
 
   XServer x;
   Program program_;
