@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/substring_search.h"
+#include "platform/text/mac_roman.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ void TextToPascal(const std::string& text, Str255 out, size_t max) {
   size_t n = text.size() < max ? text.size() : max;
   out[0] = uint8_t(n);
   std::memcpy(out + 1, text.data(), n);
+}
+
+void PluginNameForDisplay(ConstStr255Param name, Str255 out) {
+  TextToPascal(UTF8ToMacRomanForDisplay(std::string(reinterpret_cast<const char*>(name + 1), name[0])), out, 255);
 }
 
 void SplitPluginName(PluginInfo* entry, Str255 vendor, Str255 product) {

@@ -10,6 +10,9 @@
 // else '-' (the last only for kinds that load code); no separator: the vendor is empty. The
 // product loses its leading spaces. A prefix length not shorter than the name is cleared.
 void SplitPluginName(PluginInfo* entry, Str255 vendor, Str255 product);
+// A plug-in's name, or a part of it, as shown: the table keeps names as the host gives them
+// (UTF-8; the information file's key is made from them), the program shows Mac Roman.
+void PluginNameForDisplay(ConstStr255Param name, Str255 out);
 // Whether the Pascal string text contains word, ignoring case.
 bool ContainsIgnoringCase(ConstStr255Param text, const char* word);
 // text as a Pascal string of at most max characters.
