@@ -18,6 +18,13 @@ void SetName(PluginInfo* entry, const std::string& text) {
   std::memcpy(entry->name + 1, text.data(), n);
 }
 
+// Whether SplitPluginName splits the name at a '-': no stored prefix, no ':' and no '|'.
+bool IsHyphenSplit(const PluginInfo* entry) {
+  if (entry->prefixLength > 0 || IsAudioUnitKind(entry->kind)) return false;
+  std::string name = NameText(entry);
+  return name.find_first_of(":|") == std::string::npos && name.find('-') != std::string::npos;
+}
+
 }  // namespace
 
 bool ContainsIgnoringCase(ConstStr255Param text, const char* word) {
@@ -67,7 +74,13 @@ void ApplyPluginVendor(PluginInfo* entry, const char* vendor) {
     entry->prefixLength = 0;
     part[0] = 0;
   }
-  if (part[0] > 0 || vendor == nullptr || vendor[0] == '\0' || vendor[0] == '-') return;
+  const bool ownVendor = vendor != nullptr && vendor[0] != '\0' && vendor[0] != '-';
+  // A vendor part found only at a '-' of the file's name ("3BandEQ-vst") yields to the
+  // plug-in's own vendor; a named prefix, a ':' or a '|' is the name's own word.
+  if (part[0] > 0 && ownVendor && IsHyphenSplit(entry) &&
+      std::string(reinterpret_cast<const char*>(part + 1), part[0]) != vendor)
+    part[0] = 0;
+  if (part[0] > 0 || !ownVendor) return;
   int32_t room = 56 - entry->name[0];
   if (room <= 0) return;  // no room for even one character and the '-'
   std::string maker(vendor);

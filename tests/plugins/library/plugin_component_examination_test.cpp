@@ -283,13 +283,15 @@ TEST_F(ComponentCategoryTest, TheMenuByCategoryHasASubmenuPerCategory) {
 }
 
 // Names as a user sees them: swh-lv2's u-law compressor names itself with a Greek mu (UTF-8),
-// shown in Mac Roman with the micro sign. The table and the information file keep each name
-// as it was: their records are found by it.
+// shown in Mac Roman with the micro sign; Debian's Kars-vst.so (dpf-plugins-vst) shows the
+// maker it names itself, not "Kars" split from its file's name. The table and the information
+// file keep each name as it was: their records are found by it.
 class PluginNameShownTest : public ComponentExaminationTest {
  protected:
   void SetUp() override {
     ComponentExaminationTest::SetUp();
     Link("/usr/lib/lv2/u_law-swh.lv2", lv2Folder_.path() + "/u_law-swh.lv2");
+    Link("/usr/lib/vst/Kars-vst.so", vstFolder_.path() + "/Kars-vst.so");
     lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", lv2Folder_.path());
     vstPath_ = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", vstFolder_.path());
   }
@@ -320,8 +322,8 @@ class PluginNameShownTest : public ComponentExaminationTest {
   std::unique_ptr<zarin_test::ScopedEnv> lv2Path_, vstPath_;
 };
 
-TEST_F(PluginNameShownTest, NamesAreShownInMacRoman) {
-  if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed (swh-lv2)";
+TEST_F(PluginNameShownTest, NamesAreShownInMacRomanAndWithThePluginsOwnMaker) {
+  if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed (swh-lv2, dpf-plugins-vst)";
   if (RanInAProcessOfItsOwn()) return;
   ASSERT_EQ(noErr, ScanAllPlugins(false));
   ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
@@ -344,12 +346,19 @@ TEST_F(PluginNameShownTest, NamesAreShownInMacRoman) {
   EXPECT_NE(items.end(), std::find(items.begin(), items.end(), "Steve Harris: " + romanMu + "..."))
       << "the insert menu shows the Mac Roman name";
 
+  const int32_t kars = FindNamed("Kars-vst");
+  ASSERT_GE(kars, 0) << "the file's name stays the name's end";
+  const PluginInfo* entry = PluginInfoAt(kars);
+  EXPECT_EQ("falkTX", Cell(kars, kChooserColumnVendor)) << EntryName(entry);
+  EXPECT_EQ("Kars-vst", Cell(kars, kChooserColumnProduct));
+
   // The information file's records are found by the names without their makers, as before.
   std::vector<std::string> keys;
   for (const PluginCacheRecord& r : Records()) {
     const uint8_t* key = CacheRecordText(r, kCacheName);
     keys.emplace_back(reinterpret_cast<const char*>(key + 1), key[0]);
   }
+  EXPECT_NE(keys.end(), std::find(keys.begin(), keys.end(), "Kars-vst"));
   EXPECT_NE(keys.end(), std::find_if(keys.begin(), keys.end(), [&](const std::string& k) {
               return k.find("\xCE\xBC-Law") != std::string::npos;
             })) << "the u-law compressor's record keeps its UTF-8 key";
