@@ -23,7 +23,9 @@
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "song/instruments/plugin_records.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/insert_chains.h"
+#include "plugins/host/plugin_instance.h"
 #include "plugins/library/insert_menu.h"
 #include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_discovery.h"
@@ -345,6 +347,11 @@ TEST_F(PluginNameShownTest, NamesAreShownInMacRomanAndWithThePluginsOwnMaker) {
   DisposeHandle(rack);
   EXPECT_NE(items.end(), std::find(items.begin(), items.end(), "Steve Harris: " + romanMu + "..."))
       << "the insert menu shows the Mac Roman name";
+  PluginInstance instance;  // a strip's or an editor window's name for an instance of it
+  instance.tableIndex = uint32_t(ulaw);
+  uint8_t shown[256] = {};
+  GetPluginInstanceName(&instance, shown);
+  EXPECT_EQ("Steve Harris: " + romanMu, std::string(reinterpret_cast<const char*>(shown + 1), shown[0]));
 
   const int32_t kars = FindNamed("Kars-vst");
   ASSERT_GE(kars, 0) << "the file's name stays the name's end";
