@@ -44,6 +44,7 @@
 #include "plugins/host/plugin_editor_windows.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/plugin_loading.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
 #include "song/instruments/insert_rack_state.h"
 #include "sequencer/clock/transport_clock.h"
@@ -295,7 +296,7 @@ bool AskExtraTicks(const PluginInfo* entry, PluginInstance* plugin, int32_t* tic
   if (err == noErr) {
     NewNibDialogEventUPP(&d);
     Str255 name;
-    std::memcpy(name, entry->name, size_t(entry->name[0]) + 1);
+    PluginNameForDisplay(entry->name, name);
     SetDialogText(d.window, name, kPluginText);
     InstallRackPane(d.window);
     if (!EmptyRect(&gDialogFrame)) MoveWindow(d.window, gDialogFrame.left, gDialogFrame.top, false);

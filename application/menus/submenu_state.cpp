@@ -2,6 +2,7 @@
 
 #include "media/audio_file_commands.h"
 #include "platform/resources/resource_manager.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
 #include "plugins/plugin_host_commands.h"
 #include "application/menus/menu_bar.h"
@@ -55,7 +56,9 @@ void ListProcessingPlugins(MenuRef menu) {
     if (!entry || !(entry->entryFlags & kPluginEntryUsable) || !IsEffectPlugin(*entry) || entry->name[0] == 0) continue;
     if (!any) AppendMenu(menu, kSeparator);
     any = true;
-    AppendMenuItemTextLiteral(menu, entry->name);
+    Str255 name;
+    PluginNameForDisplay(entry->name, name);
+    AppendMenuItemTextLiteral(menu, name);
     SetMenuItemRefCon(menu, CountMenuItems(menu), URefCon(index));
   }
 }

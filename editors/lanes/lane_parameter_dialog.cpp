@@ -17,6 +17,7 @@
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
 #include "song/model/window_redraw.h"
 #include "toolkit/dialogs/dialog_state.h"
@@ -84,7 +85,10 @@ OSStatus HandleRangeDialog(EventHandlerCallRef callRef, EventRef event, void* da
 // "<plug-in>:<parameter>" in the title text.
 void ShowTitle(WindowRef window, PluginInstance* plugin, int32_t index) {
   Str255 title = {0};
-  if (const PluginInfo* info = plugin ? PluginInfoAt(int32_t(plugin->tableIndex)) : nullptr) CopyPString(info->name, title, 200);
+  if (const PluginInfo* info = plugin ? PluginInfoAt(int32_t(plugin->tableIndex)) : nullptr) {
+    PluginNameForDisplay(info->name, title);
+    if (title[0] > 200) title[0] = 200;
+  }
   AppendPChar(title, ':');
   AppendPString(title, GetLaneParameterName(index));
   SetDialogText(window, title, kTitleText);

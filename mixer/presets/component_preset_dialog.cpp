@@ -18,6 +18,7 @@
 #include "base/error_report.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/component_presets.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/nib_dialog.h"
@@ -150,7 +151,11 @@ MenuRef AttachDomainMenu(WindowRef window) {
 void SetTitle(WindowRef window, const PluginInstance* instance) {
   const PluginInfo* info = PluginInfoAt(int32_t(instance->tableIndex));
   std::string title = Text(1) + " ";
-  if (info) title.append(reinterpret_cast<const char*>(info->name + 1), info->name[0]);
+  if (info) {
+    Str255 shown;
+    PluginNameForDisplay(info->name, shown);
+    title.append(reinterpret_cast<const char*>(shown + 1), shown[0]);
+  }
   Str255 text;
   PText(title, text);
   SetWTitle(window, text);

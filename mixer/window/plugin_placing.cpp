@@ -14,6 +14,7 @@
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/library/insert_menu.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -81,7 +82,9 @@ void NextName(Str255 name) {
 // A new plug-in instrument at the table's end, named after the plug-in; its index or -1.
 int32_t AddPluginInstrument(const PluginInfo* entry) {
   uint8_t record[kInstrumentSize] = {};
-  InitInstrumentRecord(record, 0, kDeviceKindPlugin, 0, entry->name, 0);
+  Str255 shown;
+  PluginNameForDisplay(entry->name, shown);
+  InitInstrumentRecord(record, 0, kDeviceKindPlugin, 0, shown, 0);
   Str255 name;
   CopyPString(InstrumentView(record).Name(), name, 255);
   if (MakeUniqueInstrumentName(name)) CopyPString(name, InstrumentView(record).Name(), kInstrumentNameMax);
@@ -113,7 +116,9 @@ bool AddTrackForPlugin(const PluginInfo* entry) {
   SaveTrackTemplate(true);
   const int32_t number = FindFreeTrackNumber();
   if (number < 0 || SelectOrAddTrackForNumber() != noErr || !HasValidCurrentTrack()) return false;
-  SetTrackName(entry->name);
+  Str255 shown;
+  PluginNameForDisplay(entry->name, shown);
+  SetTrackName(shown);
   ClearTrackSelectionMask();
   SelectTrackSlot(number);
   RecomputeSelectionBounds(gTrackSelection, true);
@@ -197,7 +202,7 @@ void OutputInstrumentName(int32_t device, int32_t output, Str255 name) {
   const PluginInstance* plugin = GetDeviceInstance(uint32_t(device));
   const PluginInfo* entry = plugin ? PluginInfoAt(int32_t(plugin->tableIndex)) : nullptr;
   PluginDeviceView d{FindPluginDeviceById(uint32_t(device), 0)};
-  if (entry && entry->name[0]) CopyPString(entry->name, name, 255);
+  if (entry && entry->name[0]) PluginNameForDisplay(entry->name, name);
   else CopyPString(d.p ? d.Name() : reinterpret_cast<const unsigned char*>("\006Output"), name, 255);
   if (name[0] > kInstrumentNameMax - 1 - number[0]) name[0] = uint8_t(kInstrumentNameMax - 1 - number[0]);
   AppendPString(name, reinterpret_cast<const unsigned char*>("\001 "));

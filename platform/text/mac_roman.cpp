@@ -43,6 +43,36 @@ bool FindInTable(const char16_t* table, int count, char32_t cp, unsigned char ba
   return true;
 }
 
+// The bare letters of U+0100-U+017F (Latin Extended-A); the few Mac Roman has (U+0131,
+// U+0152, U+0153, U+0178) are found in kMacRomanHigh first.
+constexpr char kLatinExtendedABase[] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOo"
+    "RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(sizeof kLatinExtendedABase == 0x80 + 1);
+
+// A Mac Roman look-alike of a character Mac Roman lacks; false when there is none.
+bool MacRomanStandIn(char32_t cp, unsigned char* out) {
+  if (cp >= 0x100 && cp < 0x180) {
+    *out = static_cast<unsigned char>(kLatinExtendedABase[cp - 0x100]);
+    return true;
+  }
+  struct Alike {
+    char32_t cp;
+    unsigned char roman;
+  };
+  static constexpr Alike kAlikes[] = {
+      {0x03BC, 0xB5},                                  // Greek mu: micro sign
+      {0x2126, 0xBD},                                  // ohm sign: Greek capital omega
+      {0x2010, '-'}, {0x2011, '-'}, {0x2012, '-'}, {0x2212, '-'},  // hyphens and minus
+      {0x2032, '\''}, {0x2033, '"'}, {0x00B2, '2'}, {0x00B3, '3'}, {0x00B9, '1'}, {0x00D7, 'x'}};
+  for (const Alike& a : kAlikes)
+    if (a.cp == cp) {
+      *out = a.roman;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 char32_t MacRomanToUnicode(unsigned char c) { return c < 0x80 ? c : kMacRomanHigh[c - 0x80]; }
@@ -81,6 +111,18 @@ bool UTF8ToMacRoman(const std::string& utf8, std::string* out) {
     out->push_back(static_cast<char>(c));
   }
   return ok;
+}
+
+std::string UTF8ToMacRomanForDisplay(const std::string& utf8) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t cp;
+    unsigned char c = '?';
+    if (DecodeUTF8(utf8, &pos, &cp) && !UnicodeToMacRoman(cp, &c) && !MacRomanStandIn(cp, &c)) c = '?';
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
 }
 
 bool UTF8ToPString(const std::string& utf8, StringPtr out, int maxLen) {

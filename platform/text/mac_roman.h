@@ -17,6 +17,10 @@ std::string PStringToUTF8(ConstStringPtr s);
 // Converts UTF-8 to Mac Roman. Characters without a Mac Roman form and malformed UTF-8
 // sequences become '?', and the result is then false.
 bool UTF8ToMacRoman(const std::string& utf8, std::string* out);
+// UTF-8 for display: as UTF8ToMacRoman, but a character without a Mac Roman form becomes its
+// look-alike where there is one (the Greek mu as the micro sign, a Latin letter with a mark
+// Mac Roman lacks as the bare letter, the minus sign as '-'), else '?'.
+std::string UTF8ToMacRomanForDisplay(const std::string& utf8);
 // UTF-8 to a Pascal string of at most maxLen bytes (maxLen clamped to 0..255).
 // Returns false when some character became '?' or the text was cut.
 bool UTF8ToPString(const std::string& utf8, StringPtr out, int maxLen);

@@ -8,6 +8,7 @@
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
 #include "sequencer/midi/midi_port_build.h"
 #include "song/model/song_context.h"
@@ -64,7 +65,9 @@ bool NextName(uint8_t* name) {
 
 void GetPluginInstanceName(const PluginInstance* record, uint8_t* name) {
   const PluginInfo* info = PluginInfoAt(int32_t(record->tableIndex));
-  CopyName(name, info && info->name[0] ? info->name : record->name, kMaxDeviceName);
+  Str255 shown;
+  if (info && info->name[0]) PluginNameForDisplay(info->name, shown);
+  CopyName(name, info && info->name[0] ? shown : record->name, kMaxDeviceName);
 }
 
 void MakeDeviceName(Handle table, uint32_t chainHead, int32_t count, uint8_t* name) {

@@ -102,7 +102,7 @@ std::string Upper(std::string s) {
 void AddPluginItem(MenuRef menu, int32_t index, int32_t current) {
   Str255 text;
   const PluginInfo* entry = PluginInfoAt(index);
-  std::memcpy(text, entry->name, size_t(entry->name[0]) + 1);
+  PluginNameForDisplay(entry->name, text);
   if (entry->kind == kPluginKindAuV1Effect) AppendText(text, " V1");
   AppendText(text, "...");
   AppendLiteral(menu, text);
@@ -121,6 +121,7 @@ std::string GroupOf(int32_t index, uint8_t grouping) {
   if (grouping != kGroupByVendor) return "";
   Str255 vendor, product;
   SplitPluginName(entry, vendor, product);
+  PluginNameForDisplay(vendor, vendor);
   return vendor[0] != 0 ? std::string(reinterpret_cast<const char*>(vendor + 1), vendor[0]) : category;
 }
 

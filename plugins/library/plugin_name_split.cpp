@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/substring_search.h"
+#include "platform/text/mac_roman.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ void SetName(PluginInfo* entry, const std::string& text) {
   std::memcpy(entry->name + 1, text.data(), n);
 }
 
+// Whether SplitPluginName splits the name at a '-': no stored prefix, no ':' and no '|'.
+bool IsHyphenSplit(const PluginInfo* entry) {
+  if (entry->prefixLength > 0 || IsAudioUnitKind(entry->kind)) return false;
+  std::string name = NameText(entry);
+  return name.find_first_of(":|") == std::string::npos && name.find('-') != std::string::npos;
+}
+
 }  // namespace
 
 bool ContainsIgnoringCase(ConstStr255Param text, const char* word) {
@@ -28,6 +36,10 @@ void TextToPascal(const std::string& text, Str255 out, size_t max) {
   size_t n = text.size() < max ? text.size() : max;
   out[0] = uint8_t(n);
   std::memcpy(out + 1, text.data(), n);
+}
+
+void PluginNameForDisplay(ConstStr255Param name, Str255 out) {
+  TextToPascal(UTF8ToMacRomanForDisplay(std::string(reinterpret_cast<const char*>(name + 1), name[0])), out, 255);
 }
 
 void SplitPluginName(PluginInfo* entry, Str255 vendor, Str255 product) {
@@ -62,7 +74,13 @@ void ApplyPluginVendor(PluginInfo* entry, const char* vendor) {
     entry->prefixLength = 0;
     part[0] = 0;
   }
-  if (part[0] > 0 || vendor == nullptr || vendor[0] == '\0' || vendor[0] == '-') return;
+  const bool ownVendor = vendor != nullptr && vendor[0] != '\0' && vendor[0] != '-';
+  // A vendor part found only at a '-' of the file's name ("3BandEQ-vst") yields to the
+  // plug-in's own vendor; a named prefix, a ':' or a '|' is the name's own word.
+  if (part[0] > 0 && ownVendor && IsHyphenSplit(entry) &&
+      std::string(reinterpret_cast<const char*>(part + 1), part[0]) != vendor)
+    part[0] = 0;
+  if (part[0] > 0 || !ownVendor) return;
   int32_t room = 56 - entry->name[0];
   if (room <= 0) return;  // no room for even one character and the '-'
   std::string maker(vendor);

@@ -7,6 +7,7 @@
 #include "platform/menus/menus.h"
 #include "platform/resources/resources.h"
 #include "plugins/host/insert_chains.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
 #include "base/bmid_resources.h"
 #include "base/resource_files.h"
@@ -79,7 +80,9 @@ void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check) {
       gRecentPlugins[i].index = uint32_t(found);
     const PluginInfo* entry = PluginInfoAt(int32_t(gRecentPlugins[i].index));
     if (entry == nullptr) continue;
-    AppendMenuItemTextLiteral(menu, entry->name);
+    Str255 name;
+    PluginNameForDisplay(entry->name, name);
+    AppendMenuItemTextLiteral(menu, name);
     MenuItemIndex item = MenuItemIndex(CountMenuItems(menu));
     SetMenuItemRefCon(menu, item, gRecentPlugins[i].index);
     if (check && IsInChain(chainHead, gRecentPlugins[i].index)) CheckMenuItem(menu, item, true);

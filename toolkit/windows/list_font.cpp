@@ -70,6 +70,7 @@ void SetListFont(int16_t fontId, int16_t size, bool relayout) {
     size = kListFontDefaultSize;
   }
   const int16_t songRows = GetSongListVisibleRows(), trackRows = GetTrackWindowVisibleRows();
+  const int16_t songRowHeight = gSongListRowHeight, trackRowHeight = gTrackRowHeight;
   gDefaultFontId = fontId;
   gDefaultFontSize = ListFontSize(size);
   UpdateDefaultFontInfo();
@@ -77,7 +78,10 @@ void SetListFont(int16_t fontId, int16_t size, bool relayout) {
   SetTrackRowHeight(std::max(gTrackRowHeight, gStandardLineHeight));
   GiveWindowsTheListFont();
   if (!relayout) return;
-  ResizeListWindows(songRows, trackRows);
+  // Only a window whose rows changed height is sized anew: the same font again (a song that
+  // names the font in use) leaves every window as large as it is, part of a row included.
+  ResizeListWindows(gSongListRowHeight != songRowHeight ? songRows : 0,
+                    gTrackRowHeight != trackRowHeight ? trackRows : 0);
   LayoutEditorPanes();
   RedrawAll(1);
 }

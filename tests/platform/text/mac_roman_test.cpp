@@ -69,6 +69,25 @@ TEST(MacRoman, Windows1252) {
   EXPECT_FALSE(UnicodeToWindows1252(0x2022 + 1, &b));
 }
 
+// Text shown from outside (plug-in names): characters Mac Roman has keep their bytes, those
+// it lacks become a look-alike, else '?', and a malformed byte becomes '?' too; never the
+// UTF-8 bytes read as Mac Roman.
+TEST(MacRoman, DisplayStandIns) {
+  const struct {
+    const char* utf8;
+    const char* roman;
+  } kCases[] = {
+      {"\u03BC-Law", "\xB5-Law"},             // Greek mu: the micro sign
+      {"\u00B5s \u00E9t\u00E9", "\xB5s \x8Et\x8E"},  // in Mac Roman already
+      {"\u0141\u00F3d\u017A", "L\x97" "dz"},     // Polish letters Mac Roman lacks lose their marks
+      {"\u0160\u0161\u0130\u0131", "SsI\xF5"},
+      {"\u2126 \u22122 dB", "\xBD -2 dB"},
+      {"\u4E2D\u6587", "??"},
+      {"a\xFF" "b", "a?b"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(UTF8ToMacRomanForDisplay(c.utf8), c.roman) << c.utf8;
+}
+
 TEST(Unicode, UTF16RoundTripAndBadSurrogates) {
   std::u16string u16;
   EXPECT_TRUE(UTF8ToUTF16("a\u00E9\U0001F600", &u16));

@@ -23,13 +23,16 @@
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "song/instruments/plugin_records.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/host/insert_chains.h"
+#include "plugins/host/plugin_instance.h"
 #include "plugins/library/insert_menu.h"
 #include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_examination.h"
 #include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_loading.h"
+#include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_probe.h"
 #include "tests/plugins/library/plugin_library_fixture.h"
 
@@ -279,6 +282,93 @@ TEST_F(ComponentCategoryTest, TheMenuByCategoryHasASubmenuPerCategory) {
     ASSERT_TRUE(groups.count(category)) << "no submenu " << category;
     EXPECT_NE(std::string::npos, groups[category].find(plugin)) << category << " holds " << groups[category];
   }
+}
+
+// Names as a user sees them: swh-lv2's u-law compressor names itself with a Greek mu (UTF-8),
+// shown in Mac Roman with the micro sign; Debian's Kars-vst.so (dpf-plugins-vst) shows the
+// maker it names itself, not "Kars" split from its file's name. The table and the information
+// file keep each name as it was: their records are found by it.
+class PluginNameShownTest : public ComponentExaminationTest {
+ protected:
+  void SetUp() override {
+    ComponentExaminationTest::SetUp();
+    Link("/usr/lib/lv2/u_law-swh.lv2", lv2Folder_.path() + "/u_law-swh.lv2");
+    Link("/usr/lib/vst/Kars-vst.so", vstFolder_.path() + "/Kars-vst.so");
+    lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", lv2Folder_.path());
+    vstPath_ = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", vstFolder_.path());
+  }
+  void TearDown() override {
+    vstPath_.reset();
+    lv2Path_.reset();
+    ComponentExaminationTest::TearDown();
+  }
+  void Link(const std::string& from, const std::string& to) {
+    if (access(from.c_str(), R_OK) != 0 || symlink(from.c_str(), to.c_str()) != 0) missing_ = from;
+  }
+  static std::string Cell(int32_t index, int32_t column) {
+    Str255 text = {};
+    GetChooserCellText(index, column, text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+  }
+  static int32_t FindNamed(const std::string& end) {
+    for (int32_t i = 0; i < CountPlugins(); ++i) {
+      const std::string name = EntryName(PluginInfoAt(i));
+      if (name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0) return i;
+    }
+    return -1;
+  }
+  std::string missing_;
+
+ private:
+  zarin_test::TempFolder lv2Folder_, vstFolder_;
+  std::unique_ptr<zarin_test::ScopedEnv> lv2Path_, vstPath_;
+};
+
+TEST_F(PluginNameShownTest, NamesAreShownInMacRomanAndWithThePluginsOwnMaker) {
+  if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed (swh-lv2, dpf-plugins-vst)";
+  if (RanInAProcessOfItsOwn()) return;
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  RebuildChooserOrder(0);
+
+  const std::string utf8Mu = "\xCE\xBC-Law Compressor", romanMu = "\xB5-Law Compressor";
+  const int32_t ulaw = FindNamed(utf8Mu);
+  ASSERT_GE(ulaw, 0) << "the table keeps the name as the plug-in gives it";
+  EXPECT_EQ("Steve Harris", Cell(ulaw, kChooserColumnVendor));
+  EXPECT_EQ(romanMu, Cell(ulaw, kChooserColumnProduct));
+  Handle rack = NewHandleClear(kPluginRecordBytes);
+  gChooserSettings.viewMode = 0;
+  MenuRef menu = BuildInsertMenu(rack, 0, kPluginClassAll);
+  ASSERT_NE(nullptr, menu);
+  std::vector<std::string> items;
+  for (MenuItemIndex item = kInsertFirstPluginItem; item <= CountMenuItems(menu); ++item)
+    items.push_back(MenuItemString(menu, item));
+  DisposeInsertMenu(menu);
+  DisposeHandle(rack);
+  EXPECT_NE(items.end(), std::find(items.begin(), items.end(), "Steve Harris: " + romanMu + "..."))
+      << "the insert menu shows the Mac Roman name";
+  PluginInstance instance;  // a strip's or an editor window's name for an instance of it
+  instance.tableIndex = uint32_t(ulaw);
+  uint8_t shown[256] = {};
+  GetPluginInstanceName(&instance, shown);
+  EXPECT_EQ("Steve Harris: " + romanMu, std::string(reinterpret_cast<const char*>(shown + 1), shown[0]));
+
+  const int32_t kars = FindNamed("Kars-vst");
+  ASSERT_GE(kars, 0) << "the file's name stays the name's end";
+  const PluginInfo* entry = PluginInfoAt(kars);
+  EXPECT_EQ("falkTX", Cell(kars, kChooserColumnVendor)) << EntryName(entry);
+  EXPECT_EQ("Kars-vst", Cell(kars, kChooserColumnProduct));
+
+  // The information file's records are found by the names without their makers, as before.
+  std::vector<std::string> keys;
+  for (const PluginCacheRecord& r : Records()) {
+    const uint8_t* key = CacheRecordText(r, kCacheName);
+    keys.emplace_back(reinterpret_cast<const char*>(key + 1), key[0]);
+  }
+  EXPECT_NE(keys.end(), std::find(keys.begin(), keys.end(), "Kars-vst"));
+  EXPECT_NE(keys.end(), std::find_if(keys.begin(), keys.end(), [&](const std::string& k) {
+              return k.find("\xCE\xBC-Law") != std::string::npos;
+            })) << "the u-law compressor's record keeps its UTF-8 key";
 }
 
 }  // namespace

@@ -44,12 +44,13 @@ struct RealPlugin {
   bool vstMain;
 };
 
-// What the installed plug-ins say about themselves.
+// What the installed plug-ins say about themselves. A file's name split only at its '-'
+// ("Kars-vst") takes the maker the plug-in names instead, in front of the file's name.
 const RealPlugin kRealPlugins[] = {
-    {"Kars-vst", "Kars", "DKrs", 0, 1, true, false},
-    {"Nekobi-vst", "Nekobi", "DNek", 0, 1, true, false},
-    {"MaBitcrush-vst", "MaBitcrush", "DMbc", 1, 2, false, false},
-    {"3BandSplitter-vst", "3BandSplitter", "D3ES", 2, 6, false, false},
+    {"falkTX-Kars-vst", "falkTX", "DKrs", 0, 1, true, false},
+    {"Sean Bolton, falkTX-Nekobi-vst", "Sean Bolton, falkTX", "DNek", 0, 1, true, false},
+    {"DISTRHO-MaBitcrush-vst", "DISTRHO", "DMbc", 1, 2, false, false},
+    {"DISTRHO-3BandSplitter-vst", "DISTRHO", "D3ES", 2, 6, false, false},
     {"DISTRHO-ProM", "DISTRHO", "DPrM", 2, 2, false, false},
     {"lsp-plugins-comp-delay-mono", "lsp-plugins", nullptr, 1, 1, false, true},
     {"lsp-plugins-crossover-lr", "lsp-plugins", nullptr, 2, 18, false, true},

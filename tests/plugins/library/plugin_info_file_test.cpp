@@ -327,6 +327,10 @@ TEST(PluginNames, TheVendorAPluginNamesAndTheRoomForIt) {
       {"Delay", "-odd", "Delay", 0},
       {"Acme: Delay", "Other", "Acme: Delay", 0},
       {"Delay", "Maker", "Maker-Delay", 6},
+      {"Kars-vst", "falkTX", "falkTX-Kars-vst", 7},  // a file name's '-' yields to the maker named
+      {"Kars-vst", "", "Kars-vst", 0},               // nothing named: the split stays
+      {"Acme-Delay", "Acme", "Acme-Delay", 0},
+      {"Acme|Delay", "Other", "Acme|Delay", 0},
   };
   for (const VendorCase& c : kCases) {
     SCOPED_TRACE(c.name);

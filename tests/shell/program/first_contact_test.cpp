@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -111,6 +112,51 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   EXPECT_FALSE(zarin_test::ReadWholeFile(saved).empty()) << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
+}
+
+// The file's modification time in nanoseconds (0 when it is not there).
+int64_t ModificationTime(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// A song opened from a MIDI file, saved, and opened again (twice): the track window and the
+// editor come back where and as large as they were.
+TEST_F(FirstContact, ASavedSongReopensWithItsWindowsAsTheyWere) {
+  const std::string saved = home.File("Kept.msd");
+  env["ZARIN_NAV_REPLY"] = saved;
+  ASSERT_TRUE(Start({zarin_test::FixturePath("smf/tempo_track_notes.mid")}));
+  auto shown = [](const std::string& d) {
+    return WindowOfKind(d, kTrackWindowKind).visible && HasLine(d, "track", "Bass");
+  };
+  std::string dump = Until(shown);
+  ASSERT_TRUE(shown(dump)) << dump << Errors();
+  const WindowLine tracks = WindowOfKind(dump, kTrackWindowKind), editor = WindowOfKind(dump, 4);
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  x.Chord({"Control_L"}, "s");
+  dump = Until([](const std::string& d) { return HasLine(d, "document", "Kept"); });
+  ASSERT_TRUE(HasLine(dump, "document", "Kept")) << dump << Errors();
+  x.Chord({"Control_L"}, "q");
+  ASSERT_EQ(program.Wait(kProgramWait), 0) << Errors();
+  for (int round = 1; round <= 2; ++round) {
+    std::remove(dumpFile.c_str());
+    ASSERT_TRUE(Start({saved}));
+    dump = Until(shown);
+    ASSERT_TRUE(shown(dump)) << dump << Errors();
+    for (const auto& [kind, before] : {std::pair{kTrackWindowKind, tracks}, std::pair{4, editor}}) {
+      const WindowLine after = WindowOfKind(dump, kind);
+      EXPECT_EQ(std::vector<int>({before.visible, before.left, before.top, before.right, before.bottom}),
+                std::vector<int>({after.visible, after.left, after.top, after.right, after.bottom}))
+          << "window kind " << kind << " after opening the saved song " << round << " time(s)\n" << dump;
+    }
+    ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+    const int64_t written = ModificationTime(saved);
+    x.Chord({"Control_L"}, "s");  // saved again over itself
+    ASSERT_TRUE(ScreenUntil([&] { return ModificationTime(saved) != written; })) << "saved again";
+    x.Chord({"Control_L"}, "q");
+    ASSERT_EQ(program.Wait(kProgramWait), 0) << Errors();
+  }
 }
 
 // The instrument count of the dump's instrument-window line (-1 without it) and the channel of
