@@ -2,7 +2,10 @@
 // a plain write of the same bytes. After the benchmarks the ratios are printed:
 //   open / read  and  save / write   (target: at most 2 and 3).
 // Each ratio is the median over pairs of runs made back to back, so that both runs of a pair
-// meet the same load on a shared machine, in processor time.
+// meet the same load on a shared machine, in processor time. The open is the read into the
+// tracks' lists plus one walk over their records; on a loaded machine the walk's speed, and so
+// the open's ratio, changes from run to run while the plain read's time does not: compare the
+// median of several runs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

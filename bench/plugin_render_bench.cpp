@@ -3,7 +3,10 @@
 // chain render, beside calling the same plug-ins' processReplacing directly on the same buffers
 // in the same run, round for round after a warm-up. The ratio is host time / direct time (the
 // median of the rounds); what the host adds is the successor lookup, the current instance, the
-// table swaps, the bypass and mix-back rules and the table checks.
+// table swaps, the bypass and mix-back rules, the table checks and the check of every output
+// sample for unusable values. That last one reads both outputs of every insert right after the
+// plug-in wrote them: against a plug-in that only copies its input it is the larger part of
+// the difference, and it stays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

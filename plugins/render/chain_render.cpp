@@ -199,6 +199,12 @@ void RenderInsertChain(PluginInstance* first, float** inputs, float** outputs, i
   float* const* chainTable = gRenderBuffers.chain;
   float* const* secondTable = gRenderBuffers.second;
   float* const chainLeft = chainTable[0];
+  // With both scratch tables' stereo entries there and a stereo input, every insert of the
+  // chain gets full stereo tables: each output pair is a scratch pair and each input pair the
+  // pair before it (a bypass hands its input on). A plug-in of at most two channels each way
+  // then needs no table check.
+  const bool stereoTables = chainTable[0] && chainTable[1] && secondTable[0] && secondTable[1] && inputs[0] &&
+                            (inputs[1] || channels <= 1);
   int32_t signal = channels;
   int32_t mixBack = 0;
   for (PluginInstance* p = first; p;) {
@@ -219,7 +225,8 @@ void RenderInsertChain(PluginInstance* first, float** inputs, float** outputs, i
       PassBypassed(p, inputs, outputs, frames, next == nullptr, rendered);
     } else {
       *rendered = 1;
-      if (p->effect) RenderVstCounted(p->effect, inputs, outputs, frames, ins, outs, outs);
+      if (p->effect && stereoTables && ins <= 2 && outs <= 2) CallVst(p->effect, inputs, outputs, outs, frames);
+      else if (p->effect) RenderVstCounted(p->effect, inputs, outputs, frames, ins, outs, outs);
       else RenderPlugin(p, inputs, outputs, frames, outs);
       SilenceUnusableOutput(p, outputs, outs, frames);
       if (ins == 0 && mixBack) MixBack(inputs, outputs, mixBack, frames);

@@ -198,6 +198,21 @@ TEST_F(ChainRender, AccumulatingPlugInsGetClearedOutputs) {
   EXPECT_FLOAT_EQ(inputs_[1][5], 4.0f);
 }
 
+// A stereo signal whose table lacks its second entry: a stereo effect reads silence there (never
+// the missing pointer), and the effect after it gets the first one's full stereo output.
+TEST_F(ChainRender, AMissingInputEntryReadsSilence) {
+  PluginInstance* a = Probe(2, 2, true, 1.0f);
+  PluginInstance* b = Probe(2, 2, true, 10.0f);
+  Fill(inputs_[0], 0.75f);
+  inputs_[1] = nullptr;
+  Render(LinkChain({a, b}));
+  ASSERT_EQ(ProbeOf(a)->calls, 1);
+  EXPECT_EQ(ProbeOf(a)->firstInputs, (std::vector<float>{0.75f, 0.0f}));
+  ASSERT_EQ(ProbeOf(b)->calls, 1);
+  EXPECT_EQ(ProbeOf(b)->firstInputs, (std::vector<float>{1.75f, 2.0f}));
+  EXPECT_FLOAT_EQ(inputs_[1][9], 2.0f + 11.0f);
+}
+
 // More channels than the tables hold: 40 outputs and 6 inputs. The plug-in gets tables of its
 // own length; inputs past the signal read silence and outputs past the tables write into a
 // buffer nobody reads, while the first 32 outputs land in the scratch buffers.
