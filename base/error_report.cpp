@@ -226,6 +226,8 @@ int32_t ShowAlertText(ConstStr255Param text) {
 int32_t ShowTextInAlert(ConstStr255Param text) {
   ParamText(text, kEmpty, kEmpty, kEmpty);
   uint16_t saved = gAppState[1] & kAppWord1DrawingSuppressed;
+  // The windows are drawn first where they wait for it: the alert draws nothing of them.
+  if (!saved && gErrorReportHooks.drawWaitingWindows) gErrorReportHooks.drawWaitingWindows();
   if (gAppState[4] & kAppWord4SetupReport)
     gAppState[1] &= uint16_t(~kAppWord1DrawingSuppressed);
   else

@@ -9,5 +9,10 @@ struct ErrorReportHooks {
   // Shows caution alert alertId with the ParamText strings and returns the item hit. Main
   // thread only.
   int16_t (*showCautionAlert)(int16_t alertId);
+  // Draws now what waits to be drawn in the program's windows (the place of a dialog that
+  // just closed, say), so that they are whole behind a message alert, which draws nothing of
+  // them while it is up. Main thread only. Installed by InstallEventDispatchHooks
+  // (application/app/app_events.cpp).
+  void (*drawWaitingWindows)();
 };
 extern ErrorReportHooks gErrorReportHooks;

@@ -21,6 +21,11 @@
 #include "performance/remote/remote_window.h"
 #include "platform/controls/controls.h"
 #include "platform/events/apple_events.h"
+#include "platform/events/classic_events.h"
+#include "platform/quickdraw/regions.h"
+#include "platform/windows/windows.h"
+#include "plugins/host/plugin_window_records.h"
+#include "base/error_report_hooks.h"
 #include "platform/events/key_codes.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/ports.h"
@@ -582,7 +587,26 @@ int32_t HandleDialogEvent(EventRecord* event) {
   return 1;
 }
 
+namespace {
+
+// The program's windows with a part waiting to be drawn, drawn now as their updates would.
+void DrawWaitingWindows() {
+  RgnHandle waiting = NewRgn();
+  for (WindowRef window = FrontWindow(); window; window = GetNextWindow(window)) {
+    if (!IsWindowVisible(window) || (!FindAppWindow(window) && !FindPluginWindowRecord(window))) continue;
+    if (GetWindowRegion(window, kWindowUpdateRgn, waiting) != noErr || EmptyRgn(waiting)) continue;
+    EventRecord update{};
+    update.what = updateEvt;
+    update.message = EventMessageForWindow(window);
+    HandleUpdateEvent(&update);
+  }
+  DisposeRgn(waiting);
+}
+
+}  // namespace
+
 void InstallEventDispatchHooks() {
+  gErrorReportHooks.drawWaitingWindows = DrawWaitingWindows;
   gEventDispatchHooks.dispatchEventRecord = DispatchEventRecord;
   gEventDispatchHooks.serveSuspendResume = ServeSuspendResumeUnlessQuitting;
   gEventDispatchHooks.handleApplicationEvent = HandleApplicationEvent;

@@ -125,6 +125,7 @@ bool NoteWalk::DrawNote(const uint8_t* e, uint32_t offset) {
 
 NoteWalk::Result NoteWalk::Run(uint32_t offset) {
   fromCache_ = offset != 0;
+  const uint32_t first = offset;
   for (uint32_t length; (length = RecordLength(list_, offset)) != 0; offset += length) {
     const uint8_t* e = list_.base + offset;
     switch (SeqEventKind(e)) {
@@ -144,7 +145,11 @@ NoteWalk::Result NoteWalk::Run(uint32_t offset) {
         if (!DrawNote(e, offset)) return kDone;
         break;
       default:
-        return fromCache_ ? kRestart : kDone;
+        // A remembered start on a kind no list holds was not a record's start: walk from the
+        // head. Anywhere else such a record (a note-off that closed nothing, kept by an older
+        // recording) draws nothing and the notes after it are still drawn.
+        if (fromCache_ && offset == first) return kRestart;
+        break;
     }
   }
   return kDone;

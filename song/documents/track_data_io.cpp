@@ -293,6 +293,26 @@ OSErr CloseEventList(Handle list) {
   return noErr;
 }
 
+// Kinds only a record buffer holds while it records (an open note, a held note, a note-off
+// that closed nothing); a track's list never does. Older recordings saved the last one.
+bool IsRecordingOnlyKind(uint8_t kind) { return kind >= 0x60 && kind <= 0x80; }
+
+// Takes the records of recording-only kinds out of a checked list that ends with its end
+// record; the notes and everything else keep their order.
+void DropRecordingOnlyRecords(Handle list) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(HandleData(list));
+  const uint32_t size = uint32_t(GetHandleSize(list));
+  uint32_t at = 0, kept = 0;
+  for (uint32_t n; at < size && !IsEndRecord(p + at) && (n = SeqEventLengthWithin(p + at, size - at)) != 0; at += n) {
+    if (IsRecordingOnlyKind(SeqEventKind(p + at))) continue;
+    if (kept != at) std::memmove(p + kept, p + at, n);
+    kept += n;
+  }
+  if (kept == at) return;
+  std::memmove(p + kept, p + at, size - at);  // the end record and anything after it
+  SetHandleSize(list, Size(size - (at - kept)));
+}
+
 }  // namespace
 
 OSErr FinishStoredEventLists(const Handle* lists, const OSErr* checks, int32_t count) {
@@ -300,6 +320,8 @@ OSErr FinishStoredEventLists(const Handle* lists, const OSErr* checks, int32_t c
     if (lists[i] && checks[i] != noErr && checks[i] != kEventListOpen) return checks[i];
   for (int32_t i = 0; i < count; ++i)
     if (lists[i] && checks[i] == kEventListOpen && CloseEventList(lists[i]) != noErr) return memFullErr;
+  for (int32_t i = 0; i < count; ++i)
+    if (lists[i]) DropRecordingOnlyRecords(lists[i]);
   return noErr;
 }
 

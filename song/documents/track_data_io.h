@@ -62,7 +62,8 @@ constexpr OSErr kEventListOpen = 2;
 OSErr CheckEventListBytes(const uint8_t* bytes, uint32_t size);
 // Acts on the checks of count lists (null lists and their checks are skipped): the first
 // kDocumentDamagedErr is returned and nothing is changed; else every open list gets its end
-// record (memFullErr when one cannot grow).
+// record (memFullErr when one cannot grow); records of the kinds only a record buffer holds
+// (0x60-0x80: a note-off that closed nothing, saved by older recordings) are taken out.
 OSErr FinishStoredEventLists(const Handle* lists, const OSErr* checks, int32_t count);
 
 // Checks an event list read from a file: every record's length is known and inside the list,

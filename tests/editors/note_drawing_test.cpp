@@ -162,6 +162,35 @@ TEST_F(NoteDrawingTest, ShortAndDamagedRecordsKeepTheWalkInStep) {
   ExpectNoteAt(Note{161, 60, 40}, Rgb(gChannelColors[0]));
 }
 
+// A record of a kind the pane does not draw (a note-off that closed nothing, saved by older
+// recordings, or another kind no list should hold) lies between notes: every note after it is
+// drawn, from the head and from the remembered start after a scroll back over it.
+TEST_F(NoteDrawingTest, UndrawnKindsBetweenNotesLeaveTheLaterNotesDrawn) {
+  for (uint8_t stray : {uint8_t(0x80), uint8_t(0x70), uint8_t(0x10)}) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(stray));
+    const std::vector<Note> notes = {{41, 72, 40}, {161, 60, 40}, {1601, 67, 40}, {1801, 64, 40}};
+    std::vector<uint8_t> bytes = NoteRecords({notes[0]});
+    bytes.resize(bytes.size() - kEndRecordSize);
+    size_t at = bytes.size();
+    bytes.resize(at + kLongEventSize);
+    FillLongEvent(&bytes[at], 81, stray, 50, 40, 1);
+    std::vector<uint8_t> rest = NoteRecords({notes[1], notes[2], notes[3]});
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    AddTrack(0, bytes);
+    if (gEditorPaneCount == 0) AddPane(0, 48);
+    gTimelineLeftTick = 1;
+    MarkEditorPanesDirty();  // a list of the same size in the same track
+    Draw();
+    for (size_t i = 0; i < 2; ++i) ExpectNoteAt(notes[i], Rgb(gChannelColors[0]));
+    gTimelineLeftTick = 1001;  // the walk remembers the note at 1601
+    Draw();
+    ExpectNoteAt(notes[3], Rgb(gChannelColors[0]));
+    gTimelineLeftTick = 1;  // back from the remembered note over the stray record
+    Draw();
+    for (const Note& n : notes) ExpectNoteAt(n, Rgb(gChannelColors[0]));
+  }
+}
+
 TEST_F(NoteDrawingTest, ExtremeZoomsKeepBoxesInsideTheCoordinateRange) {
   std::vector<Note> notes = {{1, 72, 65535}, {0x7ff00000, 60, 65535}};
   AddTrack(0, NoteRecords(notes));

@@ -103,6 +103,36 @@ TEST_F(StoredRecordTest, RecordTailKeepsOneEndRecord) {
   DisposePluginRecord(r);
 }
 
+// Older recordings saved a note-off that closed nothing (kind 0x80) in the track; opened, the
+// list loses such records and keeps every note and controller in order, open or closed.
+TEST_F(StoredRecordTest, RecordingOnlyKindsLeaveTheListAndTheNotesStay) {
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "list with its end record" : "list without it");
+    std::vector<uint8_t> bytes(4 * kLongEventSize + kShortEventSize + 2 * kLongEventSize);
+    uint8_t* e = bytes.data();
+    FillLongEvent(e, 5, 0x90, 60, 100, 10);
+    FillLongEvent(e += kLongEventSize, 7, 0x80, 50, 40, 1);  // the bare note-off
+    FillLongEvent(e += kLongEventSize, 9, 0x91, 62, 100, 10);
+    FillLongEvent(e += kLongEventSize, 11, 0x73, 64, 90, 1);  // a held note of a record buffer
+    FillShortEvent(e += kLongEventSize, 12, 0xB0, 7, 100);
+    FillLongEvent(e += kShortEventSize, 13, 0x80, 51, 0, 1);
+    FillLongEvent(e += kLongEventSize, 15, 0x92, 65, 100, 10);
+    if (closed) bytes.resize(bytes.size() + kEndRecordSize, 0);
+    Handle list = NewHandle(Size(bytes.size()));
+    std::memcpy(*list, bytes.data(), bytes.size());
+    ASSERT_EQ(noErr, CheckStoredEventList(list));
+    ASSERT_EQ(Size(3 * kLongEventSize + kShortEventSize + kEndRecordSize), GetHandleSize(list));
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(*list);
+    std::vector<std::pair<uint32_t, uint8_t>> kept;
+    for (uint32_t n; SeqEventTime(p) != 0; p += n) {
+      n = GetSeqEventLength(p);
+      kept.push_back({SeqEventTime(p), EventStatus(p)});
+    }
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint8_t>>{{5, 0x90}, {9, 0x91}, {12, 0xB0}, {15, 0x92}}), kept);
+    DisposeHandle(list);
+  }
+}
+
 TEST_F(StoredRecordTest, EventListsGetTheirEndRecordOrAreRefused) {
   std::vector<uint8_t> bytes(kLongEventSize + kShortEventSize);
   FillLongEvent(bytes.data(), 5, 0x90, 60, 100, 10);

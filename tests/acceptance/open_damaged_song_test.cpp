@@ -1,0 +1,121 @@
+// File > Open of a damaged song: the open dialog goes, the error alert comes, and while the
+// alert is up the windows the dialog covered are drawn again (the alert's loop serves their
+// updates), not left blank until the alert is answered.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/user_session.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kSong = "/usr/share/planetblupi/music/music000.mid";  // Debian's planetblupi-music-midi
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+constexpr int kMenuBarHeight = 22;  // its title of the menu chosen changes: left out
+constexpr int kShortestRun = 8;     // fewer differing pixels in a row are a window's edge
+
+// The rectangle of what a window put over (or took from) the screen: the runs of differing
+// pixels between two screens of the width, leaving out the menu bar, the edges of windows going
+// inactive and the rows in which most of the width differs (their title bars).
+Box ChangedPlace(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+  Box box;
+  box.left = width;
+  if (a.size() != b.size() || width <= 0) return box;
+  const int height = int(a.size() / size_t(width));
+  for (int y = kMenuBarHeight; y < height; ++y) {
+    int left = width, right = -1, count = 0;
+    for (int x = 0; x < width;) {
+      int run = 0;
+      auto differs = [&](int at) { return a[size_t(y) * size_t(width) + size_t(at)] != b[size_t(y) * size_t(width) + size_t(at)]; };
+      while (x + run < width && differs(x + run)) ++run;
+      if (run >= kShortestRun) {
+        left = std::min(left, x);
+        right = x + run - 1;
+      }
+      count += run;
+      x += run + 1;
+    }
+    if (right < 0 || count * 10 > width * 8) continue;
+    if (box.right < 0) box.top = y;
+    box.bottom = y;
+    box.left = std::min(box.left, left);
+    box.right = std::max(box.right, right);
+  }
+  return box;
+}
+
+// Pixels inside box where two screens of the width are the same.
+size_t SameInside(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width, const Box& box) {
+  size_t n = 0;
+  for (int y = box.top; y <= box.bottom; ++y)
+    for (int x = box.left; x <= box.right; ++x) {
+      size_t at = size_t(y) * size_t(width) + size_t(x);
+      if (at < a.size() && at < b.size() && a[at] == b[at]) ++n;
+    }
+  return n;
+}
+
+size_t Area(const Box& box) { return size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1); }
+
+TEST(OpenDamagedSong, TheWindowsBehindTheDialogAreDrawnWhileTheAlertIsUp) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  ASSERT_TRUE(session.StartProgram({kSong}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  // A song of the program's own, cut in the middle of its tracks' events.
+  const std::string whole = session.SaveAs("whole");
+  ASSERT_FALSE(whole.empty()) << session.Errors();
+  std::string bytes;
+  ASSERT_TRUE(WaitUntil([&] { return (bytes = ReadAll(whole)).size() > 4000; })) << bytes.size();
+  const std::string damaged = session.home().File("damaged.msd");
+  std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 4);
+
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth();
+  const std::vector<uint32_t> before = session.Screen();
+  session.Key("o", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no open dialog\n" << session.Errors();
+  const std::vector<uint32_t> dialog = session.Screen();
+  const Box dialogBox = ChangedPlace(before, dialog, width);
+  ASSERT_LE(dialogBox.left, dialogBox.right);
+  session.Type(damaged);
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilDialogUp(dialog)) << "the dialog did not go\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> alert = session.Screen();
+
+  // Answered, the alert leaves the windows as they were before the dialog.
+  session.Key("Return");
+  std::vector<uint32_t> after;
+  ASSERT_TRUE(WaitUntil([&] {
+    after = session.Screen();
+    return SameInside(after, before, width, dialogBox) * 10 > Area(dialogBox) * 9;
+  })) << "the windows were not drawn again after the alert\n" << session.Errors();
+  const Box alertBox = ChangedPlace(after, alert, width);
+  ASSERT_LE(alertBox.left, alertBox.right) << "no alert was up";
+  // The alert is smaller than the open dialog: while it is up, most of the dialog's place shows
+  // the windows as they are drawn after it (undrawn, the place is blank but for the alert).
+  const size_t shown = SameInside(alert, after, width, dialogBox);
+  EXPECT_GT(shown * 2, Area(dialogBox)) << shown << " of " << Area(dialogBox) << " pixels where the dialog stood ("
+                                        << dialogBox.left << "," << dialogBox.top << ")-(" << dialogBox.right << ","
+                                        << dialogBox.bottom << ") were drawn while the alert (" << alertBox.left << ","
+                                        << alertBox.top << ")-(" << alertBox.right << "," << alertBox.bottom
+                                        << ") was up\n" << session.Errors();
+  session.Key("q", {"Control_L"});
+}
+
+}  // namespace
+}  // namespace acceptance
