@@ -299,13 +299,22 @@ void DeleteConductorRecordsInRange(uint8_t kind) {
   if (gConductorRange[1] == kConductorEndTick) gConductorRange[1] = kConductorEndTick - 1;
   uint8_t* base = GetConductorMap();
   if (base == gEmptyConductorMap) return;
+  // One pass: the records kept in the range close up, then the records behind it follow
+  // (deleting one by one would move the rest of the map once a record).
   uint8_t* r = FindConductorRecordAt(gConductorRange[0], base);
-  while (ConductorKind(r) != kConductorEnd && ConductorTick(r) <= gConductorRange[1]) {
-    if (ConductorKind(r) == kind)
-      DeleteConductorRecord(r);
-    else
-      r += kConductorRecordSize;
+  uint8_t* kept = r;
+  for (; ConductorKind(r) != kConductorEnd && ConductorTick(r) <= gConductorRange[1]; r += kConductorRecordSize) {
+    if (ConductorKind(r) == kind) continue;
+    if (kept != r) std::memmove(kept, r, kConductorRecordSize);
+    kept += kConductorRecordSize;
   }
+  if (kept == r) return;
+  uint8_t* end = base + MapLength(gCurrentSong);
+  std::memmove(kept, r, size_t(end - r));
+  uint32_t length = uint32_t(end - base) - uint32_t(r - kept);
+  WriteEndRecord(base + length);
+  SetMapLength(gCurrentSong, length);
+  NoteConductorMapChanged();
 }
 
 void DeleteMeterChangesInRange() { DeleteConductorRecordsInRange(kConductorMeter); }
