@@ -2,7 +2,8 @@
 // tracks of notes, controllers and pitch bends, mostly under running status), side by side
 // with midicsv converting the same file to text. The import's counters give midicsv's time
 // on the file and the ratio of the two; a first import in a fresh process (this program run
-// again with --import-once FILE, the import timed inside it) is set beside midicsv.
+// again with --import-once FILE, the import timed inside it) is set beside midicsv. A file
+// of 10,000 tempo changes is imported beside midicsv too.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -239,6 +240,78 @@ void BM_ColdImportMillionEventSmf(benchmark::State& state) {
   state.counters["cold_import_per_midicsv"] = ours[ours.size() / 2] / theirs[theirs.size() / 2];
 }
 BENCHMARK(BM_ColdImportMillionEventSmf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A file whose tempo track holds 10,000 tempo changes (a ramp, 120 ticks apart) and one
+// track of 10,000 notes, imported into a fresh song database, beside midicsv converting the
+// same file to text; the counters are the medians of the rounds, with the machine's load.
+constexpr int kTempoChanges = 10000;
+
+std::string MakeTempoFile() {
+  std::vector<uint8_t> tempo, notes;
+  for (int i = 0; i < kTempoChanges; ++i) {
+    uint32_t micros = 300000 + uint32_t(i % 3000) * 100;  // 200 down to 94 beats per minute
+    PutVlq(&tempo, i == 0 ? 0 : 120);
+    tempo.insert(tempo.end(), {0xFF, 0x51, 0x03, uint8_t(micros >> 16), uint8_t(micros >> 8), uint8_t(micros)});
+  }
+  tempo.insert(tempo.end(), {0x00, 0xFF, 0x2F, 0x00});
+  for (int i = 0; i < kTempoChanges; ++i) {
+    PutVlq(&notes, i == 0 ? 0 : 60);
+    notes.insert(notes.end(), {0x90, uint8_t(48 + i % 24), 100});
+    PutVlq(&notes, 60);
+    notes.insert(notes.end(), {0x90, uint8_t(48 + i % 24), 0});
+  }
+  notes.insert(notes.end(), {0x00, 0xFF, 0x2F, 0x00});
+  std::vector<uint8_t> file;
+  PutChunk(&file, "MThd", {0, 1, 0, 2, 0x01, 0xE0});
+  PutChunk(&file, "MTrk", tempo);
+  PutChunk(&file, "MTrk", notes);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarin_smf_tempo_bench_" +
+                     std::to_string(getpid()) + ".mid";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return std::string();
+  std::fwrite(file.data(), 1, file.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+void BM_ImportTenThousandTempoChanges(benchmark::State& state) {
+  std::string path = MakeTempoFile();
+  FSSpec fileSpec;
+  if (path.empty() || PathToSpec(path, &fileSpec) != noErr) {
+    state.SkipWithError("could not write the benchmark file");
+    return;
+  }
+  EnsureTempoTables();
+  std::vector<double> ours, theirs;
+  int32_t records = 0;
+  for (auto _ : state) {
+    ResetSongs();
+    auto start = std::chrono::steady_clock::now();
+    OSErr err = ImportStandardMidiFile(&fileSpec, 0);
+    double a = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double b = TimeMidicsv(path);
+    if (err != noErr || b < 0) {
+      state.SkipWithError(err != noErr ? "import failed" : "midicsv (Debian package midicsv) is not installed");
+      break;
+    }
+    records = CountConductorRecords(gCurrentSong);
+    ours.push_back(a * 1000);
+    theirs.push_back(b * 1000);
+    state.SetIterationTime(a);
+  }
+  std::remove(path.c_str());
+  if (ours.empty()) return;
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  state.counters["import_ms"] = ours[ours.size() / 2];
+  state.counters["midicsv_ms"] = theirs[theirs.size() / 2];
+  state.counters["import_per_midicsv"] = ours[ours.size() / 2] / theirs[theirs.size() / 2];
+  state.counters["conductor_records"] = records;
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1) state.counters["load_1min"] = load[0];
+}
+BENCHMARK(BM_ImportTenThousandTempoChanges)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // One import of the file named, in this fresh process; prints its seconds.
 int ImportOnce(const char* path) {

@@ -45,6 +45,7 @@ int32_t CountGroups(const int32_t* groups) {
 // Writes the meter changes of the fields from start; end is the (adjusted) range end.
 void WriteMeter(const SignatureDialogFields& f, int32_t start, int32_t* end, bool atSongEnd,
                 Meter* behind) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   SetTimeSignature(f.numerator, f.denominator);
   Meter meter = StateMeter();
   if (!atSongEnd && meter.ticksPerBar > 0) {

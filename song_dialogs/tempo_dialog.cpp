@@ -25,6 +25,7 @@ int32_t SongEndTick() { return gCurrentSong ? int32_t(ReadU32BE(gCurrentSong + k
 // From a to b in steps of a sixteenth note (at least one tick), each step's tempo on the
 // straight line between them; 64-bit arithmetic, so long ranges do not overflow.
 void WriteGradualTempo(int32_t a, int32_t b, int32_t start, int32_t end) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   int32_t last = (end < SongEndTick() ? end : SongEndTick()) - 1;
   int64_t length = int64_t(last) - start;
   if (length <= 0) {

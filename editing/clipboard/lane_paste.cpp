@@ -217,6 +217,7 @@ OSErr PasteAutomationPoints(Handle source, Handle rack, uint32_t sourceStart, ui
 int32_t CurrentLaneIndex() { return IsNoteOrDrumView() ? -1 : GetLaneViewIndex(); }
 
 OSErr PasteLaneOrConductor(uint32_t sourceStart, uint32_t sourceEnd, bool replace) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   uint8_t* header = GetClipboardRecord();
   if (!header) return noErr;
   uint32_t start = gTimeSelection.start.tick;

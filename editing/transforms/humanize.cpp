@@ -103,6 +103,7 @@ int32_t RunHumanizeStep(void* arg) {
 int32_t HumanizeTrack(void* settings) { return WalkTransformRange(HumanizeEvent, settings); }
 
 void HumanizeTempo(const HumanizeSettings& s) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   if (!HasTimeSelection()) return;
   ConductorLockState lock;
   SaveConductorLockState(&lock);

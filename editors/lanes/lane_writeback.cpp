@@ -119,6 +119,7 @@ void FinishConductorLane(ConductorLockState* lock) {
 }
 
 OSErr WriteTempoLane(const Rect& span) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   ConductorLaneRange r = ConductorRangeOf(span);
   GetConductorStateAt(r.t0);
   int32_t inForce = int32_t(gConductorState.tempo & 0xFFFF);
@@ -140,6 +141,7 @@ OSErr WriteTempoLane(const Rect& span) {
 }
 
 OSErr WriteMasterVolumeLane(const Rect& span) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   ConductorLaneRange r = ConductorRangeOf(span);
   ConductorLockState lock;
   SaveConductorLockState(&lock);

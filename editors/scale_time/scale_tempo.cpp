@@ -61,6 +61,7 @@ std::vector<TempoPoint> TakeTempoPoints(uint32_t start, uint32_t end, float rate
 
 void RefitTempoMap(const std::vector<TempoPoint>& points, ScaleTickProc scaleTick, const void* scale,
                    int32_t tempoAfter, float rate) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   if (points.size() < 2) return;
   int32_t first = points.front().tick;
   int32_t newEnd = int32_t(scaleTick(uint32_t(points.back().tick), scale));
@@ -86,6 +87,7 @@ void RefitTempoMap(const std::vector<TempoPoint>& points, ScaleTickProc scaleTic
 }
 
 void MoveConductorRecordsBehind(uint32_t tick, int32_t delta) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   if (delta == 0) return;
   for (uint8_t* r = GetConductorMap(); r && ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
     ConductorRecordView record(r);

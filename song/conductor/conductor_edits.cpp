@@ -63,6 +63,7 @@ void RestoreRemembered(const RememberedState& kept, int32_t start) {
 }  // namespace
 
 void SnapMeterChangesToBars() {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   int32_t i = 0;
   while (i < CountConductorRecords(gCurrentSong)) {
     SpinBusyCursorIfDue();
@@ -89,6 +90,7 @@ void SnapMeterChangesToBars() {
 }
 
 void ShiftConductorRecords(int32_t delta) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   bool removing = delta <= 0;
   int32_t start = int32_t(gTimeSelection.start.tick);
   RememberedState kept;
@@ -118,6 +120,7 @@ void ShiftConductorRecords(int32_t delta) {
 }
 
 int32_t DeleteSelectedConductorRecords() {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   bool meter = false;
   bool tempo = false;
   int32_t deleted = 0;
@@ -146,6 +149,7 @@ void MoveConductorEndTick(int32_t delta) {
 }
 
 void MoveConductorRecordsInSelection(int32_t delta, int32_t laneKind) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   uint8_t kind = laneKind == kMasterVolumeLane ? kConductorMasterVolume : kConductorTempo;
   int32_t start = int32_t(gTimeSelection.start.tick);
   int32_t end = int32_t(gTimeSelection.end.tick);
@@ -164,6 +168,7 @@ void MoveConductorRecordsInSelection(int32_t delta, int32_t laneKind) {
 }
 
 void ScaleConductorTimesInSelection(double factor, uint64_t kindMask) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   int32_t start = int32_t(gTimeSelection.start.tick);
   uint8_t* first = GetConductorStateAt(start + 1);
   if (first == gEmptyConductorMap) return;
@@ -185,6 +190,7 @@ void ScaleConductorTimesInSelection(double factor, uint64_t kindMask) {
 namespace {
 
 OSErr RampMasterVolume(const MasterVolumeEditValues& values) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   DeleteConductorRecordsInRange(kConductorMasterVolume);
   int32_t start = gConductorRange[0];
   int32_t end = gConductorRange[1];

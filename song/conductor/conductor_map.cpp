@@ -24,9 +24,37 @@ int32_t gTempoTableResolution = 384;
 uint8_t gEmptyConductorMap[kConductorRecordSize] = {0, 0, 0x7f, 0xff, 0xff, 0xff, 0, 0, 0, 0};
 uint32_t gConductorMapGeneration = 1;
 
+namespace {
+
+int32_t gConductorEditDepth = 0;
+uint32_t gDeferredMap = 0;       // the map handle whose publication waits for the end
+bool gDeferredPublication = false;
+
+uint32_t CurrentMapId() { return gCurrentSong ? ReadU32BE(gCurrentSong + kSongConductorMap) : 0; }
+
+}  // namespace
+
 void NoteConductorMapChanged() {
   ++gConductorMapGeneration;
+  if (gConductorEditDepth > 0 && gDeferredMap != 0 && CurrentMapId() == gDeferredMap) {
+    gDeferredPublication = true;
+    return;
+  }
   PublishConductorMap(gCurrentSong);
+}
+
+void BeginConductorEdits() {
+  if (gConductorEditDepth++ > 0) return;
+  gDeferredMap = CurrentMapId();
+  gDeferredPublication = false;
+}
+
+void EndConductorEdits() {
+  if (gConductorEditDepth <= 0 || --gConductorEditDepth > 0) return;
+  bool publish = gDeferredPublication && CurrentMapId() == gDeferredMap;
+  gDeferredMap = 0;
+  gDeferredPublication = false;
+  if (publish) PublishConductorMap(gCurrentSong);
 }
 
 void MakeConductorRecord(uint8_t* r, uint8_t kind, uint8_t flags, int32_t tick, uint16_t value,
@@ -177,7 +205,12 @@ OSErr AllocateConductorMap(Size size) {
   WriteU32BE(song + kSongConductorMap, h.id);
   SetMapLength(song, 0);
   if (h) WriteEndRecord(reinterpret_cast<uint8_t*>(*h));
+  // The new map has no copy yet: it is published now, and an edit under way defers its
+  // later changes in place of the old map's.
+  bool replacesDeferred = gConductorEditDepth > 0 && old.id != 0 && old.id == gDeferredMap;
+  if (replacesDeferred) gDeferredMap = 0;
   NoteConductorMapChanged();
+  if (replacesDeferred) gDeferredMap = h.id;
   if (h) return noErr;
   return err != noErr ? err : OSErr(memFullErr);
 }
@@ -262,16 +295,26 @@ void DeleteConductorRecord(uint8_t* record) {
 }
 
 void DeleteConductorRecordsInRange(uint8_t kind) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   if (gConductorRange[1] == kConductorEndTick) gConductorRange[1] = kConductorEndTick - 1;
   uint8_t* base = GetConductorMap();
   if (base == gEmptyConductorMap) return;
+  // One pass: the records kept in the range close up, then the records behind it follow
+  // (deleting one by one would move the rest of the map once a record).
   uint8_t* r = FindConductorRecordAt(gConductorRange[0], base);
-  while (ConductorKind(r) != kConductorEnd && ConductorTick(r) <= gConductorRange[1]) {
-    if (ConductorKind(r) == kind)
-      DeleteConductorRecord(r);
-    else
-      r += kConductorRecordSize;
+  uint8_t* kept = r;
+  for (; ConductorKind(r) != kConductorEnd && ConductorTick(r) <= gConductorRange[1]; r += kConductorRecordSize) {
+    if (ConductorKind(r) == kind) continue;
+    if (kept != r) std::memmove(kept, r, kConductorRecordSize);
+    kept += kConductorRecordSize;
   }
+  if (kept == r) return;
+  uint8_t* end = base + MapLength(gCurrentSong);
+  std::memmove(kept, r, size_t(end - r));
+  uint32_t length = uint32_t(end - base) - uint32_t(r - kept);
+  WriteEndRecord(base + length);
+  SetMapLength(gCurrentSong, length);
+  NoteConductorMapChanged();
 }
 
 void DeleteMeterChangesInRange() { DeleteConductorRecordsInRange(kConductorMeter); }

@@ -104,6 +104,21 @@ extern uint32_t gConductorMapGeneration;
 // Advances the generation and publishes the current song's map to the real-time threads
 // (conductor_copies.h).
 void NoteConductorMapChanged();
+// An edit of many records publishes once, at its end: between BeginConductorEdits and the
+// matching EndConductorEdits (they nest) a change of the current song's map as it stood at
+// the outermost Begin only advances the generation, and the real-time threads keep the copy
+// last published until EndConductorEdits publishes the map as it then stands. Every other
+// change (another song's map, a map given in place of the one at Begin) publishes at once,
+// and a replaced map's successor is deferred from then on.
+void BeginConductorEdits();
+void EndConductorEdits();
+// The two around a scope.
+struct ConductorEditBracket {
+  ConductorEditBracket() { BeginConductorEdits(); }
+  ~ConductorEditBracket() { EndConductorEdits(); }
+  ConductorEditBracket(const ConductorEditBracket&) = delete;
+  ConductorEditBracket& operator=(const ConductorEditBracket&) = delete;
+};
 
 // --- storage ----------------------------------------------------------------------------
 

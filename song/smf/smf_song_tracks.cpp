@@ -59,6 +59,7 @@ OSErr ApplyChange(const SmfConductorChange& c) {
 
 OSErr ApplySmfConductorChanges(const std::vector<SmfConductorChange>& changes,
                                bool withTempoAndMeter) {
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
   for (const SmfConductorChange& c : changes) {
     if (!withTempoAndMeter && c.kind != kSmfChangeKey) continue;
     OSErr err = ApplyChange(c);

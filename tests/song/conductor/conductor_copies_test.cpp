@@ -12,6 +12,9 @@
 
 #include "conductor_fixture.h"
 #include "song/conductor/conductor_copies.h"
+#include "song/conductor/conductor_edits.h"
+#include "song/smf/smf_song_tracks.h"
+#include "song/smf/smf_track_parser.h"
 
 namespace {
 
@@ -188,3 +191,84 @@ TEST_F(ConductorCopies, AReaderLeavesADamagedMapAsItIsAndAnswersAsTheLastGoodOne
 }
 
 }  // namespace
+
+// An edit of many records publishes the copy once, at its end: a reader that holds the copy
+// through the edit leaves the other buffer free for that one publication, and the copy the
+// readers get afterwards is the whole edited map. Published record by record, the second
+// publication would need the held buffer and the readers would keep a copy of the edit's
+// first step.
+TEST_F(ConductorCopies, AManyRecordEditPublishesTheWholeMapOnceAtItsEnd) {
+  struct Case {
+    const char* name;
+    void (*edit)();
+  };
+  const Case cases[] = {
+      {"tempo and meter changes of an imported file",
+       [] {
+         std::vector<SmfConductorChange> changes;
+         for (uint32_t i = 0; i < 6; ++i) changes.push_back({5000 + 700 * i, kSmfChangeTempo, uint16_t(700 + 90 * i), 0});
+         changes.push_back({9000, kSmfChangeMeter, 240, 6});
+         ASSERT_EQ(noErr, ApplySmfConductorChanges(changes, true));
+       }},
+      {"tempo changes deleted in a range",
+       [] {
+         gConductorRange[0] = 1500;
+         gConductorRange[1] = 3500;
+         DeleteTempoChangesInRange();
+       }},
+      {"a selection's records stretched in time",
+       [] {
+         gTimeSelection.start.tick = 1;
+         gTimeSelection.end.tick = 2500;  // stretched past the records behind: sorted again
+         ScaleConductorTimesInSelection(2.0, uint64_t(1) << kConductorTempo);
+       }},
+      {"a master volume ramp",
+       [] {
+         gConductorRange[0] = 2000;
+         gConductorRange[1] = 6000;
+         MasterVolumeEditValues values{};
+         values.rampFirst = 20;
+         values.rampLast = 100;
+         ASSERT_EQ(noErr, EditMasterVolumeInRange(values, kMasterVolumeRamp));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSongDatabase();
+    for (int32_t i = 0; i < 5; ++i) TempoAt(1001 + 600 * i, 600 + 300 * i);
+    {
+      HeldConductorMap held(Song());
+      ASSERT_EQ(5, held.Count());
+      std::vector<uint8_t> before(held.Records(), held.Records() + held.Size());
+      c.edit();
+      EXPECT_EQ(before, std::vector<uint8_t>(held.Records(), held.Records() + held.Size()));
+    }
+    HeldConductorMap now(Song());
+    EXPECT_EQ(Count(), now.Count());
+    EXPECT_EQ(std::vector<uint8_t>(Map(), Map() + (Count() + 1) * kConductorRecordSize),
+              std::vector<uint8_t>(now.Records(), now.Records() + now.Size()));
+  }
+}
+
+// Brackets nest: only the outermost end publishes. A map given in place of the one the edit
+// began with is published at once (it has no copy yet), and its later changes wait for the
+// end too.
+TEST_F(ConductorCopies, NestedEditsAndAReplacedMapPublishAtTheOutermostEnd) {
+  TempoAt(1001, 600);
+  auto published = [&] { return HeldConductorMap(Song()).Count(); };
+  BeginConductorEdits();
+  {
+    ConductorEditBracket inner;
+    TempoAt(2001, 900);
+  }
+  EXPECT_EQ(1, published());
+  ResetConductorMap();
+  EXPECT_EQ(0, published());
+  TempoAt(3001, 1500);
+  TempoAt(4001, 1800);
+  EXPECT_EQ(0, published());
+  EndConductorEdits();
+  EXPECT_EQ(2, published());
+  TempoAt(5001, 2000);  // outside any edit: at once
+  EXPECT_EQ(3, published());
+}

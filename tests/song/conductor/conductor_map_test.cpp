@@ -1,5 +1,6 @@
 // The conductor map's storage, editing and state.
 #include <cstring>
+#include <vector>
 
 #include "conductor_fixture.h"
 #include "base/memory_reserve.h"
@@ -101,6 +102,34 @@ TEST_F(MapTest, DeletingARangeEndingAtTheLastTickKeepsTheEndRecord) {
   EXPECT_EQ(100, ConductorTick(Record(0)));
   EXPECT_EQ(kConductorKey, ConductorKind(Record(1)));
   EXPECT_EQ(kConductorEnd, ConductorKind(Record(2)));
+}
+
+// Records of other kinds inside the range, and every record behind it, stay in their order;
+// records of the kind at both ends of the range go.
+TEST_F(MapTest, DeletingARangeKeepsTheOtherRecordsInOrder) {
+  for (int32_t i = 0; i < 40; ++i) {
+    int32_t tick = 100 + 50 * i;
+    if (i % 3 == 1) {
+      gConductorState.key = uint8_t(i % 7);
+      SetKeySignatureAt(tick);
+    } else {
+      TempoAt(tick, 600 + 10 * i);
+    }
+    if (i % 5 == 0) SetMasterVolumeAt(i, tick);
+  }
+  std::vector<uint8_t> expected;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const uint8_t* r = Record(i);
+    bool gone = ConductorKind(r) == kConductorTempo && ConductorTick(r) >= 600 && ConductorTick(r) <= 1600;
+    if (!gone) expected.insert(expected.end(), r, r + kConductorRecordSize);
+  }
+  gConductorRange[0] = 600;
+  gConductorRange[1] = 1600;
+  DeleteTempoChangesInRange();
+  ASSERT_EQ(int32_t(expected.size()) / kConductorRecordSize, Count());
+  EXPECT_EQ(expected, std::vector<uint8_t>(Map(), Map() + expected.size()));
+  EXPECT_EQ(kConductorEnd, ConductorKind(Record(Count())));
+  EXPECT_EQ(kConductorEndTick, ConductorTick(Record(Count())));
 }
 
 TEST_F(MapTest, SortKeepsRecordsOfEqualTickInOrder) {
