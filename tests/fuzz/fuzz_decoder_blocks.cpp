@@ -15,15 +15,28 @@
 // (rounded up to 64 KB); every other block is made and freed by the sanitizer as before. The library is not
 // instrumented, so nothing is lost there; the program's own code never sees these blocks, and
 // one that reached a kept block would be reported as a use of poisoned memory.
+//
+// The library's buffers (a decoder's pool of picture planes, made at the size the stream
+// claims and cleared) are made here too, from the same blocks: its own call makes them with
+// its own allocation call, which never comes here, and clears them page by page. A cleared
+// block larger than those kept is taken from the sanitizer already clear (a fresh mapping is
+// zero), so that only the pages a decoder writes are ever touched.
+#include <dlfcn.h>
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+extern "C" {
+#include <libavutil/avutil.h>
+#include <libavutil/buffer.h>
+}
 
 namespace {
 
@@ -88,9 +101,36 @@ void* Allocate(size_t size, bool clear) {
     size = (size + kKeptStep - 1) / kKeptStep * kKeptStep;
     block = TakeKept(size);
   }
+  if (!block && clear && size > kKeptUpTo) {
+    block = std::calloc(1, size);
+    if (block && reinterpret_cast<uintptr_t>(block) % kAlignment == 0) return block;
+    std::free(block);
+    block = nullptr;
+  }
   if (!block && posix_memalign(&block, kAlignment, size ? size : 1) != 0) return nullptr;
   if (clear) std::memset(block, 0, size);
   return block;
+}
+
+void GiveBackBuffer(void*, uint8_t* data) { GiveBack(data); }
+
+// A library buffer around a block of ours, given back here when its last reference goes.
+AVBufferRef* MakeBuffer(size_t size, bool clear) {
+  using CreateCall = AVBufferRef* (*)(uint8_t*, size_t, void (*)(void*, uint8_t*), void*, int);
+  static CreateCall create = [] {
+    void* library = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_NOLOAD);
+    void* call = library ? dlsym(library, "av_buffer_create") : nullptr;
+    if (!call) {
+      std::fprintf(stderr, "decoder library buffers asked for before the library was loaded\n");
+      std::abort();
+    }
+    return reinterpret_cast<CreateCall>(call);
+  }();
+  void* block = Allocate(size, clear);
+  if (!block) return nullptr;
+  AVBufferRef* buffer = create(static_cast<uint8_t*>(block), size, GiveBackBuffer, nullptr, 0);
+  if (!buffer) GiveBack(block);
+  return buffer;
 }
 
 }  // namespace
@@ -102,6 +142,10 @@ void* av_malloc(size_t size) { return Allocate(size, false); }
 void* av_mallocz(size_t size) { return Allocate(size, true); }
 
 void av_free(void* block) { GiveBack(block); }
+
+AVBufferRef* av_buffer_alloc(size_t size) { return MakeBuffer(size, false); }
+
+AVBufferRef* av_buffer_allocz(size_t size) { return MakeBuffer(size, true); }
 
 void av_freep(void* pointerToBlock) {
   void* block = nullptr;
