@@ -240,10 +240,18 @@ OSErr HSetFInfo(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, const F
 OSErr ReadResourceForkBytes(const FSSpec* fileSpec, std::string* bytes) {
   if (!bytes) return paramErr;
   std::string path;
-  OSErr err = FilePathOfSpec(fileSpec, &path);
+  OSErr err = ResolveSpecPath(fileSpec, &path);
   if (err != noErr) return err;
+  return ReadResourceForkBytesAt(path, bytes);
+}
+
+OSErr ReadResourceForkBytesAt(const std::string& filePath, std::string* bytes) {
+  if (!bytes) return paramErr;
+  bool folder = false;
+  HostPathExists(filePath, &folder);
+  if (folder) return fnfErr;
   AppleDoubleInfo info;
-  err = LoadSidecar(path, &info);
+  OSErr err = LoadSidecar(filePath, &info);
   if (err == noErr) *bytes = std::move(info.resourceFork);
   return err;
 }

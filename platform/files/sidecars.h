@@ -30,6 +30,8 @@ OSErr HSetFInfo(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, const F
 // without a resource fork gives noErr and an empty string (as an empty fork on the Mac);
 // ioErr for a damaged sidecar.
 OSErr ReadResourceForkBytes(const FSSpec* fileSpec, std::string* bytes);
+// The same for a file already found at filePath (SpecToFoundPath), without finding it again.
+OSErr ReadResourceForkBytesAt(const std::string& filePath, std::string* bytes);
 // Replaces the resource fork atomically (new sidecar beside, then renamed over the old).
 // Empty bytes remove the fork. fnfErr when the file is missing; dskFulErr, permErr as the
 // host reports; ioErr when the old sidecar is damaged (it is then left as it was).

@@ -65,7 +65,8 @@ SInt16 OpenDataForkFile(const std::string& path, SInt8 permission, bool atBottom
 }  // namespace
 
 SInt16 FSpOpenResFile(const FSSpec* fileSpec, SInt8 permission) {
-  std::string path = fileSpec ? SpecToPath(fileSpec) : std::string();
+  bool found = false;
+  std::string path = fileSpec ? SpecToFoundPath(fileSpec, &found) : std::string();
   if (path.empty()) {
     SetResError(fnfErr);
     return -1;
@@ -73,7 +74,7 @@ SInt16 FSpOpenResFile(const FSSpec* fileSpec, SInt8 permission) {
   std::string key = FileKey(path, false);
   if (SInt16 refNum = AlreadyOpen(key)) return refNum;
   std::string bytes;
-  OSErr err = ReadResourceForkBytes(fileSpec, &bytes);
+  OSErr err = found ? ReadResourceForkBytesAt(path, &bytes) : ReadResourceForkBytes(fileSpec, &bytes);
   bool writable = permission != fsRdPerm;
   FSSpec where = *fileSpec;
   ResourceForkWriter writer = [where](const std::string& b) { return WriteResourceForkBytes(&where, b); };

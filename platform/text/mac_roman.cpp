@@ -2,6 +2,8 @@
 #include "platform/text/mac_roman.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/text/unicode.h"
 
@@ -86,9 +88,18 @@ bool UnicodeToMacRoman(char32_t cp, unsigned char* out) {
 }
 
 std::string MacRomanToUTF8(const unsigned char* bytes, size_t n) {
-  std::string out;
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) AppendUTF8(&out, MacRomanToUnicode(bytes[i]));
+  // Names and texts are mostly plain ASCII, which is its own UTF-8: the leading run of it is
+  // found eight bytes at a time and copied in one piece.
+  size_t ascii = 0;
+  for (uint64_t word; ascii + 8 <= n; ascii += 8) {
+    std::memcpy(&word, bytes + ascii, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (ascii < n && bytes[ascii] < 0x80) ++ascii;
+  std::string out(reinterpret_cast<const char*>(bytes), ascii);
+  if (ascii == n) return out;
+  out.reserve(n + (n - ascii) * 2);
+  for (size_t i = ascii; i < n; ++i) AppendUTF8(&out, MacRomanToUnicode(bytes[i]));
   return out;
 }
 

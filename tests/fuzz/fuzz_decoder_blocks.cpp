@@ -15,15 +15,35 @@
 // (rounded up to 64 KB); every other block is made and freed by the sanitizer as before. The library is not
 // instrumented, so nothing is lost there; the program's own code never sees these blocks, and
 // one that reached a kept block would be reported as a use of poisoned memory.
+//
+// The library's buffers (a decoder's pool of picture planes, made at the size the stream
+// claims and cleared) are made here too: its own call makes them with its own allocation call,
+// which never comes here, and clears them page by page. One of the kept sizes comes from the
+// kept blocks. A larger one (a damaged stream claims pictures of 8,000 by 11,000 pixels: planes
+// of 23 and 92 MB) is a mapping of its own, zero as it is made, ending at an inaccessible page
+// and unmapped when the buffer goes: so that only the pages a decoder writes are touched, and
+// the sanitizer does not poison and clear a shadow of many MB three times over for each. A read
+// or write past its end or after it is gone still stops the run; only the library ever gives
+// such a block back (through the buffer), and the buffer's own record is the sanitizer's, so a
+// buffer left behind is still a leak.
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+extern "C" {
+#include <libavutil/avutil.h>
+#include <libavutil/buffer.h>
+}
 
 namespace {
 
@@ -93,6 +113,66 @@ void* Allocate(size_t size, bool clear) {
   return block;
 }
 
+// The library's large buffers, each in a mapping of its own.
+struct MappedBlock {
+  void* block;
+  void* mapping;
+  size_t length;
+};
+
+constexpr int kMappedBlocks = 64;
+MappedBlock gMapped[kMappedBlocks];
+int gMappedCount = 0;
+
+// A block of size bytes, cleared, that ends within 64 bytes of an inaccessible page; null when
+// no mapping can be made (the block is then made as any other).
+void* MapBlock(size_t size) {
+  if (gMappedCount == kMappedBlocks) return nullptr;
+  size_t page = size_t(sysconf(_SC_PAGESIZE));
+  size_t data = (size + page - 1) / page * page;
+  void* mapping = mmap(nullptr, data + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapping == MAP_FAILED) return nullptr;
+  char* start = static_cast<char*>(mapping);
+  if (mprotect(start + data, page, PROT_NONE) != 0) {
+    munmap(mapping, data + page);
+    return nullptr;
+  }
+  void* block = start + (data - size) / kAlignment * kAlignment;
+  gMapped[gMappedCount++] = {block, mapping, data + page};
+  return block;
+}
+
+void GiveBackBuffer(void*, uint8_t* data) {
+  for (int i = 0; i < gMappedCount; ++i) {
+    if (gMapped[i].block != data) continue;
+    munmap(gMapped[i].mapping, gMapped[i].length);
+    gMapped[i] = gMapped[--gMappedCount];
+    return;
+  }
+  GiveBack(data);
+}
+
+// A library buffer around a block of ours, given back here when its last reference goes.
+AVBufferRef* MakeBuffer(size_t size, bool clear) {
+  using CreateCall = AVBufferRef* (*)(uint8_t*, size_t, void (*)(void*, uint8_t*), void*, int);
+  static CreateCall create = [] {
+    void* library = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_NOLOAD);
+    void* call = library ? dlsym(library, "av_buffer_create") : nullptr;
+    if (!call) {
+      std::fprintf(stderr, "decoder library buffers asked for before the library was loaded\n");
+      std::abort();
+    }
+    return reinterpret_cast<CreateCall>(call);
+  }();
+  if (size > size_t(INT_MAX) - 64) return nullptr;  // the library's own limit
+  void* block = size > kKeptUpTo ? MapBlock(size) : nullptr;
+  if (!block) block = Allocate(size, clear);
+  if (!block) return nullptr;
+  AVBufferRef* buffer = create(static_cast<uint8_t*>(block), size, GiveBackBuffer, nullptr, 0);
+  if (!buffer) GiveBack(block);
+  return buffer;
+}
+
 }  // namespace
 
 extern "C" {
@@ -102,6 +182,10 @@ void* av_malloc(size_t size) { return Allocate(size, false); }
 void* av_mallocz(size_t size) { return Allocate(size, true); }
 
 void av_free(void* block) { GiveBack(block); }
+
+AVBufferRef* av_buffer_alloc(size_t size) { return MakeBuffer(size, false); }
+
+AVBufferRef* av_buffer_allocz(size_t size) { return MakeBuffer(size, true); }
 
 void av_freep(void* pointerToBlock) {
   void* block = nullptr;

@@ -35,6 +35,23 @@ TEST(MacRoman, KnownCharacters) {
   for (const auto& c : cases) EXPECT_EQ(MacRomanToUTF8(&c.byte, 1), c.utf8) << int(c.byte);
 }
 
+// Long texts are taken eight bytes at a time up to their first non-ASCII byte: a byte past
+// the eight-byte steps, on a step or inside one, and the ASCII after it, all come out.
+TEST(MacRoman, TextsWithAccentsAnywhere) {
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t accent = 0; accent <= length; ++accent) {  // accent == length: none
+      std::string mac, expected;
+      for (size_t i = 0; i < length; ++i) {
+        bool accented = i == accent || (accent < length && i == length - 1);
+        mac += accented ? '\x8E' : char('a' + i % 26);
+        expected += accented ? std::string("\u00E9") : std::string(1, char('a' + i % 26));
+      }
+      EXPECT_EQ(MacRomanToUTF8(reinterpret_cast<const unsigned char*>(mac.data()), mac.size()), expected)
+          << "length " << length << ", accent at " << accent;
+    }
+  }
+}
+
 TEST(MacRoman, UnmappableAndMalformedBecomeQuestionMarks) {
   std::string out;
   EXPECT_FALSE(UTF8ToMacRoman("a\u4E2Db\U0001F600c", &out));
