@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 #include "song/sequence_references/track_output_assignment.h"
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/plugin_song_program.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/wav_capture_reading.h"
@@ -40,6 +43,7 @@ namespace {
 using namespace program_test;
 
 constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
+constexpr const char* kReverb = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";  // used where installed
 constexpr int kEditorKind = 4;
 constexpr int kInstrumentWindowKind = 6;
 constexpr int kKeyboardKind = 23;  // the on-screen keyboard
@@ -72,6 +76,19 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
   std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why);
+  // Window > On-screen Keyboard, chosen where the dump `shown` draws the menu: the keyboard's
+  // window (not visible when it did not come).
+  WindowLine ShowKeyboard(const std::string& shown) {
+    std::vector<int> title = Rectangle(shown, "menu 435 "), keyboardItem;
+    for (const std::string& line : DumpLines(shown, "item"))
+      if (line.rfind("435 ", 0) == 0 && line.find("Keyboard") != std::string::npos)
+        keyboardItem = Rectangle(shown, "item " + line.substr(0, line.find(' ', 4) + 1));
+    if (title.size() != 4u || keyboardItem.size() != 4u) return {};
+    x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (keyboardItem[0] + keyboardItem[2]) / 2,
+           (keyboardItem[1] + keyboardItem[3]) / 2, {}, 0.5);
+    return WindowOfKind(DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kKeyboardKind).visible; }),
+                        kKeyboardKind);
+  }
 };
 
 TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
@@ -147,18 +164,8 @@ TEST_F(PluginInstrumentPlay, AKeyOfTheOnScreenKeyboardSoundsThroughTheTracksInst
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
   const WindowLine editor = WindowOfKind(shown, kEditorKind);
   ASSERT_TRUE(editor.visible) << shown;
-  // Window > On-screen Keyboard.
-  std::vector<int> title = Rectangle(shown, "menu 435 "), keyboardItem;
-  for (const std::string& line : DumpLines(shown, "item"))
-    if (line.rfind("435 ", 0) == 0 && line.find("Keyboard") != std::string::npos)
-      keyboardItem = Rectangle(shown, "item " + line.substr(0, line.find(' ', 4) + 1));
-  ASSERT_EQ(title.size(), 4u) << shown;
-  ASSERT_EQ(keyboardItem.size(), 4u) << shown;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (keyboardItem[0] + keyboardItem[2]) / 2,
-         (keyboardItem[1] + keyboardItem[3]) / 2, {}, 0.5);
-  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kKeyboardKind).visible; });
-  const WindowLine keys = WindowOfKind(shown, kKeyboardKind);
-  ASSERT_TRUE(keys.visible) << shown;
+  const WindowLine keys = ShowKeyboard(shown);
+  ASSERT_TRUE(keys.visible) << "no on-screen keyboard" << errors();
 
   // Play; the song's notes (its first 600 ticks) die away.
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
@@ -180,6 +187,89 @@ TEST_F(PluginInstrumentPlay, AKeyOfTheOnScreenKeyboardSoundsThroughTheTracksInst
   ASSERT_GE(heard.size(), atKey + 2 * 2 * 44100) << errors();
   EXPECT_GT(Peak(std::vector<float>(heard.begin() + long(atKey), heard.end())), kHeard)
       << "the key was not heard through the instrument" << errors();
+}
+
+// Stopped, live input into a plug-in instrument is heard on the program's JACK outputs: a key
+// clicked on the on-screen keyboard, then a note from a JACK MIDI keyboard of the test's own
+// (the MIDI thru plays both on the current track), each through the instrument of the track's
+// rack, an insert behind it where the reverb is installed. The engine prepared while stopped
+// rendered nothing until Play started the device, and neither was heard. The song's own
+// notes (in its first beats) stay silent until Play.
+class StoppedInstrumentPlay : public PluginInstrumentPlay {
+ protected:
+  void SetUp() override {
+    if (access(kReverb, R_OK) == 0) SetUpPlugins({kSynth, kReverb});
+    else SetUpPlugins({kSynth});
+  }
+  // Waits (at most twenty seconds) until `done` holds.
+  static bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) usleep(100000);
+    return done();
+  }
+};
+
+TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
+  int32_t synth = IndexOf("Kars-vst.so"), reverb = IndexOf("DragonflyRoomReverb-vst.so");
+  ASSERT_GE(synth, 0);
+  std::vector<int32_t> rack{synth};
+  std::vector<uint32_t> ids{PluginInfoAt(synth)->uniqueId};
+  if (reverb >= 0) {
+    rack.push_back(reverb);
+    ids.push_back(PluginInfoAt(reverb)->uniqueId);
+  }
+  SaveSongOnRack("stopped.bysq", rack, 16 * 480);
+  ASSERT_TRUE(ExamineInFirstRun(ids)) << "the plug-ins were never examined";
+  // Opened after the first run, whose clients are not this program's.
+  acceptance::JackAudioRecorder recorder(60);
+  program_test::MidiKeyboard keyboard;
+  if (!recorder.Open() || !keyboard.Open("stopkeys-")) GTEST_SKIP() << "no JACK server runs";
+  env["ZARIN_AUDIO_DEVICE"] = "";  // the first device: the JACK server's
+  env.erase("ZARIN_NULL_CAPTURE");
+  env["ZARIN_MIDI_DRIVERS"] = "jack,virtual,synth";  // the test's own process takes no JACK MIDI
+  ASSERT_TRUE(program_.Start({Path("stopped.bysq")}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
+  ASSERT_TRUE(recorder.ConnectToProgram(program_.pid(), 20)) << recorder.Seen() << errors();
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) {
+    std::vector<int64_t> engine = EngineLine(d);
+    return WindowOfKind(d, kEditorKind).visible && engine.size() == 3u && engine[0] == 1;
+  });
+  ASSERT_EQ(EngineLine(shown).size(), 3u) << shown;
+  ASSERT_EQ(EngineLine(shown)[0], 1) << "the stopped song's engine was never prepared" << shown;
+  const size_t second = size_t(recorder.SampleRate());
+  auto heardSince = [&](size_t from) {
+    std::vector<float> s = recorder.RawFrames();
+    return s.size() > from ? Peak(std::vector<float>(s.begin() + long(from), s.end())) : 0.0f;
+  };
+  auto waitHeard = [&](size_t from) {
+    for (int i = 0; i < 100 && heardSince(from) < kHeard; ++i) usleep(100000);
+    return heardSince(from);
+  };
+  // Two seconds of the stopped song: its notes are not played.
+  const size_t atOpen = recorder.RawFrameCount();
+  for (int i = 0; i < 100 && recorder.RawFrameCount() < atOpen + 2 * second; ++i) usleep(100000);
+  EXPECT_LT(heardSince(atOpen), kHeard) << "the stopped song's notes were heard" << errors();
+
+  const WindowLine keys = ShowKeyboard(program_.Dump(dumpFile));
+  ASSERT_TRUE(keys.visible) << "no on-screen keyboard" << errors();
+  // The key area's first C (its upper part), held for a second.
+  const size_t atKey = recorder.RawFrameCount();
+  x.Drag(keys.left + 80, keys.top + 23, keys.left + 80, keys.top + 23, {}, 1.0);
+  EXPECT_GT(waitHeard(atKey), kHeard) << "the clicked key was not heard while stopped" << errors();
+
+  ASSERT_TRUE(WaitFor([&] { return keyboard.FeedsProcess(program_.pid()); })) << "the program took no MIDI port";
+  // The clicked note dies away; then a note from the JACK keyboard.
+  auto quiet = [&] {
+    std::vector<float> s = recorder.RawFrames();
+    return s.size() > second / 2 && Peak(std::vector<float>(s.end() - long(second / 2), s.end())) < kHeard * 0.1f;
+  };
+  ASSERT_TRUE(WaitFor(quiet)) << "the clicked note did not die away" << errors();
+  const size_t atNote = recorder.RawFrameCount();
+  keyboard.Send(0x90, 64, 100);
+  float thru = waitHeard(atNote);
+  keyboard.Send(0x80, 64, 0);
+  EXPECT_GT(thru, kHeard) << "the keyboard's note was not heard through the MIDI thru while stopped" << errors();
+  QuitDiscardingChanges(program_, x, dumpFile);
 }
 
 // A song whose track of notes plays instrument 0, a plug-in instrument on device 5 that has no
