@@ -9,10 +9,13 @@
 // (the strip once beeped for want of a rack, and a track playing an instrument of the table
 // once left the instrument's plug-in unrendered); an instrument taken so whose first output
 // is silent is heard through its second output, which plays through an instrument of its own.
+// Stopped, live input into either instrument is heard (on the program's JACK outputs for the
+// track's rack) while the song's own notes wait for Play.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -75,7 +78,9 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     QuitDiscardingChanges(program_, x, dumpFile);
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
-  std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why);
+  // With keyWhileStopped, a key of the on-screen keyboard is clicked instead of Play: what was
+  // captured from the click on.
+  std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why, bool keyWhileStopped = false);
   // Window > On-screen Keyboard, chosen where the dump `shown` draws the menu: the keyboard's
   // window (not visible when it did not come).
   WindowLine ShowKeyboard(const std::string& shown) {
@@ -276,7 +281,8 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
 // plug-in and no rack yet; the plug-in of that file is chosen in the strip's plug-in menu (the
 // menu's only plug-in) and the song played: what was captured, with the window dumps and the
 // program's errors in *why.
-std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::string& file, std::string* why) {
+std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::string& file, std::string* why,
+                                                                   bool keyWhileStopped) {
   std::vector<float> heard;
   int32_t synth = IndexOf(file);
   EXPECT_GE(synth, 0);
@@ -348,6 +354,23 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
   std::pair<int64_t, int64_t> chosen = PreparationsOverIdlePasses(before.size() == 3u ? before[1] : 0, &shown);
   EXPECT_GE(chosen.first, 1) << "the engine was not prepared for the chosen instrument" << shown;
   EXPECT_EQ(chosen.second, chosen.first) << "the engine was prepared again while nothing changed" << shown;
+  if (keyWhileStopped) {
+    auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
+    const WindowLine keys = ShowKeyboard(program_.Dump(dumpFile));
+    EXPECT_TRUE(keys.visible) << "no on-screen keyboard";
+    EXPECT_LT(Peak(captured()), kHeard) << "the stopped song's notes were heard";
+    const size_t atKey = captured().size();
+    x.Drag(keys.left + 80, keys.top + 23, keys.left + 80, keys.top + 23, {}, 1.0);
+    auto fromKey = [&] {
+      std::vector<float> s = captured();
+      return std::vector<float>(s.begin() + long(std::min(atKey, s.size())), s.end());
+    };
+    for (int i = 0; i < 100 && Peak(fromKey()) < kHeard; ++i) usleep(100000);
+    heard = fromKey();
+    *why = shown + zarin_test::ReadWholeFile(session_.File("errors.txt"));
+    QuitDiscardingChanges(program_, x, dumpFile);
+    return heard;
+  }
 
   std::string dump;
   heard = PlayAndQuit(wav, &dump);
@@ -360,6 +383,14 @@ TEST_F(PluginInstrumentPlay, ASynthesiserChosenInAnEmptyStripsMenuIsHeardThrough
   std::string why;
   std::vector<float> heard = ChooseInEmptyStripAndPlay("Kars-vst.so", &why);
   EXPECT_GT(Peak(heard), kHeard) << "the strip's synthesiser was not heard" << why;
+}
+
+// Stopped, the instrument window's strip sounds too: a key of the on-screen keyboard, played
+// on the track of that instrument, is heard before any Play.
+TEST_F(PluginInstrumentPlay, AKeyPlayedWhileStoppedSoundsThroughTheStripsSynthesiser) {
+  std::string why;
+  std::vector<float> heard = ChooseInEmptyStripAndPlay("Kars-vst.so", &why, true);
+  EXPECT_GT(Peak(heard), kHeard) << "the key was not heard through the strip's synthesiser while stopped" << why;
 }
 
 // An instrument whose first stereo output is silent and whose second plays a steady level: the
