@@ -274,6 +274,28 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
   float thru = waitHeard(atNote);
   keyboard.Send(0x80, 64, 0);
   EXPECT_GT(thru, kHeard) << "the keyboard's note was not heard through the MIDI thru while stopped" << errors();
+
+  // After a Play and its Stop, stopped again: the keyboard's note is heard again.
+  const WindowLine editor = WindowOfKind(shown, kEditorKind);
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  auto playing = [](const std::string& d) {
+    std::vector<std::string> t = DumpLines(d, "transport");
+    return !t.empty() && t[0].rfind("1 ", 0) == 0;
+  };
+  x.Chord({}, "space");
+  ASSERT_TRUE(playing(DumpUntil(program_, dumpFile, playing))) << "Play did not start" << errors();
+  x.Chord({}, "space");
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    std::vector<int64_t> engine = EngineLine(d);
+    return !playing(d) && engine.size() == 3u && engine[0] == 1;
+  });
+  ASSERT_FALSE(playing(shown)) << "Stop did not stop" << errors();
+  ASSERT_TRUE(WaitFor(quiet)) << "the song's notes did not die away" << errors();
+  const size_t afterStop = recorder.RawFrameCount();
+  keyboard.Send(0x90, 67, 100);
+  thru = waitHeard(afterStop);
+  keyboard.Send(0x80, 67, 0);
+  EXPECT_GT(thru, kHeard) << "the keyboard's note was not heard after a Play and its Stop" << errors();
   QuitDiscardingChanges(program_, x, dumpFile);
 }
 
