@@ -32,10 +32,22 @@ struct CopySlot {
   std::atomic<int32_t> current{0};
   CopyBuffer buffers[2];
   uint64_t published = 0;  // main thread: when last published, for giving way
+  // The publication count when a reader last held a copy of the slot: a map the real-time
+  // threads keep reading (the playing song's) is in use however long ago it was published.
+  std::atomic<uint64_t> read{0};
 };
 
 CopySlot gSlots[kConductorCopySlots];
-uint64_t gPublications = 0;
+std::atomic<uint64_t> gPublications{0};  // written by the main thread alone
+
+// When a slot was last published or read, for giving way.
+uint64_t LastUse(const CopySlot& slot) {
+  return std::max(slot.published, slot.read.load(std::memory_order_relaxed));
+}
+
+bool SlotHeld(const CopySlot& slot) {
+  return slot.buffers[0].readers.load() != 0 || slot.buffers[1].readers.load() != 0;
+}
 
 // Main thread: whether buffer's readers let go within the wait.
 bool WaitForReaders(const CopyBuffer& buffer) {
@@ -66,9 +78,10 @@ bool FillBuffer(CopyBuffer& buffer, const uint8_t* records, int32_t count) {
 }
 
 // The slot a map's copy goes to: its own, else a free one or one whose map is gone, else the
-// least recently published.
+// least recently used of those no reader holds (of all when every one is held).
 int FindSlotFor(uint32_t handle, bool* own) {
   int oldest = 0;
+  int oldestUnheld = -1;
   int free = -1;
   for (int s = 0; s < kConductorCopySlots; ++s) {
     uint32_t held = gSlots[s].handle.load();
@@ -77,10 +90,13 @@ int FindSlotFor(uint32_t handle, bool* own) {
       return s;
     }
     if (free < 0 && (held == 0 || !IsValidHandle(Handle(held)))) free = s;
-    if (gSlots[s].published < gSlots[oldest].published) oldest = s;
+    uint64_t use = LastUse(gSlots[s]);
+    if (use < LastUse(gSlots[oldest])) oldest = s;
+    if (!SlotHeld(gSlots[s]) && (oldestUnheld < 0 || use < LastUse(gSlots[oldestUnheld]))) oldestUnheld = s;
   }
   *own = false;
-  return free >= 0 ? free : oldest;
+  if (free >= 0) return free;
+  return oldestUnheld >= 0 ? oldestUnheld : oldest;
 }
 
 }  // namespace
@@ -95,16 +111,21 @@ bool PublishConductorMap(const uint8_t* song) {
   CopySlot& slot = gSlots[FindSlotFor(handle, &own)];
   int32_t spare = 1 - slot.current.load();
   if (!own) {
-    // A slot taken over: its readers see no handle of theirs from now on.
-    slot.handle.store(0);
-    if (!WaitForReaders(slot.buffers[0]) || !WaitForReaders(slot.buffers[1])) return false;
+    // A slot taken over: its readers see no handle of theirs from now on. When they hold on
+    // past the wait, the slot stays theirs, its copy as it was.
+    uint32_t previous = slot.handle.exchange(0);
+    if (!WaitForReaders(slot.buffers[0]) || !WaitForReaders(slot.buffers[1])) {
+      slot.handle.store(previous);
+      return false;
+    }
+    slot.read.store(0);  // the readings were the old map's
   } else if (!WaitForReaders(slot.buffers[spare])) {
     return false;
   }
   if (!FillBuffer(slot.buffers[spare], records, count)) return false;
   slot.current.store(spare);
   slot.handle.store(handle);
-  slot.published = ++gPublications;
+  slot.published = gPublications.fetch_add(1) + 1;
   return true;
 }
 
@@ -123,8 +144,10 @@ ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
       int32_t b = slot.current.load();
       CopyBuffer& buffer = slot.buffers[b];
       buffer.readers.fetch_add(1);
-      if (slot.current.load() == b && slot.handle.load() == handle)
+      if (slot.current.load() == b && slot.handle.load() == handle) {
+        slot.read.store(gPublications.load(std::memory_order_relaxed), std::memory_order_relaxed);
         return ConductorMapCopy{buffer.bytes.get(), buffer.count, int16_t(s), int16_t(b)};
+      }
       buffer.readers.fetch_sub(1);
     }
     return none;

@@ -19,7 +19,8 @@
 
 #include "song/conductor/conductor_map.h"
 
-// Maps with a copy at once; the least recently published gives way to a new one.
+// Maps with a copy at once; the least recently published or read that no reader holds gives
+// way to a new one (a copy held past the wait is kept and the new one not published).
 constexpr int32_t kConductorCopySlots = 16;
 
 // Main thread: copies song's map (the records in front of its first end record, as far as the

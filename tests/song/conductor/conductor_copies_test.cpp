@@ -5,6 +5,8 @@
 // gives. And a reader leaves a damaged map as it is: repairs are the main thread's.
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -188,6 +190,72 @@ TEST_F(ConductorCopies, AReaderLeavesADamagedMapAsItIsAndAnswersAsTheLastGoodOne
     EXPECT_EQ(offsetBefore, offset);
     EXPECT_EQ(meterBefore.beatsPerBar, meter.beatsPerBar);
   }
+}
+
+// A song beside the current one whose map holds one tempo change at 1001, to take a slot.
+struct OtherSong {
+  std::vector<uint8_t> header = std::vector<uint8_t>(kSongHeaderSize);
+  Handle map = NewHandleClear(2 * kConductorRecordSize);
+  explicit OtherSong(int32_t tempo) {
+    uint8_t* r = reinterpret_cast<uint8_t*>(*map);
+    MakeConductorRecord(r, kConductorTempo, 0, 1001, uint16_t(tempo), 0);
+    MakeConductorRecord(r + kConductorRecordSize, kConductorEnd, 0, kConductorEndTick, 0, 0);
+    WriteU32BE(header.data() + kSongConductorMap, map.id);
+    WriteU32BE(header.data() + kSongConductorLength, kConductorRecordSize);
+  }
+  ~OtherSong() { DisposeHandle(map); }
+  uint8_t* Bytes() { return header.data(); }
+};
+
+void ExpectCopyOfTempo(const uint8_t* song, int32_t tempo) {
+  HeldConductorMap held(song);
+  ASSERT_EQ(1, held.Count());
+  EXPECT_EQ(tempo, ConductorValue(held.Records()));
+}
+
+// The playing song's map, published once as play starts, keeps its copy while as many other
+// maps as there are slots are published after it (songs opened, other songs edited): the
+// clock reads it between those publications, or holds it throughout.
+TEST_F(ConductorCopies, TheCopyThePlayingSongReadsKeepsItsSlotWhileOtherMapsArePublished) {
+  for (bool heldThroughout : {false, true}) {
+    SCOPED_TRACE(heldThroughout ? "held throughout" : "read between the publications");
+    ResetSongDatabase();
+    TempoAt(1001, 600);
+    std::vector<std::unique_ptr<OtherSong>> others;
+    {
+      std::optional<HeldConductorMap> clock;
+      if (heldThroughout) clock.emplace(Song());
+      for (int32_t i = 0; i < kConductorCopySlots; ++i) {
+        others.push_back(std::make_unique<OtherSong>(700 + i));
+        EXPECT_TRUE(PublishConductorMap(others.back()->Bytes())) << "map " << i;
+        if (!heldThroughout) ExpectCopyOfTempo(Song(), 600);
+      }
+    }
+    ExpectCopyOfTempo(Song(), 600);
+    ExpectCopyOfTempo(others.back()->Bytes(), 700 + kConductorCopySlots - 1);
+  }
+}
+
+// With every slot's copy held, a new map is not published (after the bounded wait), and no
+// held map loses its copy to it; once they let go it is published.
+TEST_F(ConductorCopies, ANewMapTakesNoCopyThatIsHeld) {
+  TempoAt(1001, 600);
+  std::vector<std::unique_ptr<OtherSong>> others;
+  for (int32_t i = 1; i < kConductorCopySlots; ++i) {
+    others.push_back(std::make_unique<OtherSong>(700 + i));
+    ASSERT_TRUE(PublishConductorMap(others.back()->Bytes())) << "map " << i;
+  }
+  OtherSong extra(2000);
+  {
+    std::vector<std::unique_ptr<HeldConductorMap>> holds;
+    holds.push_back(std::make_unique<HeldConductorMap>(Song()));
+    for (auto& other : others) holds.push_back(std::make_unique<HeldConductorMap>(other->Bytes()));
+    EXPECT_FALSE(PublishConductorMap(extra.Bytes()));
+  }
+  ExpectCopyOfTempo(Song(), 600);
+  for (size_t i = 0; i < others.size(); ++i) ExpectCopyOfTempo(others[i]->Bytes(), 701 + int32_t(i));
+  EXPECT_TRUE(PublishConductorMap(extra.Bytes()));
+  ExpectCopyOfTempo(extra.Bytes(), 2000);
 }
 
 }  // namespace
