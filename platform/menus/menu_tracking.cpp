@@ -97,6 +97,10 @@ class MenuTracker {
       if (!open_.empty() && !HasOpenChild(open_.size() - 1)) SetHilite(open_.size() - 1, 0);
       return;
     }
+    // The menu's edge, on no item, crossed on the way into its open submenu (down and right
+    // from the last item, say): the submenu stays open, as it does while the pointer is
+    // outside every menu.
+    if (item == 0 && level + 1 < open_.size()) return;
     if (!IsItemChoosable(open_[level].menu, item)) item = 0;
     if (level + 1 < open_.size() && open_[level + 1].parentItem != item) CloseFrom(level + 1);
     SetHilite(level, item);

@@ -219,6 +219,15 @@ TEST_F(MenuTest, SubmenusOpenBesideTheirItem) {
             SInt32((kRecentID << 16) | 2));
   EXPECT_EQ(GetHilitedMenuID(), kFileID) << "a submenu choice hilites its bar title";
   HiliteMenu(0);
+  // Down and right from the last item to the submenu's second one, across the menu's edge
+  // below that item: the submenu stays open there.
+  const Point edge{SInt16(parentItem.bottom + 2), SInt16(parentMenu.right - 10)};
+  ASSERT_TRUE(PtInRect(edge, &parentMenu) && edge.v < parentMenu.bottom);
+  EXPECT_EQ(SelectAlong({Center(title), Center(parentItem), edge, songB}), SInt32((kRecentID << 16) | 2));
+  HiliteMenu(0);
+  EXPECT_EQ(SelectAlong({Center(title), Center(parentItem), ItemCenter(file_, top, 5), songB}), 0)
+      << "another item of the menu closes the submenu";
+  HiliteMenu(0);
   EXPECT_EQ(SelectAlong({Center(title), Center(parentItem)}), 0) << "a submenu's parent is not a choice";
   ChangeMenuItemAttributes(file_, 7, kMenuItemAttrSubmenuParentChoosable, 0);
   EXPECT_EQ(SelectAlong({Center(title), Center(parentItem)}), SInt32((kFileID << 16) | 7));
