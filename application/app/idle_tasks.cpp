@@ -29,6 +29,7 @@
 #include "sequencer/clock/note_off_queue.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
+#include "song/conductor/conductor_map.h"
 #include "sequencer/midi/processor_routing.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/synth_preload.h"
@@ -256,6 +257,7 @@ void RunIdleTasks() {
   if (ServeQuitRequest()) return;
   if (gAppState[4] & kAppWord4SleepPending) return;
   ++gIdlePassCount;
+  RetryConductorPublication();  // the real-time threads read the map as it stands
   GrafPtr savedPort = nullptr;
   GetPort(&savedPort);
   KeyboardWindowIdle();

@@ -45,9 +45,12 @@ OSStatus AudioDeviceSetProperty(AudioDeviceID device, const AudioTimeStamp* inWh
 // returns, the procedure is not running and will not be called again; a Stop from inside
 // the procedure's own callback is honoured when the callback returns. Removing a started
 // procedure stops it first. 'goin' drops to 0 (with a notification) when no procedure of
-// the device is started.
+// the device is started. A removal waits (at most two seconds) for a cycle running on the
+// device thread to end; deviceDone (may be null) says whether it surely did: when false, the
+// procedure may still be running there, and its caller must keep what the procedure uses
+// (its client data) alive. A removal from inside a cycle always answers false.
 OSStatus AudioDeviceAddIOProc(AudioDeviceID device, AudioDeviceIOProc proc, void* clientData);
-OSStatus AudioDeviceRemoveIOProc(AudioDeviceID device, AudioDeviceIOProc proc);
+OSStatus AudioDeviceRemoveIOProc(AudioDeviceID device, AudioDeviceIOProc proc, Boolean* deviceDone = nullptr);
 OSStatus AudioDeviceStart(AudioDeviceID device, AudioDeviceIOProc proc);
 OSStatus AudioDeviceStop(AudioDeviceID device, AudioDeviceIOProc proc);
 

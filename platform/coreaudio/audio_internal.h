@@ -151,8 +151,9 @@ void SayDeviceBusy(const AudioDeviceRecord* device, const char* outcome);
 void SyncDeviceHardware(AudioDeviceRecord* device);
 // Stops every procedure of a device that died ('goin' notification when it ran).
 void StopAllDeviceProcs(AudioDeviceRecord* device);
-// Waits (bounded) until the device thread is between cycles; at once on the device thread.
-void WaitForCycleBoundary(AudioDeviceRecord* device);
+// Waits (bounded) until the device thread is between cycles: true when it surely is, false
+// when the wait ran out or this is the device thread (which is inside its cycle).
+bool WaitForCycleBoundary(AudioDeviceRecord* device);
 // True on the thread that is running a cycle of this device, or of any device.
 bool OnDeviceThread(const AudioDeviceRecord* device);
 bool OnAnyDeviceThread();

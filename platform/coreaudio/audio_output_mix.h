@@ -24,10 +24,12 @@ using AudioOutputContributorProc = Boolean (*)(float* left, float* right, UInt32
 // still follows the procedures only); a JACK device rests instead while every contributor
 // answers silent, no procedure is started and its ports are connected to no other program
 // (it then costs the server's cycle nothing), and takes up its cycles again at the next
-// WakeDeviceOutput. After Remove returns the contributor is not running and will not be
-// called again.
+// WakeDeviceOutput. After Remove returns the contributor will not be called again; deviceDone
+// (may be null) says whether a call already under way surely ended (the wait for it is
+// bounded): when false, its caller must keep what the contributor uses alive.
 OSStatus AddDeviceOutputContributor(AudioDeviceID device, AudioOutputContributorProc proc, void* context);
-OSStatus RemoveDeviceOutputContributor(AudioDeviceID device, AudioOutputContributorProc proc, void* context);
+OSStatus RemoveDeviceOutputContributor(AudioDeviceID device, AudioOutputContributorProc proc, void* context,
+                                       Boolean* deviceDone = nullptr);
 // A contributor of the device was given something to play (an event queued): a device
 // resting while its contributors were silent runs again (within a few milliseconds; the
 // layer's notification thread starts it). Real-time safe: atomic words and a lock-free notice.

@@ -2,6 +2,7 @@
 // a device's hardware up and down with them. Calls from a device thread (an IO procedure
 // stopping itself) work on the slots' atomic words only and never lock or wait.
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/coreaudio/audio_hardware.h"
@@ -64,16 +65,33 @@ bool DeviceHasWork(const AudioDeviceRecord* device) {
   return false;
 }
 
-void WaitForCycleBoundary(AudioDeviceRecord* device) {
-  if (OnDeviceThread(device)) return;
+bool WaitForCycleBoundary(AudioDeviceRecord* device) {
+  if (OnDeviceThread(device)) return false;
   UInt64 seen = device->cycleSequence.load();
-  if ((seen & 1) == 0) return;
+  if ((seen & 1) == 0) return true;
   UInt64 deadline = HostTimeNanos() + kDeviceWaitNanos;
-  while (device->cycleSequence.load() == seen && HostTimeNanos() < deadline) {
+  while (device->cycleSequence.load() == seen) {
+    if (HostTimeNanos() >= deadline) return false;
     timespec pause{0, 20000};
     nanosleep(&pause, nullptr);
   }
+  return true;
 }
+
+namespace {
+
+// The device thread was still inside a cycle when the removal's wait ran out: what the
+// removed code uses must outlive that cycle, so its caller keeps it.
+void SayCycleOutlastedRemoval(const AudioDeviceRecord* device, const char* what) {
+  std::fprintf(stderr, "Zarin: audio device %u was still inside a cycle when its %s was removed; "
+               "what it uses is kept\n", unsigned(device->id), what);
+}
+
+void TellDeviceDone(Boolean* deviceDone, bool done) {
+  if (deviceDone != nullptr) *deviceDone = done;
+}
+
+}  // namespace
 
 // hardwareIdle is raised before the work is judged: a wake either comes before the judgement
 // (the contributors are then not quiet) or sees the raised word and posts its notice.
@@ -203,10 +221,11 @@ OSStatus AudioDeviceAddIOProc(AudioDeviceID id, AudioDeviceIOProc proc, void* cl
   return kAudioHardwareIllegalOperationError;
 }
 
-OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc) {
+OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc, Boolean* deviceDone) {
+  TellDeviceDone(deviceDone, false);
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
-  if (OnAnyDeviceThread()) return StopOrRemoveOnDeviceThread(device, proc, true);
+  if (OnAnyDeviceThread()) return StopOrRemoveOnDeviceThread(device, proc, true);  // inside a cycle
   DeviceHold hold;
   HoldDevice(device, &hold);
   IOProcSlot* slot = FindProcSlot(device, proc);
@@ -214,7 +233,9 @@ OSStatus AudioDeviceRemoveIOProc(AudioDeviceID id, AudioDeviceIOProc proc) {
   slot->started.store(false);
   UInt32 expected = kSlotInstalled;
   if (!slot->state.compare_exchange_strong(expected, kSlotClaimed)) return kAudioHardwareIllegalOperationError;
-  WaitForCycleBoundary(device);
+  bool done = WaitForCycleBoundary(device);
+  if (!done) SayCycleOutlastedRemoval(device, "procedure");
+  TellDeviceDone(deviceDone, done);
   slot->state.store(kSlotFree);
   UpdateRunningAfterStop(device);
   FollowSlots(device, hold);
@@ -293,7 +314,9 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
   return kAudioHardwareIllegalOperationError;
 }
 
-OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context) {
+OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context,
+                                       Boolean* deviceDone) {
+  TellDeviceDone(deviceDone, false);
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
@@ -303,7 +326,9 @@ OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorP
     if (slot.proc.load() != proc || slot.context.load() != context) continue;
     UInt32 expected = kSlotInstalled;
     if (!slot.state.compare_exchange_strong(expected, kSlotClaimed)) continue;
-    WaitForCycleBoundary(device);
+    bool done = WaitForCycleBoundary(device);
+    if (!done) SayCycleOutlastedRemoval(device, "output");
+    TellDeviceDone(deviceDone, done);
     slot.state.store(kSlotFree);
     FollowSlots(device, hold);
     return kAudioHardwareNoError;

@@ -49,9 +49,10 @@ bool SlotHeld(const CopySlot& slot) {
   return slot.buffers[0].readers.load() != 0 || slot.buffers[1].readers.load() != 0;
 }
 
-// Main thread: whether buffer's readers let go within the wait.
-bool WaitForReaders(const CopyBuffer& buffer) {
+// Main thread: whether buffer's readers let go within the wait (are gone now, without it).
+bool WaitForReaders(const CopyBuffer& buffer, bool wait) {
   if (buffer.readers.load() == 0) return true;
+  if (!wait) return false;
   auto until = std::chrono::steady_clock::now() + kReaderWait;
   while (buffer.readers.load() != 0) {
     if (std::chrono::steady_clock::now() >= until) return false;
@@ -101,7 +102,7 @@ int FindSlotFor(uint32_t handle, bool* own) {
 
 }  // namespace
 
-bool PublishConductorMap(const uint8_t* song) {
+bool PublishConductorMap(const uint8_t* song, bool waitForReaders) {
   if (!song) return false;
   uint32_t handle = ReadU32BE(song + kSongConductorMap);
   if (!handle) return false;
@@ -114,12 +115,12 @@ bool PublishConductorMap(const uint8_t* song) {
     // A slot taken over: its readers see no handle of theirs from now on. When they hold on
     // past the wait, the slot stays theirs, its copy as it was.
     uint32_t previous = slot.handle.exchange(0);
-    if (!WaitForReaders(slot.buffers[0]) || !WaitForReaders(slot.buffers[1])) {
+    if (!WaitForReaders(slot.buffers[0], waitForReaders) || !WaitForReaders(slot.buffers[1], waitForReaders)) {
       slot.handle.store(previous);
       return false;
     }
     slot.read.store(0);  // the readings were the old map's
-  } else if (!WaitForReaders(slot.buffers[spare])) {
+  } else if (!WaitForReaders(slot.buffers[spare], waitForReaders)) {
     return false;
   }
   if (!FillBuffer(slot.buffers[spare], records, count)) return false;

@@ -25,8 +25,9 @@ constexpr int32_t kConductorCopySlots = 16;
 
 // Main thread: copies song's map (the records in front of its first end record, as far as the
 // stated length and the block reach; a damaged map is read, never repaired here). Returns false
-// when nothing was published: no song or map, or a reader held the buffer past the wait.
-bool PublishConductorMap(const uint8_t* song);
+// when nothing was published: no song or map, or a reader held the buffer past the wait (with
+// waitForReaders false: held at all).
+bool PublishConductorMap(const uint8_t* song, bool waitForReaders = true);
 
 // A held copy: count records closed by an end record at map + count records.
 struct ConductorMapCopy {

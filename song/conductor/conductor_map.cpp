@@ -29,8 +29,15 @@ namespace {
 int32_t gConductorEditDepth = 0;
 uint32_t gDeferredMap = 0;       // the map handle whose publication waits for the end
 bool gDeferredPublication = false;
+// The current song's map changed and its publication failed (a reader held the spare copy
+// past the wait): the idle step tries again.
+bool gPublicationOwed = false;
 
 uint32_t CurrentMapId() { return gCurrentSong ? ReadU32BE(gCurrentSong + kSongConductorMap) : 0; }
+
+void PublishCurrentMap(bool waitForReaders) {
+  gPublicationOwed = !PublishConductorMap(gCurrentSong, waitForReaders) && CurrentMapId() != 0;
+}
 
 }  // namespace
 
@@ -40,7 +47,11 @@ void NoteConductorMapChanged() {
     gDeferredPublication = true;
     return;
   }
-  PublishConductorMap(gCurrentSong);
+  PublishCurrentMap(true);
+}
+
+void RetryConductorPublication() {
+  if (gPublicationOwed) PublishCurrentMap(false);
 }
 
 void BeginConductorEdits() {
@@ -54,7 +65,7 @@ void EndConductorEdits() {
   bool publish = gDeferredPublication && CurrentMapId() == gDeferredMap;
   gDeferredMap = 0;
   gDeferredPublication = false;
-  if (publish) PublishConductorMap(gCurrentSong);
+  if (publish) PublishCurrentMap(true);
 }
 
 void MakeConductorRecord(uint8_t* r, uint8_t kind, uint8_t flags, int32_t tick, uint16_t value,

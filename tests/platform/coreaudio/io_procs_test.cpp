@@ -448,4 +448,80 @@ TEST_F(IOProcsTest, ProceduresAndOutputsChangeOnABusyDeviceWithoutWaitingForIt) 
   EXPECT_EQ(AudioDeviceRemoveIOProc(null_, ProcA), 0);
 }
 
+// What a procedure held inside its cycle reads once it is let go: on the heap, so that a
+// caller freeing it too early shows as a use after free in the sanitizer build.
+struct HeldClientData {
+  std::atomic<int> reads{0};
+};
+std::atomic<bool> gHoldCycle{false};
+std::atomic<bool> gHeldEntered{false};
+std::atomic<bool> gHeldLeft{false};
+
+void HoldThenRead(void* data) {
+  gHeldEntered.store(true);
+  for (int i = 0; i < 20000 && gHoldCycle.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  static_cast<HeldClientData*>(data)->reads.fetch_add(1);
+  gHeldLeft.store(true);
+}
+
+OSStatus HoldingProc(AudioDeviceID, const AudioTimeStamp*, const AudioBufferList*, const AudioTimeStamp*,
+                     AudioBufferList*, const AudioTimeStamp*, void* data) {
+  HoldThenRead(data);
+  return 0;
+}
+
+Boolean HoldingContributor(float*, float*, UInt32, Float64, UInt64, void* context) {
+  HoldThenRead(context);
+  return false;
+}
+
+// A cycle held past the removal's bound: the removal says the device may still be in the
+// procedure, and its caller (as every caller must) keeps the client data until it is let
+// go. A caller told "done" frees at once. On a device between cycles the answer is "done".
+TEST_F(IOProcsTest, RemovalSaysWhetherACycleHeldPastItsBoundMayStillUseTheClientData) {
+  struct Case {
+    const char* what;
+    std::function<OSStatus(void*)> add;
+    std::function<OSStatus(void*, Boolean*)> remove;
+  } cases[] = {
+      {"a procedure",
+       [this](void* data) {
+         OSStatus err = AudioDeviceAddIOProc(null_, HoldingProc, data);
+         return err != 0 ? err : AudioDeviceStart(null_, HoldingProc);
+       },
+       [this](void*, Boolean* done) { return AudioDeviceRemoveIOProc(null_, HoldingProc, done); }},
+      {"an output",
+       [this](void* data) { return AddDeviceOutputContributor(null_, HoldingContributor, data); },
+       [this](void* data, Boolean* done) { return RemoveDeviceOutputContributor(null_, HoldingContributor, data, done); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* data = new HeldClientData;
+    gHoldCycle.store(true);
+    gHeldEntered.store(false);
+    gHeldLeft.store(false);
+    ASSERT_EQ(c.add(data), 0);
+    ASSERT_TRUE(WaitUntil([] { return gHeldEntered.load(); }, 10000));
+    Boolean done = true;
+    OSStatus removed = c.remove(data, &done);
+    if (done) delete data;  // the device is finished with it
+    gHoldCycle.store(false);
+    EXPECT_EQ(removed, 0);
+    EXPECT_FALSE(done) << "a cycle still under way was reported finished";
+    ASSERT_TRUE(WaitUntil([] { return gHeldLeft.load(); }, 10000));
+    if (!done) {
+      EXPECT_EQ(data->reads.load(), 1);
+      delete data;
+    }
+
+    // Between cycles (the held one is over and no other calls it) the answer is "done".
+    HeldClientData idle;
+    ASSERT_EQ(c.add(&idle), 0);
+    ASSERT_TRUE(WaitUntil([&] { return idle.reads.load() > 0; }, 10000));
+    done = false;
+    EXPECT_EQ(c.remove(&idle, &done), 0);
+    EXPECT_TRUE(done) << "a removal on a device between cycles was reported unfinished";
+  }
+}
+
 }  // namespace

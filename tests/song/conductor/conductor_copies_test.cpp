@@ -340,3 +340,38 @@ TEST_F(ConductorCopies, NestedEditsAndAReplacedMapPublishAtTheOutermostEnd) {
   TempoAt(5001, 2000);  // outside any edit: at once
   EXPECT_EQ(3, published());
 }
+
+// A change whose publication a reader held off (it kept the spare buffer past the wait) is
+// published by the next idle step once the reader lets go, whether it came from a single edit
+// or at the end of a bracket; while the reader holds on, the idle step leaves the copies be.
+TEST_F(ConductorCopies, APublicationAReaderHeldOffIsMadeAtTheNextIdleStep) {
+  struct Case {
+    const char* name;
+    bool bracketed;
+  };
+  for (const Case& c : {Case{"a single edit", false}, Case{"an edit bracket", true}}) {
+    SCOPED_TRACE(c.name);
+    ResetSongDatabase();
+    TempoAt(1001, 600);
+    auto published = [&] { return HeldConductorMap(Song()).Count(); };
+    {
+      HeldConductorMap held(Song());
+      TempoAt(2001, 2400);  // into the other buffer
+      if (c.bracketed) BeginConductorEdits();
+      TempoAt(3001, 900);  // that would be the held one
+      if (c.bracketed) EndConductorEdits();
+      ASSERT_EQ(2, published());
+      RetryConductorPublication();
+      EXPECT_EQ(2, published()) << "a held buffer was refilled";
+      EXPECT_EQ(1, held.Count());
+    }
+    EXPECT_EQ(2, published()) << "the map was published without the idle step";
+    RetryConductorPublication();
+    ASSERT_EQ(3, published()) << "the idle step left the real-time threads an old map";
+    EXPECT_EQ(std::vector<uint8_t>(Map(), Map() + (Count() + 1) * kConductorRecordSize),
+              [&] {
+                HeldConductorMap now(Song());
+                return std::vector<uint8_t>(now.Records(), now.Records() + now.Size());
+              }());
+  }
+}
