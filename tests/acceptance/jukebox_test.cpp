@@ -255,6 +255,26 @@ class Jukebox : public ::testing::Test {
     ASSERT_FALSE(stored.empty()) << "the jukebox kept nothing at quit";
     ASSERT_TRUE(ReadStoredJukebox(zarin_test::ReadWholeFile(stored), jukebox)) << "the jukebox's file is malformed";
   }
+  // The first sound file went to the user's trash whole, with the record of where it lay, and
+  // left the folder; the list kept at quit holds the other two rows (`why` says which left).
+  void ExpectFirstSoundTrashed(const std::string& why) {
+    const std::string file = folder_ + "/" + kSounds[0];
+    const std::string trash = session_.home().File(".local/share/Trash");
+    const std::string trashed = trash + "/files/" + kSounds[0];
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(trashed); })) << "nothing in the trash\n" << session_.Errors();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(zarin_test::ReadWholeFile(trashed), zarin_test::ReadWholeFile(kSoundFolder + "/" + kSounds[0]));
+    EXPECT_EQ(zarin_test::ReadWholeFile(trash + "/info/" + kSounds[0] + ".trashinfo").rfind(
+                  "[Trash Info]\nPath=" + file + "\nDeletionDate=", 0),
+              0u);
+    ASSERT_TRUE(session_.WaitUntilSettled());
+    StoredJukebox jukebox;
+    QuitAndReadStoredJukebox(&jukebox);
+    if (HasFatalFailure()) return;
+    std::vector<std::string> titles;
+    for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << why;
+  }
   void OpenJukeboxAndAddTheFolder() {
     session_.x().Drag(kWindowMenuX, kMenuBarY, kWindowItemX, kJukeboxItemY);
     ASSERT_TRUE(session_.WaitUntilSettled()) << session_.Errors();
@@ -478,21 +498,7 @@ TEST_F(Jukebox, TheListsMenuShowsAFileInItsFolderAndMovesItToTheTrash) {
   ASSERT_TRUE(session_.WaitUntilSettled());
 
   ChooseFromListMenu(kMoveToTrashBelow);
-  const std::string trash = session_.home().File(".local/share/Trash");
-  const std::string trashed = trash + "/files/" + kSounds[0];
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(trashed); })) << "nothing in the trash\n" << session_.Errors();
-  EXPECT_FALSE(std::filesystem::exists(folder_ + "/" + kSounds[0]));
-  EXPECT_EQ(zarin_test::ReadWholeFile(trashed), zarin_test::ReadWholeFile(kSoundFolder + "/" + kSounds[0]));
-  EXPECT_EQ(zarin_test::ReadWholeFile(trash + "/info/" + kSounds[0] + ".trashinfo").rfind(
-                "[Trash Info]\nPath=" + folder_ + "/" + kSounds[0] + "\nDeletionDate=", 0),
-            0u);
-  ASSERT_TRUE(session_.WaitUntilSettled());
-  StoredJukebox jukebox;
-  QuitAndReadStoredJukebox(&jukebox);
-  if (HasFatalFailure()) return;
-  std::vector<std::string> titles;
-  for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "the trashed file's row is gone";
+  ExpectFirstSoundTrashed("the trashed file's row is gone");
 }
 
 // The first row dragged out of the window onto another application's window (as onto a file
@@ -524,20 +530,7 @@ TEST_F(Jukebox, ARowDraggedOutAndTakenWithAMoveLeavesTheListForTheTrash) {
 
   target.TakeAsCopy(false);
   session_.x().Drag(kTitleCellX, kFirstRowY, kDesktopX, kDesktopY, {}, 0.5);
-  const std::string trashed = trash + "/files/" + kSounds[0];
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(trashed); })) << "nothing in the trash\n" << session_.Errors();
-  EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_EQ(zarin_test::ReadWholeFile(trashed), zarin_test::ReadWholeFile(kSoundFolder + "/" + kSounds[0]));
-  EXPECT_EQ(zarin_test::ReadWholeFile(trash + "/info/" + kSounds[0] + ".trashinfo").rfind(
-                "[Trash Info]\nPath=" + file + "\nDeletionDate=", 0),
-            0u);
-  ASSERT_TRUE(session_.WaitUntilSettled());
-  StoredJukebox jukebox;
-  QuitAndReadStoredJukebox(&jukebox);
-  if (HasFatalFailure()) return;
-  std::vector<std::string> titles;
-  for (const StoredEntry& e : jukebox.entries) titles.push_back(e.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{kSounds[1], kSounds[2]})) << "only the moved file's row is gone";
+  ExpectFirstSoundTrashed("only the moved file's row is gone");
 }
 
 // The list reversed by its number header keeps that order through a search: a word typed

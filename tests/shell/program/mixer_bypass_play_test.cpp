@@ -28,7 +28,6 @@ using namespace program_test;
 constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
 constexpr const char* kOscillator = "/usr/lib/vst/lsp-plugins/oscillator-mono.so";
 constexpr int kEditorKind = 4;
-constexpr int kMixerKind = 14;
 constexpr int kInfoPanelKind = 3;
 constexpr int kPluginWindowKind = 15;  // the dump lists the plug-in editor windows so
 constexpr float kTone = 0.5f;     // the oscillator's tone reaches full scale
@@ -164,28 +163,11 @@ TEST_F(MixerBypassPlay, AnInsertAddedWhileStoppedIsPreparedOnceAndHeardAtPlay) {
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
   const WindowLine editor = WindowOfKind(shown, kEditorKind);
   ASSERT_TRUE(editor.visible) << shown;
-  const std::vector<int> first = Rectangle(shown, "item 428 1 "), second = Rectangle(shown, "item 428 2 ");
-  ASSERT_EQ(first.size(), 4u) << shown;
-  ASSERT_EQ(second.size(), 4u) << shown;
-  const int item = second[1] - first[1];
-  auto itemMiddle = [&](int top, int items, int separators) { return top + 5 + items * item + separators * 9 + item / 2; };
+  const int item = MenuItemHeight(shown);
+  ASSERT_GT(item, 0) << shown;
 
-  // The mixer, expanded by its header menu's sixth item (after three items and two separators).
-  x.Chord({"Control_L"}, "7");
-  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kMixerKind).visible; });
-  WindowLine mixer = WindowOfKind(shown, kMixerKind);
-  ASSERT_TRUE(mixer.visible) << shown;
-  const int collapsed = mixer.bottom - mixer.top;
-  const int h = mixer.left + 300;
-  int v = mixer.top + 10;
-  x.Drag(h, v, h, v, {}, 1.0, 3);
-  x.Drag(h + 20, itemMiddle(v, 3, 2), h + 20, itemMiddle(v, 3, 2));
-  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-    WindowLine w = WindowOfKind(d, kMixerKind);
-    return w.visible && w.bottom - w.top > collapsed;
-  });
-  mixer = WindowOfKind(shown, kMixerKind);
-  ASSERT_GT(mixer.bottom - mixer.top, collapsed) << "the mixer did not expand" << shown;
+  WindowLine mixer;
+  ASSERT_TRUE(OpenExpandedMixer(item, &mixer, &shown)) << "the mixer did not show or expand\n" << shown;
   // Moved up, so that the menu opened below its rows fits the screen where it is pressed.
   const int low = mixer.top;
   x.Drag(mixer.left + 300, mixer.top - 8, mixer.left + 300, 120);
@@ -202,8 +184,8 @@ TEST_F(MixerBypassPlay, AnInsertAddedWhileStoppedIsPreparedOnceAndHeardAtPlay) {
   // commands and a separator its categories in name order, the oscillator's (generators)
   // first, the oscillator that submenu's first item.
   const int right = mixer.left + 450;
-  v = mixer.top + rowsBottom + 10;
-  ASSERT_TRUE(x.ChooseFirstInSubmenu(right, v, right + 20, itemMiddle(v, 5, 1))) << "the pop-up was not drawn";
+  const int v = mixer.top + rowsBottom + 10;
+  ASSERT_TRUE(x.ChooseFirstInSubmenu(right, v, right + 20, MenuItemMiddle(item, v, 5, 1))) << "the pop-up was not drawn";
   const int expanded = mixer.bottom - mixer.top;
   shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
     WindowLine w = WindowOfKind(d, kMixerKind);

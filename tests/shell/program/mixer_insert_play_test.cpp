@@ -26,9 +26,6 @@ constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
 constexpr const char* kSong = "/usr/share/planetblupi/music/music000.mid";
 constexpr int kEditorKind = 4;
 constexpr int kChooserKind = 13;
-constexpr int kMixerKind = 14;
-constexpr int kSeparatorHeight = 9;  // a menu's separator line
-constexpr int kMenuTop = 5;          // the first item's top below the menu's
 constexpr int kChooserFirstRow = 56;
 constexpr int kChooserRowHeight = 16;
 constexpr float kHeard = 0.01f;
@@ -49,18 +46,13 @@ class InsertPlay : public PluginSongProgramTest {
       return "";
     std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
     editor_ = WindowOfKind(shown, kEditorKind);
-    item_ = ItemHeight(shown);
+    item_ = MenuItemHeight(shown);
     return editor_.visible && item_ > 0 ? shown : "";
-  }
-  // The height of a menu's text item, from the File menu's first two items in the dump.
-  static int ItemHeight(const std::string& dump) {
-    std::vector<int> first = Rectangle(dump, "item 428 1 "), second = Rectangle(dump, "item 428 2 ");
-    return first.size() == 4 && second.size() == 4 ? second[1] - first[1] : 0;
   }
   // The middle of a pop-up's item when the menu's top stands at top, after `items` text items
   // and `separators` separators.
   int ItemMiddle(int top, int items, int separators) const {
-    return top + kMenuTop + items * item_ + separators * kSeparatorHeight + item_ / 2;
+    return MenuItemMiddle(item_, top, items, separators);
   }
   // Play from the main editor until the synthesiser is heard (or 20 s passed), then quit; the
   // peak of what was captured.
@@ -81,25 +73,12 @@ class InsertPlay : public PluginSongProgramTest {
 
 TEST_F(InsertPlay, ASynthesiserInsertedFromTheMixerIsHeard) {
   ASSERT_FALSE(StartOnSong().empty());
-  x.Chord({"Control_L"}, "7");
-  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kMixerKind).visible; });
-  WindowLine mixer = WindowOfKind(shown, kMixerKind);
-  ASSERT_TRUE(mixer.visible) << shown;
-  int collapsedHeight = mixer.bottom - mixer.top;
-  // The header's menu by the right-hand button; its sixth item (after three items and two
-  // separators) switches the compact view off.
-  int h = mixer.left + 300, v = mixer.top + 10;
-  x.Drag(h, v, h, v, {}, 1.0, 3);
-  x.Drag(h + 20, ItemMiddle(v, 3, 2), h + 20, ItemMiddle(v, 3, 2));
-  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-    WindowLine w = WindowOfKind(d, kMixerKind);
-    return w.visible && w.bottom - w.top > collapsedHeight;
-  });
-  mixer = WindowOfKind(shown, kMixerKind);
-  ASSERT_GT(mixer.bottom - mixer.top, collapsedHeight) << "the mixer did not expand\n" << shown;
+  std::string shown;
+  WindowLine mixer;
+  ASSERT_TRUE(OpenExpandedMixer(item_, &mixer, &shown)) << "the mixer did not show or expand\n" << shown;
   // Below the rows: the insert menu, held open; its first category (the only one) follows five
   // commands and a separator, and the plug-in is its submenu's first item.
-  v = mixer.top + 70;
+  const int h = mixer.left + 300, v = mixer.top + 70;
   ASSERT_TRUE(x.ChooseFirstInSubmenu(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
   // The track's rows grow by the synthesiser's.
   int expandedHeight = mixer.bottom - mixer.top;
@@ -160,7 +139,7 @@ class UnsafeComponents : public InsertPlay {
       return false;
     std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
     editor_ = WindowOfKind(shown, kEditorKind);
-    item_ = ItemHeight(shown);
+    item_ = MenuItemHeight(shown);
     return editor_.visible && item_ > 0;
   }
 };

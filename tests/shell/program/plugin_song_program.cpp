@@ -59,6 +59,17 @@ void PluginSongProgramTest::TearDown() {
   ForgetPrefsFileSpec();
 }
 
+int MenuItemHeight(const std::string& dump) {
+  std::vector<int> first = Rectangle(dump, "item 428 1 "), second = Rectangle(dump, "item 428 2 ");
+  return first.size() == 4 && second.size() == 4 ? second[1] - first[1] : 0;
+}
+
+int MenuItemMiddle(int itemHeight, int top, int items, int separators) {
+  constexpr int kMenuTop = 5;          // the first item's top below the menu's
+  constexpr int kSeparatorHeight = 9;  // a menu's separator line
+  return top + kMenuTop + items * itemHeight + separators * kSeparatorHeight + itemHeight / 2;
+}
+
 std::vector<int64_t> EngineLine(const std::string& dump) {
   std::vector<std::string> lines = DumpLines(dump, "engine");
   long long prepared = 0, preparations = 0, passes = 0;
@@ -131,6 +142,23 @@ bool PluginSongProgramTest::ExamineInFirstRun(const std::vector<uint32_t>& ids) 
   bool examined = known();
   QuitDiscardingChanges(program_, x, dumpFile);
   return examined;
+}
+
+bool PluginSongProgramTest::OpenExpandedMixer(int itemHeight, WindowLine* mixer, std::string* dump) {
+  x.Chord({"Control_L"}, "7");
+  *dump = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kMixerKind).visible; });
+  *mixer = WindowOfKind(*dump, kMixerKind);
+  if (!mixer->visible) return false;
+  const int collapsed = mixer->bottom - mixer->top;
+  const int h = mixer->left + 300, v = mixer->top + 10;
+  x.Drag(h, v, h, v, {}, 1.0, 3);
+  x.Drag(h + 20, MenuItemMiddle(itemHeight, v, 3, 2), h + 20, MenuItemMiddle(itemHeight, v, 3, 2));
+  *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, kMixerKind);
+    return w.visible && w.bottom - w.top > collapsed;
+  });
+  *mixer = WindowOfKind(*dump, kMixerKind);
+  return mixer->visible && mixer->bottom - mixer->top > collapsed;
 }
 
 }  // namespace program_test

@@ -21,6 +21,16 @@ namespace program_test {
 // the line is missing.
 std::vector<int64_t> EngineLine(const std::string& dump);
 
+constexpr int kMixerKind = 14;  // the mixer window's kind in the dump
+
+// The height of a menu's text item, from the File menu's first two items in the dump; 0 when
+// they are missing.
+int MenuItemHeight(const std::string& dump);
+
+// The middle of a pop-up's item when the menu's top stands at top, after `items` text items of
+// `itemHeight` and `separators` separators.
+int MenuItemMiddle(int itemHeight, int top, int items, int separators);
+
 class PluginSongProgramTest : public doc_test::DocumentTest {
  protected:
   // Call from SetUp: skips without Xvfb; copies and examines the plug-in files.
@@ -41,6 +51,11 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   // for a second's idle passes at the fastest rate; the preparations counted when it was first
   // seen so and at the end (-1 for a wait that failed).
   std::pair<int64_t, int64_t> PreparationsOverIdlePasses(int64_t above, std::string* dump);
+
+  // Opens the mixer (Command-7) and switches its compact view off by its header menu's sixth
+  // item (after three items and two separators); `*mixer` as the dump shows it then, `*dump`
+  // that dump. False when the mixer never showed or never grew.
+  bool OpenExpandedMixer(int itemHeight, WindowLine* mixer, std::string* dump);
 
   XServer x;
   Program program_;

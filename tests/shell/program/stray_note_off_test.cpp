@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory/memory.h"
@@ -65,12 +65,7 @@ TEST_F(StrayNoteOff, TheNotesAfterABareNoteOffAreDrawn) {
     add(notes[i].tick, 0x90, uint8_t(notes[i].pitch), uint16_t(quarter / 2));
     if (i == 2) add(notes[i].tick + quarter / 2, 0x80, 50, 1);  // the note-off that closed nothing
   }
-  bytes.resize(bytes.size() + kEndRecordSize, 0);
-  ASSERT_EQ(noErr, EnsureTrackEventList());
-  Handle list = GetCurrentTrackEventList();
-  SetHandleSize(list, Size(bytes.size()));
-  std::memcpy(*list, bytes.data(), bytes.size());
-  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  ASSERT_EQ(noErr, doc_test::PutCurrentTrackEvents(std::move(bytes)));
   SetSongEndTick(8 * quarter);
   ASSERT_EQ(noErr, Save("stray.msd"));
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "sequencer/midi/midi_port_build.h"
 #include "platform/memory/byte_order.h"
@@ -225,12 +226,7 @@ void DocumentTest::FillTrack(int32_t index, int32_t events, uint8_t seed) {
         bytes[at + kEventData1 + 8] = seed;
     }
   }
-  bytes.resize(bytes.size() + kEndRecordSize, 0);
-  ASSERT_EQ(noErr, EnsureTrackEventList());
-  Handle list = GetCurrentTrackEventList();
-  SetHandleSize(list, Size(bytes.size()));
-  std::memcpy(*list, bytes.data(), bytes.size());
-  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  ASSERT_EQ(noErr, PutCurrentTrackEvents(std::move(bytes)));
 }
 
 void DocumentTest::AddConductorAndMarkers(uint8_t seed) {
@@ -408,6 +404,17 @@ std::string AlertTextTest::AlertText() {
 void AlertTextTest::ClearAlertText() {
   const unsigned char kNoText[] = "";
   ParamText(kNoText, kNoText, kNoText, kNoText);
+}
+
+OSErr PutCurrentTrackEvents(std::vector<uint8_t> bytes) {
+  bytes.resize(bytes.size() + kEndRecordSize, 0);
+  OSErr err = EnsureTrackEventList();
+  if (err != noErr) return err;
+  Handle list = GetCurrentTrackEventList();
+  SetHandleSize(list, Size(bytes.size()));
+  std::memcpy(*list, bytes.data(), bytes.size());
+  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  return noErr;
 }
 
 void ForgetRecentFiles() {

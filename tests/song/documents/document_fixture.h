@@ -83,6 +83,10 @@ class AlertTextTest : public DocumentTest {
   ErrorReportHooks savedHooks_;
 };
 
+// Makes the current track's event list the given events, closed by an end record, and sets
+// the track's byte count to match.
+OSErr PutCurrentTrackEvents(std::vector<uint8_t> bytes);
+
 // Empties the recent song and import file lists that opening through the dispatcher fills.
 void ForgetRecentFiles();
 
