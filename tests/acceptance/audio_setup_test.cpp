@@ -151,8 +151,12 @@ TEST(AudioSetupDialog, ShownAtStartWhenOnlyTheNullDeviceCouldPlay) {
   const std::vector<uint32_t> after = session.Screen();
   const int width = session.x().windowWidth();
   // The set-up (DLOG 140's 440 x 420 and its frame) came only once Return answered what the
-  // settled start showed before it: the alert.
-  const Box setup = ChangedBox(withSetup, after, width);
+  // settled start showed before it: the alert. Where it stood changed at both Returns: once
+  // the set-up closes a first start goes on (its default instruments are made then), so the
+  // screen after it changes in other places too, which the first Return left alone.
+  const Box opened = ChangedBox(withAlert, withSetup, width), closed = ChangedBox(withSetup, after, width);
+  const Box setup{std::max(opened.left, closed.left), std::max(opened.top, closed.top),
+                  std::min(opened.right, closed.right), std::min(opened.bottom, closed.bottom)};
   EXPECT_GE(setup.right - setup.left, 440);
   EXPECT_GE(setup.bottom - setup.top, 420);
   size_t same = 0;
