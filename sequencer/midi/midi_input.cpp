@@ -267,7 +267,7 @@ void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntr
   }
   if (!ordinary) return;
   RingMessage message{tick, status, count > 1 ? bytes[1] : uint8_t(0), count > 2 ? bytes[2] : kOneDataByte,
-                      0, entry ? entry->uniqueId : 0, 0};
+                      IsPlayedAfterStop(hostNanos) ? kRingPlayedAfterStop : uint8_t(0), entry ? entry->uniqueId : 0, 0};
   // The remote control sees each message once; what it leaves (perhaps rewritten) goes on.
   RealtimeProcessor* offered = first ? first : gMidiInputs;
   offered->current = message;

@@ -72,6 +72,11 @@ uint32_t HostTimeToTick(uint64_t hostNanos);
 // Sets the base so that tick falls on host time hostNanos, plus offset milliseconds.
 void SetHostTimeBaseAt(uint32_t tick, uint64_t hostNanos, int32_t offsetMilliseconds);
 void ClearHostTimeBase();
+// The transport stopped at host time hostNanos (0: it runs again): input stamped later was
+// played after the stop, and its ring message carries kRingPlayedAfterStop in spare.
+void SetInputStopTime(uint64_t hostNanos);
+bool IsPlayedAfterStop(uint64_t hostNanos);
+constexpr uint8_t kRingPlayedAfterStop = 0x01;
 // The clock's record of the base: tick fell on hostNanos. Never allocates and never waits
 // (the clock task calls it); the base is computed from it by the next HostTimeToTick.
 void PublishHostTimeBase(uint32_t tick, uint64_t hostNanos);

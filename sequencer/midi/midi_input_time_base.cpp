@@ -26,6 +26,7 @@ std::atomic<uint32_t> gRawBaseSequence{0};
 std::atomic<uint64_t> gRawBaseNanos{0};
 std::atomic<uint32_t> gRawBaseTick{0};
 std::atomic<uint32_t> gAppliedBase{0};
+std::atomic<uint64_t> gInputStopNanos{0};
 
 // Turns a newly published raw base into the base (MIDI thread). A base being written at this
 // moment is taken by the next call.
@@ -80,6 +81,13 @@ void SetHostTimeBaseAt(uint32_t tick, uint64_t hostNanos, int32_t offsetMillisec
 void ClearHostTimeBase() {
   gAppliedBase.store(gRawBaseSequence.load(std::memory_order_acquire) & ~1u, std::memory_order_relaxed);
   gHostTimeBaseValid.store(false, std::memory_order_release);
+}
+
+void SetInputStopTime(uint64_t hostNanos) { gInputStopNanos.store(hostNanos, std::memory_order_release); }
+
+bool IsPlayedAfterStop(uint64_t hostNanos) {
+  uint64_t stop = gInputStopNanos.load(std::memory_order_acquire);
+  return stop != 0 && hostNanos > stop;
 }
 
 void PublishHostTimeBase(uint32_t tick, uint64_t hostNanos) {

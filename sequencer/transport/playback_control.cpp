@@ -15,6 +15,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/midi_clock_out.h"
+#include "platform/system/host_time.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/midi_short_messages.h"
 #include "sequencer/midi/midi_utilities.h"
@@ -185,6 +186,7 @@ OSErr StartPlayback(uint32_t tick, bool startedBySync, bool withAudio) {
   C().stopAtTick = (C().flags.load() & kClockFlagStopAtCycle) ? C().cycleStopTick : 0;
   C().hostTimeValid = 0;
   ClearHostTimeBase();
+  SetInputStopTime(0);
   C().immediateOffIndex = 0;
   C().startTick = tick;
   if (startedBySync && source == 0 && !(C().playBits & 0x80)) source = 6;
@@ -220,6 +222,8 @@ OSErr StartPlayback(uint32_t tick, bool startedBySync, bool withAudio) {
 
 int32_t StopPlayback() {
   int32_t lock = TryLockClock(kClockOwnerStop);  // never waits
+  // What is played from now on is not recorded: its stamp no longer has a tick to go to.
+  SetInputStopTime(HostTimeNanos());
   C().hostTimeValid = 0;
   ClearHostTimeBase();
   C().syncRunning = 0;

@@ -538,6 +538,7 @@ OSErr StartRecordPass(bool fromIdle) {
   for (RecordTarget& t : gTargets) t.song = song;
   gRecordedSong = song;
   gPassRunning = true;
+  SetInputStopTime(0);  // a stop before this pass ends nothing of it
   if (!PrepareTargets()) {
     CancelPass(kRecordCheckFailed);
     return kRecordCheckFailed;

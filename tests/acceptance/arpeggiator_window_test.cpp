@@ -384,6 +384,13 @@ TEST_F(ArpeggiatorRemote, AControllerButtonLearnedFromTheBoxSwitchesTheArpeggiat
 TEST_F(ArpeggiatorRemote, TheLearnedButtonComesBackWithTheSavedSong) {
   constexpr uint8_t kButton = 31;
   ASSERT_TRUE(arp.LearnButtonForBox(kButton, &why)) << why;
+  // The learned message may still be on its way through the server when the program has
+  // settled; the button switching the panel off and on again shows the assignment is made
+  // before the song is saved.
+  ASSERT_TRUE(arp.PressButtonUntilPanel(kButton, false, true)) << "the learned button did not switch the arpeggiator off\n"
+                                                                << arp.session.Errors();
+  ASSERT_TRUE(arp.PressButtonUntilPanel(kButton, true, false)) << "the learned button did not switch the arpeggiator on\n"
+                                                               << arp.session.Errors();
   const std::string document = arp.session.home().File("arp.msd");
   const std::string before = zarin_test::ReadWholeFile(document);
   arp.session.Key("s", {"Control_L"});

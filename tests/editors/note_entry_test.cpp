@@ -959,6 +959,8 @@ TEST_F(NoteEntryTest, AKeyHeldStillRunsTheIdleTaskAndSoundsOnce) {
   const Point at{At(1, 100).v, 2};
   ASSERT_EQ(100, PitchAtY(at.v));
   gDragTo = Point{int16_t(at.v + frame.top), int16_t(at.h + frame.left)};
+  // The press as the click routes leave it: the key sounds at the velocity of its column.
+  gLastMousePoint = at;
   PostHostMouseEvent(kEventMouseDown, gDragTo, 1, 0);
   gIdleRuns = 0;
   PushIdleTask(CountIdleRun);

@@ -122,7 +122,9 @@ int32_t RecordPump(RealtimeProcessor* p) {
     Punch(position);
     if (!waiting && !PopMidiInputRing(p, &m)) return ClockStopped();
     gRecordReachedTick = std::max(gRecordReachedTick, m.tick);
-    bool take = m.status == 0xFD || (IsInRecordRange(m.tick) && !(gMidiInputFlags & kRecordOutsideRangeOnly));
+    // A message played after the stop came in as the pass ends: it belongs to no tick of it.
+    bool take = m.status == 0xFD || (!(m.spare & kRingPlayedAfterStop) && IsInRecordRange(m.tick) &&
+                                     !(gMidiInputFlags & kRecordOutsideRangeOnly));
     if (take && RecordInputMessage(p, m, true) == 0) break;
     if (ClockStopped()) return 1;
   }

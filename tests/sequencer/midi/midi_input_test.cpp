@@ -17,6 +17,7 @@
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/midi/recording/record_buffers.h"
 #include "song/events/data_events.h"
+#include "song/events/seq_event.h"
 #include "sequencer/midi/recording/sysex_record_buffer.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/playback_control.h"
@@ -161,6 +162,39 @@ TEST_F(MidiInputTest, ThePlayingClockSetsTheBaseAtItsFirstTickAndStopClearsIt) {
   got = Drain(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].tick, stoppedAt);
+}
+
+// Stopped, a note played before the stop that comes in late is still recorded; one played
+// after the stop, still coming in while the pass ends, is not (it has no tick in the pass).
+TEST_F(MidiInputTest, ANotePlayedAfterTheStopIsNotRecorded) {
+  Handle song = MakeSong({TestTrack()}, {}, 1200);
+  Play(song, 10);
+  gMidiInputFlags = kRecordNotes;
+  ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
+  gRecordStartTick = 0;
+  gRecordEndTick = 0xFFFFFFFF;
+  const uint64_t beforeStop = HostTimeNanos();
+  StopPlayback();
+  MidiEndpointEntry keyboard{};
+  keyboard.flags = kInputOrdinary;
+  auto play = [&](uint64_t stamp, uint8_t key) {
+    alignas(8) Byte buffer[64];
+    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+    const uint8_t on[] = {0x90, key, 100};
+    MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), stamp, sizeof on, on);
+    MidiReadProc(list, nullptr, &keyboard);
+  };
+  play(beforeStop, 60);
+  play(HostTimeNanos() + 1000000, 64);
+  for (int i = 0; i < 4; ++i) RecordPump(processor);
+  std::vector<int> recorded;
+  const uint8_t* bytes = RecordBufferBytes(processor);
+  for (uint32_t at = processor->record.start, n; at < processor->record.write; at += n) {
+    if ((n = SeqEventLengthWithin(bytes + at, processor->record.write - at)) == 0) break;
+    recorded.push_back(bytes[at + kOpenNoteKey]);  // each a note still held
+  }
+  EXPECT_EQ(recorded, std::vector<int>{60});
+  PrepareRecordBuffer(processor, 0);
 }
 
 TEST_F(MidiInputTest, WithoutHostTimeStampsTheSongTickIsTaken) {
