@@ -8,8 +8,8 @@
 // plug-in menu in the instrument window, and the track that plays that instrument is heard
 // (the strip once beeped for want of a rack, and a track playing an instrument of the table
 // once left the instrument's plug-in unrendered); an instrument taken so whose first output
-// is silent is heard through its second output, which plays through an instrument of its own.
-// Stopped, live input into either instrument is heard (on the program's JACK outputs for the
+// is silent is heard through its second output, which plays through an instrument of its own,
+// while stopped too. Stopped, live input into either instrument is heard (on the program's JACK outputs for the
 // track's rack) while the song's own notes wait for Play.
 #include <gtest/gtest.h>
 
