@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_prepare.h"
@@ -95,6 +96,33 @@ TEST_F(StoppedAudition, PlaysPreparationFindsTheRenderEndedAndTheChannelsGivenBa
   // Ended, it leaves nothing behind for the next one.
   EXPECT_EQ(gMidi.songEvents, 1);
   EXPECT_EQ(gAudioChannel->stopped, 0);
+}
+
+// Primed for Play (following the audio clock, the device stays primed until the sync source
+// runs) the output procedure renders the engine: the render while stopped must not start beside
+// it, or that Play would mix every block twice, without the instruments' song events and with
+// the audio tracks stopped. Prepared only, with the output procedure not started, it starts.
+TEST_F(StoppedAudition, StartsOnlyWhileNoOutputProcedurePrimesForPlay) {
+  ASSERT_EQ(AudioDeviceAddIOProc(device_, AudioOutputProc, nullptr), 0);
+  gCoreAudioIO.outputProc.store(AudioOutputProc);
+  gCoreAudioIO.outputProcInstalled.store(true);
+  gAudioDriverState.store(kDriverPrime);
+  ASSERT_EQ(StartCoreAudioOutput(), 0);  // Play starts the output procedure
+  EXPECT_EQ(BeginStoppedAudition(), 0);
+  EXPECT_EQ(gMidi.songEvents, 1) << "the render while stopped took the song's events from a Play";
+  EXPECT_EQ(gAudioChannel->stopped, 0) << "the render while stopped stopped a Play's audio track";
+  EndStoppedAudition();
+
+  ASSERT_EQ(AudioDeviceStop(device_, AudioOutputProc), 0);
+  gCoreAudioIO.sides[kSideOut].startPending.store(0);
+  AudioHardwareFlushNotifications(1000);
+  gAudioDriverState.store(kDriverPrime);
+  EXPECT_EQ(BeginStoppedAudition(), 0);
+  EXPECT_EQ(gMidi.songEvents, 0) << "the prepared engine did not render while stopped";
+  EndStoppedAudition();
+  EXPECT_EQ(gMidi.songEvents, 1);
+  AudioDeviceRemoveIOProc(device_, AudioOutputProc);
+  gCoreAudioIO.outputProcInstalled.store(false);
 }
 
 }  // namespace
