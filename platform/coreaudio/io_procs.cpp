@@ -290,19 +290,14 @@ OSStatus AudioDeviceStop(AudioDeviceID id, AudioDeviceIOProc proc) {
   return kAudioHardwareNoError;
 }
 
-namespace {
-
-// One of proc and channelsProc is set: the contributor's form.
-OSStatus AddContributor(AudioDeviceID id, AudioOutputContributorProc proc, AudioOutputChannelsProc channelsProc,
-                        void* context) {
+OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context) {
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
-  if ((proc == nullptr && channelsProc == nullptr) || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
+  if (proc == nullptr || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
   DeviceHold hold;
   HoldDevice(device, &hold);
   for (ContributorSlot& slot : device->contributors) {
-    if (slot.state.load() == kSlotInstalled && slot.proc.load() == proc && slot.channelsProc.load() == channelsProc &&
-        slot.context.load() == context) {
+    if (slot.state.load() == kSlotInstalled && slot.proc.load() == proc && slot.context.load() == context) {
       return kAudioHardwareIllegalOperationError;
     }
   }
@@ -310,7 +305,6 @@ OSStatus AddContributor(AudioDeviceID id, AudioOutputContributorProc proc, Audio
     UInt32 expected = kSlotFree;
     if (!slot.state.compare_exchange_strong(expected, kSlotClaimed)) continue;
     slot.proc.store(proc);
-    slot.channelsProc.store(channelsProc);
     slot.context.store(context);
     slot.state.store(kSlotInstalled, std::memory_order_release);
     device->outputWakes.fetch_add(1);  // not quiet until a cycle has heard it
@@ -320,8 +314,8 @@ OSStatus AddContributor(AudioDeviceID id, AudioOutputContributorProc proc, Audio
   return kAudioHardwareIllegalOperationError;
 }
 
-OSStatus RemoveContributor(AudioDeviceID id, AudioOutputContributorProc proc, AudioOutputChannelsProc channelsProc,
-                           void* context, Boolean* deviceDone) {
+OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context,
+                                       Boolean* deviceDone) {
   TellDeviceDone(deviceDone, false);
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
@@ -329,7 +323,7 @@ OSStatus RemoveContributor(AudioDeviceID id, AudioOutputContributorProc proc, Au
   DeviceHold hold;
   HoldDevice(device, &hold);
   for (ContributorSlot& slot : device->contributors) {
-    if (slot.proc.load() != proc || slot.channelsProc.load() != channelsProc || slot.context.load() != context) continue;
+    if (slot.proc.load() != proc || slot.context.load() != context) continue;
     UInt32 expected = kSlotInstalled;
     if (!slot.state.compare_exchange_strong(expected, kSlotClaimed)) continue;
     bool done = WaitForCycleBoundary(device);
@@ -340,26 +334,4 @@ OSStatus RemoveContributor(AudioDeviceID id, AudioOutputContributorProc proc, Au
     return kAudioHardwareNoError;
   }
   return kAudioHardwareIllegalOperationError;
-}
-
-}  // namespace
-
-OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context) {
-  if (proc == nullptr) return kAudioHardwareIllegalOperationError;
-  return AddContributor(id, proc, nullptr, context);
-}
-
-OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context,
-                                       Boolean* deviceDone) {
-  return RemoveContributor(id, proc, nullptr, context, deviceDone);
-}
-
-OSStatus AddDeviceOutputChannelsContributor(AudioDeviceID id, AudioOutputChannelsProc proc, void* context) {
-  if (proc == nullptr) return kAudioHardwareIllegalOperationError;
-  return AddContributor(id, nullptr, proc, context);
-}
-
-OSStatus RemoveDeviceOutputChannelsContributor(AudioDeviceID id, AudioOutputChannelsProc proc, void* context,
-                                               Boolean* deviceDone) {
-  return RemoveContributor(id, nullptr, proc, context, deviceDone);
 }
