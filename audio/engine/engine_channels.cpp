@@ -6,7 +6,6 @@
 #include <new>
 
 #include "audio/devices/audio_driver.h"
-#include "audio/engine/stopped_audition.h"
 #include "sequencer/clock/sequencer_clock.h"
 
 AudioEngineState gAudioEngine;
@@ -112,7 +111,6 @@ void DisposeChannelBlocks(EngineChannel* channel) {
 }
 
 int32_t ResetOutputDevices() {
-  EndStoppedAudition();  // the output procedures render from here
   for (AudioDriverOps* d = gOutputDevices; d; d = d->next) {
     if (d->channelList && (d->flags & kDriverFlagActive) && d->Start) d->Start();
   }
