@@ -226,6 +226,11 @@ MenuRef NewProgramMenu(PluginInstance* instance) {
   return menu;
 }
 
+void DisposeProgramMenu(MenuRef menu) {
+  if (menu) DisposeMenu(menu);
+  DisposeFolderMenus();
+}
+
 namespace {
 
 void ChangedProgram() {
@@ -431,8 +436,7 @@ bool RunProgramPopup(PluginInstance* instance, Point where) {
     current = PopUpItemOf(instance, LayOutPresets(instance), instance->programWord);
   int32_t chosen = PopUpMenuSelect(menu, where.v, where.h, current);
   DeleteMenu(kProgramMenuId);
-  DisposeMenu(menu);
-  DisposeFolderMenus();
+  DisposeProgramMenu(menu);
   int16_t item = int16_t(chosen & 0xFFFF);
   if ((chosen >> 16) == 0 || item < 1) return false;
   return DoProgramPopupChoice(instance, MenuID(chosen >> 16), item);

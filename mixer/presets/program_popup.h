@@ -29,8 +29,10 @@ bool RunProgramPopup(PluginInstance* instance, Point where);
 // names-only plug-ins; a component's second item loads a preset file), a disabled heading, the programs,
 // a disabled separator item before the first user preset; the current preset marked. A
 // component's preset files in sub-folders of its preset folders go into a submenu per folder
-// (ids from 32400 on, kept until the next menu is built), nested as the folders are.
+// (ids from 32400 on, disposed of with it by DisposeProgramMenu), nested as the folders are.
 MenuRef NewProgramMenu(PluginInstance* instance);
+// Disposes of a menu NewProgramMenu built and of its folders' submenus.
+void DisposeProgramMenu(MenuRef menu);
 // What the pop-up does with a chosen item of its own menu (the item number as the menu gives it).
 bool DoProgramPopupItem(PluginInstance* instance, int16_t item);
 // ... and with an item of the menu or of one of its folders' submenus.

@@ -464,5 +464,5 @@ TEST_F(ComponentPresetFiles, ThePopUpShowsPresetFoldersAsSubmenusAndAPresetThere
   int16_t mark = 0;
   GetItemMark(small, 1, &mark);
   EXPECT_NE(0, mark) << "the chosen preset is marked in its submenu";
-  DisposeMenu(menu);
+  DisposeProgramMenu(menu);
 }
