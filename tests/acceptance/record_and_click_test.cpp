@@ -151,16 +151,22 @@ TEST(RecordMidiHeldKey, AKeyHeldAsRecordStartsLeavesNothingInTheTrack) {
   std::vector<uint32_t> shown = Counter(session);
   Press(session, kRecordX);
   ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
-  usleep(300000);
+  // Each message goes out once the song has moved on since the last one (the counter shows a
+  // new position), so that every note lies at a time of its own within the recording.
+  auto songMoved = [&] {
+    const std::vector<uint32_t> at = Counter(session);
+    return WaitUntil([&] { return Counter(session) != at; });
+  };
+  ASSERT_TRUE(songMoved());
   keyboard.Send(0x80, kHeldKey, 40);
   const std::vector<uint8_t> keys = {60, 62, 64, 65};
   for (uint8_t key : keys) {
-    usleep(200000);
+    ASSERT_TRUE(songMoved());
     keyboard.Send(0x90, key, 100);
-    usleep(200000);
+    ASSERT_TRUE(songMoved());
     keyboard.Send(0x80, key, 0);
   }
-  usleep(200000);
+  ASSERT_TRUE(songMoved());
   Press(session, kStopX);
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::string saved = session.SaveAs("heldkey");
