@@ -108,14 +108,19 @@ std::string PStringToUTF8(ConstStringPtr s) {
   return MacRomanToUTF8(s + 1, s[0]);
 }
 
-bool UTF8ToMacRoman(const std::string& utf8, std::string* out) {
+namespace {
+
+// The conversion of both forms below; with standIns a character Mac Roman lacks becomes its
+// look-alike where there is one. False when some character became '?'.
+bool ConvertUTF8ToMacRoman(const std::string& utf8, std::string* out, bool standIns) {
   out->clear();
   bool ok = true;
   size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp;
     unsigned char c = '?';
-    if (!DecodeUTF8(utf8, &pos, &cp) || !UnicodeToMacRoman(cp, &c)) {
+    if (!DecodeUTF8(utf8, &pos, &cp) ||
+        (!UnicodeToMacRoman(cp, &c) && !(standIns && MacRomanStandIn(cp, &c)))) {
       ok = false;
       c = '?';
     }
@@ -124,15 +129,13 @@ bool UTF8ToMacRoman(const std::string& utf8, std::string* out) {
   return ok;
 }
 
+}  // namespace
+
+bool UTF8ToMacRoman(const std::string& utf8, std::string* out) { return ConvertUTF8ToMacRoman(utf8, out, false); }
+
 std::string UTF8ToMacRomanForDisplay(const std::string& utf8) {
   std::string out;
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t cp;
-    unsigned char c = '?';
-    if (DecodeUTF8(utf8, &pos, &cp) && !UnicodeToMacRoman(cp, &c) && !MacRomanStandIn(cp, &c)) c = '?';
-    out.push_back(static_cast<char>(c));
-  }
+  ConvertUTF8ToMacRoman(utf8, &out, true);
   return out;
 }
 
