@@ -71,16 +71,26 @@ inline uint32_t StoredRecordLength(const uint8_t* e, uint32_t left) {
 
 inline bool IsEndRecord(const uint8_t* e) { return ReadU32BE(e) == 0; }
 
+// Kinds only a record buffer holds while it records (an open note, a held note, a note-off
+// that closed nothing); a track's list never does. Older recordings saved the last one.
+bool IsRecordingOnlyKind(uint8_t kind) { return kind >= 0x60 && kind <= 0x80; }
+
+// The 14-byte kinds the quick walk steps over, one bit per status nibble: every 14-byte kind
+// but the recording-only ones, which stop it so that their presence is noted.
+constexpr uint32_t kQuickLongKinds = (1u << 1) | (1u << 2) | (1u << 3) | (1u << (kKindSequenceRef >> 4)) |
+                                     (1u << (kKindNote >> 4));
+static_assert((kKindVariable >> 4) == 4 && (kKindPolyPressure >> 4) == 10);
+
 // Room the quick walk leaves behind a record: an end record (the list may end there).
 constexpr uint32_t kQuickRoom = kEndRecordSize;
 
-// The plain record at e: its length when it is a 14-byte or an 8-byte record (the length
-// table's classes) that is not an end record, else 0.
+// The plain record at e: its length when it is an 8-byte record or a 14-byte one of a kind a
+// track keeps (the length table's classes) that is not an end record, else 0.
 [[gnu::always_inline]] inline uint32_t PlainRecordLength(const uint8_t* e) {
   if (IsEndRecord(e)) return 0;
   uint8_t kind = e[kEventStatus] >> 4;
   if (kind >= (kKindPolyPressure >> 4)) return kShortEventSize;
-  if (kind != 0 && kind != (kKindVariable >> 4)) return kLongEventSize;
+  if ((kQuickLongKinds >> kind) & 1u) return kLongEventSize;
   return 0;
 }
 
@@ -108,14 +118,22 @@ const uint8_t* SkipPlainRecordsTo(const uint8_t* e, const uint8_t* last) {
 }
 
 // The records from e on that lie well inside the bytes up to limit (an end record still fits
-// behind each): plain records and variable records of a sound length. Returns where the first
-// other record starts: an end record, an unknown kind, a bad length or the last bytes.
-const uint8_t* SkipPlainRecords(const uint8_t* e, const uint8_t* limit) {
+// behind each): plain records, variable records of a sound length and recording-only records
+// (*recordingOnly is set at one). Returns where the first other record starts: an end record,
+// an unknown kind, a bad length or the last bytes.
+const uint8_t* SkipPlainRecords(const uint8_t* e, const uint8_t* limit, bool* recordingOnly) {
   if (limit - e < std::ptrdiff_t(kLongEventSize + kQuickRoom)) return e;
   const uint8_t* last = limit - (kLongEventSize + kQuickRoom);  // a record may start up to here
   for (;;) {
     e = SkipPlainRecordsTo(e, last);
-    if (e > last || IsEndRecord(e) || (e[kEventStatus] >> 4) != (kKindVariable >> 4)) return e;
+    if (e > last || IsEndRecord(e)) return e;
+    uint8_t kind = SeqEventKind(e);
+    if (IsRecordingOnlyKind(kind)) {
+      *recordingOnly = true;
+      e += kLongEventSize;
+      continue;
+    }
+    if (kind != kKindVariable) return e;
     uint32_t length = ReadU32BE(e + kEventVariableLength);
     if (length < uint32_t(kLongEventSize) || length > uint32_t(limit - e) - kQuickRoom) return e;
     e += length;
@@ -123,28 +141,30 @@ const uint8_t* SkipPlainRecords(const uint8_t* e, const uint8_t* limit) {
 }
 
 // Where the quick walk stops in the first ready bytes of a list, from the record at at on.
-uint32_t SkipCheckedRecords(const uint8_t* p, uint32_t ready, uint32_t at) {
-  return uint32_t(SkipPlainRecords(p + at, p + ready) - p);
+uint32_t SkipCheckedRecords(const uint8_t* p, uint32_t ready, uint32_t at, bool* recordingOnly) {
+  return uint32_t(SkipPlainRecords(p + at, p + ready, recordingOnly) - p);
 }
 
 // The check of a list of size bytes from the record at at on (the records before it passed).
-OSErr CheckEventListBytesFrom(const uint8_t* p, uint32_t size, uint32_t at) {
+// *recordingOnly is set when a record it passes is of a recording-only kind.
+OSErr CheckEventListBytesFrom(const uint8_t* p, uint32_t size, uint32_t at, bool* recordingOnly) {
   for (;;) {
-    at = SkipCheckedRecords(p, size, at);
+    at = SkipCheckedRecords(p, size, at, recordingOnly);
     uint32_t left = size - at;
     const uint8_t* e = p + at;
     if (left < uint32_t(kShortEventSize)) return left == 0 ? kEventListOpen : kDocumentDamagedErr;
     if (IsEndRecord(e)) return left >= uint32_t(kEndRecordSize) ? OSErr(noErr) : kDocumentDamagedErr;
     uint32_t length = StoredRecordLength(e, left);
     if (length == 0) return kDocumentDamagedErr;
+    if (IsRecordingOnlyKind(SeqEventKind(e))) *recordingOnly = true;
     at += length;
   }
 }
 
 // The list is read in pieces, and its records are checked as each piece comes in, while the
 // piece is still in the processor's caches.
-OSErr ReadEventList(uint8_t* entry, uint32_t bytes, OSErr* check) {
-  *check = noErr;
+OSErr ReadEventList(uint8_t* entry, uint32_t bytes, EventListCheck* check) {
+  *check = EventListCheck();
   WriteU32BE(entry + kTrackEventBytes, 0);
   if (bytes == 0) return GetDocumentInputError();
   Handle list;
@@ -158,9 +178,9 @@ OSErr ReadEventList(uint8_t* entry, uint32_t bytes, OSErr* check) {
       return GetDocumentInputError();
     }
     done += piece;
-    if (done < bytes) checked = SkipCheckedRecords(p, done, checked);
+    if (done < bytes) checked = SkipCheckedRecords(p, done, checked, &check->recordingOnly);
   }
-  *check = CheckEventListBytesFrom(p, bytes, checked);
+  check->result = CheckEventListBytesFrom(p, bytes, checked, &check->recordingOnly);
   WriteU32BE(entry + kTrackEventList, list.id);
   WriteU32BE(entry + kTrackEventBytes, bytes);
   return noErr;
@@ -188,8 +208,8 @@ void TakeTrackPresence(uint8_t* entry, bool withChildren, TrackPresence* presenc
   }
 }
 
-OSErr ReadTrackData(uint8_t* entry, const TrackPresence& presence, OSErr* eventCheck) {
-  OSErr check = noErr;
+OSErr ReadTrackData(uint8_t* entry, const TrackPresence& presence, EventListCheck* eventCheck) {
+  EventListCheck check;
   ReadEventList(entry, presence.eventBytes, &check);
   if (eventCheck) *eventCheck = check;
   ReadPresentBlock(entry + kTrackSectionList, presence.sections);
@@ -280,8 +300,11 @@ OSErr WriteTrackData(const uint8_t* entry) {
   return GetLastFileError();
 }
 
-OSErr CheckEventListBytes(const uint8_t* p, uint32_t size) {
-  return CheckEventListBytesFrom(p, size, 0);
+OSErr CheckEventListBytes(const uint8_t* p, uint32_t size, bool* recordingOnly) {
+  bool found = false;
+  OSErr err = CheckEventListBytesFrom(p, size, 0, &found);
+  if (recordingOnly) *recordingOnly = found;
+  return err;
 }
 
 namespace {
@@ -292,10 +315,6 @@ OSErr CloseEventList(Handle list) {
   std::memset(HandleData(list) + size, 0, kEndRecordSize);
   return noErr;
 }
-
-// Kinds only a record buffer holds while it records (an open note, a held note, a note-off
-// that closed nothing); a track's list never does. Older recordings saved the last one.
-bool IsRecordingOnlyKind(uint8_t kind) { return kind >= 0x60 && kind <= 0x80; }
 
 // Takes the records of recording-only kinds out of a checked list that ends with its end
 // record; the notes and everything else keep their order.
@@ -315,22 +334,24 @@ void DropRecordingOnlyRecords(Handle list) {
 
 }  // namespace
 
-OSErr FinishStoredEventLists(const Handle* lists, const OSErr* checks, int32_t count) {
+OSErr FinishStoredEventLists(const Handle* lists, const EventListCheck* checks, int32_t count) {
   for (int32_t i = 0; i < count; ++i)
-    if (lists[i] && checks[i] != noErr && checks[i] != kEventListOpen) return checks[i];
+    if (lists[i] && checks[i].result != noErr && checks[i].result != kEventListOpen) return checks[i].result;
   for (int32_t i = 0; i < count; ++i)
-    if (lists[i] && checks[i] == kEventListOpen && CloseEventList(lists[i]) != noErr) return memFullErr;
+    if (lists[i] && checks[i].result == kEventListOpen && CloseEventList(lists[i]) != noErr) return memFullErr;
+  // Only a list whose check passed a recording-only record is walked again.
   for (int32_t i = 0; i < count; ++i)
-    if (lists[i]) DropRecordingOnlyRecords(lists[i]);
+    if (lists[i] && checks[i].recordingOnly) DropRecordingOnlyRecords(lists[i]);
   return noErr;
 }
 
 OSErr CheckStoredEventLists(const Handle* lists, int32_t count) {
-  std::vector<OSErr> checks(size_t(count > 0 ? count : 0), noErr);
+  std::vector<EventListCheck> checks(size_t(count > 0 ? count : 0));
   for (int32_t i = 0; i < count; ++i) {
     if (!lists[i]) continue;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(lists[i]));
-    checks[size_t(i)] = CheckEventListBytes(p, uint32_t(GetHandleSize(lists[i])));
+    EventListCheck& check = checks[size_t(i)];
+    check.result = CheckEventListBytes(p, uint32_t(GetHandleSize(lists[i])), &check.recordingOnly);
   }
   return FinishStoredEventLists(lists, checks.data(), count);
 }

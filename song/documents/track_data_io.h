@@ -13,6 +13,13 @@
 
 #include "platform/memory/mac_types.h"
 
+// The check of an event list read from a file (CheckEventListBytes): its result, and whether a
+// record it passed is of a kind only a record buffer holds (0x60-0x80), which the list loses.
+struct EventListCheck {
+  OSErr result = noErr;
+  bool recordingOnly = false;
+};
+
 // What a stored TrackEntry says follows it, taken before its words are cleared.
 struct TrackPresence {
   uint32_t eventBytes = 0;
@@ -22,7 +29,7 @@ struct TrackPresence {
   bool extra = false;
   bool audio2 = false;
   uint64_t children = 0;  // bit c: child cell c holds a child sequence
-  OSErr eventCheck = noErr;  // the event list's check as it was read (ReadTrackData)
+  EventListCheck eventCheck;  // the event list's check as it was read (ReadTrackData)
   uint32_t songLength = 0;  // the song's end tick: the stored sections are fitted into it
 };
 
@@ -37,7 +44,7 @@ void TakeTrackPresence(uint8_t* entry, bool withChildren, TrackPresence* presenc
 // song acts on the checks of all its tracks (FinishStoredEventLists) once they are read.
 // On failure the entry holds only handles that were allocated (DisposeStoredTrackHandles
 // frees them) and the document input's error is latched.
-OSErr ReadTrackData(uint8_t* entry, const TrackPresence& presence, OSErr* eventCheck = nullptr);
+OSErr ReadTrackData(uint8_t* entry, const TrackPresence& presence, EventListCheck* eventCheck = nullptr);
 // Frees the six handle fields of an entry that was read (plug-in records with their blocks).
 void DisposeStoredTrackHandles(uint8_t* entry);
 
@@ -58,13 +65,15 @@ OSErr WriteTrackData(const uint8_t* entry);
 // The bytes of an event list read from a file, checked record by record in one pass:
 // noErr when an end record closes them, kEventListOpen when the records fill them exactly,
 // kDocumentDamagedErr for a record of no known length or one that does not fit.
+// *recordingOnly (when given) tells whether a record it passed is of a recording-only kind.
 constexpr OSErr kEventListOpen = 2;
-OSErr CheckEventListBytes(const uint8_t* bytes, uint32_t size);
+OSErr CheckEventListBytes(const uint8_t* bytes, uint32_t size, bool* recordingOnly = nullptr);
 // Acts on the checks of count lists (null lists and their checks are skipped): the first
 // kDocumentDamagedErr is returned and nothing is changed; else every open list gets its end
 // record (memFullErr when one cannot grow); records of the kinds only a record buffer holds
-// (0x60-0x80: a note-off that closed nothing, saved by older recordings) are taken out.
-OSErr FinishStoredEventLists(const Handle* lists, const OSErr* checks, int32_t count);
+// (0x60-0x80: a note-off that closed nothing, saved by older recordings) are taken out of the
+// lists whose check found one (the others are not walked again).
+OSErr FinishStoredEventLists(const Handle* lists, const EventListCheck* checks, int32_t count);
 
 // Checks an event list read from a file: every record's length is known and inside the list,
 // and the list ends with its end record (one is appended when the records fill the list

@@ -121,7 +121,7 @@ std::vector<TrackPresence> TakeSongPresence(uint8_t* song, bool isChild, bool li
 // read; each entry's +22 follows its list (an end record may have been added).
 OSErr CheckSongEventLists(uint8_t* song, const std::vector<TrackPresence>& presence) {
   std::vector<Handle> lists;
-  std::vector<OSErr> checks;
+  std::vector<EventListCheck> checks;
   uint32_t at = kSongHeaderSize;
   for (const TrackPresence& p : presence) {
     lists.push_back(Handle(ReadU32BE(song + at + kTrackEventList)));

@@ -8,6 +8,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "song/documents/document_file.h"
 #include "song/documents/document_open.h"
+#include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
@@ -140,6 +141,72 @@ TEST_F(DocumentTest, SongsChildrenAndLinksKeepTheirPlaces) {
   EXPECT_EQ(0u, ReadU32BE(shell + kSongConductorMap)) << "a link holds no lists of its own";
   EXPECT_EQ(0u, ReadU32BE(shell + kSongMarkerList));
   EXPECT_EQ(SongHeaderView(reinterpret_cast<uint8_t*>(*GetSongHandleAt(3))).Id(), SongHeaderView(shell).Id());
+}
+
+// Older recordings left records of the kinds only a record buffer holds (a held note, a
+// note-off that closed nothing) in the track. Opened, a long list (read in several pieces)
+// loses every one of them wherever it lies: first, in a run, behind a variable record, where
+// a read piece ends and just before the end record; every other record stays, in order. A
+// track without any comes back byte for byte.
+TEST_F(DocumentTest, RecordingOnlyRecordsLeaveALongListWhereverTheyLie) {
+  constexpr size_t kPieceEnd = 256 * 1024;  // where the first piece the reader takes ends
+  std::vector<uint8_t> stored, kept;
+  auto add = [&](uint8_t status, uint32_t time, size_t size) {
+    for (std::vector<uint8_t>* list : {&stored, &kept}) {
+      if (list == &kept && status >= 0x60 && status < 0x90) continue;
+      size_t at = list->size();
+      list->resize(at + size);
+      if (size == kShortEventSize) FillShortEvent(&(*list)[at], time, status, 7, uint8_t(time & 127));
+      else if (status == kKindVariable) FillVariableEvent(&(*list)[at], time, uint32_t(size));
+      else FillLongEvent(&(*list)[at], time, status, uint8_t(time & 127), 90, 12);
+    }
+  };
+  const uint8_t kRecordingOnly[] = {0x80, 0x63, 0x7F, 0x6A, 0x85};
+  int32_t dropped = 0;
+  auto addRecordingOnly = [&](uint32_t time) { add(kRecordingOnly[dropped++ % 5], time, kLongEventSize); };
+  addRecordingOnly(1);
+  bool atPieceEnd = false;
+  for (uint32_t i = 1; i < 80000; ++i) {
+    uint32_t time = 1 + i * 3;
+    if (!atPieceEnd && stored.size() + 2 * kLongEventSize >= kPieceEnd) {
+      addRecordingOnly(time);  // starts in the last bytes of the first piece
+      atPieceEnd = true;
+    }
+    if (i % 3 == 0) add(0xB1, time, kShortEventSize);
+    else add(uint8_t(0x90 | (i & 15)), time, kLongEventSize);
+    if (i % 997 == 0) {
+      add(kKindVariable, time, 40);
+      addRecordingOnly(time);
+    }
+    if (i % 5003 == 0)
+      for (int k = 0; k < 3; ++k) addRecordingOnly(time);
+  }
+  addRecordingOnly(240001);
+  ASSERT_GT(stored.size(), 3 * kPieceEnd);
+  ASSERT_GT(dropped, 100);
+  MakeSong(0, 2);
+  SetCurrentTrackIndex(0);
+  ASSERT_EQ(noErr, PutCurrentTrackEvents(stored));
+  SetCurrentTrackIndex(1);
+  ASSERT_EQ(noErr, PutCurrentTrackEvents(kept));
+  ASSERT_EQ(noErr, Save("recorded.bysq"));
+  CloseSongDocument();
+  ResetSongDatabase();
+
+  ASSERT_EQ(noErr, Open("recorded.bysq"));
+  SelectSong(GetSongHandleAt(0));
+  kept.resize(kept.size() + kEndRecordSize, 0);
+  for (int32_t track : {0, 1}) {
+    SetCurrentTrackIndex(track);
+    UpdateCurrentTrackPtr();
+    Handle list = GetCurrentTrackEventList();
+    ASSERT_TRUE(list) << "track " << track;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(*list);
+    std::vector<uint8_t> read(p, p + GetHandleSize(list));
+    ASSERT_EQ(kept.size(), read.size()) << "track " << track;
+    EXPECT_TRUE(read == kept) << "track " << track;
+    EXPECT_EQ(uint32_t(kept.size()), ReadU32BE(gCurrentTrack + kTrackEventBytes)) << "track " << track;
+  }
 }
 
 TEST_F(DocumentTest, TrackWithoutNumberIsAcceptedAndGivenOne) {

@@ -104,11 +104,12 @@ TEST_F(StoredRecordTest, RecordTailKeepsOneEndRecord) {
 }
 
 // Older recordings saved a note-off that closed nothing (kind 0x80) in the track; opened, the
-// list loses such records and keeps every note and controller in order, open or closed.
+// list loses such records and keeps every note and controller in order, open or closed, the
+// last record of an open list among them.
 TEST_F(StoredRecordTest, RecordingOnlyKindsLeaveTheListAndTheNotesStay) {
   for (bool closed : {false, true}) {
     SCOPED_TRACE(closed ? "list with its end record" : "list without it");
-    std::vector<uint8_t> bytes(4 * kLongEventSize + kShortEventSize + 2 * kLongEventSize);
+    std::vector<uint8_t> bytes(4 * kLongEventSize + kShortEventSize + 3 * kLongEventSize);
     uint8_t* e = bytes.data();
     FillLongEvent(e, 5, 0x90, 60, 100, 10);
     FillLongEvent(e += kLongEventSize, 7, 0x80, 50, 40, 1);  // the bare note-off
@@ -117,6 +118,7 @@ TEST_F(StoredRecordTest, RecordingOnlyKindsLeaveTheListAndTheNotesStay) {
     FillShortEvent(e += kLongEventSize, 12, 0xB0, 7, 100);
     FillLongEvent(e += kShortEventSize, 13, 0x80, 51, 0, 1);
     FillLongEvent(e += kLongEventSize, 15, 0x92, 65, 100, 10);
+    FillLongEvent(e += kLongEventSize, 17, 0x80, 65, 0, 1);
     if (closed) bytes.resize(bytes.size() + kEndRecordSize, 0);
     Handle list = NewHandle(Size(bytes.size()));
     std::memcpy(*list, bytes.data(), bytes.size());
@@ -131,6 +133,17 @@ TEST_F(StoredRecordTest, RecordingOnlyKindsLeaveTheListAndTheNotesStay) {
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint8_t>>{{5, 0x90}, {9, 0x91}, {12, 0xB0}, {15, 0x92}}), kept);
     DisposeHandle(list);
   }
+  // An open list whose only such record is its last.
+  std::vector<uint8_t> bytes(2 * kLongEventSize);
+  FillLongEvent(bytes.data(), 5, 0x90, 60, 100, 10);
+  FillLongEvent(bytes.data() + kLongEventSize, 7, 0x80, 60, 0, 1);
+  Handle list = NewHandle(Size(bytes.size()));
+  std::memcpy(*list, bytes.data(), bytes.size());
+  ASSERT_EQ(noErr, CheckStoredEventList(list));
+  ASSERT_EQ(Size(kLongEventSize + kEndRecordSize), GetHandleSize(list));
+  EXPECT_EQ(0, std::memcmp(*list, bytes.data(), kLongEventSize));
+  EXPECT_EQ(0u, SeqEventTime(reinterpret_cast<const uint8_t*>(*list) + kLongEventSize));
+  DisposeHandle(list);
 }
 
 TEST_F(StoredRecordTest, EventListsGetTheirEndRecordOrAreRefused) {
@@ -276,9 +289,10 @@ TEST_F(StoredRecordTest, LongEventListsAreCheckedAsTheyAreRead) {
     TrackPresence presence;
     TakeTrackPresence(entry.data(), true, &presence);
     BeginInput(std::string(c.bytes.begin(), c.bytes.end()));
-    OSErr check = 1234;
+    EventListCheck check{1234, true};
     ASSERT_EQ(noErr, ReadTrackData(entry.data(), presence, &check)) << c.what;
-    EXPECT_EQ(c.check, check) << c.what;
+    EXPECT_EQ(c.check, check.result) << c.what;
+    EXPECT_FALSE(check.recordingOnly) << c.what;
     Handle events(ReadU32BE(entry.data() + kTrackEventList));
     OSErr whole = c.check == kDocumentDamagedErr ? OSErr(kDocumentDamagedErr) : OSErr(noErr);
     EXPECT_EQ(whole, CheckStoredEventList(events))
