@@ -4,6 +4,7 @@
 #include "editors/selection/selected_panes.h"
 #include "editors/lanes/lane_columns.h"
 #include "editors/panes/drum_list_names.h"
+#include "editors/panes/drum_list_width.h"
 #include "editors/panes/grid_lines.h"
 #include "editors/rulers/bar_ruler.h"
 #include "editors/panes/timeline_zoom.h"
@@ -181,6 +182,7 @@ void InstallEditorHooks() {
   gEditorPaneHooks.selectLaneController = SelectLaneController;
   gEditorPaneHooks.allowedSlotViewMode = GetAllowedViewMode;
   gEditorPaneHooks.drumListRows = GetDrumListRows;
+  gEditorPaneHooks.followPaneViews = UpdateDrumListWidth;
   gZoomHooks.rebuildBendReference = BuildBendReferenceColumns;
   SetGridFlagsSource(NoteValueGridFlags);
   SetTimeCodeDisplaySource(IsCounterInTimeCode);

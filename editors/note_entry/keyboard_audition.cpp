@@ -148,6 +148,7 @@ void FollowPitchesWhileDown(int16_t y) {
 bool ClickInDrumKeys(Point where, EventRecord*) {
   if (!IsDrumViewMode(gCurrentViewMode)) return false;
   if (where.h >= gTimelineFrame.originX - 2) return false;
+  gLastMousePoint = where;  // the list's boxes, menus and the velocity read the press's x
   TrackKeyboardAudition(where.v);
   return true;
 }

@@ -27,5 +27,6 @@ bool OpenFocusedPluginEditor();
 // While the button is down, the pitch under the mouse sounds, each note released before the
 // next; the last is released with the button.
 void FollowPitchesWhileDown(int16_t y);
-// A press in a drum view left of the timeline's origin - 2 auditions there: true when taken.
+// A press in a drum view left of the timeline's origin - 2 auditions there (from where, which
+// becomes gLastMousePoint, whatever tool pressed): true when taken.
 bool ClickInDrumKeys(Point where, EventRecord* event);

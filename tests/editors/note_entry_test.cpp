@@ -25,6 +25,8 @@
 #include "platform/system/sys_beep.h"
 #include "editors/note_entry/note_values.h"
 #include "editors/panes/pane_stack.h"
+#include "song/model/track_drum_map.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/events/host_input.h"
 #include "platform/system/host_time.h"
@@ -480,6 +482,40 @@ TEST_F(NoteEntryTest, BarToolClickDragsTheBarLineOrTracks) {
   EXPECT_EQ(1, gDraggedBar);
   ClickEditor(At(BarToTick(1) + 300, 110));
   EXPECT_EQ(1, gTracked);
+}
+
+// A bar-tool press on a drum row's first mark box mutes the row's note, whatever point an
+// earlier click left behind: the box is found at the press's own x.
+TEST_F(NoteEntryTest, ABarToolPressInTheDrumKeysActsAtItsOwnPoint) {
+  UseTimebase(960, 4, 4);
+  InstallEditorClicks();
+  gEditorClickRoutes.drumKeyClick = ClickInDrumKeys;
+  gEditorClickRoutes.selectionTracker = CountTracker;
+  OnePane({{1 + 960, 38, 240}});
+  gEditorPanes[0].viewMode = 16;
+  SelectPaneForDrawing(0);
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapRowCount] = 2;
+  m[kDrumMapNoteOfRow + 1] = 42, m[kDrumMapNoteOfRow + 2] = 38;
+  m[kDrumMapRowOfNote + 42] = 1, m[kDrumMapRowOfNote + 38] = 2;
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  const Rect row = GetDrumRowRect(2);
+  const int16_t v = int16_t((row.top + row.bottom) / 2);
+  int16_t box = -1, found = 0;
+  for (int16_t h = 0; h < gTimelineFrame.originX && box < 0; ++h)
+    if (FindDrumRowBox(Point{v, h}, &found) == 1) box = h;
+  ASSERT_GE(box, 0) << "row 2 shows its first mark box";
+  gNoteTool = kBarTool;
+  // The last point lies in the timeline, far from the box.
+  gLastMousePoint = Point{v, int16_t(gTimelineFrame.originX + 200)};
+  ClickEditor(Point{v, box});
+  m = reinterpret_cast<uint8_t*>(HandleData(map));
+  EXPECT_EQ(kDrumNoteMute, m[kDrumMapNoteFlags + 38] & kDrumNoteMute) << "the press muted row 2";
+  EXPECT_EQ(0, m[kDrumMapNoteFlags + 42] & kDrumNoteMute);
+  EXPECT_EQ(box, gLastMousePoint.h);
+  gEditorPanes[0].viewMode = 0;
+  DisposeTrackDrumMap();
 }
 
 std::string Text(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }

@@ -16,5 +16,9 @@ struct EditorPaneHooks {
   // rows (with the row below the last that adds rows) and how many of them fit the pane; not
   // installed: no rows. Main thread.
   void (*drumListRows)(int16_t height, int16_t* rows, int16_t* fitting);
+  // The panes took their views together (a song's stored table applied): the left column
+  // takes the width those views ask for (the drum list's while one shows a drum view); not
+  // installed: the column keeps its width. Main thread.
+  void (*followPaneViews)();
 };
 extern EditorPaneHooks gEditorPaneHooks;

@@ -16,6 +16,7 @@
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_pane_hooks.h"
 #include "toolkit/windows/editor_panes.h"
 
 namespace {
@@ -156,6 +157,7 @@ bool ApplyPaneTable(const uint8_t* table, Size size, bool relayout) {
   if (!follows && gTrackSelection[0] <= kMaxTrackNumber && IsTrackSlotSelected(gTrackSelection[0]))
     SelectTrackNumber(gTrackSelection[0]);
   gEditorRedrawByte = 1;
+  if (gEditorPaneHooks.followPaneViews) gEditorPaneHooks.followPaneViews();
   if (relayout) {
     LayoutEditorPanes();
     UpdateAllPaneScrollers();

@@ -39,7 +39,8 @@ OSErr SaveWindowTable();
 // its own scroll bar; tops that do not rise within the window are spread over it. The
 // selected pane is the stored one, unless its track is not selected or its record asks for
 // another: then the first pane whose track is selected; without the track-follow flag the
-// first selected track becomes current. With relayout the panes are laid out with their scroll
+// first selected track becomes current. The left column follows the panes' views
+// (gEditorPaneHooks.followPaneViews). With relayout the panes are laid out with their scroll
 // bars and the editor redrawn. False, and nothing changes, without the editor window or for a
 // table that is damaged (a count outside 1..16, a track above 47, a view mode above 16).
 bool ApplyPaneTable(const uint8_t* table, Size size, bool relayout);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editors/lanes/lane_controllers.h"
+#include "editors/editor_hooks.h"
 #include "editors/panes/drum_list_width.h"
 #include "editors/panes/pane_headers.h"
 #include "editors/panes/pane_scrolling.h"
@@ -23,6 +24,7 @@
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_pane_hooks.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/pane_table.h"
 #include "song/instruments/instrument_table.h"
 #include "toolkit/windows/track_view_modes.h"
 #include "song/model/editor_hooks.h"
@@ -341,6 +343,30 @@ TEST_F(ViewModesTest, TheDrumColumnIsWideOnlyWhileAShownPaneIsInADrumView) {
   }
   EXPECT_EQ(13, gEditorDrumState[3]);
   gEditorPanes[0].flags = 0;
+}
+
+// A song opened with a pane in a drum view shows its drum list at the song's width from the
+// start, not at the key column's width of the song shown before.
+TEST_F(ViewModesTest, AStoredPaneTableInADrumViewWidensTheDrumColumn) {
+  InstallEditorHooks();
+  MakeTrack(kMidi);
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  ASSERT_TRUE(map);
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  gCurrentSong[kSongDrumColumnWidth] = 120;
+  std::vector<uint8_t> table(kSongPaneTableSize);
+  for (int16_t mode : {16, 0}) {
+    SetEditorViewMode(mode);
+    WriteLivePaneTable(table.data());
+    SetEditorViewMode(int16_t(mode == 0 ? 16 : 0));  // the other view while the song is away
+    UpdateDrumListWidth();
+    ASSERT_TRUE(ApplyPaneTable(table.data(), Size(table.size()), true));
+    EXPECT_EQ(mode, gEditorPanes[0].viewMode);
+    EXPECT_EQ(mode ? 120 : 28, gDrumListWidth) << "mode " << mode;
+    EXPECT_EQ(gDrumListWidth, gTimelineFrame.originX) << "mode " << mode;
+  }
+  TrackEntryView(gCurrentTrack).SetDrumData(Handle());
+  DisposeHandle(map);
 }
 
 TEST_F(ViewModesTest, ThePopUpListsFollowTheKindOfTrack) {

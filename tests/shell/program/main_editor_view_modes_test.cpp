@@ -157,4 +157,52 @@ TEST_F(MainEditorViewModes, TheLaneFieldChoosesWhatThePaneShows) {
   EXPECT_EQ(0, track.second) << "in the mode it remembers";
 }
 
+// A song saved while its pane shows the drums ('D') opens again with the drum list as wide as
+// it was: the timeline starts right of the names, not at the keyboard's width, so that the
+// names show and the notes lie under the times the ruler gives.
+TEST(MainEditorDrumColumn, ASavedDrumViewOpensWithItsDrumListAsWideAsItWas) {
+  if (access(kSongFile, R_OK) != 0) GTEST_SKIP() << kSongFile << " (planetblupi-music-midi) is missing";
+  XServer x;
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  zarin_test::TempFolder home;
+  const std::string dumpFile = home.File("state.txt"), document = home.File("Drum Song");
+  std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
+  env["ZARIN_NAV_REPLY"] = document;
+  auto viewUntil = [&](Program& program, auto pred) {
+    return ParseEditorView(DumpUntil(program, dumpFile, [&](const std::string& d) {
+      EditorView v = ParseEditorView(d);
+      return v.valid && !v.panes.empty() && pred(v);
+    }));
+  };
+  int drumOrigin = 0;
+  {
+    Program program;
+    ASSERT_TRUE(program.Start({kSongFile}, env, home.File("errors.txt")));
+    EditorView view = viewUntil(program, [](const EditorView& v) { return v.panes.front().track > 0; });
+    ASSERT_TRUE(view.valid);
+    ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+    const int mid = view.window.left + (view.window.right - view.window.left) / 2;
+    x.Drag(mid, view.window.top - 6, mid, view.window.top - 6);  // the editor to the front
+    view = WaitForDrawnView(x, program, dumpFile);
+    const int keyOrigin = view.originX;
+    x.Chord({}, "d");
+    view = viewUntil(program, [](const EditorView& v) { return v.panes.front().viewMode == 1; });
+    ASSERT_EQ(1, view.panes.front().viewMode) << "'D' shows the drums";
+    drumOrigin = view.originX;
+    ASSERT_GT(drumOrigin, keyOrigin) << "the drum list is wider than the keyboard";
+    x.Chord({"Control_L"}, "s");
+    std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) {
+      return HasLine(d, "document", "Drum Song") && HasLine(d, "modified", "0");
+    });
+    ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
+    program.Terminate();
+  }
+  Program again;
+  ASSERT_TRUE(again.Start({document}, env, home.File("errors2.txt")));
+  EditorView view = viewUntil(again, [](const EditorView& v) { return v.panes.front().viewMode == 1; });
+  ASSERT_EQ(1, view.panes.front().viewMode) << "the saved pane shows the drums";
+  EXPECT_EQ(drumOrigin, view.originX) << "the timeline starts right of the drum names";
+}
+
 }  // namespace
