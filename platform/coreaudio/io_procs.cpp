@@ -172,24 +172,25 @@ void FollowSlots(AudioDeviceRecord* device, const DeviceHold& hold) {
   else LeaveHardwareToNotice(device);
 }
 
-// A start whose caller found the lock held past its bound. Its caller goes on as if the device
-// runs (the procedure is called from the next buffer on and 'goin' follows), so the start
-// answers success only when the hardware runs: at once when it already did, else once a sync
-// of the hardware that began after the procedure was started (the wake notice's, when the
-// lock is free) has ended with it running. When the hardware could not start, or the
-// notification thread did not get to it within the device wait, the start is undone and
-// fails, as a start the hardware refuses on a free device does.
+// A start whose caller found the lock held past its bound. A caller told success goes on as if
+// the device runs (the procedure is called from the next buffer on and 'goin' follows), so the
+// start answers success only when the hardware runs: at once when it already did, else once a
+// sync of the hardware that began after the procedure was started (the wake notice's, when
+// the lock is free) has ended with it running. When that sync could not start it, the start
+// is undone and fails, as a start the hardware refuses on a free device does. When the
+// notification thread did not get to it within the device wait, the procedure stays started,
+// the notice stays queued, and the caller is told the start is still under way.
 OSStatus StartOnBusyDevice(AudioDeviceRecord* device, IOProcSlot* slot) {
   if (!device->hardwareIdle.load()) return kAudioHardwareNoError;
   const UInt64 begun = device->syncsBegun.load();
-  if (LeaveHardwareToNotice(device) &&
-      PollWithinDeviceWait([&] { return device->syncsEnded.load() > begun; }) && !device->hardwareIdle.load()) {
-    return kAudioHardwareNoError;
+  if (LeaveHardwareToNotice(device)) {
+    if (!PollWithinDeviceWait([&] { return device->syncsEnded.load() > begun; })) return kAudioDeviceStillStarting;
+    if (!device->hardwareIdle.load()) return kAudioHardwareNoError;
   }
   slot->started.store(false);
   WaitForCycleBoundary(device);
   UpdateRunningAfterStop(device);
-  std::fprintf(stderr, "Zarin: audio device %u did not start while it was busy; the start is given up\n",
+  std::fprintf(stderr, "Zarin: audio device %u could not start while it was busy; the start is given up\n",
                unsigned(device->id));
   return kAudioHardwareUnspecifiedError;
 }

@@ -414,9 +414,9 @@ bool StaysSilent(const std::atomic<int>& calls, const ProcRecord& witness) {
 
 // A start on a resting device whose lock is held past its bound (the notification thread
 // inside the server's calls) answers success only once the hardware runs: its caller then waits
-// for the procedure's first buffer and 'goin'. While the lock stays held the start fails and
-// is undone (the procedure is not called later); freed while the start waits, the start is
-// made and answers success with the hardware running.
+// for the procedure's first buffer and 'goin'. While the lock stays held the start says it is
+// still under way, and the procedure is called once the lock is free; freed while the start
+// waits, the start answers success with the hardware running.
 TEST_F(IOProcsTest, AStartOnABusyDeviceAnswersSuccessOnlyWithTheHardwareRunning) {
   ProcRecord a, b;
   AudioDeviceRecord* device = InstallBothProcs(&a, &b);
@@ -432,13 +432,12 @@ TEST_F(IOProcsTest, AStartOnABusyDeviceAnswersSuccessOnlyWithTheHardwareRunning)
   BusyAnswer stuck = CallWhileBusy(device, start);
   ASSERT_TRUE(stuck.answered) << "the start waited on the busy device without a bound";
   EXPECT_FALSE(stuck.result == 0 && idleAtAnswer.load()) << "the start answered success before the hardware ran";
-  if (stuck.result != 0) {
-    ASSERT_EQ(AudioDeviceStart(null_, ProcA), 0);
-    EXPECT_TRUE(StaysSilent(b.calls, a)) << "a start that failed was made later";
-    EXPECT_EQ(AudioDeviceStop(null_, ProcA), 0);
-    ASSERT_TRUE(WaitUntil([&] { return device->hardwareIdle.load(); }));
-  }
+  EXPECT_EQ(stuck.result, kAudioDeviceStillStarting);
+  EXPECT_TRUE(WaitUntil([&] { return b.calls.load() > 0; }, 10000)) << "the hardware did not follow the start";
+  EXPECT_TRUE(WaitUntil([this] { return Running() == 1; }));
   EXPECT_EQ(AudioDeviceStop(null_, ProcB), 0);
+  ASSERT_TRUE(WaitUntil([&] { return device->hardwareIdle.load(); }));
+  b.calls.store(0);
 
   BusyAnswer freed = CallWhileBusy(device, start, std::chrono::milliseconds(kDeviceLockWaitMillis + 500));
   ASSERT_TRUE(freed.answered);
