@@ -393,7 +393,8 @@ int16_t StartAudioDevices(AudioDeviceID device) {
   AudioDeviceID input = gCoreAudioIO.inputDevice.load();
   if (input != kAudioDeviceUnknown && gCoreAudioIO.inputProcInstalled.load()) {
     MarkSideStarting(kSideIn, input, true);
-    if (AudioDeviceStart(input, AudioInputProc) != 0) return -108;
+    OSStatus err = AudioDeviceStart(input, AudioInputProc);
+    if (err != 0 && err != kAudioDeviceStillStarting) return -108;
     // The output procedure leaves the start of the timing to the input procedure.
     gCoreAudioTiming.firstOutputHostTime.store(1);
   }
@@ -404,7 +405,8 @@ int16_t StartAudioDevices(AudioDeviceID device) {
     MarkSideStarting(kSideOut, device, false);
   }
   OSStatus err = AudioDeviceStart(device, OutputSideProc());
-  return err == 0 ? 0 : -108;
+  // A device still starting notifies 'goin' once it runs, as a started one does.
+  return err == 0 || err == kAudioDeviceStillStarting ? 0 : -108;
 }
 
 }  // namespace

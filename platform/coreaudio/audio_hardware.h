@@ -41,8 +41,11 @@ OSStatus AudioDeviceSetProperty(AudioDeviceID device, const AudioTimeStamp* inWh
 // IO procedures: up to 16 per device. Adding a procedure that is already installed answers
 // 'nope'. Start is asynchronous: the procedure runs from the next device buffer on, and the
 // device reports 'goin' = 1 (with a 'goin' notification) when the first buffer with a
-// started procedure begins. Stop takes effect at once: after a Stop from another thread
-// returns, the procedure is not running and will not be called again; a Stop from inside
+// started procedure begins. A start on a device whose lock stays held past its bound answers
+// success only with the hardware running, an error when the hardware could not start (the
+// procedure is not started), or kAudioDeviceStillStarting when the hardware follows later. Stop
+// takes effect at once: after a Stop from another thread returns, the procedure is not
+// running and will not be called again; a Stop from inside
 // the procedure's own callback is honoured when the callback returns. Removing a started
 // procedure stops it first. 'goin' drops to 0 (with a notification) when no procedure of
 // the device is started. A removal waits (at most two seconds) for a cycle running on the

@@ -94,6 +94,10 @@ struct AudioDeviceRecord {
   // on other threads take it with TakeDeviceLock.
   std::timed_mutex mutex;
   bool hardwareRunning = false;  // under mutex
+  // Counts of SyncDeviceHardware calls begun and ended (made under the mutex, read without it):
+  // a start left to the notification thread waits for a sync that began after it to end.
+  std::atomic<UInt64> syncsBegun{0};
+  std::atomic<UInt64> syncsEnded{0};
 
   IOProcSlot procs[kMaxIOProcsPerDevice];
   ContributorSlot contributors[kMaxOutputContributors];
@@ -154,6 +158,9 @@ void StopAllDeviceProcs(AudioDeviceRecord* device);
 // Waits (bounded) until the device thread is between cycles: true when it surely is, false
 // when the wait ran out or this is the device thread (which is inside its cycle).
 bool WaitForCycleBoundary(AudioDeviceRecord* device);
+// Waits (bounded, kDeviceWaitNanos) on a word that a thread makes odd while it uses something and
+// even when done: true when the use under way at the call surely ended (or none was).
+bool WaitForUseToEnd(const std::atomic<UInt64>& sequence);
 // True on the thread that is running a cycle of this device, or of any device.
 bool OnDeviceThread(const AudioDeviceRecord* device);
 bool OnAnyDeviceThread();

@@ -194,4 +194,7 @@ enum : OSStatus {
   kAudioHardwareUnsupportedOperationError = OSStatus(FourCC("unop")),
   kAudioDeviceUnsupportedFormatError = OSStatus(FourCC("!dat")),
   kAudioDevicePermissionsError = OSStatus(FourCC("!hog")),
+  // Not a failure: the procedure is started, and the device's hardware follows later (the
+  // device was busy); 'goin' is notified when the first buffer with it begins.
+  kAudioDeviceStillStarting = OSStatus(FourCC("strt")),
 };

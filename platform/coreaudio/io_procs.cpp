@@ -65,17 +65,30 @@ bool DeviceHasWork(const AudioDeviceRecord* device) {
   return false;
 }
 
-bool WaitForCycleBoundary(AudioDeviceRecord* device) {
-  if (OnDeviceThread(device)) return false;
-  UInt64 seen = device->cycleSequence.load();
-  if ((seen & 1) == 0) return true;
+namespace {
+
+// Polls done() until it holds or kDeviceWaitNanos have passed; answers done().
+template <typename Done>
+bool PollWithinDeviceWait(Done done) {
   UInt64 deadline = HostTimeNanos() + kDeviceWaitNanos;
-  while (device->cycleSequence.load() == seen) {
+  while (!done()) {
     if (HostTimeNanos() >= deadline) return false;
     timespec pause{0, 20000};
     nanosleep(&pause, nullptr);
   }
   return true;
+}
+
+}  // namespace
+
+bool WaitForUseToEnd(const std::atomic<UInt64>& sequence) {
+  UInt64 seen = sequence.load();
+  return (seen & 1) == 0 || PollWithinDeviceWait([&] { return sequence.load() != seen; });
+}
+
+bool WaitForCycleBoundary(AudioDeviceRecord* device) {
+  if (OnDeviceThread(device)) return false;
+  return WaitForUseToEnd(device->cycleSequence);
 }
 
 namespace {
@@ -96,6 +109,7 @@ void TellDeviceDone(Boolean* deviceDone, bool done) {
 // hardwareIdle is raised before the work is judged: a wake either comes before the judgement
 // (the contributors are then not quiet) or sees the raised word and posts its notice.
 void SyncDeviceHardware(AudioDeviceRecord* device) {
+  device->syncsBegun.fetch_add(1);
   device->hardwareIdle.store(true);
   bool work = DeviceHasWork(device) && device->alive.load();
   if (work && !device->hardwareRunning) {
@@ -108,6 +122,7 @@ void SyncDeviceHardware(AudioDeviceRecord* device) {
     device->hardwareRunning = false;
   }
   device->hardwareIdle.store(!device->hardwareRunning);
+  device->syncsEnded.fetch_add(1);
 }
 
 // Once its client is active, a JACK device starts and stops by the client joining or leaving
@@ -155,6 +170,29 @@ void HoldDevice(AudioDeviceRecord* device, DeviceHold* hold) {
 void FollowSlots(AudioDeviceRecord* device, const DeviceHold& hold) {
   if (hold.held) SyncDeviceHardwareSoon(device);
   else LeaveHardwareToNotice(device);
+}
+
+// A start whose caller found the lock held past its bound. A caller told success goes on as if
+// the device runs (the procedure is called from the next buffer on and 'goin' follows), so the
+// start answers success only when the hardware runs: at once when it already did, else once a
+// sync of the hardware that began after the procedure was started (the wake notice's, when
+// the lock is free) has ended with it running. When that sync could not start it, the start
+// is undone and fails, as a start the hardware refuses on a free device does. When the
+// notification thread did not get to it within the device wait, the procedure stays started,
+// the notice stays queued, and the caller is told the start is still under way.
+OSStatus StartOnBusyDevice(AudioDeviceRecord* device, IOProcSlot* slot) {
+  if (!device->hardwareIdle.load()) return kAudioHardwareNoError;
+  const UInt64 begun = device->syncsBegun.load();
+  if (LeaveHardwareToNotice(device)) {
+    if (!PollWithinDeviceWait([&] { return device->syncsEnded.load() > begun; })) return kAudioDeviceStillStarting;
+    if (!device->hardwareIdle.load()) return kAudioHardwareNoError;
+  }
+  slot->started.store(false);
+  WaitForCycleBoundary(device);
+  UpdateRunningAfterStop(device);
+  std::fprintf(stderr, "Zarin: audio device %u could not start while it was busy; the start is given up\n",
+               unsigned(device->id));
+  return kAudioHardwareUnspecifiedError;
 }
 
 }  // namespace
@@ -258,11 +296,7 @@ OSStatus AudioDeviceStart(AudioDeviceID id, AudioDeviceIOProc proc) {
   IOProcSlot* slot = FindProcSlot(device, proc);
   if (slot == nullptr) return kAudioHardwareIllegalOperationError;
   if (slot->started.exchange(true)) return kAudioHardwareNoError;
-  if (!hold.held) {
-    if (LeaveHardwareToNotice(device)) return kAudioHardwareNoError;
-    slot->started.store(false);  // nothing would start the hardware
-    return kAudioHardwareUnspecifiedError;
-  }
+  if (!hold.held) return StartOnBusyDevice(device, slot);
   if (HardwareFollowsLater(device)) {
     SyncDeviceHardwareSoon(device);  // the procedure is called once the client is in the cycle
     return kAudioHardwareNoError;

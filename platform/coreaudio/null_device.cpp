@@ -33,6 +33,10 @@ struct NullDeviceState {
   // Capture (path and totals under the device mutex; the session pointer read by the player).
   std::string capturePath;
   std::atomic<CaptureSession*> capture{nullptr};
+  // Odd while the player holds the session it read from capture (after the cycle, so the
+  // cycle's own sequence does not cover it): the session is finished only once it is even.
+  std::atomic<UInt64> captureUse{0};
+  std::atomic<UInt32> captureHoldMicros{0};  // tests only
   CaptureTotals finishedTotals;
   OSStatus lastError = 0;
 };
@@ -73,8 +77,13 @@ void PlayNullCycle(UInt64 cycleStart, UInt64 now) {
   times.output = MakeTimeStamp(sampleTime + frames, cycleStart + period);
   bool played = RunIOCycle(device, frames, times);
 
-  CaptureSession* capture = gNull.capture.load(std::memory_order_acquire);
-  if (played && capture != nullptr) PushCaptureFrames(capture, device->outputMix.data(), frames);
+  gNull.captureUse.fetch_add(1);
+  CaptureSession* capture = gNull.capture.load();
+  if (played && capture != nullptr) {
+    if (UInt32 hold = gNull.captureHoldMicros.load(std::memory_order_relaxed)) SleepUntilNanos(HostTimeNanos() + hold * 1000ull);
+    PushCaptureFrames(capture, device->outputMix.data(), frames);
+  }
+  gNull.captureUse.fetch_add(1);
   if (loopback) {
     // Next buffer's input is this buffer's output, channel for channel.
     for (UInt32 f = 0; f < frames; ++f) {
@@ -121,10 +130,18 @@ void ChooseNullDeviceRest() {
   SyncDeviceHardware(gNullDevice);
 }
 
+// The player marks its use before it reads the session, and this clears the session before it
+// looks at the mark: a player that read the old session is seen using it, and a later one
+// reads none.
 void EndCapture() {
   CaptureSession* session = gNull.capture.exchange(nullptr);
   if (session == nullptr) return;
-  WaitForCycleBoundary(gNullDevice);  // the player no longer pushes
+  if (!WaitForUseToEnd(gNull.captureUse)) {
+    // The player is held inside its push: the session is kept for it, the file left unfinished.
+    std::fprintf(stderr, "Zarin: the null audio device's thread was still writing to %s.part when the capture "
+                 "ended; the file is left unfinished\n", gNull.capturePath.c_str());
+    return;
+  }
   CaptureTotals totals = FinishCapture(session);
   gNull.finishedTotals.framesWritten += totals.framesWritten;
   gNull.finishedTotals.framesDropped += totals.framesDropped;
@@ -288,6 +305,8 @@ void GetNullDeviceCaptureStats(NullDeviceCaptureStats* stats) {
     if (now.error != 0) stats->lastError = now.error;
   }
 }
+
+void SetNullDeviceCaptureHoldForTest(UInt32 micros) { gNull.captureHoldMicros.store(micros); }
 
 OSStatus SetNullDeviceManualMode(Boolean manual) {
   if (OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;

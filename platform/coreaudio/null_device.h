@@ -33,6 +33,9 @@ struct NullDeviceCaptureStats {
   OSStatus lastError = 0;    // the last file error
 };
 void GetNullDeviceCaptureStats(NullDeviceCaptureStats* stats);
+// Tests: the device thread waits this long between taking the capture session and writing a
+// buffer to it (0, the program's value: no wait), so that a capture ended meanwhile shows.
+void SetNullDeviceCaptureHoldForTest(UInt32 micros);
 
 // Manual mode (only while the device is not running, else 'nope'): the device runs no
 // thread; RunNullDeviceCycles plays the given number of buffers at once on the calling

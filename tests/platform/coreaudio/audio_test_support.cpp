@@ -17,6 +17,7 @@ const bool kNoServerStart = [] {
 }();
 
 void ResetNullDevice(AudioDeviceID null) {
+  SetNullDeviceCaptureHoldForTest(0);
   SetNullDeviceCapturePath(nullptr);
   SetU32(null, false, kAudioDevicePropertyBufferFrameSize, 512);
   SetF64(null, kAudioDevicePropertyNominalSampleRate, 44100.0);

@@ -78,6 +78,12 @@ class IOProcsTest : public AudioTest {
     ASSERT_EQ(SetU32(null_, false, kAudioDevicePropertyBufferFrameSize, frames), 0);
   }
   UInt32 Running() { return GetU32(null_, false, kAudioDevicePropertyDeviceIsRunning); }
+  // Installs ProcA and ProcB, not started; answers the null device's record.
+  AudioDeviceRecord* InstallBothProcs(ProcRecord* a, ProcRecord* b) {
+    EXPECT_EQ(AudioDeviceAddIOProc(null_, ProcA, a), 0);
+    EXPECT_EQ(AudioDeviceAddIOProc(null_, ProcB, b), 0);
+    return FindAudioDevice(null_);
+  }
 };
 
 // Every order of calls the state machine allows, on the manual null device: each step's
@@ -346,18 +352,21 @@ TEST_F(IOProcsTest, RealTimeDeviceRestsWhileItsContributorsAreSilent) {
 
 
 // Makes call while another thread holds the device's lock, as the notification thread does
-// inside the server's calls, and lets the lock go once the call answered or its patience ran out.
+// inside the server's calls, and lets the lock go once the call answered or its patience ran
+// out, or (heldFor) after that long.
 struct BusyAnswer {
   bool answered = false;
   OSStatus result = 1;
 };
-BusyAnswer CallWhileBusy(AudioDeviceRecord* device, const std::function<OSStatus()>& call) {
+BusyAnswer CallWhileBusy(AudioDeviceRecord* device, const std::function<OSStatus()>& call,
+                         std::chrono::milliseconds heldFor = std::chrono::milliseconds(0)) {
   std::promise<void> held, done;
   std::shared_future<void> release = done.get_future().share();
   std::thread holder([&] {
     std::lock_guard<std::timed_mutex> hold(device->mutex);
     held.set_value();
-    release.wait();
+    if (heldFor.count() > 0) release.wait_for(heldFor);
+    else release.wait();
   });
   held.get_future().wait();
   std::future<OSStatus> busy = std::async(std::launch::async, call);
@@ -396,28 +405,66 @@ TEST_F(IOProcsTest, APropertyCallOnABusyDeviceGivesUpWithinItsBound) {
   }
 }
 
-// A start, a stop or a removal of a procedure or an output meanwhile is not given up: its
-// caller goes on as if it were made (it frees what the procedure uses, or starts another in
-// its place), so it takes effect at once and the hardware follows once the lock is free.
-// ProcA, left started, counts the device's cycles.
-TEST_F(IOProcsTest, ProceduresAndOutputsChangeOnABusyDeviceWithoutWaitingForIt) {
+// True when `calls` stays put while the started procedure of `witness` is called five times more.
+bool StaysSilent(const std::atomic<int>& calls, const ProcRecord& witness) {
+  const int before = calls.load();
+  const int seen = witness.calls.load();
+  return WaitUntil([&] { return witness.calls.load() >= seen + 5; }, 10000) && calls.load() == before;
+}
+
+// A start on a resting device whose lock is held past its bound (the notification thread
+// inside the server's calls) answers success only once the hardware runs: its caller then waits
+// for the procedure's first buffer and 'goin'. While the lock stays held the start says it is
+// still under way, and the procedure is called once the lock is free; freed while the start
+// waits, the start answers success with the hardware running.
+TEST_F(IOProcsTest, AStartOnABusyDeviceAnswersSuccessOnlyWithTheHardwareRunning) {
   ProcRecord a, b;
-  ASSERT_EQ(AudioDeviceAddIOProc(null_, ProcA, &a), 0);
-  ASSERT_EQ(AudioDeviceAddIOProc(null_, ProcB, &b), 0);
-  AudioDeviceRecord* device = FindAudioDevice(null_);
+  AudioDeviceRecord* device = InstallBothProcs(&a, &b);
   ASSERT_NE(device, nullptr);
-  // True when `calls` stays put while ProcA is called five times more.
-  auto staysSilent = [&](const std::atomic<int>& calls) {
-    const int before = calls.load();
-    const int witness = a.calls.load();
-    return WaitUntil([&] { return a.calls.load() >= witness + 5; }, 10000) && calls.load() == before;
+  ASSERT_TRUE(WaitUntil([&] { return device->hardwareIdle.load(); }));
+  std::atomic<bool> idleAtAnswer{false};
+  auto start = [&] {
+    OSStatus result = AudioDeviceStart(null_, ProcB);
+    idleAtAnswer.store(device->hardwareIdle.load());
+    return result;
   };
 
+  BusyAnswer stuck = CallWhileBusy(device, start);
+  ASSERT_TRUE(stuck.answered) << "the start waited on the busy device without a bound";
+  EXPECT_FALSE(stuck.result == 0 && idleAtAnswer.load()) << "the start answered success before the hardware ran";
+  EXPECT_EQ(stuck.result, kAudioDeviceStillStarting);
+  EXPECT_TRUE(WaitUntil([&] { return b.calls.load() > 0; }, 10000)) << "the hardware did not follow the start";
+  EXPECT_TRUE(WaitUntil([this] { return Running() == 1; }));
+  EXPECT_EQ(AudioDeviceStop(null_, ProcB), 0);
+  ASSERT_TRUE(WaitUntil([&] { return device->hardwareIdle.load(); }));
+  b.calls.store(0);
+
+  BusyAnswer freed = CallWhileBusy(device, start, std::chrono::milliseconds(kDeviceLockWaitMillis + 500));
+  ASSERT_TRUE(freed.answered);
+  EXPECT_EQ(freed.result, 0) << "a start on a device freed while it waited was given up";
+  EXPECT_FALSE(idleAtAnswer.load()) << "the start answered before the hardware ran";
+  EXPECT_TRUE(WaitUntil([&] { return b.calls.load() > 0; }, 10000)) << "the started procedure is not called";
+  EXPECT_EQ(AudioDeviceStop(null_, ProcB), 0);
+  EXPECT_EQ(AudioDeviceRemoveIOProc(null_, ProcA), 0);
+  EXPECT_EQ(AudioDeviceRemoveIOProc(null_, ProcB), 0);
+}
+
+// A stop or a removal of a procedure or an output meanwhile is not given up: its caller goes
+// on as if it were made (it frees what the procedure uses, or starts another in its place), so
+// it takes effect at once and the hardware follows once the lock is free. ProcA, left
+// started, counts the device's cycles.
+TEST_F(IOProcsTest, ProceduresAndOutputsChangeOnABusyDeviceWithoutWaitingForIt) {
+  ProcRecord a, b;
+  AudioDeviceRecord* device = InstallBothProcs(&a, &b);
+  ASSERT_NE(device, nullptr);
+  auto staysSilent = [&](const std::atomic<int>& calls) { return StaysSilent(calls, a); };
+
+  ASSERT_EQ(AudioDeviceStart(null_, ProcA), 0);
+  // On a running device a start needs nothing of the hardware: it is made at once.
   BusyAnswer start = CallWhileBusy(device, [this] { return AudioDeviceStart(null_, ProcB); });
   ASSERT_TRUE(start.answered);
-  ASSERT_EQ(start.result, 0) << "a start on a busy device was given up";
-  EXPECT_TRUE(WaitUntil([&] { return b.calls.load() > 0; }, 10000)) << "the resting device was never started";
-  ASSERT_EQ(AudioDeviceStart(null_, ProcA), 0);
+  ASSERT_EQ(start.result, 0) << "a start on a busy running device was given up";
+  EXPECT_TRUE(WaitUntil([&] { return b.calls.load() > 0; }, 10000)) << "the started procedure is not called";
 
   BusyAnswer stop = CallWhileBusy(device, [this] { return AudioDeviceStop(null_, ProcB); });
   ASSERT_TRUE(stop.answered);

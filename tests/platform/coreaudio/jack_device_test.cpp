@@ -19,13 +19,15 @@
 #include <vector>
 
 #include "tests/platform/coreaudio/audio_test_support.h"
+#include "tests/platform/coremidi/jack_test_support.h"
 #include "tests/test_support.h"
 
-extern char** environ;
 
 namespace {
 
 using namespace audio_test;
+using jack_test::JackdInstalled;
+using jack_test::PrivateJackServer;
 
 class JackDeviceTest : public AudioTest {
  protected:
@@ -386,60 +388,6 @@ TEST_F(JackDeviceTest, AWakeAfterAFullNoticeQueuePlays) {
   EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
 }
 
-// A jackd on its dummy backend under a name of the test's own: stopping it does not disturb
-// the shared server other tests use.
-class PrivateJackServer {
- public:
-  explicit PrivateJackServer(std::string name) : name_(std::move(name)) {}
-  ~PrivateJackServer() { Stop(); }
-  const std::string& name() const { return name_; }
-
-  // Answers true once a client can open on the server (at most ten seconds).
-  bool Start() {
-    std::vector<std::string> words{"jackd", "-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) pid_ = 0;
-    return pid_ != 0 && WaitUntil([&] { return Answers(); }, 10000);
-  }
-
-  // Holds the server still (it answers nobody) and lets it go on, as a starved machine would.
-  void Pause() { kill(pid_, SIGSTOP); }
-  void Resume() { kill(pid_, SIGCONT); }
-
-  // Ends the server as a stop from outside would; killed when it does not end in ten seconds.
-  void Stop() {
-    if (pid_ == 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, 10000)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    pid_ = 0;
-  }
-
- private:
-  bool Answers() const {
-    jack_status_t status;
-    const jack_options_t options = jack_options_t(JackNoStartServer | JackServerName);
-    jack_client_t* probe = jack_client_open("zarin-restart-probe", options, &status, name_.c_str());
-    if (probe == nullptr) return false;
-    jack_client_close(probe);
-    return true;
-  }
-  std::string name_;
-  pid_t pid_ = 0;
-};
-
-bool JackdInstalled() { return std::system("command -v jackd >/dev/null 2>&1") == 0; }
 
 // The layer is loaded afresh on the test's own server, which JACK_DEFAULT_SERVER names while
 // the case runs.

@@ -137,4 +137,38 @@ TEST_F(NullCaptureTest, EachRunWritesANewFileAndAMissingFolderIsRefused) {
   EXPECT_EQ(wav.info.samplerate, 44100);
 }
 
+// Captures begun and ended over and over while the device plays in real time, its thread made
+// to hold the session a while before each write: an end never frees the session under the
+// thread (the sanitizer build sees a use after free), and every run leaves a whole file.
+TEST_F(NullCaptureTest, CapturesEndedWhileTheDeviceWritesLeaveWholeFiles) {
+  ASSERT_EQ(SetU32(null_, false, kAudioDevicePropertyBufferFrameSize, 32), 0);
+  RampSource source;  // plays until removed
+  ASSERT_EQ(AudioDeviceAddIOProc(null_, RampProc, &source), 0);
+  ASSERT_EQ(AudioDeviceStart(null_, RampProc), 0);
+  ASSERT_TRUE(WaitUntil([&] { return source.calls.load() > 0; }));
+  // Longer than an end of the capture takes: a session freed at the end is then used after it.
+  SetNullDeviceCaptureHoldForTest(20000);
+  const std::string path = folder_.File("cycles.wav");
+  for (int run = 0; run < 100; ++run) {
+    ASSERT_EQ(SetNullDeviceCapturePath(path.c_str()), 0) << run;
+    // Ends at every point of the thread's write, now and then after a few buffers were written.
+    if (run % 10 == 0) {
+      const int seen = source.calls.load();
+      ASSERT_TRUE(WaitUntil([&] { return source.calls.load() > seen + 3; })) << run;
+    }
+    ASSERT_EQ(SetNullDeviceCapturePath(nullptr), 0) << run;
+    ASSERT_EQ(access((path + ".part").c_str(), F_OK), -1) << run;
+    if (run % 10 != 0) continue;
+    WavContents wav = ReadWav(path);
+    ASSERT_TRUE(wav.opened) << run;
+    EXPECT_EQ(wav.info.frames % 32, 0) << run;
+    EXPECT_EQ(wav.info.samplerate, 44100) << run;
+  }
+  SetNullDeviceCaptureHoldForTest(0);
+  ASSERT_EQ(AudioDeviceRemoveIOProc(null_, RampProc), 0);
+  NullDeviceCaptureStats stats;
+  GetNullDeviceCaptureStats(&stats);
+  EXPECT_EQ(stats.lastError, 0);
+}
+
 }  // namespace

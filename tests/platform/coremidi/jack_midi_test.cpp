@@ -651,4 +651,39 @@ TEST_F(JackMidi, ClosedClientsEndpointsAreRemoved) {
   EXPECT_NE(midi_test::FindSource(player_->name + " out"), 0u);  // the other client stays
 }
 
+
+// The layer on a server of the test's own, which a stop from outside ends: the server shuts
+// the layer's client down. Its endpoints go (nothing waits on the dead client, and the MIDI
+// thread goes on serving), and once the server is back a restart of the MIDI services
+// connects to it again and finds its clients.
+TEST(JackMidiServerGone, TheClientShutDownByTheServerLeavesAndARestartConnectsAgain) {
+  if (!jack_test::JackdInstalled()) GTEST_SKIP() << "jackd is not installed";
+  jack_test::PrivateJackServer server("zarin-midi-gone-" + std::to_string(getpid()));
+  ASSERT_TRUE(server.Start()) << "jackd did not come up";
+  ShutDownMidiServices();
+  zarin_test::ScopedEnv serverName{"JACK_DEFAULT_SERVER", server.name()};
+  zarin_test::ScopedEnv drivers{"ZARIN_MIDI_DRIVERS", "jack"};
+  zarin_test::ScopedEnv clientName{"ZARIN_JACK_CLIENT_NAME", "Zarin-gone-" + std::to_string(getpid())};
+  MIDIClientRef client = 0;
+  ASSERT_EQ(MIDIClientCreate(CFSTR("Tests"), nullptr, nullptr, &client), noErr);
+  auto capture = std::make_shared<CaptureClient>();
+  ASSERT_TRUE(capture->Open("midigone-", true));
+  const std::string endpoint = capture->name + " in";
+  EXPECT_TRUE(WaitUntil([&] { return midi_test::FindDestination(endpoint) != 0; }));
+
+  server.Stop();
+  capture->Close();
+  EXPECT_TRUE(WaitUntil([&] { return midi_test::FindDestination(endpoint) == 0 && !JackMidiIsOpen(); }))
+      << "the shut-down client's endpoints stayed";
+
+  ASSERT_TRUE(server.Start()) << "jackd did not come back";
+  capture = std::make_shared<CaptureClient>();
+  ASSERT_TRUE(capture->Open("midigone-", true));
+  EXPECT_EQ(MIDIRestart(), noErr);
+  EXPECT_TRUE(WaitUntil([&] { return midi_test::FindDestination(endpoint) != 0; })) << "no connection again";
+  ShutDownMidiServices();
+  capture->Close();
+  MIDIClientDispose(client);
+}
+
 }  // namespace
