@@ -31,6 +31,8 @@ const char kUnknownErrorText[] = "An unexpected error occurred.";
 
 NMRec gNotification;
 Str255 gNotificationText;
+// The message alert up now was put up over windows the program could draw.
+bool gAlertDrawsWindowsBehind = false;
 
 void AppendBytes(StringPtr buffer, const unsigned char* bytes, size_t n) {
   size_t room = 255 - buffer[0];
@@ -226,15 +228,28 @@ int32_t ShowAlertText(ConstStr255Param text) {
 int32_t ShowTextInAlert(ConstStr255Param text) {
   ParamText(text, kEmpty, kEmpty, kEmpty);
   uint16_t saved = gAppState[1] & kAppWord1DrawingSuppressed;
-  // The windows are drawn first where they wait for it: the alert draws nothing of them.
+  // The windows are drawn first where they wait for it, and again where the alert uncovers
+  // them while it is up (the program's own drawing is held meanwhile).
   if (!saved && gErrorReportHooks.drawWaitingWindows) gErrorReportHooks.drawWaitingWindows();
   if (gAppState[4] & kAppWord4SetupReport)
     gAppState[1] &= uint16_t(~kAppWord1DrawingSuppressed);
   else
     gAppState[1] |= kAppWord1DrawingSuppressed;
+  const bool servedBefore = gAlertDrawsWindowsBehind;
+  gAlertDrawsWindowsBehind = !saved;
   int16_t item = ShowMessageAlert(text);
+  gAlertDrawsWindowsBehind = servedBefore;
   gAppState[1] = uint16_t((gAppState[1] & ~kAppWord1DrawingSuppressed) | saved);
   return item;
+}
+
+bool DrawWindowsBehindAlert() {
+  if (!gAlertDrawsWindowsBehind || !gErrorReportHooks.drawWaitingWindows) return false;
+  const uint16_t suppressed = gAppState[1] & kAppWord1DrawingSuppressed;
+  gAppState[1] &= uint16_t(~kAppWord1DrawingSuppressed);
+  gErrorReportHooks.drawWaitingWindows();
+  gAppState[1] |= suppressed;
+  return true;
 }
 
 void PostNotificationText(ConstStr255Param text) {

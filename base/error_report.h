@@ -40,6 +40,11 @@ StringPtr FormatErrorText(int32_t code, StringPtr buffer, int32_t flags);
 int32_t ReportAppErrorText(int32_t code);
 int32_t ShowAlertText(ConstStr255Param text);
 int32_t ShowTextInAlert(ConstStr255Param text);
+// While a message alert put up over drawable windows is up, draws what waits to be drawn in
+// the windows behind it (windows moved or sized under it, a place it uncovered), the
+// program's drawing allowed for just that; false (nothing drawn) for any other alert or
+// dialog. Main thread only.
+bool DrawWindowsBehindAlert();
 void PostNotificationText(ConstStr255Param text);
 int32_t AlertWithNumber(int32_t n, ConstStr255Param text);
 int32_t AlertInsufficientMemory(int32_t n);

@@ -10,8 +10,8 @@ struct ErrorReportHooks {
   // thread only.
   int16_t (*showCautionAlert)(int16_t alertId);
   // Draws now what waits to be drawn in the program's windows (the place of a dialog that
-  // just closed, say), so that they are whole behind a message alert, which draws nothing of
-  // them while it is up. Main thread only. Installed by InstallEventDispatchHooks
+  // just closed, say), so that they are whole behind a message alert; and again while the
+  // alert is up, for windows moved or sized under it (DrawWindowsBehindAlert). Main thread only. Installed by InstallEventDispatchHooks
   // (application/app/app_events.cpp).
   void (*drawWaitingWindows)();
 };

@@ -296,7 +296,7 @@ bool AskExtraTicks(const PluginInfo* entry, PluginInstance* plugin, int32_t* tic
   if (err == noErr) {
     NewNibDialogEventUPP(&d);
     Str255 name;
-    PluginNameForDisplay(entry->name, name);
+    PluginShownName(entry, name);
     SetDialogText(d.window, name, kPluginText);
     InstallRackPane(d.window);
     if (!EmptyRect(&gDialogFrame)) MoveWindow(d.window, gDialogFrame.left, gDialogFrame.top, false);

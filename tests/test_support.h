@@ -2,7 +2,9 @@
 // overrides that put the standard folders somewhere harmless.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zarin_test {
@@ -58,6 +60,18 @@ std::string FixturePath(const std::string& name);
 // Whole contents of a file, or an empty string when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Polls done() every pollMillis until it holds or the seconds are up on the clock (however
+// long done() itself takes); its last answer. A waiting loop of the tests goes through here.
+template <typename Pred>
+bool WaitUntil(Pred done, double seconds, int pollMillis = 5) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pollMillis));
+  }
+}
 
 // What a shell command prints; empty when it fails.
 std::string CommandOutput(const std::string& command);

@@ -457,6 +457,8 @@ void StartUpApplication(int16_t) {
   // whose instruments leave the default output unplayed gets the default set on it.
   if (!prefsTaken && CountMatchingInstruments() == 0 && !NoOutputDeviceAvailable())
     CreateDefaultInstrumentSet(kDefaultInstrumentSet);
+  // Without a saved layout the instrument window was sized before its instruments were made.
+  if (!prefsTaken) WidenInstrumentWindowToStrips();
   // 37. ReWire opens, and the remote control's global list is read from its preferences.
   RunReWireCommand(kReWireOpen);
   StartRemoteControl();

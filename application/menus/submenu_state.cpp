@@ -57,7 +57,7 @@ void ListProcessingPlugins(MenuRef menu) {
     if (!any) AppendMenu(menu, kSeparator);
     any = true;
     Str255 name;
-    PluginNameForDisplay(entry->name, name);
+    PluginShownName(entry, name);
     AppendMenuItemTextLiteral(menu, name);
     SetMenuItemRefCon(menu, CountMenuItems(menu), URefCon(index));
   }

@@ -86,7 +86,7 @@ OSStatus HandleRangeDialog(EventHandlerCallRef callRef, EventRef event, void* da
 void ShowTitle(WindowRef window, PluginInstance* plugin, int32_t index) {
   Str255 title = {0};
   if (const PluginInfo* info = plugin ? PluginInfoAt(int32_t(plugin->tableIndex)) : nullptr) {
-    PluginNameForDisplay(info->name, title);
+    PluginShownName(info, title);
     if (title[0] > 200) title[0] = 200;
   }
   AppendPChar(title, ':');

@@ -153,7 +153,7 @@ void SetTitle(WindowRef window, const PluginInstance* instance) {
   std::string title = Text(1) + " ";
   if (info) {
     Str255 shown;
-    PluginNameForDisplay(info->name, shown);
+    PluginShownName(info, shown);
     title.append(reinterpret_cast<const char*>(shown + 1), shown[0]);
   }
   Str255 text;

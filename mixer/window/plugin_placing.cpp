@@ -83,7 +83,7 @@ void NextName(Str255 name) {
 int32_t AddPluginInstrument(const PluginInfo* entry) {
   uint8_t record[kInstrumentSize] = {};
   Str255 shown;
-  PluginNameForDisplay(entry->name, shown);
+  PluginShownName(entry, shown);
   InitInstrumentRecord(record, 0, kDeviceKindPlugin, 0, shown, 0);
   Str255 name;
   CopyPString(InstrumentView(record).Name(), name, 255);
@@ -117,7 +117,7 @@ bool AddTrackForPlugin(const PluginInfo* entry) {
   const int32_t number = FindFreeTrackNumber();
   if (number < 0 || SelectOrAddTrackForNumber() != noErr || !HasValidCurrentTrack()) return false;
   Str255 shown;
-  PluginNameForDisplay(entry->name, shown);
+  PluginShownName(entry, shown);
   SetTrackName(shown);
   ClearTrackSelectionMask();
   SelectTrackSlot(number);
@@ -202,7 +202,7 @@ void OutputInstrumentName(int32_t device, int32_t output, Str255 name) {
   const PluginInstance* plugin = GetDeviceInstance(uint32_t(device));
   const PluginInfo* entry = plugin ? PluginInfoAt(int32_t(plugin->tableIndex)) : nullptr;
   PluginDeviceView d{FindPluginDeviceById(uint32_t(device), 0)};
-  if (entry && entry->name[0]) PluginNameForDisplay(entry->name, name);
+  if (entry && entry->name[0]) PluginShownName(entry, name);
   else CopyPString(d.p ? d.Name() : reinterpret_cast<const unsigned char*>("\006Output"), name, 255);
   if (name[0] > kInstrumentNameMax - 1 - number[0]) name[0] = uint8_t(kInstrumentNameMax - 1 - number[0]);
   AppendPString(name, reinterpret_cast<const unsigned char*>("\001 "));

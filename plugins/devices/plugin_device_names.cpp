@@ -66,7 +66,7 @@ bool NextName(uint8_t* name) {
 void GetPluginInstanceName(const PluginInstance* record, uint8_t* name) {
   const PluginInfo* info = PluginInfoAt(int32_t(record->tableIndex));
   Str255 shown;
-  if (info && info->name[0]) PluginNameForDisplay(info->name, shown);
+  if (info && info->name[0]) PluginShownName(info, shown);
   CopyName(name, info && info->name[0] ? shown : record->name, kMaxDeviceName);
 }
 

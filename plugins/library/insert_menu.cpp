@@ -102,7 +102,7 @@ std::string Upper(std::string s) {
 void AddPluginItem(MenuRef menu, int32_t index, int32_t current) {
   Str255 text;
   const PluginInfo* entry = PluginInfoAt(index);
-  PluginNameForDisplay(entry->name, text);
+  PluginShownName(entry, text);
   if (entry->kind == kPluginKindAuV1Effect) AppendText(text, " V1");
   AppendText(text, "...");
   AppendLiteral(menu, text);

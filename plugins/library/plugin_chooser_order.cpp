@@ -56,9 +56,7 @@ void NameParts(int32_t index, Str255 vendor, Str255 product) {
   vendor[0] = product[0] = 0;
   PluginInfo* entry = PluginInfoAt(index);
   if (!entry) return;
-  SplitPluginName(entry, vendor, product);
-  PluginNameForDisplay(vendor, vendor);  // searched and sorted as shown
-  PluginNameForDisplay(product, product);
+  PluginShownParts(entry, vendor, product);  // searched and sorted as shown
 }
 
 int32_t CompareTexts(ConstStr255Param a, ConstStr255Param b) {
@@ -213,14 +211,8 @@ void GetChooserCellText(int32_t index, int32_t column, Str255 text) {
   Str255 other;
   char buffer[64];
   switch (column) {
-    case kChooserColumnVendor:
-      SplitPluginName(entry, text, other);
-      PluginNameForDisplay(text, text);
-      break;
-    case kChooserColumnProduct:
-      SplitPluginName(entry, other, text);
-      PluginNameForDisplay(text, text);
-      break;
+    case kChooserColumnVendor: PluginShownParts(entry, text, other); break;
+    case kChooserColumnProduct: PluginShownParts(entry, other, text); break;
     case kChooserColumnKind: GetIndString(text, kKindList, ShownKindItem(entry)); break;
     case kChooserColumnCategory: GetCategoryName(entry->category, text); break;
     case kChooserColumnVersion:

@@ -135,6 +135,7 @@ void ApplyProbeResult(PluginInfo* entry, const PluginProbeResult& result) {
   }
   if (entry->category == 0) entry->category = CategoryOfVst(result.category);
   ApplyPluginVendor(entry, result.vendor);
+  SetPluginOwnName(entry, result.name);
 }
 
 void ExamineNewPlugins(int32_t firstIndex) {

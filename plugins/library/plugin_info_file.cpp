@@ -51,6 +51,11 @@ uint16_t CodePathLength(const uint8_t* record) {
   return n < kPluginCodePathBytes ? n : uint16_t(kPluginCodePathBytes - 1);
 }
 
+uint8_t OwnNameLength(const uint8_t* record) {
+  uint8_t n = record[kCacheOwnName];
+  return n < kPluginOwnNameBytes ? n : uint8_t(kPluginOwnNameBytes - 1);
+}
+
 // The records of format 2: false when a length does not fit (the file is damaged).
 bool DecodeRecords(const uint8_t* bytes, uint32_t n, Handle* block) {
   std::vector<uint8_t> records;
@@ -62,13 +67,19 @@ bool DecodeRecords(const uint8_t* bytes, uint32_t n, Handle* block) {
     if (length < kCacheIdentity || length > n - at) return false;
     const uint8_t* from = bytes + at;
     uint32_t identity = ReadU16BE(from + kCacheIdentityLength), code = ReadU16BE(from + kCacheCodePathLength);
-    if (identity >= uint32_t(kPluginIdentityBytes) || code >= uint32_t(kPluginCodePathBytes) ||
-        length != uint32_t(kCacheIdentity) + identity + code)
+    if (identity >= uint32_t(kPluginIdentityBytes) || code >= uint32_t(kPluginCodePathBytes)) return false;
+    const uint32_t paths = uint32_t(kCacheIdentity) + identity + code;
+    // After the code path: nothing (an earlier version's record), or the own name's length
+    // byte and as many bytes.
+    const uint32_t ownName = length > paths ? from[paths] : 0;
+    if (length < paths || ownName >= uint32_t(kPluginOwnNameBytes) ||
+        length != paths + (length > paths ? 1 + ownName : 0))
       return false;
     size_t start = records.size();
     records.resize(start + kPluginRecordSize, 0);
     std::memcpy(records.data() + start, from, size_t(kCacheIdentity) + identity);
     std::memcpy(records.data() + start + kCacheCodePath, from + kCacheIdentity + identity, code);
+    if (ownName > 0) std::memcpy(records.data() + start + kCacheOwnName, from + paths, 1 + ownName);
     at += length;
   }
   if (records.empty()) return true;
@@ -195,12 +206,17 @@ std::string CacheFileBytes(Handle cache) {
     std::memcpy(fixed, record, kCacheIdentity);
     WriteU16BE(fixed + kCacheIdentityLength, identity);
     WriteU16BE(fixed + kCacheCodePathLength, code);
+    uint8_t ownName = OwnNameLength(record);
     uint8_t length[2];
-    WriteU16BE(length, uint16_t(kCacheIdentity + identity + code));
+    WriteU16BE(length, uint16_t(kCacheIdentity + identity + code + (ownName > 0 ? 1 + ownName : 0)));
     records.append(reinterpret_cast<const char*>(length), 2);
     records.append(reinterpret_cast<const char*>(fixed), kCacheIdentity);
     records.append(reinterpret_cast<const char*>(record + kCacheIdentity), identity);
     records.append(reinterpret_cast<const char*>(record + kCacheCodePath), code);
+    if (ownName > 0) {
+      records.push_back(char(ownName));
+      records.append(reinterpret_cast<const char*>(record + kCacheOwnName + 1), ownName);
+    }
   }
   uint8_t header[kInfoHeaderBytes];
   WriteU32BE(header, kInfoFileFormat);
@@ -268,6 +284,7 @@ void StoreExamination(PluginCacheRecord* record, const PluginInfo* entry) {
   record->bytes[kCacheMessageLength] = uint8_t(message);
   std::memset(record->bytes + kCacheMessage, 0, kPluginMessageBytes);
   std::memcpy(record->bytes + kCacheMessage, entry->message, message);
+  std::memcpy(record->bytes + kCacheOwnName, entry->ownName, kPluginOwnNameBytes);
 }
 
 // The entry's values into its record (appended when there is none). False when memory is

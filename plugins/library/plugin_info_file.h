@@ -6,8 +6,10 @@
 // "RuvokTechHostPluginInfo" in the Preferences folder, creator 'V|ov', type 'CATS'. Its data
 // fork, big-endian: u32 format 2, u32 byte count N (at most the bytes that follow), then
 // records, each a u16 length L and L bytes: the fixed part of PluginCacheRecord below
-// (kCacheIdentity bytes), its identity and its code path (their lengths in the fixed part, L
-// their sum). Each record is keyed by its plug-in's whole identity (a VST's path, a
+// (kCacheIdentity bytes), its identity and its code path (their lengths in the fixed part),
+// then, when the plug-in named itself, that name as a Pascal string of at most 63 bytes; L is
+// their sum (a record of an earlier version ends at its code path: its plug-in is shown by its
+// key until it is examined again). Each record is keyed by its plug-in's whole identity (a VST's path, a
 // component's URI), so no two plug-ins share one; a record without an identity (from an
 // earlier version) is taken over by the first plug-in of its name.
 //
@@ -67,7 +69,8 @@ enum : int32_t {
   kCacheMessage = 220,        // 160 bytes, the reason in words
   kCacheIdentity = 380,       // the identity, then the code path (in memory: at kCacheCodePath)
   kCacheCodePath = kCacheIdentity + kPluginIdentityBytes,
-  kPluginRecordSize = kCacheCodePath + kPluginCodePathBytes,
+  kCacheOwnName = kCacheCodePath + kPluginCodePathBytes,  // in memory: Str63, the plug-in's own name
+  kPluginRecordSize = kCacheOwnName + kPluginOwnNameBytes,
 };
 
 // kCacheExamined of an answer given after the plug-in processed (or failed to).

@@ -1,5 +1,6 @@
 #include "plugins/library/plugin_name_split.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,29 @@ void TextToPascal(const std::string& text, Str255 out, size_t max) {
 
 void PluginNameForDisplay(ConstStr255Param name, Str255 out) {
   TextToPascal(UTF8ToMacRomanForDisplay(std::string(reinterpret_cast<const char*>(name + 1), name[0])), out, 255);
+}
+
+void PluginShownName(const PluginInfo* entry, Str255 out) {
+  PluginNameForDisplay(entry->ownName[0] > 0 ? entry->ownName : entry->name, out);
+}
+
+void PluginShownParts(PluginInfo* entry, Str255 vendor, Str255 product) {
+  SplitPluginName(entry, vendor, product);
+  if (entry->ownName[0] > 0) std::memcpy(product, entry->ownName, size_t(entry->ownName[0]) + 1);
+  PluginNameForDisplay(vendor, vendor);
+  PluginNameForDisplay(product, product);
+}
+
+void SetPluginOwnName(PluginInfo* entry, const char* text) {
+  std::string name(text, strnlen(text, 255));
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+  name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+  size_t n = std::min<size_t>(name.size(), kPluginOwnNameBytes - 1);
+  while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  entry->ownName[0] = uint8_t(n);
+  std::memcpy(entry->ownName + 1, name.data(), n);
 }
 
 void SplitPluginName(PluginInfo* entry, Str255 vendor, Str255 product) {

@@ -13,6 +13,16 @@ void SplitPluginName(PluginInfo* entry, Str255 vendor, Str255 product);
 // A plug-in's name, or a part of it, as shown: the table keeps names as the host gives them
 // (UTF-8; the information file's key is made from them), the program shows Mac Roman.
 void PluginNameForDisplay(ConstStr255Param name, Str255 out);
+// A plug-in's name as the user sees it (the name it gives itself when known, else its
+// table name), shown as PluginNameForDisplay shows a name.
+void PluginShownName(const PluginInfo* entry, Str255 out);
+// The product part as shown: the plug-in's own name when known, else the product part of
+// SplitPluginName; vendor gets the vendor part.
+void PluginShownParts(PluginInfo* entry, Str255 vendor, Str255 product);
+// Keeps the name a plug-in gave itself (text, NUL-ended): control characters become spaces,
+// the ends lose their spaces, and it is cut to what fits at a character's start. An empty
+// text leaves none.
+void SetPluginOwnName(PluginInfo* entry, const char* text);
 // Whether the Pascal string text contains word, ignoring case.
 bool ContainsIgnoringCase(ConstStr255Param text, const char* word);
 // text as a Pascal string of at most max characters.

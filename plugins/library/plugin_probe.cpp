@@ -174,6 +174,7 @@ void ExamineVstPluginHere(const char* path, PluginProbeResult* result, const Pro
   result->vstVersion = static_cast<int32_t>(effect->dispatcher(effect, kEffGetVstVersion, 0, 0, nullptr, 0.0f));
   char text[256] = {};
   effect->dispatcher(effect, kEffGetEffectName, 0, 0, text, 0.0f);
+  if (text[0] == '\0') effect->dispatcher(effect, kEffGetProductString, 0, 0, text, 0.0f);
   CopyText(result->name, sizeof result->name, text);
   std::memset(text, 0, sizeof text);
   effect->dispatcher(effect, kEffGetVendorString, 0, 0, text, 0.0f);

@@ -37,7 +37,7 @@ struct PluginProbeResult {
   int32_t category = 0;       // the effect's own category
   int32_t vstVersion = 0;
   bool hasVstMain = false;    // the code exports "VSTPluginMain"
-  char name[64] = {};         // effect name, vendor string
+  char name[64] = {};         // effect name (its product string when that is empty), vendor string
   char vendor[64] = {};
   char message[160] = {};     // why it failed
 };

@@ -53,6 +53,7 @@ enum : uint32_t {
 
 constexpr int32_t kPluginNameBytes = 58;  // length byte + up to 57 characters
 constexpr int32_t kPluginNameMax = 57;
+constexpr int32_t kPluginOwnNameBytes = 64;  // length byte + up to 63 characters
 constexpr int32_t kPluginMessageBytes = 160;
 constexpr int32_t kPluginIdentityBytes = 1024;
 constexpr int32_t kPluginCodePathBytes = 512;
@@ -67,7 +68,10 @@ struct PluginInfo {
   uint32_t mainEntry = 0;        // module id of the loaded code (platform/vst), 0 when none
   uint32_t uniqueId = 0;
   Handle code;
-  uint8_t name[kPluginNameBytes] = {};
+  uint8_t name[kPluginNameBytes] = {};  // the key of the plug-in's information (from its file's name)
+  // The name the plug-in gives itself (a VST's effect or product name, UTF-8), shown instead
+  // of name when it is known; empty until an examination says it.
+  uint8_t ownName[kPluginOwnNameBytes] = {};
   double firstSeen = 0.0;        // seconds since 2001, 0 until set
   uint32_t componentType = 0;
   uint32_t componentSubType = 0;

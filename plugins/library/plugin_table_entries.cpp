@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/files/aliases.h"
 #include "platform/files/file_locations.h"
 #include "platform/memory/memory.h"
 #include "platform/resources/resources.h"
 #include "plugins/library/plugin_info_file.h"
+#include "plugins/library/plugin_name_split.h"
 #include "base/preferences_file.h"
 
 namespace {
@@ -68,7 +70,12 @@ void MergeExamination(PluginInfo* entry, const PluginCacheRecord& record) {
   if (entry->examined || !CacheRecordExaminedSameCode(record, entry)) return;
   entry->examined = 1;
   int16_t failure = int16_t(CacheRecordU16(record, kCacheFailure));
-  if (failure == noErr) return;
+  if (failure == noErr) {
+    const uint8_t* own = record.bytes + kCacheOwnName;
+    std::string text(reinterpret_cast<const char*>(own + 1), std::min<size_t>(own[0], kPluginOwnNameBytes - 1));
+    SetPluginOwnName(entry, text.c_str());
+    return;
+  }
   entry->failure = failure;
   size_t n = std::min<size_t>(record.bytes[kCacheMessageLength], sizeof entry->message - 1);
   std::memcpy(entry->message, record.bytes + kCacheMessage, n);

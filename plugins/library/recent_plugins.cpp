@@ -81,7 +81,7 @@ void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check) {
     const PluginInfo* entry = PluginInfoAt(int32_t(gRecentPlugins[i].index));
     if (entry == nullptr) continue;
     Str255 name;
-    PluginNameForDisplay(entry->name, name);
+    PluginShownName(entry, name);
     AppendMenuItemTextLiteral(menu, name);
     MenuItemIndex item = MenuItemIndex(CountMenuItems(menu));
     SetMenuItemRefCon(menu, item, gRecentPlugins[i].index);

@@ -1,6 +1,7 @@
 // File > Open of a damaged song: the open dialog goes, the error alert comes, and while the
 // alert is up the windows the dialog covered are drawn again (the alert's loop serves their
-// updates), not left blank until the alert is answered.
+// updates), not left blank until the alert is answered; so are the windows the program moves
+// and sizes onto a smaller screen while the alert is up.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -68,32 +69,39 @@ size_t SameInside(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
 
 size_t Area(const Box& box) { return size_t(box.right - box.left + 1) * size_t(box.bottom - box.top + 1); }
 
+// The program started with a MIDI file, a damaged copy of the song it saved (cut in the middle
+// of its tracks' events) named in File > Open: the screen before the dialog and the dialog's
+// place in *before and *dialogBox; false (the reason in *why) when the dialog did not come.
+bool OpenDamagedCopy(UserSession& session, std::vector<uint32_t>* before, Box* dialogBox, std::string* why) {
+  if (!session.StartProgram({kSong}) || !session.WaitUntilWindowsShown()) return *why = "no program", false;
+  const std::string whole = session.SaveAs("whole");
+  std::string bytes;
+  if (whole.empty() || !WaitUntil([&] { return (bytes = ReadAll(whole)).size() > 4000; }))
+    return *why = "the song was not saved", false;
+  const std::string damaged = session.home().File("damaged.msd");
+  std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 4);
+  if (!session.WaitUntilSettled()) return *why = "the program did not settle", false;
+  *before = session.Screen();
+  session.Key("o", {"Control_L"});
+  if (!session.WaitUntilDialogUp(*before)) return *why = "no open dialog", false;
+  const std::vector<uint32_t> dialog = session.Screen();
+  *dialogBox = ChangedPlace(*before, dialog, session.x().windowWidth());
+  if (dialogBox->left > dialogBox->right) return *why = "the dialog was not found", false;
+  session.Type(damaged);
+  session.Key("Return");
+  if (!session.WaitUntilDialogUp(dialog)) return *why = "the dialog did not go", false;
+  return true;
+}
+
 TEST(OpenDamagedSong, TheWindowsBehindTheDialogAreDrawnWhileTheAlertIsUp) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
-  ASSERT_TRUE(session.StartProgram({kSong}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  // A song of the program's own, cut in the middle of its tracks' events.
-  const std::string whole = session.SaveAs("whole");
-  ASSERT_FALSE(whole.empty()) << session.Errors();
-  std::string bytes;
-  ASSERT_TRUE(WaitUntil([&] { return (bytes = ReadAll(whole)).size() > 4000; })) << bytes.size();
-  const std::string damaged = session.home().File("damaged.msd");
-  std::ofstream(damaged, std::ios::binary) << bytes.substr(0, bytes.size() * 3 / 4);
-
-  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> before;
+  Box dialogBox;
+  ASSERT_TRUE(OpenDamagedCopy(session, &before, &dialogBox, &why)) << why << "\n" << session.Errors();
   const int width = session.x().windowWidth();
-  const std::vector<uint32_t> before = session.Screen();
-  session.Key("o", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no open dialog\n" << session.Errors();
-  const std::vector<uint32_t> dialog = session.Screen();
-  const Box dialogBox = ChangedPlace(before, dialog, width);
-  ASSERT_LE(dialogBox.left, dialogBox.right);
-  session.Type(damaged);
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilDialogUp(dialog)) << "the dialog did not go\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::vector<uint32_t> alert = session.Screen();
 
@@ -114,6 +122,39 @@ TEST(OpenDamagedSong, TheWindowsBehindTheDialogAreDrawnWhileTheAlertIsUp) {
                                         << dialogBox.bottom << ") were drawn while the alert (" << alertBox.left << ","
                                         << alertBox.top << ")-(" << alertBox.right << "," << alertBox.bottom
                                         << ") was up\n" << session.Errors();
+  session.Key("q", {"Control_L"});
+}
+
+// The program's window made smaller while the alert is up: the windows are moved onto the
+// smaller screen and drawn there at once, the alert over them, not left blank until it is
+// answered.
+TEST(OpenDamagedSong, TheWindowsBehindTheAlertAreDrawnWhenTheScreenChangesUnderIt) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  std::vector<uint32_t> before;
+  Box dialogBox;
+  ASSERT_TRUE(OpenDamagedCopy(session, &before, &dialogBox, &why)) << why << "\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int width = session.x().windowWidth() - 200, height = session.x().windowHeight() - 100;
+  session.x().ResizeProgramWindow(width, height);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> alert = session.x().Grab(0, 0, width, height);
+
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> after = session.x().Grab(0, 0, width, height);
+  const Box alertBox = ChangedPlace(after, alert, width);
+  ASSERT_LE(alertBox.left, alertBox.right) << "no alert was up";
+  const Box screen{0, 0, width - 1, height - 1};
+  const size_t drawn = SameInside(alert, after, width, screen) - SameInside(alert, after, width, alertBox);
+  const size_t around = Area(screen) - Area(alertBox);
+  // Left undrawn, the windows are blank but for their frames; drawn, they differ from the
+  // screen after the answer only where a window shows itself active again.
+  EXPECT_GT(drawn * 10, around * 9) << drawn << " of " << around << " pixels around the alert (" << alertBox.left
+                                      << "," << alertBox.top << ")-(" << alertBox.right << "," << alertBox.bottom
+                                      << ") showed the windows while it was up\n" << session.Errors();
   session.Key("q", {"Control_L"});
 }
 

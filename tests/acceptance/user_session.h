@@ -40,16 +40,10 @@ constexpr int kChooserFirstRow = 56, kChooserRowHeight = 16;
 // How long one step of the program may take on a loaded machine before a test gives up.
 constexpr double kStepWait = program_test::kProgramWait;
 
-// Polls pred every 50 ms until it holds or the time (on the clock, however long pred takes)
-// is up; its last answer.
+// The shared wait (a poll every 50 ms), bounded by one step unless told otherwise.
 template <typename Pred>
 bool WaitUntil(Pred pred, double seconds = kStepWait) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    usleep(50000);
-  }
+  return zarin_test::WaitUntil(pred, seconds, 50);
 }
 
 // How many pixels of two pictures of one place differ (all of them when their sizes differ).

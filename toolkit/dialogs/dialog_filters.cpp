@@ -6,6 +6,7 @@
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "base/app_state.h"
+#include "base/error_report.h"
 #include "base/event_records.h"
 #include "base/idle_flag.h"
 #include "toolkit/dialogs/dialog_arrows.h"
@@ -81,6 +82,7 @@ void UpdateOtherWindow(EventRecord* e) {
     return;
   }
   if (!(gAppState[1] & kAppWord1DrawingSuppressed)) DispatchToProgram(e);
+  else DrawWindowsBehindAlert();  // behind a message alert, which holds the program's drawing
 }
 
 // A click in this dialog's title bar drags it within the screens.

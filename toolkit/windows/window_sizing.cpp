@@ -26,7 +26,6 @@ int16_t gSongListWidth = 400;
 int16_t gEventListWidth = 460;
 int16_t gInstrumentStripWidth = 35;
 int16_t gInstrumentStripHeight = 259;
-int16_t gInstrumentsInUse = 0;
 int16_t gInfoPanelFullWidth = 400;
 int16_t gLayoutPaneCount = 1;
 int16_t gTrackButtonHeight = 16;
@@ -57,7 +56,7 @@ Rect InstrumentLimits() {
   int32_t height = gInstrumentStripHeight + 63;
   int32_t count = gInstrumentCount;
   int32_t minW = std::max<int32_t>(count + 3, 5) * gInstrumentStripWidth + 54;
-  int32_t maxW = (count + gInstrumentsInUse + 3) * gInstrumentStripWidth + 54;
+  int32_t maxW = (count + gAuxBusCount + 3) * gInstrumentStripWidth + 54;  // every strip shown
   return Limits(height, minW, height, std::max(minW, maxW));
 }
 
@@ -179,6 +178,20 @@ void SizeInstrumentWindowToContent() {
   Rect limits;
   GetWindowSizeLimits(w, &limits);
   SetAppWindowSize(w, std::min(PortWidth(window), limits.right), int16_t(gInstrumentStripHeight + 63));
+  InvalAppWindowPort(w);
+}
+
+void WidenInstrumentWindowToStrips() {
+  LayoutInstrumentStrip();
+  AppWindow* w = GetWindowForKind(kInstrumentWindowKindId);
+  WindowRef window = GetAppWindowRef(w);
+  if (!window) return;
+  Rect limits;
+  GetWindowSizeLimits(w, &limits);
+  const int16_t width = std::min<int16_t>(limits.right, GetScreenWidth());
+  if (width <= PortWidth(window)) return;
+  SetAppWindowSize(w, width, int16_t(gInstrumentStripHeight + 63));
+  KeepAppWindowOnDesktop(w);
   InvalAppWindowPort(w);
 }
 

@@ -16,7 +16,6 @@ extern int16_t gSongListWidth;
 extern int16_t gEventListWidth;
 extern int16_t gInstrumentStripWidth;
 extern int16_t gInstrumentStripHeight;
-extern int16_t gInstrumentsInUse;
 extern int16_t gInfoPanelFullWidth;
 extern int16_t gLayoutPaneCount;      // panes of the main editor
 extern int16_t gTrackButtonHeight;
@@ -54,6 +53,9 @@ void KeepAppWindowOnDesktop(AppWindow* w);
 void SetAppWindowHeight(AppWindow* w, int16_t height);
 void SizeWindowNoUpdate(WindowRef window, int16_t width, int16_t height);
 void SizeInstrumentWindowToContent();
+// Widens the instrument window until every strip shows (at most the screen's width, kept on
+// the desktop); a window wide enough is left as it is. For a start without a saved layout.
+void WidenInstrumentWindowToStrips();
 
 void InvalScrollBarStrips(AppWindow* w);
 void LayoutScrollBars(AppWindow* w);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/coreaudio/core_audio.h"
+#include "tests/test_support.h"
 
 namespace audio_test {
 
@@ -36,10 +37,10 @@ UInt32 CountChannels(AudioDeviceID device, Boolean isInput);
 // True when a JACK server answers (never starts one).
 bool JackServerRunning();
 
-// Polls until pred() holds, at most timeoutMillis; answers pred().
+// The shared wait (a poll every millisecond), at most timeoutMillis.
 template <typename Pred>
-bool WaitUntil(Pred pred, int timeoutMillis = 3000);
+bool WaitUntil(Pred pred, int timeoutMillis = 3000) {
+  return zarin_test::WaitUntil(pred, timeoutMillis / 1000.0, 1);
+}
 
 }  // namespace audio_test
-
-#include "tests/platform/coreaudio/audio_test_wait.h"

@@ -29,7 +29,7 @@ constexpr double kLoadWait = 60.0;  // seconds a loaded machine may take to read
 
 template <typename Pred>
 bool WaitUntil(Pred pred) {
-  return midi_test::WaitUntil(pred, kLoadWait);
+  return zarin_test::WaitUntil(pred, kLoadWait);
 }
 
 // Bytes a thread has read through system calls (its rchar).

@@ -145,14 +145,10 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
   static int64_t ClockOffset() { return jack_test::HostMinusJackNanos(); }
 };
 
+// The shared wait for three seconds, delivering the MIDI layer's notifications meanwhile.
 template <typename Predicate>
 bool WaitUntil(Predicate done) {
-  for (int i = 0; i < 300; ++i) {
-    if (done()) return true;
-    MIDIDeliverPendingNotifications();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
+  return zarin_test::WaitUntil([&] { return done() || (MIDIDeliverPendingNotifications(), false); }, 3.0, 10);
 }
 
 // Waits until the client has run cycles spanning this many milliseconds of the server's

@@ -14,22 +14,14 @@
 
 #include "platform/coremidi/builtin_synth.h"
 #include "platform/coremidi/core_midi.h"
+#include "tests/test_support.h"
 
 namespace midi_test {
 
 // Set before main so that no JACK client of the tests starts a server.
 inline const bool kNoJackAutostart = (setenv("JACK_NO_START_SERVER", "1", 1), true);
 
-// Polls pred every 5 ms until it holds or the seconds are up; its last answer.
-template <typename Pred>
-bool WaitUntil(Pred pred, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using zarin_test::WaitUntil;
 
 struct ReceivedPacket {
   MIDITimeStamp stamp = 0;

@@ -357,7 +357,7 @@ TEST_F(PluginNameShownTest, NamesAreShownInMacRomanAndWithThePluginsOwnMaker) {
   ASSERT_GE(kars, 0) << "the file's name stays the name's end";
   const PluginInfo* entry = PluginInfoAt(kars);
   EXPECT_EQ("falkTX", Cell(kars, kChooserColumnVendor)) << EntryName(entry);
-  EXPECT_EQ("Kars-vst", Cell(kars, kChooserColumnProduct));
+  EXPECT_EQ("Kars", Cell(kars, kChooserColumnProduct)) << "the name the plug-in gives, not its file's";
 
   // The information file's records are found by the names without their makers, as before.
   std::vector<std::string> keys;

@@ -19,6 +19,7 @@
 #include "plugins/library/plugin_bundles.h"
 #include "plugins/library/plugin_discovery.h"
 #include "plugins/library/plugin_examination.h"
+#include "plugins/library/plugin_info_file.h"
 #include "plugins/library/plugin_list_state.h"
 #include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_probe.h"
@@ -36,6 +37,7 @@ constexpr int32_t kExaminationWait = 420000;
 
 struct RealPlugin {
   const char* name;
+  const char* shown;  // the name the plug-in gives itself
   const char* maker;
   const char* id;
   uint16_t inputs;
@@ -45,18 +47,23 @@ struct RealPlugin {
 };
 
 // What the installed plug-ins say about themselves. A file's name split only at its '-'
-// ("Kars-vst") takes the maker the plug-in names instead, in front of the file's name.
+// ("Kars-vst") takes the maker the plug-in names instead, in front of the file's name. The
+// table keeps the file's name (the key of the plug-in's information); the user sees the name
+// the plug-in gives.
 const RealPlugin kRealPlugins[] = {
-    {"falkTX-Kars-vst", "falkTX", "DKrs", 0, 1, true, false},
-    {"Sean Bolton, falkTX-Nekobi-vst", "Sean Bolton, falkTX", "DNek", 0, 1, true, false},
-    {"DISTRHO-MaBitcrush-vst", "DISTRHO", "DMbc", 1, 2, false, false},
-    {"DISTRHO-3BandSplitter-vst", "DISTRHO", "D3ES", 2, 6, false, false},
-    {"DISTRHO-ProM", "DISTRHO", "DPrM", 2, 2, false, false},
-    {"lsp-plugins-comp-delay-mono", "lsp-plugins", nullptr, 1, 1, false, true},
-    {"lsp-plugins-crossover-lr", "lsp-plugins", nullptr, 2, 18, false, true},
+    {"falkTX-Kars-vst", "Kars", "falkTX", "DKrs", 0, 1, true, false},
+    {"Sean Bolton, falkTX-Nekobi-vst", "Nekobi", "Sean Bolton, falkTX", "DNek", 0, 1, true, false},
+    {"DISTRHO-MaBitcrush-vst", "MaBitcrush", "DISTRHO", "DMbc", 1, 2, false, false},
+    {"DISTRHO-3BandSplitter-vst", "3 Band Splitter", "DISTRHO", "D3ES", 2, 6, false, false},
+    {"DISTRHO-ProM", "ProM", "DISTRHO", "DPrM", 2, 2, false, false},
+    {"lsp-plugins-comp-delay-mono", "Delay Compensator Mono", "lsp-plugins", nullptr, 1, 1, false, true},
+    {"lsp-plugins-crossover-lr", "Crossover LeftRight x8", "lsp-plugins", nullptr, 2, 18, false, true},
 };
 
-void ExpectRealPlugins(const char* when) {
+std::string Text(const uint8_t* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
+
+// ownNames: the plug-ins' own names are known (else they are shown by their table names).
+void ExpectRealPlugins(const char* when, bool ownNames = true) {
   for (const RealPlugin& real : kRealPlugins) {
     SCOPED_TRACE(std::string(when) + ": " + real.name);
     int32_t index = PluginLibraryTest::FindEntry(real.name);
@@ -66,6 +73,14 @@ void ExpectRealPlugins(const char* when) {
     Str255 product;
     SplitPluginName(entry, maker, product);
     EXPECT_EQ(real.maker, std::string(reinterpret_cast<char*>(maker + 1), maker[0]));
+    EXPECT_EQ(real.name, PluginLibraryTest::EntryName(entry));
+    const std::string shown = ownNames ? real.shown : real.name;
+    Str255 text;
+    PluginShownName(entry, text);
+    EXPECT_EQ(shown, Text(text));
+    PluginShownParts(entry, maker, text);  // the chooser's columns
+    EXPECT_EQ(real.maker, Text(maker));
+    EXPECT_EQ(ownNames ? real.shown : PluginLibraryTest::EntryName(entry).substr(std::strlen(real.maker) + 1), Text(text));
     if (real.id != nullptr) {
       EXPECT_EQ(ReadU32BE(real.id), entry->uniqueId);
     }
@@ -99,8 +114,29 @@ void LinkRealPlugins(const std::string& folder) {
       ASSERT_EQ(0, symlink(item.path().c_str(), (lsp + "/" + item.path().filename().string()).c_str()));
 }
 
+// The information file as an earlier version wrote it: its records end at their code paths.
+std::string WithoutOwnNames(const std::string& file) {
+  std::string records;
+  for (size_t at = 8; at + 2 + kCacheIdentity <= file.size();) {
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(file.data()) + at;
+    const uint16_t length = ReadU16BE(r);
+    const uint16_t paths = uint16_t(kCacheIdentity + ReadU16BE(r + 2 + kCacheIdentityLength) +
+                                    ReadU16BE(r + 2 + kCacheCodePathLength));
+    uint8_t word[2];
+    WriteU16BE(word, paths);
+    records.append(reinterpret_cast<const char*>(word), 2);
+    records.append(file, at + 2, paths);
+    at += 2 + length;
+  }
+  uint8_t header[8];
+  WriteU32BE(header, 2);
+  WriteU32BE(header + 4, uint32_t(records.size()));
+  return std::string(reinterpret_cast<const char*>(header), 8) + records;
+}
+
 // The installed plug-ins are examined once; a second run knows them from the information
-// file alone and examines nothing.
+// file alone and examines nothing. The file of an earlier version, without the plug-ins' own
+// names, is read as it is: they are shown by their table names.
 TEST_F(PluginDiscoveryTest, TheInstalledPluginsAreListedAndRememberedWithoutASecondExamination) {
   ASSERT_EQ(0, system(("mkdir -p '" + home_.File(".vst") + "'").c_str()));
   ASSERT_NO_FATAL_FAILURE(LinkRealPlugins(plugins_.path()));
@@ -131,6 +167,17 @@ TEST_F(PluginDiscoveryTest, TheInstalledPluginsAreListedAndRememberedWithoutASec
   ASSERT_EQ(noErr, ScanAllPlugins(false));
   EXPECT_EQ(count, CountPlugins());
   EXPECT_EQ(1, gPluginMenusStale);
+
+  const std::string earlier = WithoutOwnNames(zarin_test::ReadWholeFile(InfoFilePath()));
+  ASSERT_LT(earlier.size(), zarin_test::ReadWholeFile(InfoFilePath()).size()) << "no own name was kept";
+  ASSERT_TRUE(zarin_test::WriteWholeFile(InfoFilePath(), earlier));
+  ResetPluginTable();
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  EXPECT_FALSE(std::filesystem::exists(InfoFilePath() + ".damaged"));
+  for (int32_t i = 0; i < CountPlugins(); ++i)
+    EXPECT_NE(kPluginBeingExaminedErr, PluginInfoAt(i)->failure) << EntryName(PluginInfoAt(i));
+  EXPECT_EQ(count, CountPlugins());
+  ExpectRealPlugins("an earlier version's file", false);
 }
 
 struct LayoutCase {

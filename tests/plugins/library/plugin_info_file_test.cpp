@@ -80,6 +80,16 @@ TEST_F(PluginInfoFileTest, ARecordIsStoredBigEndianAndReadBack) {
   EXPECT_EQ(2u, again.category);
   EXPECT_EQ(0x00204010u, again.pluginFlags);
   EXPECT_EQ(7u, CacheRecordU32(record, kCacheLoadCount));
+
+  // The name the plug-in gives itself follows the code path, and is read back.
+  SetPluginOwnName(&entry, " Product\tOne ");
+  ASSERT_EQ(noErr, AccessCachedPluginRecord(&entry, kCacheStore, nullptr, Handle()));
+  file = zarin_test::ReadWholeFile(InfoFilePath());
+  ASSERT_EQ(8u + 2u + uint32_t(kCacheIdentity) + 12u, file.size());
+  EXPECT_EQ(kCacheIdentity + 12, ReadU16BE(file.data() + 8));
+  EXPECT_EQ(std::string("\013Product One"), file.substr(file.size() - 12));
+  ASSERT_EQ(noErr, AccessCachedPluginRecord(&again, kCacheGet, &record, Handle()));
+  EXPECT_EQ("Product One", Text(record.bytes + kCacheOwnName));
 }
 
 // A record is keyed by the plug-in's file (or a component's identity): two plug-ins whose names
@@ -164,6 +174,9 @@ TEST_F(PluginInfoFileTest, ADamagedFileIsSetAsideAndAnEmptyOneTakesItsPlace) {
       {"lengths that do not add up", 2, uint32_t(fits.size()), RecordBytes(kCacheIdentity + 4, 3, 2, 4)},
       {"an identity longer than any", 2, uint32_t(fits.size()), RecordBytes(kCacheIdentity + 4, 0xFFFF, 5, 4)},
       {"half a length word", 2, uint32_t(fits.size() + 1), fits + "x"},
+      {"an own name past its record", 2, uint32_t(fits.size() + 3), RecordBytes(kCacheIdentity + 7, 2, 2, 7)},
+      {"an own name shorter than its record", 2, uint32_t(fits.size() + 3),
+       RecordBytes(kCacheIdentity + 7, 2, 2, 4) + std::string("\001ab")},
   };
   for (const DamagedCase& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/mac_types.h"
 #include "tests/platform/coremidi/jack_test_support.h"
+#include "tests/test_support.h"
 
 // The bytes kept of one event (system-exclusive packets are up to 240 bytes).
 constexpr size_t kCapturedMidiBytes = 256;
@@ -149,13 +150,7 @@ double ConductorMicros(Handle song, uint32_t tick);
 // the time ran out first.
 template <typename Predicate>
 bool WaitUntil(double seconds, Predicate done) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    MIDIDeliverPendingNotifications();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
+  return zarin_test::WaitUntil([&] { return done() || (MIDIDeliverPendingNotifications(), false); }, seconds, 2);
 }
 // Runs the transport's idle tasks until the pass ends or the time runs out (bounded).
 bool WaitForPassEnd(double seconds);

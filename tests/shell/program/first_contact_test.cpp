@@ -190,14 +190,14 @@ TEST_F(FirstContact, AFirstStartMakesFourInstrumentsAndTheNextKeepsThem) {
     return WindowOfKind(d, kInstrumentWindowKind).visible && InstrumentCount(d) >= 4 && StripChannels(d).count(0);
   });
   EXPECT_EQ(InstrumentCount(dump), 4) << dump << Errors();
-  // The window shows as many strips as it has room for, the master's last.
+  // The window is wide enough for the four instruments' strips beside the busses and the master.
   int shown = 0;
   for (const auto& [index, channel] : StripChannels(dump)) {
     if (index >= 4) continue;
     EXPECT_EQ(index, channel) << "instrument " << index << "'s channel\n" << dump;
     ++shown;
   }
-  EXPECT_GE(shown, 3) << dump;
+  EXPECT_EQ(shown, 4) << dump;
   x.Chord({"Control_L"}, "q");
   ASSERT_EQ(program.Wait(kProgramWait), 0) << Errors();
 

@@ -20,6 +20,7 @@
 #include "tests/shell/program/plugin_song_program.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/wav_capture_reading.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -33,11 +34,10 @@ constexpr int kPluginWindowKind = 15;  // the dump lists the plug-in editor wind
 constexpr float kTone = 0.5f;     // the oscillator's tone reaches full scale
 constexpr float kQuiet = 0.05f;   // the synthesiser's few notes are long over by then
 
-// Polls until pred holds, for the seconds at most; answers pred.
+// The shared wait, polling every 50 ms.
 template <typename Pred>
 bool WaitUntil(Pred pred, double seconds) {
-  for (int i = 0; i < int(seconds * 20) && !pred(); ++i) usleep(50000);
-  return pred();
+  return zarin_test::WaitUntil(pred, seconds, 50);
 }
 
 class MixerBypassPlay : public PluginSongProgramTest {
