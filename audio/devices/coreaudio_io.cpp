@@ -13,6 +13,7 @@
 #include "audio/engine/engine_start.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/record_inputs.h"
+#include "audio/engine/stopped_audition.h"
 #include "audio/render/output_render.h"
 #include "audio/render/play_rate_output.h"
 #include "platform/coreaudio/audio_hardware.h"
@@ -486,6 +487,7 @@ int16_t StopAudioDevices(int32_t mode, int32_t force) {
 }
 
 void CloseCoreAudioOutput() {
+  EndStoppedAudition();
   RemoveAudioIOProcs();
   StopRealtimeThread(&gEngineQueue, 2000);
   gAudioDriverState.store(kDriverNothingStarted);

@@ -4,6 +4,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_prepare.h"
+#include "audio/engine/stopped_audition.h"
 #include "audio/streams/plugin_device_channels.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
@@ -48,6 +49,8 @@ static bool EngineNeedsPreparationHook() {
   return gEnginePrepared == 0 || SongLacksPluginDeviceChannel(TransportSong());
 }
 
+static OSErr RenderWhileStoppedHook() { return OSErr(BeginStoppedAudition()); }
+
 static void SetEnginePlayRateHook(int32_t rate) { PrepareOutputDevices(rate); }
 
 void InstallTransportAudioHooks() {
@@ -59,4 +62,5 @@ void InstallTransportAudioHooks() {
   hooks.engineSampleRate = EngineSampleRateHook;
   hooks.setEnginePlayRate = SetEnginePlayRateHook;
   hooks.needsPreparation = EngineNeedsPreparationHook;
+  hooks.renderWhileStopped = RenderWhileStoppedHook;
 }
