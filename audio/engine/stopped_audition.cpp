@@ -47,21 +47,33 @@ struct StoppedAudition {
   uint32_t wakesSeen = 0;
   int32_t wakeCyclesLeft = 0;
   bool resting = false;
-  float block[2 * kMaxAuditionFrames] = {};
 };
 
 StoppedAudition gAudition;
 
 bool PlaysInstrument(const EngineChannel* c) { return c->instrumentSource != 0 && c->busSource == 0; }
 
-// A channel's block of the selector into the two channels of the render's block; a block not
+// A further output of an instrument channel of the list (its plug-in's second bus and on): it
+// sounds with the instrument, on the pair its own strip names.
+bool InstrumentOutput(EngineChannel* list, const EngineChannel* c) {
+  for (EngineChannel* owner = list; owner; owner = owner->next) {
+    if (owner == c || !PlaysInstrument(owner)) continue;
+    for (int32_t i = 0; i < kMaxLinkedChannels && owner->linkedChannels[i]; ++i)
+      if (owner->linkedChannels[i] == c) return true;
+  }
+  return false;
+}
+
+// A channel's block of the selector into its pair of the device's channels; a block not
 // mixed yet (the first cycles) leaves it silent and counts as no late hand-off.
 void HandOffAuditionChannel(EngineChannel* channel, uint32_t selector, void* output) {
   HandOffChannelBlock(channel, selector, output, false);
 }
 
 // The device's real-time thread: the block the engine mixed last, and the next mix posted.
-Boolean RenderStoppedAudition(float* left, float* right, UInt32 frames, Float64, UInt64, void*) {
+// The block comes out of every output channel of the device, so that a channel playing to a
+// pair other than the first is heard on the ports it plays to while the song plays.
+Boolean RenderStoppedAudition(AudioBufferList* output, UInt32 frames, Float64, UInt64, void*) {
   StoppedAudition& a = gAudition;
   if (!a.runs.load(std::memory_order_acquire) || !a.list) return false;
   if (int32_t(frames) != gAudioBufferFrames.load() || frames > UInt32(kMaxAuditionFrames)) return false;
@@ -73,18 +85,14 @@ Boolean RenderStoppedAudition(float* left, float* right, UInt32 frames, Float64,
   }
   if (a.resting) return false;
   EngineDeviceThreadScope deviceThread;
-  std::fill_n(a.block, size_t(frames) * 2, 0.0f);
-  AudioBufferList output;
-  output.mNumberBuffers = 1;
-  output.mBuffers[0].mNumberChannels = 2;
-  output.mBuffers[0].mDataByteSize = UInt32(frames * 2 * sizeof(float));
-  output.mBuffers[0].mData = a.block;
-  HandOffToMixer(a.list, &output, HandOffAuditionChannel);
+  HandOffToMixer(a.list, output, HandOffAuditionChannel);
   float peak = 0.0f;
-  for (UInt32 f = 0; f < frames; ++f) {
-    left[f] = a.block[2 * f];
-    right[f] = a.block[2 * f + 1];
-    peak = std::max(peak, std::max(std::fabs(left[f]), std::fabs(right[f])));
+  for (UInt32 b = 0; b < output->mNumberBuffers; ++b) {
+    const AudioBuffer& buffer = output->mBuffers[b];
+    const float* data = static_cast<const float*>(buffer.mData);
+    if (!data) continue;
+    const size_t samples = size_t(frames) * buffer.mNumberChannels;
+    for (size_t i = 0; i < samples; ++i) peak = std::max(peak, std::fabs(data[i]));
   }
   bool woken = a.wakeCyclesLeft > 0;
   if (woken) --a.wakeCyclesLeft;
@@ -132,6 +140,8 @@ int16_t BeginStoppedAudition() {
     void* midi = c->renderState ? c->renderState->midiState : nullptr;
     if (PlaysInstrument(c)) {
       if (midi && setEvents && !Take(c, 0, setEvents(midi, 0), 1)) break;
+    } else if (InstrumentOutput(list, c)) {
+      continue;  // fed by its instrument's render
     } else if (Take(c, 1, 0, 0)) {
       c->stopped = 1;  // audio tracks and the like keep their place until Play
     } else {
@@ -144,7 +154,7 @@ int16_t BeginStoppedAudition() {
   a.wakeCyclesLeft = kWakeCycles;  // an instrument that sounds by itself is heard
   a.resting = false;
   a.runs.store(true, std::memory_order_release);
-  OSStatus err = AddDeviceOutputContributor(device, RenderStoppedAudition, nullptr);
+  OSStatus err = AddDeviceOutputChannelsContributor(device, RenderStoppedAudition, nullptr);
   if (err != 0) {
     a.runs.store(false);
     GiveBack();
@@ -160,7 +170,7 @@ void EndStoppedAudition() {
   a.wakeDevice.store(kAudioDeviceUnknown);
   a.runs.store(false, std::memory_order_release);
   // After the removal no cycle of the render runs; the mix it posted last is waited for.
-  RemoveDeviceOutputContributor(a.device, RenderStoppedAudition, nullptr);
+  RemoveDeviceOutputChannelsContributor(a.device, RenderStoppedAudition, nullptr);
   WaitForEngineWorkerIdle(&gEngineQueue, kIdleWaitMillis);
   GiveBack();
   a.list = nullptr;

@@ -8,8 +8,8 @@
 // plug-in menu in the instrument window, and the track that plays that instrument is heard
 // (the strip once beeped for want of a rack, and a track playing an instrument of the table
 // once left the instrument's plug-in unrendered); an instrument taken so whose first output
-// is silent is heard through its second output, which plays through an instrument of its own.
-// Stopped, live input into either instrument is heard (on the program's JACK outputs for the
+// is silent is heard through its second output, which plays through an instrument of its own,
+// while stopped too. Stopped, live input into either instrument is heard (on the program's JACK outputs for the
 // track's rack) while the song's own notes wait for Play.
 #include <gtest/gtest.h>
 
@@ -78,9 +78,10 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     QuitDiscardingChanges(program_, x, dumpFile);
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
-  // With keyWhileStopped, a key of the on-screen keyboard is clicked instead of Play: what was
-  // captured from the click on.
-  std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why, bool keyWhileStopped = false);
+  // Instead of Play: a key of the on-screen keyboard is clicked (what was captured from the
+  // click on), or the stopped program is listened to (what was captured from the choice on).
+  enum class Stopped { kPlay, kKey, kListen };
+  std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why, Stopped stopped = Stopped::kPlay);
   // Window > On-screen Keyboard, chosen where the dump `shown` draws the menu: the keyboard's
   // window (not visible when it did not come).
   WindowLine ShowKeyboard(const std::string& shown) {
@@ -304,7 +305,7 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
 // menu's only plug-in) and the song played: what was captured, with the window dumps and the
 // program's errors in *why.
 std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::string& file, std::string* why,
-                                                                   bool keyWhileStopped) {
+                                                                   Stopped stopped) {
   std::vector<float> heard;
   int32_t synth = IndexOf(file);
   EXPECT_GE(synth, 0);
@@ -376,7 +377,15 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
   std::pair<int64_t, int64_t> chosen = PreparationsOverIdlePasses(before.size() == 3u ? before[1] : 0, &shown);
   EXPECT_GE(chosen.first, 1) << "the engine was not prepared for the chosen instrument" << shown;
   EXPECT_EQ(chosen.second, chosen.first) << "the engine was prepared again while nothing changed" << shown;
-  if (keyWhileStopped) {
+  if (stopped == Stopped::kListen) {
+    auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
+    for (int i = 0; i < 100 && Peak(captured()) < kHeard; ++i) usleep(100000);
+    heard = captured();
+    *why = shown + zarin_test::ReadWholeFile(session_.File("errors.txt"));
+    QuitDiscardingChanges(program_, x, dumpFile);
+    return heard;
+  }
+  if (stopped == Stopped::kKey) {
     auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
     const WindowLine keys = ShowKeyboard(program_.Dump(dumpFile));
     EXPECT_TRUE(keys.visible) << "no on-screen keyboard";
@@ -411,7 +420,7 @@ TEST_F(PluginInstrumentPlay, ASynthesiserChosenInAnEmptyStripsMenuIsHeardThrough
 // on the track of that instrument, is heard before any Play.
 TEST_F(PluginInstrumentPlay, AKeyPlayedWhileStoppedSoundsThroughTheStripsSynthesiser) {
   std::string why;
-  std::vector<float> heard = ChooseInEmptyStripAndPlay("Kars-vst.so", &why, true);
+  std::vector<float> heard = ChooseInEmptyStripAndPlay("Kars-vst.so", &why, Stopped::kKey);
   EXPECT_GT(Peak(heard), kHeard) << "the key was not heard through the strip's synthesiser while stopped" << why;
 }
 
@@ -420,13 +429,24 @@ TEST_F(PluginInstrumentPlay, AKeyPlayedWhileStoppedSoundsThroughTheStripsSynthes
 class MultiOutputInstrumentPlay : public PluginInstrumentPlay {
  protected:
   void SetUp() override { SetUpPlugins({ZARIN_TEST_MULTI_OUTPUT_PLUGIN}); }
+  static std::string FixtureFile() {
+    const std::string path = ZARIN_TEST_MULTI_OUTPUT_PLUGIN;
+    return path.substr(path.rfind('/') + 1);
+  }
 };
 
 TEST_F(MultiOutputInstrumentPlay, TheSecondOutputOfAnInstrumentChosenInAStripIsHeard) {
   std::string why;
-  const std::string file = std::string(ZARIN_TEST_MULTI_OUTPUT_PLUGIN).substr(std::string(ZARIN_TEST_MULTI_OUTPUT_PLUGIN).rfind('/') + 1);
-  std::vector<float> heard = ChooseInEmptyStripAndPlay(file, &why);
+  std::vector<float> heard = ChooseInEmptyStripAndPlay(FixtureFile(), &why);
   EXPECT_GT(Peak(heard), kHeard) << "the instrument's second output was not heard" << why;
+}
+
+// Stopped, the second output sounds too: it plays with its instrument while stopped (it was
+// held silent with the song's audio tracks until Play).
+TEST_F(MultiOutputInstrumentPlay, TheSecondOutputOfAnInstrumentSoundsWhileStopped) {
+  std::string why;
+  std::vector<float> heard = ChooseInEmptyStripAndPlay(FixtureFile(), &why, Stopped::kListen);
+  EXPECT_GT(Peak(heard), kHeard) << "the instrument's second output was not heard while stopped" << why;
 }
 
 }  // namespace
