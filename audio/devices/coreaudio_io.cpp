@@ -25,17 +25,17 @@
 CoreAudioIO gCoreAudioIO;
 CoreAudioTiming gCoreAudioTiming;
 
-namespace {
-
-int32_t gWarmUpCycles = 0;
-constexpr int32_t kMaxStopDelayTicks = 60;
-constexpr uint32_t kTransportRunBit = 0x80000000u;
-
 bool DeviceRunning(AudioDeviceID device, Boolean isInput) {
   UInt32 running = 0, size = sizeof running;
   if (AudioDeviceGetProperty(device, 0, isInput, kAudioDevicePropertyDeviceIsRunning, &size, &running) != 0) return false;
   return running != 0;
 }
+
+namespace {
+
+int32_t gWarmUpCycles = 0;
+constexpr int32_t kMaxStopDelayTicks = 60;
+constexpr uint32_t kTransportRunBit = 0x80000000u;
 
 // Before a device start: a device that already runs is marked running, else its start is
 // pending until it reports that it runs.

@@ -27,6 +27,9 @@ OSErr StartOutputsHook() { return OSErr(ResetOutputDevices()); }
 }  // namespace
 
 int16_t PrepareEngineForTransport(uint32_t tick) {
+  // The render while stopped mixes the channels and plug-ins that Play's channels join and
+  // prepare: it ends before them.
+  EndStoppedAudition();
   if (int16_t err = AddPluginPlayChannels(tick)) return err;
   const AudioDriverOps* device = RateDevice();
   if (!device || !IsAudioEngineNeeded()) return 0;

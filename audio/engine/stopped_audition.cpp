@@ -130,6 +130,9 @@ int16_t BeginStoppedAudition() {
   // Only a device that the output procedure is not rendering: the transport plays otherwise.
   const int32_t state = gAudioDriverState.load();
   if (state != kDriverIdle && state != kDriverPrime) return 0;
+  // Primed with its procedure started (or starting), the device primes the engine for Play.
+  if (state == kDriverPrime && (DeviceRunning(device, false) || gCoreAudioIO.sides[kSideOut].startPending.load()))
+    return 0;
   bool anyInstrument = false;
   for (EngineChannel* c = list; c; c = c->next) anyInstrument = anyInstrument || (PlaysInstrument(c) && !c->stopped);
   if (!anyInstrument) return 0;
