@@ -236,6 +236,10 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
   auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
   ASSERT_TRUE(recorder.ConnectToProgram(program_.pid(), 20)) << recorder.Seen() << errors();
+  // Only the test's keyboard plays into the program: on a shared server it connects to other
+  // tests' keyboards too.
+  ASSERT_TRUE(WaitFor([&] { return keyboard.FeedsProcess(program_.pid()); })) << "the program took no MIDI port";
+  bool othersPlayed = keyboard.KeepProcessToItself(program_.pid());
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) {
     std::vector<int64_t> engine = EngineLine(d);
     return WindowOfKind(d, kEditorKind).visible && engine.size() == 3u && engine[0] == 1;
@@ -251,10 +255,26 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
     for (int i = 0; i < 100 && heardSince(from) < kHeard; ++i) usleep(100000);
     return heardSince(from);
   };
-  // Two seconds of the stopped song: its notes are not played.
-  const size_t atOpen = recorder.RawFrameCount();
-  for (int i = 0; i < 100 && recorder.RawFrameCount() < atOpen + 2 * second; ++i) usleep(100000);
-  EXPECT_LT(heardSince(atOpen), kHeard) << "the stopped song's notes were heard" << errors();
+  auto quiet = [&] {
+    std::vector<float> s = recorder.RawFrames();
+    return s.size() > second / 2 && Peak(std::vector<float>(s.end() - long(second / 2), s.end())) < kHeard * 0.1f;
+  };
+  // Two seconds of the stopped song: its notes are not played. A window that another client
+  // could play into is not judged: it is listened to again once what that played died away.
+  bool judged = false;
+  for (int attempt = 0; attempt < 3 && !judged; ++attempt) {
+    if (othersPlayed) WaitFor(quiet);
+    const size_t atOpen = recorder.RawFrameCount();
+    for (int i = 0; i < 100 && recorder.RawFrameCount() < atOpen + 2 * second; ++i) usleep(100000);
+    judged = keyboard.KeptProcessToItself(program_.pid());
+    if (judged) {
+      EXPECT_LT(heardSince(atOpen), kHeard) << "the stopped song's notes were heard" << errors();
+    } else {
+      keyboard.KeepProcessToItself(program_.pid());
+      othersPlayed = true;
+    }
+  }
+  if (!judged) std::fprintf(stderr, "other clients kept playing into the program: its stopped song was not judged\n");
 
   const WindowLine keys = ShowKeyboard(program_.Dump(dumpFile));
   ASSERT_TRUE(keys.visible) << "no on-screen keyboard" << errors();
@@ -263,12 +283,8 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
   x.Drag(keys.left + 80, keys.top + 23, keys.left + 80, keys.top + 23, {}, 1.0);
   EXPECT_GT(waitHeard(atKey), kHeard) << "the clicked key was not heard while stopped" << errors();
 
-  ASSERT_TRUE(WaitFor([&] { return keyboard.FeedsProcess(program_.pid()); })) << "the program took no MIDI port";
   // The clicked note dies away; then a note from the JACK keyboard.
-  auto quiet = [&] {
-    std::vector<float> s = recorder.RawFrames();
-    return s.size() > second / 2 && Peak(std::vector<float>(s.end() - long(second / 2), s.end())) < kHeard * 0.1f;
-  };
+  keyboard.KeepProcessToItself(program_.pid());
   ASSERT_TRUE(WaitFor(quiet)) << "the clicked note did not die away" << errors();
   const size_t atNote = recorder.RawFrameCount();
   keyboard.Send(0x90, 64, 100);
@@ -291,6 +307,7 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
     return !playing(d) && engine.size() == 3u && engine[0] == 1;
   });
   ASSERT_FALSE(playing(shown)) << "Stop did not stop" << errors();
+  keyboard.KeepProcessToItself(program_.pid());
   ASSERT_TRUE(WaitFor(quiet)) << "the song's notes did not die away" << errors();
   const size_t afterStop = recorder.RawFrameCount();
   keyboard.Send(0x90, 67, 100);
