@@ -213,7 +213,7 @@ bool WriteMixKind(int32_t kind, const ChannelRenderState* state, MixContext& m, 
 // channel averaged.
 void* ConvertSourceLayout(EngineChannel* channel, void* source, void* output, int32_t frames) {
   int32_t srcChannels = channel->sourceChannels ? channel->sourceChannels : channel->frameChannels;
-  if (srcChannels == channel->frameChannels || !output) return source;
+  if (!source || srcChannels == channel->frameChannels || !output) return source;  // no block of its own
   bool isFloat = channel->sampleBits > 16;
   for (int32_t f = 0; f < frames; ++f) {
     if (srcChannels == 1 && channel->frameChannels == 2) {

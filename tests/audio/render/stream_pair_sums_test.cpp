@@ -136,6 +136,28 @@ TEST(StreamPairSums, AnInstrumentChannelWhoseChainIsAnEffectMixesNoDrySignal) {
   FreeRenderBuffers();
 }
 
+// With the insert effects switched off the channel's own block is passed on in the channel's
+// layout: an instrument's channel whose first output is mono has none, and its half keeps what
+// was summed into it.
+TEST(StreamPairSums, AnInstrumentChannelWithInsertsOffPassesOnNoBlock) {
+  ASSERT_EQ(EnsureRenderBuffers(2, 2, 1), 0);
+  ChannelRenderState state;
+  state.mixKind = 7;  // spread: the first output mono, the others on linked channels
+  state.render = RampChain;
+  TestChannel c(32, 1);
+  c->instrumentSource = 1;
+  c->sampleBits = 32;
+  c->sourceChannels = 2;
+  c->renderState = &state;
+  WriteHalf(c, 1, 1000);
+  gInsertEffectsOn.store(0);
+  SumPairChannelsFloat(c.channel, 1);
+  gInsertEffectsOn.store(1);
+  for (int32_t f = 0; f < kBlockFrames; f += 11) EXPECT_EQ(c.Out16(1, f, 0), 1000 * (f + 1)) << f;
+  c->renderState = nullptr;
+  FreeRenderBuffers();
+}
+
 // A chain with 100 samples of latency at blocks of 45: three blocks of pre-roll on the start
 // delay, rendered before the start, then the summed block; the transport's time ends where it
 // began.
