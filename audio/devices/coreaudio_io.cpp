@@ -13,6 +13,7 @@
 #include "audio/engine/engine_start.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/record_inputs.h"
+#include "audio/engine/stopped_audition.h"
 #include "audio/render/output_render.h"
 #include "audio/render/play_rate_output.h"
 #include "platform/coreaudio/audio_hardware.h"
@@ -24,17 +25,17 @@
 CoreAudioIO gCoreAudioIO;
 CoreAudioTiming gCoreAudioTiming;
 
-namespace {
-
-int32_t gWarmUpCycles = 0;
-constexpr int32_t kMaxStopDelayTicks = 60;
-constexpr uint32_t kTransportRunBit = 0x80000000u;
-
 bool DeviceRunning(AudioDeviceID device, Boolean isInput) {
   UInt32 running = 0, size = sizeof running;
   if (AudioDeviceGetProperty(device, 0, isInput, kAudioDevicePropertyDeviceIsRunning, &size, &running) != 0) return false;
   return running != 0;
 }
+
+namespace {
+
+int32_t gWarmUpCycles = 0;
+constexpr int32_t kMaxStopDelayTicks = 60;
+constexpr uint32_t kTransportRunBit = 0x80000000u;
 
 // Before a device start: a device that already runs is marked running, else its start is
 // pending until it reports that it runs.
@@ -488,6 +489,7 @@ int16_t StopAudioDevices(int32_t mode, int32_t force) {
 }
 
 void CloseCoreAudioOutput() {
+  EndStoppedAudition();
   RemoveAudioIOProcs();
   StopRealtimeThread(&gEngineQueue, 2000);
   gAudioDriverState.store(kDriverNothingStarted);

@@ -58,6 +58,9 @@ struct CoreAudioIO {
 extern CoreAudioIO gCoreAudioIO;
 extern CoreAudioTiming gCoreAudioTiming;
 
+// Whether a procedure of the program runs on the device side (sound of the system's output
+// mix alone does not count).
+bool DeviceRunning(AudioDeviceID device, Boolean isInput);
 OSStatus AudioOutputProc(AudioDeviceID device, const AudioTimeStamp* now, const AudioBufferList* inputData,
                          const AudioTimeStamp* inputTime, AudioBufferList* outputData,
                          const AudioTimeStamp* outputTime, void* clientData);

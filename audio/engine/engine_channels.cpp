@@ -6,6 +6,7 @@
 #include <new>
 
 #include "audio/devices/audio_driver.h"
+#include "audio/engine/stopped_audition.h"
 #include "sequencer/clock/sequencer_clock.h"
 
 AudioEngineState gAudioEngine;
@@ -111,6 +112,7 @@ void DisposeChannelBlocks(EngineChannel* channel) {
 }
 
 int32_t ResetOutputDevices() {
+  EndStoppedAudition();  // the output procedures render from here
   for (AudioDriverOps* d = gOutputDevices; d; d = d->next) {
     if (d->channelList && (d->flags & kDriverFlagActive) && d->Start) d->Start();
   }

@@ -82,6 +82,9 @@ struct EnginePluginHooks {
   // linked to its device for live input (null unlinks), disposed.
   void* (*newChannelMidiState)(EngineChannel* channel, uint32_t deviceId);
   void (*startChannelMidiState)(void* state, Handle song, double tick);
+  // Whether the state schedules the song's events (while stopped it plays live input only);
+  // answers what it did before. Main thread, while no mix cycle runs.
+  uint8_t (*setChannelSongEvents)(void* state, uint8_t on);
   void (*attachChannelMidiState)(EngineChannel* channel, void* state);
   void (*disposeChannelMidiState)(void* state);
   // Every device lets go of its channel's MIDI state (the engine stops; a hold keeps them).

@@ -1,4 +1,5 @@
 #include "audio/engine/engine_prepare.h"
+#include "audio/engine/stopped_audition.h"
 
 #include "audio/devices/audio_driver.h"
 #include "audio/streams/engine_channel_creation.h"
@@ -149,6 +150,7 @@ void ReportLatchedError() {
 
 int16_t PrepareEnginePlayback(int64_t position, void*, EngineChannel* channelArgument, AudioDriverOps* device,
                               int32_t kind) {
+  EndStoppedAudition();
   if (gEnginePrepared) StopAudioEngine(0);
   ++gEnginePreparations;
   gTransportClock.engineDriven.store(kind != kPrepareNoClock ? 1 : 0);
@@ -189,6 +191,7 @@ int16_t PrepareEnginePlayback(int64_t position, void*, EngineChannel* channelArg
 
 int16_t PrepareOwnChannelPlayback(EngineChannel* channel, AudioDriverOps* device) {
   if (!channel || !device || !device->channelList) return kNoDeviceOrSong;
+  EndStoppedAudition();
   gTransportClock.engineDriven.store(0);
   TakeEngineError();
   gEngineRecordObject.store(nullptr);
@@ -247,6 +250,7 @@ void StopOutputDevices(int32_t mode) {
 }
 
 void StopAudioEngine(int32_t mode) {
+  EndStoppedAudition();
   if ((gTransportClock.flags.load() & kTransportSignBit) || !IsAudioEngineNeeded()) mode = 0;
   StopStreamsAndWait(mode, 1);
   gAudioEnginePlayState = uint16_t(mode);

@@ -4,6 +4,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "audio/engine/engine_prepare.h"
+#include "audio/engine/stopped_audition.h"
 #include "audio/streams/plugin_device_channels.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
@@ -26,6 +27,9 @@ OSErr StartOutputsHook() { return OSErr(ResetOutputDevices()); }
 }  // namespace
 
 int16_t PrepareEngineForTransport(uint32_t tick) {
+  // The render while stopped mixes the channels and plug-ins that Play's channels join and
+  // prepare: it ends before them.
+  EndStoppedAudition();
   if (int16_t err = AddPluginPlayChannels(tick)) return err;
   const AudioDriverOps* device = RateDevice();
   if (!device || !IsAudioEngineNeeded()) return 0;
@@ -48,6 +52,8 @@ static bool EngineNeedsPreparationHook() {
   return gEnginePrepared == 0 || SongLacksPluginDeviceChannel(TransportSong());
 }
 
+static OSErr RenderWhileStoppedHook() { return OSErr(BeginStoppedAudition()); }
+
 static void SetEnginePlayRateHook(int32_t rate) { PrepareOutputDevices(rate); }
 
 void InstallTransportAudioHooks() {
@@ -59,4 +65,5 @@ void InstallTransportAudioHooks() {
   hooks.engineSampleRate = EngineSampleRateHook;
   hooks.setEnginePlayRate = SetEnginePlayRateHook;
   hooks.needsPreparation = EngineNeedsPreparationHook;
+  hooks.renderWhileStopped = RenderWhileStoppedHook;
 }

@@ -43,7 +43,10 @@ struct MixContext {
 
   float W(int32_t i, int32_t f) const { return i < wetCount && wet[i] ? wet[i][f] : 0.0f; }
   int32_t DryChannels() const { return channel->frameChannels > 1 ? 2 : 1; }
+  // A channel without a block of its own (an instrument's channel, whatever its chain) has
+  // no dry signal: silence.
   float Dry(int32_t f, int32_t side) const {
+    if (!source) return 0.0f;
     int32_t fc = DryChannels();
     return SourceSample(source, channel->sampleBits, f * fc + (side < fc ? side : fc - 1));
   }
@@ -210,7 +213,7 @@ bool WriteMixKind(int32_t kind, const ChannelRenderState* state, MixContext& m, 
 // channel averaged.
 void* ConvertSourceLayout(EngineChannel* channel, void* source, void* output, int32_t frames) {
   int32_t srcChannels = channel->sourceChannels ? channel->sourceChannels : channel->frameChannels;
-  if (srcChannels == channel->frameChannels || !output) return source;
+  if (!source || srcChannels == channel->frameChannels || !output) return source;  // no block of its own
   bool isFloat = channel->sampleBits > 16;
   for (int32_t f = 0; f < frames; ++f) {
     if (srcChannels == 1 && channel->frameChannels == 2) {
@@ -286,6 +289,7 @@ void FillPairFromChannel(const EngineChannel* from, int32_t pair, int32_t frames
 // feeds it; the dry level *d becomes 0 where there is no dry signal.
 void FillChainInputs(EngineChannel* channel, const ChannelRenderState* state, const void* source, int32_t inCount,
                      int32_t frames, float inputGain, int32_t half, int32_t* d) {
+  if (!source) *d = 0;
   if (state->audioInput || inCount > 2) {
     for (int32_t pair = state->audioInput ? 0 : 1; 2 * pair < inCount && pair < kMaxChainInputPairs; ++pair) {
       EngineChannel* from = channel->inputSource[pair];

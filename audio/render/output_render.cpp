@@ -91,9 +91,13 @@ bool ChannelDevicePair(EngineChannel* channel, uint32_t selector, AudioBufferLis
 }
 
 void HandOffChannelToDevice(EngineChannel* channel, uint32_t selector, void* outputData) {
+  HandOffChannelBlock(channel, selector, outputData, true);
+}
+
+void HandOffChannelBlock(EngineChannel* channel, uint32_t selector, void* outputData, bool countLate) {
   selector &= 1;
   DevicePair pair;
-  if (!ChannelDevicePair(channel, selector, static_cast<AudioBufferList*>(outputData), &pair, true)) return;
+  if (!ChannelDevicePair(channel, selector, static_cast<AudioBufferList*>(outputData), &pair, countLate)) return;
   ConvertChannelToDevice(channel, channel->mixBuffer[selector], pair.left, pair.leftStride, pair.right,
                          pair.rightStride, gAudioBufferFrames.load());
   channel->stoppedThisCycle = 1;

@@ -25,6 +25,8 @@ void RenderStateBlock(EngineChannel* list, AudioBufferList* output, int32_t stat
 int32_t HandOffToMixer(EngineChannel* list, AudioBufferList* output,
                        void (*routine)(EngineChannel*, uint32_t, void*));
 void HandOffChannelToDevice(EngineChannel* channel, uint32_t selector, void* output);
+// The same, a block not mixed yet counted as a late hand-off only when countLate.
+void HandOffChannelBlock(EngineChannel* channel, uint32_t selector, void* output, bool countLate);
 // Adds an interleaved stereo block into two device channels (each with its buffer's stride);
 // the peak words take the largest magnitude, clipped is set at 1.0 or beyond. A pair that is
 // one buffer of exactly two channels goes through MixIntoBusPair (the pair's peaks after it).

@@ -38,7 +38,8 @@ struct IOProcSlot {
 
 struct ContributorSlot {
   std::atomic<UInt32> state{kSlotFree};
-  std::atomic<AudioOutputContributorProc> proc{nullptr};
+  std::atomic<AudioOutputContributorProc> proc{nullptr};      // one of the two forms
+  std::atomic<AudioOutputChannelsProc> channelsProc{nullptr};
   std::atomic<void*> context{nullptr};
 };
 

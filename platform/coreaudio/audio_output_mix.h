@@ -30,6 +30,16 @@ using AudioOutputContributorProc = Boolean (*)(float* left, float* right, UInt32
 OSStatus AddDeviceOutputContributor(AudioDeviceID device, AudioOutputContributorProc proc, void* context);
 OSStatus RemoveDeviceOutputContributor(AudioDeviceID device, AudioOutputContributorProc proc, void* context,
                                        Boolean* deviceDone = nullptr);
+// The same for sound meant for any of the device's output channels, not only its first two:
+// output is one zeroed buffer of all the device's output channels, interleaved, laid out as
+// the one an IO procedure is given, and is added to the device's output after the call. The
+// rules above hold (real-time thread, the answer, resting, 'nope' for a pair added twice, at
+// most 8 contributors of either form per device).
+using AudioOutputChannelsProc = Boolean (*)(AudioBufferList* output, UInt32 frames, Float64 sampleRate,
+                                            UInt64 firstFrameHostTime, void* context);
+OSStatus AddDeviceOutputChannelsContributor(AudioDeviceID device, AudioOutputChannelsProc proc, void* context);
+OSStatus RemoveDeviceOutputChannelsContributor(AudioDeviceID device, AudioOutputChannelsProc proc, void* context,
+                                               Boolean* deviceDone = nullptr);
 // A contributor of the device was given something to play (an event queued): a device
 // resting while its contributors were silent runs again (within a few milliseconds; the
 // layer's notification thread starts it). Real-time safe: atomic words and a lock-free notice.

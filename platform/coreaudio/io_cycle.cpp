@@ -72,6 +72,18 @@ bool RunContributors(AudioDeviceRecord* device, UInt32 frames, UInt64 firstFrame
     if (slot.state.load(std::memory_order_acquire) != kSlotInstalled) continue;
     AudioOutputContributorProc proc = slot.proc.load();
     void* context = slot.context.load();
+    if (AudioOutputChannelsProc channels = slot.channelsProc.load()) {
+      // All the output channels: the procedures are done with their scratch.
+      const size_t samples = size_t(frames) * outs;
+      float* scratch = device->procScratch.data();
+      std::fill_n(scratch, samples, 0.0f);
+      AudioBufferList output = MakeBufferList(outs, outs == 0 ? nullptr : scratch, frames);
+      if (channels(&output, frames, rate, firstFrameHostTime, context)) anySounds = true;
+      anyRan = true;
+      AddInto(mix, scratch, samples);
+      continue;
+    }
+    if (proc == nullptr) continue;
     std::fill_n(left, frames, 0.0f);
     std::fill_n(right, frames, 0.0f);
     if (proc(left, right, frames, rate, firstFrameHostTime, context)) anySounds = true;

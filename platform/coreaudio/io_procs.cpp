@@ -324,14 +324,19 @@ OSStatus AudioDeviceStop(AudioDeviceID id, AudioDeviceIOProc proc) {
   return kAudioHardwareNoError;
 }
 
-OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context) {
+namespace {
+
+// One of proc and channelsProc is set: the contributor's form.
+OSStatus AddContributor(AudioDeviceID id, AudioOutputContributorProc proc, AudioOutputChannelsProc channelsProc,
+                        void* context) {
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
-  if (proc == nullptr || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
+  if ((proc == nullptr && channelsProc == nullptr) || OnAnyDeviceThread()) return kAudioHardwareIllegalOperationError;
   DeviceHold hold;
   HoldDevice(device, &hold);
   for (ContributorSlot& slot : device->contributors) {
-    if (slot.state.load() == kSlotInstalled && slot.proc.load() == proc && slot.context.load() == context) {
+    if (slot.state.load() == kSlotInstalled && slot.proc.load() == proc && slot.channelsProc.load() == channelsProc &&
+        slot.context.load() == context) {
       return kAudioHardwareIllegalOperationError;
     }
   }
@@ -339,6 +344,7 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
     UInt32 expected = kSlotFree;
     if (!slot.state.compare_exchange_strong(expected, kSlotClaimed)) continue;
     slot.proc.store(proc);
+    slot.channelsProc.store(channelsProc);
     slot.context.store(context);
     slot.state.store(kSlotInstalled, std::memory_order_release);
     device->outputWakes.fetch_add(1);  // not quiet until a cycle has heard it
@@ -348,8 +354,8 @@ OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc
   return kAudioHardwareIllegalOperationError;
 }
 
-OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context,
-                                       Boolean* deviceDone) {
+OSStatus RemoveContributor(AudioDeviceID id, AudioOutputContributorProc proc, AudioOutputChannelsProc channelsProc,
+                           void* context, Boolean* deviceDone) {
   TellDeviceDone(deviceDone, false);
   AudioDeviceRecord* device = LookUp(id);
   if (device == nullptr) return kAudioHardwareBadDeviceError;
@@ -357,7 +363,7 @@ OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorP
   DeviceHold hold;
   HoldDevice(device, &hold);
   for (ContributorSlot& slot : device->contributors) {
-    if (slot.proc.load() != proc || slot.context.load() != context) continue;
+    if (slot.proc.load() != proc || slot.channelsProc.load() != channelsProc || slot.context.load() != context) continue;
     UInt32 expected = kSlotInstalled;
     if (!slot.state.compare_exchange_strong(expected, kSlotClaimed)) continue;
     bool done = WaitForCycleBoundary(device);
@@ -368,4 +374,26 @@ OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorP
     return kAudioHardwareNoError;
   }
   return kAudioHardwareIllegalOperationError;
+}
+
+}  // namespace
+
+OSStatus AddDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context) {
+  if (proc == nullptr) return kAudioHardwareIllegalOperationError;
+  return AddContributor(id, proc, nullptr, context);
+}
+
+OSStatus RemoveDeviceOutputContributor(AudioDeviceID id, AudioOutputContributorProc proc, void* context,
+                                       Boolean* deviceDone) {
+  return RemoveContributor(id, proc, nullptr, context, deviceDone);
+}
+
+OSStatus AddDeviceOutputChannelsContributor(AudioDeviceID id, AudioOutputChannelsProc proc, void* context) {
+  if (proc == nullptr) return kAudioHardwareIllegalOperationError;
+  return AddContributor(id, nullptr, proc, context);
+}
+
+OSStatus RemoveDeviceOutputChannelsContributor(AudioDeviceID id, AudioOutputChannelsProc proc, void* context,
+                                               Boolean* deviceDone) {
+  return RemoveContributor(id, nullptr, proc, context, deviceDone);
 }

@@ -2,6 +2,7 @@
 // live input that reaches a device's ring from any thread: the send procedure of plug-in
 // instrument outputs (device kind 20) puts what the MIDI thru, auditions and broadcasts send
 // to a device into its ring.
+#include "audio/engine/stopped_audition.h"
 #include "platform/audiounit/audio_unit.h"
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instance.h"
@@ -123,11 +124,12 @@ void ResetDeviceMidiStates() {
 void QueueDeviceLiveEvent(const MidiMessage* message, uint8_t deviceId) {
   LiveMessage m = ToLiveMessage(message);
   ForEachLiveDevice(deviceId, PutIntoDeviceRing, &m);
+  WakeStoppedAudition();
 }
 
 void InstallPluginInstrumentOutput() { SetDriverProcById(kPluginInstrumentDriverProc, PluginInstrumentSend); }
 
 void QueueLiveEventForDevice(const MidiMessage* message, PluginMidiRing* ring) {
   LiveMessage m = ToLiveMessage(message);
-  if (ring) PutLiveMidiMessage(ring, m.status, m.data1, m.data2);
+  if (ring && PutLiveMidiMessage(ring, m.status, m.data1, m.data2)) WakeStoppedAudition();
 }

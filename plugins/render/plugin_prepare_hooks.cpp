@@ -75,6 +75,13 @@ void StartChannelMidiState(void* state, Handle song, double tick) {
   StartPluginMidiState(static_cast<PluginMidiState*>(state), song, tick);
 }
 
+uint8_t SetChannelSongEvents(void* state, uint8_t on) {
+  auto* s = static_cast<PluginMidiState*>(state);
+  uint8_t was = s->playing;
+  s->playing = on;
+  return was;
+}
+
 void AttachChannelMidiState(EngineChannel* channel, void* state) {
   AttachChannelToDevice(channel, static_cast<PluginMidiState*>(state));
 }
@@ -107,6 +114,7 @@ void InstallPluginPrepareHooks() {
   hooks.getFirstPluginIOConfig = FirstPluginIOConfig;
   hooks.newChannelMidiState = NewChannelMidiState;
   hooks.startChannelMidiState = StartChannelMidiState;
+  hooks.setChannelSongEvents = SetChannelSongEvents;
   hooks.attachChannelMidiState = AttachChannelMidiState;
   hooks.disposeChannelMidiState = DisposeChannelMidiState;
   hooks.clearDeviceMidiStates = ClearDeviceMidiStates;

@@ -8,6 +8,10 @@ OSErr PrepareAudioForPlay(uint32_t tick) {
 
 bool AudioEngineNeedsPreparation() { return !gTransportAudioHooks.needsPreparation || gTransportAudioHooks.needsPreparation(); }
 
+OSErr RenderEngineWhileStopped() {
+  return gTransportAudioHooks.renderWhileStopped ? gTransportAudioHooks.renderWhileStopped() : OSErr(noErr);
+}
+
 bool IsAnyOutputActive() { return gTransportAudioHooks.isAnyOutputActive && gTransportAudioHooks.isAnyOutputActive(); }
 
 void ReleasePluginNotes() {

@@ -30,6 +30,10 @@ struct TransportAudioHooks {
   // True while the engine holds no preparation (nothing prepared, or stopped and disposed), or
   // one that lacks a plug-in instrument the song now plays.
   bool (*needsPreparation)();
+  // The engine prepared while the transport is stopped renders its plug-in instruments' live
+  // input (a keyboard played into them is heard); Play and the engine's stop end it. 0 or the
+  // output device's error.
+  OSErr (*renderWhileStopped)();
 };
 extern TransportAudioHooks gTransportAudioHooks;
 
@@ -49,3 +53,5 @@ void SetEnginePlayRate(int32_t rate);
 OSErr StartRecordingWhilePlaying();
 // Not installed: true.
 bool AudioEngineNeedsPreparation();
+// Not installed: 0 (nothing renders while stopped).
+OSErr RenderEngineWhileStopped();

@@ -66,9 +66,16 @@ void InvalidateLocatorButtons(uint32_t bits) {
 // Only an idle engine is prepared (or one that lacks an instrument the song now plays):
 // preparing a prepared one again stops it and resumes every plug-in, cutting what they sound
 // (a held note, a reverb's tail). Play prepares at its own start. Stopped, a failure is only reported: halting the ticks here would refuse the next Play.
+// The prepared engine renders while stopped, so that a key played into an instrument is heard.
 void PrepareAudioAtLocatePoint() {
-  if (!AudioEngineNeedsPreparation()) return;
-  if (OSErr err = PrepareAudioForPlay(gLocatePoint.tick)) ReportError(err);
+  if (AudioEngineNeedsPreparation()) {
+    if (OSErr err = PrepareAudioForPlay(gLocatePoint.tick)) {
+      ReportError(err);
+      return;
+    }
+  }
+  if (IsClockTaskPlaying()) return;
+  if (OSErr err = RenderEngineWhileStopped()) ReportError(err);
 }
 
 // The QuickTime Music kind opens its note channels; the plug-in and the ReWire kinds prepare

@@ -42,6 +42,15 @@ int32_t HalvingChain(void*, float* const* inputs, int32_t inputCount, float** ou
   return 0;
 }
 
+// An effect's tail: a ramp out of every output, whatever comes in.
+int32_t RampChain(void*, float* const*, int32_t, float** outputs, int32_t count, int32_t frames) {
+  for (int32_t i = 0; i < count; ++i) {
+    outputs[i] = gRenderBuffers.chain[i];
+    for (int32_t f = 0; f < frames; ++f) outputs[i][f] = (i & 1 ? -1.0f : 1.0f) * 0.001f * float(f + 1);
+  }
+  return 0;
+}
+
 struct SumCase {
   bool integer;
   int32_t sum;  // of 30000 and 30000 at the first frame
@@ -95,6 +104,57 @@ TEST(StreamPairSums, ABusRendersItsChainOverWhatWasSummedIntoIt) {
     EXPECT_FLOAT_EQ(bus.Out(1, f, 1) * 32768.0f, -500.0f * float(f + 1)) << f;
   }
   bus->renderBlock = ownBlock;
+  FreeRenderBuffers();
+}
+
+// An instrument's channel has no block of its own: a chain of effects in its rack (audio
+// inputs, the dry level at unity) mixes its wet signal alone, whatever its mix kind, and
+// never reads a dry block that is not there.
+TEST(StreamPairSums, AnInstrumentChannelWhoseChainIsAnEffectMixesNoDrySignal) {
+  struct KindCase {
+    int32_t kind, inputs, outputs;
+  };
+  ASSERT_EQ(EnsureRenderBuffers(2, 2, 1), 0);
+  for (KindCase kc : {KindCase{6, 1, 1}, KindCase{8, 2, 1}, KindCase{9, 2, 2}}) {
+    ChannelRenderState state;  // audio input and the dry level as a new chain has them
+    state.mixKind = kc.kind;
+    state.inputChannels = kc.inputs;
+    state.outputChannels = kc.outputs;
+    state.render = RampChain;
+    TestChannel c(32, 2);
+    c->instrumentSource = 1;
+    c->sampleBits = 32;
+    c->renderState = &state;
+    c->halfReady[0] = c->halfReady[1] = 1;  // the chain produced output
+    SumPairChannelsFloat(c.channel, 1);
+    for (int32_t f = 0; f < kBlockFrames; f += 11) {
+      EXPECT_FLOAT_EQ(c.Out(1, f, 0), 0.001f * float(f + 1)) << kc.kind << " " << f;
+      EXPECT_FLOAT_EQ(c.Out(1, f, 1), (kc.outputs == 2 ? -0.001f : 0.001f) * float(f + 1)) << kc.kind << " " << f;
+    }
+    c->renderState = nullptr;
+  }
+  FreeRenderBuffers();
+}
+
+// With the insert effects switched off the channel's own block is passed on in the channel's
+// layout: an instrument's channel whose first output is mono has none, and its half keeps what
+// was summed into it.
+TEST(StreamPairSums, AnInstrumentChannelWithInsertsOffPassesOnNoBlock) {
+  ASSERT_EQ(EnsureRenderBuffers(2, 2, 1), 0);
+  ChannelRenderState state;
+  state.mixKind = 7;  // spread: the first output mono, the others on linked channels
+  state.render = RampChain;
+  TestChannel c(32, 1);
+  c->instrumentSource = 1;
+  c->sampleBits = 32;
+  c->sourceChannels = 2;
+  c->renderState = &state;
+  WriteHalf(c, 1, 1000);
+  gInsertEffectsOn.store(0);
+  SumPairChannelsFloat(c.channel, 1);
+  gInsertEffectsOn.store(1);
+  for (int32_t f = 0; f < kBlockFrames; f += 11) EXPECT_EQ(c.Out16(1, f, 0), 1000 * (f + 1)) << f;
+  c->renderState = nullptr;
   FreeRenderBuffers();
 }
 

@@ -388,7 +388,6 @@ TEST_F(JackDeviceTest, AWakeAfterAFullNoticeQueuePlays) {
   EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
 }
 
-
 // The layer is loaded afresh on the test's own server, which JACK_DEFAULT_SERVER names while
 // the case runs.
 class JackRestartTest : public AudioTest {
@@ -420,6 +419,74 @@ class JackRestartTest : public AudioTest {
   bool hadServerName_ = false;
   std::string serverNameWas_;
 };
+
+// Channel 3 plays the ramp, channel 4 its negative; the first pair stays silent.
+Boolean ThirdPairRamp(AudioBufferList* output, UInt32 frames, Float64, UInt64, void*) {
+  if (output->mNumberBuffers != 1 || output->mBuffers[0].mNumberChannels < 4) return false;
+  const UInt32 outs = output->mBuffers[0].mNumberChannels;
+  float* data = static_cast<float*>(output->mBuffers[0].mData);
+  UInt64 n = gRampFrame.fetch_add(frames);
+  for (UInt32 f = 0; f < frames; ++f) {
+    data[f * outs + 2] = RampValue(n + f);
+    data[f * outs + 3] = -RampValue(n + f);
+  }
+  return true;
+}
+
+// On a device of four outputs, a contributor given all of them is heard on the ports of the
+// channels it writes (the third and fourth), not folded onto the first two, and the
+// two-channel form beside it still lands on the first pair.
+class JackFourOutputTest : public JackRestartTest {
+ protected:
+  void SetUp() override {
+    server_.SetPlaybackPorts(4);
+    JackRestartTest::SetUp();
+  }
+};
+
+TEST_F(JackFourOutputTest, AContributorOfAllChannelsIsHeardOnThePortsItWrites) {
+  ASSERT_EQ(GetU32(jack_, false, kAudioDevicePropertyDeviceIsAlive), 1u);
+  char third[256], fourth[256], first[256];
+  ASSERT_EQ(GetJackPortName(jack_, false, 3, third, sizeof third), 0) << "the device has no third output";
+  ASSERT_EQ(GetJackPortName(jack_, false, 4, fourth, sizeof fourth), 0);
+  ASSERT_EQ(GetJackPortName(jack_, false, 1, first, sizeof first), 0);
+  gRampFrame.store(0);
+  gFramesToPlay.store(1L << 40);  // the two-channel contributor's level, throughout
+  ASSERT_EQ(AddDeviceOutputChannelsContributor(jack_, ThirdPairRamp, nullptr), 0);
+  EXPECT_NE(AddDeviceOutputChannelsContributor(jack_, ThirdPairRamp, nullptr), 0) << "the same pair twice";
+  ASSERT_EQ(AddDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+  ASSERT_TRUE(WaitUntil([] { return gRampFrame.load() > 0; }, 10000)) << "the device did not play";
+  // Recorded from the connections on: a few cycles of silence before them at most.
+  CaptureClient pair, front;
+  ASSERT_TRUE(pair.Open(24000));
+  ASSERT_TRUE(front.Open(24000));
+  const std::string pairName = jack_get_client_name(pair.client), frontName = jack_get_client_name(front.client);
+  ASSERT_EQ(jack_connect(pair.client, third, (pairName + ":in_1").c_str()), 0);
+  ASSERT_EQ(jack_connect(pair.client, fourth, (pairName + ":in_2").c_str()), 0);
+  ASSERT_EQ(jack_connect(front.client, first, (frontName + ":in_1").c_str()), 0);
+  ASSERT_TRUE(WaitUntil([&] { return pair.filled.load() == pair.samples[0].size(); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return front.filled.load() == front.samples[0].size(); }, 10000));
+  EXPECT_EQ(RemoveDeviceOutputChannelsContributor(jack_, ThirdPairRamp, nullptr), 0);
+  EXPECT_EQ(RemoveDeviceOutputContributor(jack_, LevelContributor, nullptr), 0);
+  EXPECT_NE(RemoveDeviceOutputChannelsContributor(jack_, ThirdPairRamp, nullptr), 0) << "removed twice";
+
+  // The ramp steps by one 4096th a frame: a run of consecutive steps proves it came through
+  // whole, and channel 4 carries its negative frame for frame.
+  size_t steps = 0;
+  for (size_t i = 1; i < pair.samples[0].size(); ++i) {
+    if (std::fabs(pair.samples[0][i] - pair.samples[0][i - 1] - 1.0f / 4096.0f) < 1e-6f) ++steps;
+    EXPECT_EQ(pair.samples[1][i], -pair.samples[0][i]) << "frame " << i;
+    if (pair.samples[1][i] != -pair.samples[0][i]) break;
+  }
+  EXPECT_GT(steps, pair.samples[0].size() / 2) << "the ramp did not reach outputs 3 and 4";
+  // The first output: the level alone once it plays, the ramp never added to it.
+  for (float v : front.samples[0]) {
+    EXPECT_TRUE(v == 0.0f || v == 0.25f) << "the first output holds " << v;
+    if (v != 0.0f && v != 0.25f) break;
+  }
+  EXPECT_EQ(front.samples[0].back(), 0.25f) << "the two-channel contributor was not heard on the first output";
+  gFramesToPlay.store(0);
+}
 
 // A server that goes away while a contributor sounds, and comes back: a wake of the
 // contributor on the revived device brings the client into the server's cycle again, its

@@ -156,10 +156,16 @@ class PrivateJackServer {
   explicit PrivateJackServer(std::string name) : name_(std::move(name)) {}
   ~PrivateJackServer() { Stop(); }
   const std::string& name() const { return name_; }
+  // The server's own playback ports (the dummy backend's two unless set before Start).
+  void SetPlaybackPorts(int ports) { playbackPorts_ = ports; }
 
   // Answers true once a client can open on the server (at most ten seconds).
   bool Start() {
     std::vector<std::string> words{"jackd", "-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"};
+    if (playbackPorts_ > 0) {
+      words.push_back("-P");
+      words.push_back(std::to_string(playbackPorts_));
+    }
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -200,6 +206,7 @@ class PrivateJackServer {
   }
   std::string name_;
   pid_t pid_ = 0;
+  int playbackPorts_ = 0;
 };
 
 inline bool JackdInstalled() { return std::system("command -v jackd >/dev/null 2>&1") == 0; }

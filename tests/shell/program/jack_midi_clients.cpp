@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "tests/platform/coremidi/jack_test_support.h"
@@ -65,13 +66,15 @@ bool ConnectedToProcess(jack_client_t* client, jack_port_t* port, pid_t pid) {
 // runs (or the port could not be made). *client is set before the callback first runs, which
 // reads it.
 bool OpenMidiClient(const std::string& name, bool output, JackProcessCallback process, void* arg,
-                    jack_client_t** client, jack_port_t** port, JackXRunCallback xrun = nullptr) {
+                    jack_client_t** client, jack_port_t** port, JackXRunCallback xrun = nullptr,
+                    JackPortRegistrationCallback registration = nullptr) {
   *client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
   if (!*client) return false;
   *port = jack_port_register(*client, output ? "out" : "in", JACK_DEFAULT_MIDI_TYPE,
                              output ? JackPortIsOutput : JackPortIsInput, 0);
   jack_set_process_callback(*client, process, arg);
   if (xrun) jack_set_xrun_callback(*client, xrun, arg);
+  if (registration) jack_set_port_registration_callback(*client, registration, arg);
   if (*port && jack_activate(*client) == 0) return true;
   jack_test::CloseClientWithin(*client);
   *client = nullptr;
@@ -240,6 +243,11 @@ struct MidiKeyboard::Shared {
   std::array<jack_time_t, kSendCapacity> sentAt{};
   std::atomic<size_t> written{0}, sent{0};
   std::atomic<int32_t> stalls{0};
+  // The clients of the process the keyboard keeps to itself, and the MIDI inputs they
+  // registered since (the server's notification thread counts them).
+  std::mutex watchLock;
+  std::vector<std::string> watched;
+  int32_t watchedInputs = 0;
 };
 
 MidiKeyboard::MidiKeyboard() : s_(std::make_shared<Shared>()) {}
@@ -250,7 +258,58 @@ MidiKeyboard::~MidiKeyboard() {
 
 bool MidiKeyboard::Open(const std::string& prefix) {
   name_ = prefix + std::to_string(getpid());
-  return OpenMidiClient(name_, true, Process, s_.get(), &s_->client, &s_->out, OnXrun);
+  return OpenMidiClient(name_, true, Process, s_.get(), &s_->client, &s_->out, OnXrun, OnRegistration);
+}
+
+void MidiKeyboard::OnRegistration(jack_port_id_t id, int registered, void* arg) {
+  Shared& s = *static_cast<Shared*>(arg);
+  jack_port_t* port = registered && s.client ? jack_port_by_id(s.client, id) : nullptr;
+  if (!port || !(jack_port_flags(port) & JackPortIsInput) || std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) != 0) return;
+  const std::string name = jack_port_name(port);
+  std::lock_guard<std::mutex> hold(s.watchLock);
+  for (const std::string& client : s.watched)
+    if (name.compare(0, client.size() + 1, client + ":") == 0) ++s.watchedInputs;
+}
+
+int32_t MidiKeyboard::CutOthersFromProcess(const std::vector<std::string>& clients) {
+  int32_t cut = 0;
+  const std::string own = name_ + ":";
+  const char** ins = jack_get_ports(s_->client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+  for (size_t i = 0; ins && ins[i]; ++i) {
+    const std::string in = ins[i];
+    if (std::none_of(clients.begin(), clients.end(), [&](const std::string& c) { return in.compare(0, c.size() + 1, c + ":") == 0; }))
+      continue;
+    const char** from = jack_port_get_all_connections(s_->client, jack_port_by_name(s_->client, ins[i]));
+    for (size_t j = 0; from && from[j]; ++j)
+      if (std::string(from[j]).compare(0, own.size(), own) != 0 && jack_disconnect(s_->client, from[j], ins[i]) == 0) ++cut;
+    if (from) jack_free(from);
+  }
+  if (ins) jack_free(ins);
+  return cut;
+}
+
+bool MidiKeyboard::KeepProcessToItself(pid_t pid) {
+  const std::vector<std::string> clients = JackClientsOf(pid);
+  {
+    std::lock_guard<std::mutex> hold(s_->watchLock);
+    s_->watched = clients;
+    s_->watchedInputs = 0;
+  }
+  const bool cut = CutOthersFromProcess(clients) > 0;
+  // What they may have left held is let go: every key (the thru plays them on the track's
+  // channel), and all notes off on every channel.
+  for (int key = 0; key < 128; ++key) Send(0x80, uint8_t(key), 0);
+  for (uint8_t channel = 0; channel < 16; ++channel) Send(uint8_t(0xB0 | channel), 123, 0);
+  return cut;
+}
+
+bool MidiKeyboard::KeptProcessToItself(pid_t pid) {
+  int32_t registered = 0;
+  {
+    std::lock_guard<std::mutex> hold(s_->watchLock);
+    registered = s_->watchedInputs;
+  }
+  return CutOthersFromProcess(JackClientsOf(pid)) == 0 && registered == 0;
 }
 
 int MidiKeyboard::OnXrun(void* arg) {

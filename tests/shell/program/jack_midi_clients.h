@@ -93,6 +93,16 @@ class MidiKeyboard {
   // True when the output port feeds a port of a client of that process.
   bool FeedsProcess(pid_t pid) const;
   void KeepOnly(const std::string& client);
+  // A program connects to every MIDI port of the server: on a shared server another test's
+  // keyboard plays into it too. Cuts every connection into the MIDI inputs of the process's
+  // clients but this keyboard's (and lets go of the notes they may have left held), and
+  // watches for inputs those clients register from now on. True when another client was
+  // connected (what it played may still sound).
+  bool KeepProcessToItself(pid_t pid);
+  // True when, since KeepProcessToItself, no other client could have played into the process:
+  // no connection of another client into its MIDI inputs (those found now are cut) and no
+  // input of its registered (one for a client that came and went).
+  bool KeptProcessToItself(pid_t pid);
   // A three-byte message, written in the next cycle.
   void Send(uint8_t status, uint8_t data1, uint8_t data2);
   // Sends the message, as a user presses a controller's button or moves its knob, and waits (up
@@ -112,6 +122,9 @@ class MidiKeyboard {
   struct Shared;
   static int Process(jack_nframes_t frames, void* arg);
   static int OnXrun(void* arg);
+  static void OnRegistration(jack_port_id_t id, int registered, void* arg);
+  // Cuts the other clients' connections into the clients' MIDI inputs: how many.
+  int32_t CutOthersFromProcess(const std::vector<std::string>& clients);
   std::shared_ptr<Shared> s_;
   std::string name_;
 };

@@ -8,13 +8,17 @@
 // plug-in menu in the instrument window, and the track that plays that instrument is heard
 // (the strip once beeped for want of a rack, and a track playing an instrument of the table
 // once left the instrument's plug-in unrendered); an instrument taken so whose first output
-// is silent is heard through its second output, which plays through an instrument of its own.
+// is silent is heard through its second output, which plays through an instrument of its own,
+// while stopped too. Stopped, live input into either instrument is heard (on the program's JACK outputs for the
+// track's rack) while the song's own notes wait for Play.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +35,8 @@
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 #include "song/sequence_references/track_output_assignment.h"
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/plugin_song_program.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/wav_capture_reading.h"
@@ -40,6 +46,7 @@ namespace {
 using namespace program_test;
 
 constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
+constexpr const char* kReverb = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";  // used where installed
 constexpr int kEditorKind = 4;
 constexpr int kInstrumentWindowKind = 6;
 constexpr int kKeyboardKind = 23;  // the on-screen keyboard
@@ -71,7 +78,23 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     QuitDiscardingChanges(program_, x, dumpFile);
     return WavSamples(zarin_test::ReadWholeFile(wav));
   }
-  std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why);
+  // Instead of Play: a key of the on-screen keyboard is clicked (what was captured from the
+  // click on), or the stopped program is listened to (what was captured from the choice on).
+  enum class Stopped { kPlay, kKey, kListen };
+  std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why, Stopped stopped = Stopped::kPlay);
+  // Window > On-screen Keyboard, chosen where the dump `shown` draws the menu: the keyboard's
+  // window (not visible when it did not come).
+  WindowLine ShowKeyboard(const std::string& shown) {
+    std::vector<int> title = Rectangle(shown, "menu 435 "), keyboardItem;
+    for (const std::string& line : DumpLines(shown, "item"))
+      if (line.rfind("435 ", 0) == 0 && line.find("Keyboard") != std::string::npos)
+        keyboardItem = Rectangle(shown, "item " + line.substr(0, line.find(' ', 4) + 1));
+    if (title.size() != 4u || keyboardItem.size() != 4u) return {};
+    x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (keyboardItem[0] + keyboardItem[2]) / 2,
+           (keyboardItem[1] + keyboardItem[3]) / 2, {}, 0.5);
+    return WindowOfKind(DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kKeyboardKind).visible; }),
+                        kKeyboardKind);
+  }
 };
 
 TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
@@ -147,18 +170,8 @@ TEST_F(PluginInstrumentPlay, AKeyOfTheOnScreenKeyboardSoundsThroughTheTracksInst
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
   const WindowLine editor = WindowOfKind(shown, kEditorKind);
   ASSERT_TRUE(editor.visible) << shown;
-  // Window > On-screen Keyboard.
-  std::vector<int> title = Rectangle(shown, "menu 435 "), keyboardItem;
-  for (const std::string& line : DumpLines(shown, "item"))
-    if (line.rfind("435 ", 0) == 0 && line.find("Keyboard") != std::string::npos)
-      keyboardItem = Rectangle(shown, "item " + line.substr(0, line.find(' ', 4) + 1));
-  ASSERT_EQ(title.size(), 4u) << shown;
-  ASSERT_EQ(keyboardItem.size(), 4u) << shown;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (keyboardItem[0] + keyboardItem[2]) / 2,
-         (keyboardItem[1] + keyboardItem[3]) / 2, {}, 0.5);
-  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kKeyboardKind).visible; });
-  const WindowLine keys = WindowOfKind(shown, kKeyboardKind);
-  ASSERT_TRUE(keys.visible) << shown;
+  const WindowLine keys = ShowKeyboard(shown);
+  ASSERT_TRUE(keys.visible) << "no on-screen keyboard" << errors();
 
   // Play; the song's notes (its first 600 ticks) die away.
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
@@ -182,11 +195,134 @@ TEST_F(PluginInstrumentPlay, AKeyOfTheOnScreenKeyboardSoundsThroughTheTracksInst
       << "the key was not heard through the instrument" << errors();
 }
 
+// Stopped, live input into a plug-in instrument is heard on the program's JACK outputs: a key
+// clicked on the on-screen keyboard, then a note from a JACK MIDI keyboard of the test's own
+// (the MIDI thru plays both on the current track), each through the instrument of the track's
+// rack, an insert behind it where the reverb is installed. The engine prepared while stopped
+// rendered nothing until Play started the device, and neither was heard. The song's own
+// notes (in its first beats) stay silent until Play.
+class StoppedInstrumentPlay : public PluginInstrumentPlay {
+ protected:
+  void SetUp() override {
+    if (access(kReverb, R_OK) == 0) SetUpPlugins({kSynth, kReverb});
+    else SetUpPlugins({kSynth});
+  }
+  // Waits (at most twenty seconds) until `done` holds.
+  static bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) usleep(100000);
+    return done();
+  }
+};
+
+TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
+  int32_t synth = IndexOf("Kars-vst.so"), reverb = IndexOf("DragonflyRoomReverb-vst.so");
+  ASSERT_GE(synth, 0);
+  std::vector<int32_t> rack{synth};
+  std::vector<uint32_t> ids{PluginInfoAt(synth)->uniqueId};
+  if (reverb >= 0) {
+    rack.push_back(reverb);
+    ids.push_back(PluginInfoAt(reverb)->uniqueId);
+  }
+  SaveSongOnRack("stopped.bysq", rack, 16 * 480);
+  ASSERT_TRUE(ExamineInFirstRun(ids)) << "the plug-ins were never examined";
+  // Opened after the first run, whose clients are not this program's.
+  acceptance::JackAudioRecorder recorder(60);
+  program_test::MidiKeyboard keyboard;
+  if (!recorder.Open() || !keyboard.Open("stopkeys-")) GTEST_SKIP() << "no JACK server runs";
+  env["ZARIN_AUDIO_DEVICE"] = "";  // the first device: the JACK server's
+  env.erase("ZARIN_NULL_CAPTURE");
+  env["ZARIN_MIDI_DRIVERS"] = "jack,virtual,synth";  // the test's own process takes no JACK MIDI
+  ASSERT_TRUE(program_.Start({Path("stopped.bysq")}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
+  ASSERT_TRUE(recorder.ConnectToProgram(program_.pid(), 20)) << recorder.Seen() << errors();
+  // Only the test's keyboard plays into the program: on a shared server it connects to other
+  // tests' keyboards too.
+  ASSERT_TRUE(WaitFor([&] { return keyboard.FeedsProcess(program_.pid()); })) << "the program took no MIDI port";
+  bool othersPlayed = keyboard.KeepProcessToItself(program_.pid());
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) {
+    std::vector<int64_t> engine = EngineLine(d);
+    return WindowOfKind(d, kEditorKind).visible && engine.size() == 3u && engine[0] == 1;
+  });
+  ASSERT_EQ(EngineLine(shown).size(), 3u) << shown;
+  ASSERT_EQ(EngineLine(shown)[0], 1) << "the stopped song's engine was never prepared" << shown;
+  const size_t second = size_t(recorder.SampleRate());
+  auto heardSince = [&](size_t from) {
+    std::vector<float> s = recorder.RawFrames();
+    return s.size() > from ? Peak(std::vector<float>(s.begin() + long(from), s.end())) : 0.0f;
+  };
+  auto waitHeard = [&](size_t from) {
+    for (int i = 0; i < 100 && heardSince(from) < kHeard; ++i) usleep(100000);
+    return heardSince(from);
+  };
+  auto quiet = [&] {
+    std::vector<float> s = recorder.RawFrames();
+    return s.size() > second / 2 && Peak(std::vector<float>(s.end() - long(second / 2), s.end())) < kHeard * 0.1f;
+  };
+  // Two seconds of the stopped song: its notes are not played. A window that another client
+  // could play into is not judged: it is listened to again once what that played died away.
+  bool judged = false;
+  for (int attempt = 0; attempt < 3 && !judged; ++attempt) {
+    if (othersPlayed) WaitFor(quiet);
+    const size_t atOpen = recorder.RawFrameCount();
+    for (int i = 0; i < 100 && recorder.RawFrameCount() < atOpen + 2 * second; ++i) usleep(100000);
+    judged = keyboard.KeptProcessToItself(program_.pid());
+    if (judged) {
+      EXPECT_LT(heardSince(atOpen), kHeard) << "the stopped song's notes were heard" << errors();
+    } else {
+      keyboard.KeepProcessToItself(program_.pid());
+      othersPlayed = true;
+    }
+  }
+  if (!judged) std::fprintf(stderr, "other clients kept playing into the program: its stopped song was not judged\n");
+
+  const WindowLine keys = ShowKeyboard(program_.Dump(dumpFile));
+  ASSERT_TRUE(keys.visible) << "no on-screen keyboard" << errors();
+  // The key area's first C (its upper part), held for a second.
+  const size_t atKey = recorder.RawFrameCount();
+  x.Drag(keys.left + 80, keys.top + 23, keys.left + 80, keys.top + 23, {}, 1.0);
+  EXPECT_GT(waitHeard(atKey), kHeard) << "the clicked key was not heard while stopped" << errors();
+
+  // The clicked note dies away; then a note from the JACK keyboard.
+  keyboard.KeepProcessToItself(program_.pid());
+  ASSERT_TRUE(WaitFor(quiet)) << "the clicked note did not die away" << errors();
+  const size_t atNote = recorder.RawFrameCount();
+  keyboard.Send(0x90, 64, 100);
+  float thru = waitHeard(atNote);
+  keyboard.Send(0x80, 64, 0);
+  EXPECT_GT(thru, kHeard) << "the keyboard's note was not heard through the MIDI thru while stopped" << errors();
+
+  // After a Play and its Stop, stopped again: the keyboard's note is heard again.
+  const WindowLine editor = WindowOfKind(shown, kEditorKind);
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  auto playing = [](const std::string& d) {
+    std::vector<std::string> t = DumpLines(d, "transport");
+    return !t.empty() && t[0].rfind("1 ", 0) == 0;
+  };
+  x.Chord({}, "space");
+  ASSERT_TRUE(playing(DumpUntil(program_, dumpFile, playing))) << "Play did not start" << errors();
+  x.Chord({}, "space");
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    std::vector<int64_t> engine = EngineLine(d);
+    return !playing(d) && engine.size() == 3u && engine[0] == 1;
+  });
+  ASSERT_FALSE(playing(shown)) << "Stop did not stop" << errors();
+  keyboard.KeepProcessToItself(program_.pid());
+  ASSERT_TRUE(WaitFor(quiet)) << "the song's notes did not die away" << errors();
+  const size_t afterStop = recorder.RawFrameCount();
+  keyboard.Send(0x90, 67, 100);
+  thru = waitHeard(afterStop);
+  keyboard.Send(0x80, 67, 0);
+  EXPECT_GT(thru, kHeard) << "the keyboard's note was not heard after a Play and its Stop" << errors();
+  QuitDiscardingChanges(program_, x, dumpFile);
+}
+
 // A song whose track of notes plays instrument 0, a plug-in instrument on device 5 that has no
 // plug-in and no rack yet; the plug-in of that file is chosen in the strip's plug-in menu (the
 // menu's only plug-in) and the song played: what was captured, with the window dumps and the
 // program's errors in *why.
-std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::string& file, std::string* why) {
+std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::string& file, std::string* why,
+                                                                   Stopped stopped) {
   std::vector<float> heard;
   int32_t synth = IndexOf(file);
   EXPECT_GE(synth, 0);
@@ -258,6 +394,31 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
   std::pair<int64_t, int64_t> chosen = PreparationsOverIdlePasses(before.size() == 3u ? before[1] : 0, &shown);
   EXPECT_GE(chosen.first, 1) << "the engine was not prepared for the chosen instrument" << shown;
   EXPECT_EQ(chosen.second, chosen.first) << "the engine was prepared again while nothing changed" << shown;
+  if (stopped == Stopped::kListen) {
+    auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
+    for (int i = 0; i < 100 && Peak(captured()) < kHeard; ++i) usleep(100000);
+    heard = captured();
+    *why = shown + zarin_test::ReadWholeFile(session_.File("errors.txt"));
+    QuitDiscardingChanges(program_, x, dumpFile);
+    return heard;
+  }
+  if (stopped == Stopped::kKey) {
+    auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
+    const WindowLine keys = ShowKeyboard(program_.Dump(dumpFile));
+    EXPECT_TRUE(keys.visible) << "no on-screen keyboard";
+    EXPECT_LT(Peak(captured()), kHeard) << "the stopped song's notes were heard";
+    const size_t atKey = captured().size();
+    x.Drag(keys.left + 80, keys.top + 23, keys.left + 80, keys.top + 23, {}, 1.0);
+    auto fromKey = [&] {
+      std::vector<float> s = captured();
+      return std::vector<float>(s.begin() + long(std::min(atKey, s.size())), s.end());
+    };
+    for (int i = 0; i < 100 && Peak(fromKey()) < kHeard; ++i) usleep(100000);
+    heard = fromKey();
+    *why = shown + zarin_test::ReadWholeFile(session_.File("errors.txt"));
+    QuitDiscardingChanges(program_, x, dumpFile);
+    return heard;
+  }
 
   std::string dump;
   heard = PlayAndQuit(wav, &dump);
@@ -272,18 +433,37 @@ TEST_F(PluginInstrumentPlay, ASynthesiserChosenInAnEmptyStripsMenuIsHeardThrough
   EXPECT_GT(Peak(heard), kHeard) << "the strip's synthesiser was not heard" << why;
 }
 
+// Stopped, the instrument window's strip sounds too: a key of the on-screen keyboard, played
+// on the track of that instrument, is heard before any Play.
+TEST_F(PluginInstrumentPlay, AKeyPlayedWhileStoppedSoundsThroughTheStripsSynthesiser) {
+  std::string why;
+  std::vector<float> heard = ChooseInEmptyStripAndPlay("Kars-vst.so", &why, Stopped::kKey);
+  EXPECT_GT(Peak(heard), kHeard) << "the key was not heard through the strip's synthesiser while stopped" << why;
+}
+
 // An instrument whose first stereo output is silent and whose second plays a steady level: the
 // strip that takes it gets an instrument for the second output, and that output is heard.
 class MultiOutputInstrumentPlay : public PluginInstrumentPlay {
  protected:
   void SetUp() override { SetUpPlugins({ZARIN_TEST_MULTI_OUTPUT_PLUGIN}); }
+  static std::string FixtureFile() {
+    const std::string path = ZARIN_TEST_MULTI_OUTPUT_PLUGIN;
+    return path.substr(path.rfind('/') + 1);
+  }
 };
 
 TEST_F(MultiOutputInstrumentPlay, TheSecondOutputOfAnInstrumentChosenInAStripIsHeard) {
   std::string why;
-  const std::string file = std::string(ZARIN_TEST_MULTI_OUTPUT_PLUGIN).substr(std::string(ZARIN_TEST_MULTI_OUTPUT_PLUGIN).rfind('/') + 1);
-  std::vector<float> heard = ChooseInEmptyStripAndPlay(file, &why);
+  std::vector<float> heard = ChooseInEmptyStripAndPlay(FixtureFile(), &why);
   EXPECT_GT(Peak(heard), kHeard) << "the instrument's second output was not heard" << why;
+}
+
+// Stopped, the second output sounds too: it plays with its instrument while stopped (it was
+// held silent with the song's audio tracks until Play).
+TEST_F(MultiOutputInstrumentPlay, TheSecondOutputOfAnInstrumentSoundsWhileStopped) {
+  std::string why;
+  std::vector<float> heard = ChooseInEmptyStripAndPlay(FixtureFile(), &why, Stopped::kListen);
+  EXPECT_GT(Peak(heard), kHeard) << "the instrument's second output was not heard while stopped" << why;
 }
 
 }  // namespace
