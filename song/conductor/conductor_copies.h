@@ -7,6 +7,11 @@
 // (NoteConductorMapChanged does it for the current song) and when a song starts to play; a
 // real-time thread holds the copy last published for the song's map handle while it walks it.
 //
+// A copy holds the song header as it was when the map was published too (an edit of the
+// header's tempo, meter or key publishes the map): a reader takes the header's values from it,
+// never from the song, whose header the main thread rewrites (a new song, a header edit, a
+// tempo change inside a many-record edit that publishes at its end) or frees (a song closed).
+//
 // Each map with a copy has a slot of two buffers: readers hold the current one (a reader count
 // per buffer), the main thread fills the other and then makes it current. A buffer is refilled
 // or resized only when no reader holds it; the main thread waits for that a bounded time and
@@ -25,13 +30,19 @@ constexpr int32_t kConductorCopySlots = 16;
 
 // Main thread: copies song's map (the records in front of its first end record, as far as the
 // stated length and the block reach; a damaged map is read, never repaired here). Returns false
-// when nothing was published: no song or map, or a reader held the buffer past the wait (with
-// waitForReaders false: held at all).
+// when nothing was published: no song or map, a reader held the buffer past the wait (with
+// waitForReaders false: held at all), or the buffer could not grow to the map. Whatever
+// was published before stays readable then, the copy of whichever map had the slot.
 bool PublishConductorMap(const uint8_t* song, bool waitForReaders = true);
+
+// Main thread: forgets the copies of maps disposed since (publication does it too), so that
+// a map later given the same handle id is never read through an old map's copy.
+void ForgetStaleConductorCopies();
 
 // A held copy: count records closed by an end record at map + count records.
 struct ConductorMapCopy {
   const uint8_t* map = gEmptyConductorMap;
+  const uint8_t* header = nullptr;  // kSongHeaderSize bytes, null without a copy
   int32_t count = 0;
   int16_t slot = -1;
   int16_t buffer = 0;
@@ -51,6 +62,8 @@ class HeldConductorMap {
   HeldConductorMap& operator=(const HeldConductorMap&) = delete;
   const uint8_t* Records() const { return copy_.map; }
   int32_t Count() const { return copy_.count; }
+  // The song header published with the map; song itself when the map has no copy.
+  const uint8_t* HeaderOr(const uint8_t* song) const { return copy_.header ? copy_.header : song; }
   // Bytes of the records and the end record.
   uint32_t Size() const { return uint32_t(copy_.count + 1) * kConductorRecordSize; }
 

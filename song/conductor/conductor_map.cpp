@@ -51,6 +51,7 @@ void NoteConductorMapChanged() {
 }
 
 void RetryConductorPublication() {
+  ForgetStaleConductorCopies();
   if (gPublicationOwed) PublishCurrentMap(false);
 }
 
@@ -566,9 +567,9 @@ uint8_t* GetConductorStateAtInSong(int32_t tick, uint8_t* song, ConductorState* 
 }
 
 void ReadConductorStateAt(int32_t tick, const uint8_t* song, ConductorState* state) {
-  LoadHeaderState(song, state);
-  state->masterVolume = 0;
   HeldConductorMap map(song);
+  LoadHeaderState(map.HeaderOr(song), state);
+  state->masterVolume = 0;
   WalkStateTo(map.Records(), tick, state);
   state->masterVolumeRecord = nullptr;  // the copy is not the map
 }
