@@ -39,6 +39,7 @@ struct CopySlot {
 };
 
 CopySlot gSlots[kConductorCopySlots];
+std::atomic<uint32_t> gCurrentSongMap{0};  // the map id of the song the real-time threads take for current
 std::atomic<uint64_t> gPublications{0};  // written by the main thread alone
 
 // When a slot was last published or read, for giving way.
@@ -145,10 +146,32 @@ bool PublishConductorMap(const uint8_t* song, bool waitForReaders) {
   return true;
 }
 
-ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
+void PublishCurrentSongMap(uint32_t mapId) { gCurrentSongMap.store(mapId); }
+
+uint32_t GetPublishedCurrentSongMap() { return gCurrentSongMap.load(); }
+
+bool IsConductorCopyCurrent(const uint8_t* song) {
+  struct Field {
+    int32_t at, size;
+  };
+  static constexpr Field kTimeFields[] = {{kSongEndTick, 4}, {kSongTempo, 2},       {kSongKey, 1},
+                                          {kSongTicksPerBeat, 2}, {kSongBeatsPerBar, 1}, {kSongOptions, 1},
+                                          {kSongResolution, 2}};
+  uint32_t mapId = song ? ReadU32BE(song + kSongConductorMap) : 0;
+  for (const CopySlot& slot : gSlots) {
+    if (mapId == 0 || slot.handle.load() != mapId) continue;
+    const uint8_t* header = slot.buffers[slot.current.load()].header;
+    for (const Field& f : kTimeFields)
+      if (std::memcmp(header + f.at, song + f.at, size_t(f.size)) != 0) return false;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+ConductorMapCopy HoldCopyOf(uint32_t handle) {
   ConductorMapCopy none;
-  if (!song) return none;
-  uint32_t handle = ReadU32BE(song + kSongConductorMap);
   if (!handle) return none;
   for (int s = 0; s < kConductorCopySlots; ++s) {
     CopySlot& slot = gSlots[s];
@@ -171,6 +194,12 @@ ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
   return none;
 }
 
+}  // namespace
+
+ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
+  return song ? HoldCopyOf(ReadU32BE(song + kSongConductorMap)) : ConductorMapCopy();
+}
+
 void ReleaseConductorMapCopy(ConductorMapCopy* copy) {
   if (copy->slot < 0) return;
   gSlots[copy->slot].buffers[copy->buffer].readers.fetch_sub(1);
@@ -180,5 +209,7 @@ void ReleaseConductorMapCopy(ConductorMapCopy* copy) {
 void ForgetStaleConductorCopies() { ForgetStaleCopies(); }
 
 HeldConductorMap::HeldConductorMap(const uint8_t* song) { copy_ = HoldConductorMapCopy(song); }
+
+HeldConductorMap HeldConductorMap::OfCurrentSong() { return HeldConductorMap(HoldCopyOf(gCurrentSongMap.load())); }
 
 HeldConductorMap::~HeldConductorMap() { ReleaseConductorMapCopy(&copy_); }

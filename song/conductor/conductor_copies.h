@@ -8,9 +8,12 @@
 // real-time thread holds the copy last published for the song's map handle while it walks it.
 //
 // A copy holds the song header as it was when the map was published too (an edit of the
-// header's tempo, meter or key publishes the map): a reader takes the header's values from it,
+// tempo, meter or key at the song's start publishes the map): a reader takes those from it,
 // never from the song, whose header the main thread rewrites (a new song, a header edit, a
-// tempo change inside a many-record edit that publishes at its end) or frees (a song closed).
+// tempo change inside a many-record edit that publishes at its end). The header's other
+// fields (the end tick, the repeat option, the resolution) change without a publication: a
+// reader of them reads the song, or through the current song's copy gets them as the idle
+// step last published them.
 //
 // Each map with a copy has a slot of two buffers: readers hold the current one (a reader count
 // per buffer), the main thread fills the other and then makes it current. A buffer is refilled
@@ -48,6 +51,17 @@ struct ConductorMapCopy {
   int16_t buffer = 0;
 };
 
+// Main thread: names the song the real-time threads take for the current one, by its map's
+// handle id (0: none). They never read gCurrentSong: the main thread points it at other songs
+// for a moment (a context pushed, a song visited) and frees its block when the song closes.
+// The idle step names the current song; a map given in place of the named one is named at once.
+void PublishCurrentSongMap(uint32_t mapId);
+uint32_t GetPublishedCurrentSongMap();
+// Main thread: whether song's map has a copy published with the song header's time fields
+// as they stand (the tempo, meter and key at its start, the end tick, the repeat option, the
+// resolution); the idle step publishes the current song's map again when not.
+bool IsConductorCopyCurrent(const uint8_t* song);
+
 // Any thread: holds the copy of song's map until ReleaseConductorMapCopy; gEmptyConductorMap
 // and no records without one.
 ConductorMapCopy HoldConductorMapCopy(const uint8_t* song);
@@ -57,6 +71,9 @@ void ReleaseConductorMapCopy(ConductorMapCopy* copy);
 class HeldConductorMap {
  public:
   explicit HeldConductorMap(const uint8_t* song);
+  // The copy of the song published as the current one: Header() stands for that song (a
+  // real-time thread passes it where a song is asked for), null without one.
+  static HeldConductorMap OfCurrentSong();
   ~HeldConductorMap();
   HeldConductorMap(const HeldConductorMap&) = delete;
   HeldConductorMap& operator=(const HeldConductorMap&) = delete;
@@ -64,10 +81,12 @@ class HeldConductorMap {
   int32_t Count() const { return copy_.count; }
   // The song header published with the map; song itself when the map has no copy.
   const uint8_t* HeaderOr(const uint8_t* song) const { return copy_.header ? copy_.header : song; }
+  const uint8_t* Header() const { return copy_.header; }
   // Bytes of the records and the end record.
   uint32_t Size() const { return uint32_t(copy_.count + 1) * kConductorRecordSize; }
 
  private:
+  explicit HeldConductorMap(const ConductorMapCopy& copy) : copy_(copy) {}
   ConductorMapCopy copy_;
 };
 

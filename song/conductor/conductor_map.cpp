@@ -52,7 +52,11 @@ void NoteConductorMapChanged() {
 
 void RetryConductorPublication() {
   ForgetStaleConductorCopies();
-  if (gPublicationOwed) PublishCurrentMap(false);
+  uint32_t current = CurrentMapId();
+  PublishCurrentSongMap(current);
+  // A copy that gave way to other maps', or whose header's end or repeat changed since, is
+  // made again: the real-time threads read it.
+  if (gPublicationOwed || (current != 0 && !IsConductorCopyCurrent(gCurrentSong))) PublishCurrentMap(false);
 }
 
 void BeginConductorEdits() {
@@ -216,6 +220,7 @@ OSErr AllocateConductorMap(Size size) {
   if (old && !IsHandleInUndoRing(old) && IsValidHandle(old)) DisposeHandle(old);
   WriteU32BE(song + kSongConductorMap, h.id);
   SetMapLength(song, 0);
+  if (old.id != 0 && GetPublishedCurrentSongMap() == old.id) PublishCurrentSongMap(h.id);
   if (h) WriteEndRecord(reinterpret_cast<uint8_t*>(*h));
   // The new map has no copy yet: it is published now, and an edit under way defers its
   // later changes in place of the old map's.

@@ -366,7 +366,8 @@ int64_t TickThroughRepeats(const uint8_t* song, double subframes, ConductorState
 }
 
 // The direct walk: the records of the map's published copy read in their order, nothing
-// stored, and the song header published with them; the copy is held while the walk lasts.
+// stored, from the tempo at the song's start published with them; the copy is held while the
+// walk lasts.
 struct MapWalk {
   explicit MapWalk(const uint8_t* song)
       : held(song), header(held.HeaderOr(song)), map(held.Records()), count(held.Count()), first(FirstSegment(header)) {}
@@ -519,13 +520,13 @@ int64_t SubframesToTickExact(double subframes, ConductorState* state, uint8_t* s
 double TickToSubframesByWalk(const uint8_t* song, int64_t tick) {
   if (!song || !ReadU32BE(song + kSongConductorMap)) return 0.0;
   MapWalk w(song);
-  return ExactThroughRepeats(w.header, tick, [&w](int64_t t) { return WalkExactWithinMap(w, t); });
+  return ExactThroughRepeats(song, tick, [&w](int64_t t) { return WalkExactWithinMap(w, t); });
 }
 
 int64_t SubframesToTickByWalk(double subframes, ConductorState* state, const uint8_t* song) {
   if (!song) return 1;
   MapWalk w(song);
   return TickThroughRepeats(
-      w.header, subframes, state, [&w](int64_t t) { return WalkExactWithinMap(w, t); },
+      song, subframes, state, [&w](int64_t t) { return WalkExactWithinMap(w, t); },
       [&w](double time) { return WalkSegmentAtTime(w, time); });
 }
