@@ -5,6 +5,7 @@
 // gives. And a reader leaves a damaged map as it is: repairs are the main thread's.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
@@ -379,6 +380,68 @@ TEST_F(ConductorCopies, AMapGivenADisposedMapsHandleIdIsNotReadThroughItsCopy) {
   HeldConductorMap held(later.Bytes());
   ASSERT_EQ(kManyRecords, held.Count());
   EXPECT_EQ(1800, ConductorValue(held.Records()));
+}
+
+// Every tempo record of a held copy has the tempo its header starts with (the main thread
+// keeps the map so); false for a copy that mixes two publications.
+bool CopyAgreesWithItsHeader(const HeldConductorMap& held) {
+  uint16_t tempo = ReadU16BE(held.Header() + kSongTempo);
+  for (int32_t k = 0; k < held.Count(); ++k) {
+    const uint8_t* r = held.Records() + k * kConductorRecordSize;
+    if (ConductorKind(r) == kConductorTempo && ConductorValue(r) != tempo) return false;
+  }
+  return true;
+}
+
+// A reader of the current song, as the idle step names it, while the main thread changes the
+// tempo at the song's start with the records in one edit, replaces the map (the old one
+// disposed), publishes other songs' maps that take slots, and runs the idle step: each copy
+// it holds is one whole publication, header and records, and the state walk over it answers
+// one of the tempos set. Under the sanitizers it also shows that no freed block is read.
+TEST_F(ConductorCopies, AReaderOfTheCurrentSongMeetsWholePublicationsWhileTheMainThreadReplacesTheMap) {
+  constexpr int32_t kTicks[] = {1001, 2001, 3001};
+  auto setTempo = [&](int32_t tempo) {
+    ConductorEditBracket edit;
+    TempoAt(1, tempo);
+    for (int32_t tick : kTicks) TempoAt(tick, tempo);
+  };
+  setTempo(500);
+  RetryConductorPublication();
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> mixed{0}, unknown{0}, held{0};
+  std::thread reader([&] {
+    for (int32_t pass = 0; pass < 2000000 && !done.load(std::memory_order_acquire); ++pass) {
+      HeldConductorMap current = HeldConductorMap::OfCurrentSong();
+      if (!current.Header()) continue;
+      held.fetch_add(1);
+      if (!CopyAgreesWithItsHeader(current)) mixed.fetch_add(1);
+      ConductorState state;
+      ReadConductorStateAt(2500, current.Header(), &state);
+      if (state.tempo < 500 || state.tempo >= 500 + 400 * 3 || (state.tempo - 500) % 3 != 0) unknown.fetch_add(1);
+    }
+  });
+  // The reader under way first (bounded), then the edits.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (held.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  std::vector<std::unique_ptr<OtherSong>> others;
+  for (int32_t i = 0; i < 4000; ++i) {
+    if (i % 25 == 24) ResetConductorMap();  // a new map, the old one disposed
+    setTempo(500 + 3 * (i % 400));
+    if (i % 10 == 9) {
+      others.clear();
+      for (int32_t k = 0; k < kConductorCopySlots / 2; ++k) {
+        others.push_back(std::make_unique<OtherSong>(700 + k));
+        PublishConductorMap(others.back()->Bytes());
+      }
+    }
+    if (i % 4 == 3) RetryConductorPublication();
+    std::this_thread::yield();
+  }
+  done.store(true, std::memory_order_release);
+  reader.join();
+  EXPECT_GT(held.load(), 0);
+  EXPECT_EQ(0, mixed.load()) << "copies whose header and records came from different publications";
+  EXPECT_EQ(0, unknown.load()) << "tempos no state of the song had";
 }
 
 }  // namespace
