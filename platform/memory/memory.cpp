@@ -1,5 +1,6 @@
 // Handles as 32-bit ids over a paged slot table, with a byte budget.
 #include "platform/memory/memory.h"
+#include "platform/memory/handle_serials.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -29,6 +30,7 @@ struct Slot {
   uint8_t generation = 0;
   int8_t state = 0;
   bool live = false;
+  uint64_t serial = 0;  // the allocation that made the live block, unique for the process
 };
 
 std::atomic<Slot*> gPages[kPageCount];
@@ -36,6 +38,7 @@ std::mutex gMemoryMutex;
 std::deque<uint32_t> gFreeSlots;
 uint32_t gNextSlot = 1;
 uint32_t gLiveHandles = 0;
+uint64_t gHandleSerials = 0;
 uint64_t gBudget = 0;
 uint64_t gInUse = 0;
 int gMoveDebug = -1;  // -1: not yet read from the environment
@@ -306,6 +309,7 @@ Handle MakeHandle(Size byteCount, bool clear) {
   slot->state = 0;
   slot->live = true;
   slot->generation = uint8_t(slot->generation + 1);
+  slot->serial = ++gHandleSerials;
   ++gLiveHandles;
   tMemErr = noErr;
   return Handle((uint32_t(slot->generation) << 24) | index);
@@ -342,6 +346,11 @@ char* HandleData(Handle h) {
 }
 
 bool IsValidHandle(Handle h) { return h && LookUp(h, false) != nullptr; }
+
+uint64_t GetHandleSerial(Handle h) {
+  Slot* slot = h ? LookUp(h, false) : nullptr;
+  return slot ? slot->serial : 0;
+}
 
 bool IsHandleLocked(Handle h) {
   Slot* slot = LookUp(h, false);

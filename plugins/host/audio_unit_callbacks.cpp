@@ -63,9 +63,10 @@ PluginInstance* InstanceOf(void* hostUserData) { return static_cast<PluginInstan
 int32_t ChannelTempo(const EngineChannel* channel, const PluginInstance* instance, double tick) {
   int32_t word = GetChannelTempoWord(channel, instance != nullptr ? instance->stateFlags : 0);
   if (word > 0) return word;
-  if (gCurrentSong == nullptr) return GetScaledTempo();
+  HeldConductorMap current = HeldConductorMap::OfCurrentSong();  // never gCurrentSong
+  if (current.Header() == nullptr) return GetScaledTempo();
   ConductorState state;
-  ReadConductorStateAt(tick < 1.0 ? 1 : int32_t(tick), gCurrentSong, &state);
+  ReadConductorStateAt(tick < 1.0 ? 1 : int32_t(tick), current.Header(), &state);
   return ScaleTempoValue(int32_t(state.tempo & 0xFFFF), 0);
 }
 
@@ -98,7 +99,7 @@ OSStatus GetBeatAndTempo(void* hostUserData, Float64* currentBeat, Float64* curr
 }
 
 uint32_t GetSamplesToNextBeat(int64_t position, double tick, float rate, NextBeatCache* cache,
-                              uint8_t* song, int32_t ticksPerQuarter) {
+                              const uint8_t* song, int32_t ticksPerQuarter) {
   if (position < 0) return uint32_t(-position);
   if (ticksPerQuarter <= 0 || cache == nullptr) return 0;
   int64_t up = int64_t(std::ceil(tick));
@@ -118,7 +119,8 @@ uint32_t GetSamplesToNextBeat(int64_t position, double tick, float rate, NextBea
 OSStatus GetMusicalTimeLocation(void* hostUserData, UInt32* samplesToNextBeat,
                                 Float32* timeSigNumerator, UInt32* timeSigDenominator,
                                 Float64* currentMeasureDownBeat) {
-  uint8_t* song = gCurrentSong;
+  HeldConductorMap current = HeldConductorMap::OfCurrentSong();  // never gCurrentSong
+  const uint8_t* song = current.Header();
   if (song == nullptr) return kAudioUnitErr_CannotDoInCurrentContext;
   CallbackPosition at = CurrentCallbackPosition();
   double tick = GetCallbackBeatPosition(InstanceOf(hostUserData), at.channel, at.position);

@@ -52,7 +52,7 @@ OSStatus GetTransportState(void* hostUserData, Boolean* isPlaying, Boolean* tran
 // position) in song's tempo map at rate; a negative position answers its negation. The next
 // beat's sample position is kept in cache and computed again only for another beat.
 uint32_t GetSamplesToNextBeat(int64_t position, double tick, float rate, NextBeatCache* cache,
-                              uint8_t* song, int32_t ticksPerQuarter);
+                              const uint8_t* song, int32_t ticksPerQuarter);
 
 // Fills info for instance with the three procedures.
 void FillHostCallbackInfo(PluginInstance* instance, HostCallbackInfo* info);

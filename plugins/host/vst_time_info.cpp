@@ -37,9 +37,11 @@ struct TimePosition {
   int32_t tempo = 0;
 };
 
-uint8_t* ClockSong() {
-  Handle song = gTransportClock.playingSong ? gTransportClock.playingSong : gCurrentSongHandle;
-  return song ? reinterpret_cast<uint8_t*>(*song) : nullptr;
+// The song the clock plays, else the current song as the main thread published it (current
+// holds its copy while the song is read).
+const uint8_t* ClockSong(const HeldConductorMap& current) {
+  Handle song = gTransportClock.playingSong;
+  return song ? reinterpret_cast<const uint8_t*>(*song) : current.Header();
 }
 
 bool TransportPlaying() { return IsClockTaskPlaying(); }
@@ -49,7 +51,7 @@ double TicksPerQuarter() { return gTicksPerQuarter > 0 ? double(gTicksPerQuarter
 
 // The tempo word of the conductor map at a tick (tenths of a beat per minute). Asked on the
 // engine's threads: read from the map's published copy, never repaired here.
-int32_t TempoAtTick(uint8_t* song, int32_t tick) {
+int32_t TempoAtTick(const uint8_t* song, int32_t tick) {
   ConductorState state;
   ReadConductorStateAt(tick, song, &state);
   return int32_t(state.tempo & 0xFFFF);
@@ -65,7 +67,8 @@ TimePosition CurrentPosition(PluginInstance* instance) {
     at.tempo = GetChannelTempoWord(channel, instance != nullptr ? instance->stateFlags : 0);
     if (at.tempo <= 0) {
       // A channel the engine gave no tempo word yet plays the song's map at its tick.
-      uint8_t* song = ClockSong();
+      HeldConductorMap current = HeldConductorMap::OfCurrentSong();
+      const uint8_t* song = ClockSong(current);
       at.tempo = song ? ScaleTempoValue(TempoAtTick(song, int32_t(at.tick)), 0) : GetScaledTempo();
     }
     return at;
@@ -82,7 +85,8 @@ TimePosition CurrentPosition(PluginInstance* instance) {
 // clock's or the conductor's current meter without a bar position.
 void FillMeter(VstTimeInfo* info, double tick, VstInt32* flags) {
   int32_t numerator = 0, ticksPerBeat = 0;
-  uint8_t* song = gTransportClock.playingSong ? ClockSong() : nullptr;
+  Handle playing = gTransportClock.playingSong;
+  const uint8_t* song = playing ? reinterpret_cast<const uint8_t*>(*playing) : nullptr;
   if (TransportPlaying() && song != nullptr && ClockRunning()) {
     ConductorState state;
     int32_t at = tick < 1.0 ? 1 : int32_t(tick);
@@ -154,10 +158,12 @@ VstTimeInfo* FillInstanceTimeInfo(VstInt32 requested, PluginInstance* instance) 
 }
 
 double SamplePositionToCallbackTick(int64_t position, float rate) {
-  if (gCurrentSong == nullptr || rate <= 0.0f) return 1.0;
-  if (position <= 0) return 1.0;
-  // Called from plug-ins on the engine's threads: the conversions that walk the map.
-  const uint8_t* song = gCurrentSong;
+  if (rate <= 0.0f || position <= 0) return 1.0;
+  // Called from plug-ins on the engine's threads: the conversions that walk the map, through
+  // the current song as the main thread published it.
+  HeldConductorMap current = HeldConductorMap::OfCurrentSong();
+  const uint8_t* song = current.Header();
+  if (song == nullptr) return 1.0;
   uint32_t tick = SamplePositionToTickByWalk(position, rate, song);
   int64_t start = TickToSamplePositionByWalk(int32_t(tick), rate, song);
   int64_t next = TickToSamplePositionByWalk(int32_t(tick) + 1, rate, song);
@@ -168,10 +174,11 @@ double SamplePositionToCallbackTick(int64_t position, float rate) {
 }
 
 int32_t GetVstTempoAt(int32_t samplePosition) {
-  uint8_t* song = ClockSong();
+  HeldConductorMap current = HeldConductorMap::OfCurrentSong();
+  const uint8_t* song = ClockSong(current);
   int32_t tempo = kNoSongTempo;
   if (song != nullptr && gClockConductorFollow && samplePosition != 0) {
-    uint32_t tick = SamplePositionToTickByWalk(samplePosition, gEngineSampleRate, gCurrentSong);
+    uint32_t tick = SamplePositionToTickByWalk(samplePosition, gEngineSampleRate, current.Header());
     tempo = TempoAtTick(song, int32_t(tick));
   } else if (song != nullptr) {
     tempo = ReadU16BE(song + kSongTempo);

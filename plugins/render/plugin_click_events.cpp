@@ -21,11 +21,12 @@ struct MeterSpan {
 // The meter in force at tick: the song's own from tick 1, then each meter record's from its tick.
 MeterSpan MeterAt(uint8_t* song, double tick) {
   MeterSpan m;
-  if (song) {
-    m.beatsPerBar = song[kSongBeatsPerBar];
-    m.ticksPerBeat = ReadU16BE(song + kSongTicksPerBeat);
-  }
   HeldConductorMap held(song);  // the engine's thread reads the map's published copy
+  const uint8_t* header = held.HeaderOr(song);  // and the song's start meter published with it
+  if (header) {
+    m.beatsPerBar = header[kSongBeatsPerBar];
+    m.ticksPerBeat = ReadU16BE(header + kSongTicksPerBeat);
+  }
   for (const uint8_t* r = held.Records(); ConductorKind(r) != kConductorEnd; r += kConductorRecordSize) {
     if (ConductorKind(r) != kConductorMeter) continue;
     if (double(ConductorTick(r)) > tick) {

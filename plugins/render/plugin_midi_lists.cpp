@@ -104,10 +104,11 @@ int32_t TempoInForceIn(const uint8_t* song, const uint8_t* map, double tick, int
 
 }  // namespace
 
-// The engine renders on its own threads: the map is read from its published copy.
+// The engine renders on its own threads: the map is read from its published copy, from the
+// tempo at the song's start published with it.
 int32_t TempoInForceAt(uint8_t* song, double tick, int32_t* nextRecord) {
   HeldConductorMap held(song);
-  return TempoInForceIn(song, held.Records(), tick, nextRecord);
+  return TempoInForceIn(held.HeaderOr(song), held.Records(), tick, nextRecord);
 }
 
 double TicksAsSamples(uint8_t* song, double from, double ticks, float rate) {
@@ -115,7 +116,7 @@ double TicksAsSamples(uint8_t* song, double from, double ticks, float rate) {
   int32_t next = 0;
   HeldConductorMap held(song);
   const uint8_t* map = held.Records();
-  int32_t tempo = TempoInForceIn(song, map, from, &next);
+  int32_t tempo = TempoInForceIn(held.HeaderOr(song), map, from, &next);
   double samples = 0.0;
   double at = from;
   double end = from + ticks;

@@ -199,16 +199,16 @@ void ApplyTempoRecord(uint16_t tempo) {
 }
 
 // A repeating song's conductor starts again at tick 1 when it reaches the loop length, with
-// the meter, key and tempo of the song's start.
-void RepeatConductor(SongPlayState& s, const uint8_t* song) {
+// the meter, key and tempo of the song's start as header (published with the map) gives them.
+void RepeatConductor(SongPlayState& s, const uint8_t* song, const uint8_t* header) {
   uint32_t loop = SongLoopLength(song);
   if (loop == 0 || s.conductorTick < loop) return;
   s.conductorTick = 1;
   s.conductorCursor = FindConductorRecord(song, 1);
-  if (song[kSongBeatsPerBar]) C().beatsPerBar = song[kSongBeatsPerBar];
-  if (ReadU16BE(song + kSongTicksPerBeat)) C().ticksPerBeat = ReadU16BE(song + kSongTicksPerBeat);
-  gPlayingKey = song[kSongKey];
-  if (uint16_t tempo = ReadU16BE(song + kSongTempo)) ApplyTempoRecord(tempo);
+  if (header[kSongBeatsPerBar]) C().beatsPerBar = header[kSongBeatsPerBar];
+  if (ReadU16BE(header + kSongTicksPerBeat)) C().ticksPerBeat = ReadU16BE(header + kSongTicksPerBeat);
+  gPlayingKey = header[kSongKey];
+  if (uint16_t tempo = ReadU16BE(header + kSongTempo)) ApplyTempoRecord(tempo);
 }
 
 // Steps the conductor map of the playing song; false at its end record (end of song).
@@ -241,7 +241,7 @@ bool StepConductor(SongPlayState& s, uint8_t* song) {
     }
     at += kConductorRecordSize;
   }
-  RepeatConductor(s, song);
+  RepeatConductor(s, song, held.HeaderOr(song));
   // Tempo look-ahead: a tempo change at the next tick takes effect now, so that the period
   // armed by the next fire is already the new one.
   for (uint32_t a = at; a + kConductorRecordSize <= size; a += kConductorRecordSize) {

@@ -4,11 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <thread>
 
 #include "platform/memory/memory.h"
+#include "platform/memory/handle_serials.h"
 #include "song/model/song_layout.h"
 
 namespace {
@@ -21,14 +20,16 @@ constexpr auto kReaderWait = std::chrono::milliseconds(200);
 constexpr int kHoldAttempts = 8;
 
 struct CopyBuffer {
-  std::unique_ptr<uint8_t[]> bytes;  // records and the end record; replaced only while unheld
+  uint8_t* bytes = nullptr;  // records and the end record; replaced only while unheld
   size_t capacity = 0;
   int32_t count = 0;
   std::atomic<int32_t> readers{0};
+  uint8_t header[kSongHeaderSize] = {};  // the song header published with the records
 };
 
 struct CopySlot {
   std::atomic<uint32_t> handle{0};  // the map handle copied, 0 for none
+  uint64_t serial = 0;               // main thread: that map's block (GetHandleSerial)
   std::atomic<int32_t> current{0};
   CopyBuffer buffers[2];
   uint64_t published = 0;  // main thread: when last published, for giving way
@@ -38,6 +39,7 @@ struct CopySlot {
 };
 
 CopySlot gSlots[kConductorCopySlots];
+std::atomic<uint32_t> gCurrentSongMap{0};  // the map id of the song the real-time threads take for current
 std::atomic<uint64_t> gPublications{0};  // written by the main thread alone
 
 // When a slot was last published or read, for giving way.
@@ -62,20 +64,32 @@ bool WaitForReaders(const CopyBuffer& buffer, bool wait) {
 }
 
 // False when the buffer could not grow to the map (it is left as it was).
-bool FillBuffer(CopyBuffer& buffer, const uint8_t* records, int32_t count) {
+bool FillBuffer(CopyBuffer& buffer, const uint8_t* song, const uint8_t* records, int32_t count) {
   size_t bytes = size_t(count + 1) * kConductorRecordSize;
   if (buffer.capacity < bytes) {
     size_t capacity = std::max(bytes + bytes / 2, kFirstRecords * kConductorRecordSize);
-    std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[capacity]);
+    uint8_t* grown = reinterpret_cast<uint8_t*>(NewPtr(Size(capacity)));
     if (!grown) return false;
-    buffer.bytes = std::move(grown);
+    DisposePtr(reinterpret_cast<Ptr>(buffer.bytes));
+    buffer.bytes = grown;
     buffer.capacity = capacity;
   }
-  if (count > 0) std::memcpy(buffer.bytes.get(), records, size_t(count) * kConductorRecordSize);
-  MakeConductorRecord(buffer.bytes.get() + size_t(count) * kConductorRecordSize, kConductorEnd, 0,
+  if (count > 0) std::memcpy(buffer.bytes, records, size_t(count) * kConductorRecordSize);
+  MakeConductorRecord(buffer.bytes + size_t(count) * kConductorRecordSize, kConductorEnd, 0,
                       kConductorEndTick, 0, 0);
   buffer.count = count;
+  std::memcpy(buffer.header, song, kSongHeaderSize);
   return true;
+}
+
+// A copy whose map was disposed is forgotten: a later map given the same handle id (its
+// slot's reuse count came round) must never be read through it. Readers that hold it keep
+// it until they let go; its buffers are refilled only after that.
+void ForgetStaleCopies() {
+  for (CopySlot& slot : gSlots) {
+    uint32_t handle = slot.handle.load();
+    if (handle != 0 && GetHandleSerial(Handle(handle)) != slot.serial) slot.handle.store(0);
+  }
 }
 
 // The slot a map's copy goes to: its own, else a free one or one whose map is gone, else the
@@ -106,6 +120,7 @@ bool PublishConductorMap(const uint8_t* song, bool waitForReaders) {
   if (!song) return false;
   uint32_t handle = ReadU32BE(song + kSongConductorMap);
   if (!handle) return false;
+  ForgetStaleCopies();
   int32_t count = 0;
   const uint8_t* records = PeekSongConductorMap(song, &count);
   bool own = false;
@@ -113,27 +128,50 @@ bool PublishConductorMap(const uint8_t* song, bool waitForReaders) {
   int32_t spare = 1 - slot.current.load();
   if (!own) {
     // A slot taken over: its readers see no handle of theirs from now on. When they hold on
-    // past the wait, the slot stays theirs, its copy as it was.
+    // past the wait, or the new copy cannot be made, the slot stays theirs, its copy as it was.
     uint32_t previous = slot.handle.exchange(0);
-    if (!WaitForReaders(slot.buffers[0], waitForReaders) || !WaitForReaders(slot.buffers[1], waitForReaders)) {
+    if (!WaitForReaders(slot.buffers[0], waitForReaders) || !WaitForReaders(slot.buffers[1], waitForReaders) ||
+        !FillBuffer(slot.buffers[spare], song, records, count)) {
       slot.handle.store(previous);
       return false;
     }
     slot.read.store(0);  // the readings were the old map's
-  } else if (!WaitForReaders(slot.buffers[spare], waitForReaders)) {
+  } else if (!WaitForReaders(slot.buffers[spare], waitForReaders) || !FillBuffer(slot.buffers[spare], song, records, count)) {
     return false;
   }
-  if (!FillBuffer(slot.buffers[spare], records, count)) return false;
+  slot.serial = GetHandleSerial(Handle(handle));
   slot.current.store(spare);
   slot.handle.store(handle);
   slot.published = gPublications.fetch_add(1) + 1;
   return true;
 }
 
-ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
+void PublishCurrentSongMap(uint32_t mapId) { gCurrentSongMap.store(mapId); }
+
+uint32_t GetPublishedCurrentSongMap() { return gCurrentSongMap.load(); }
+
+bool IsConductorCopyCurrent(const uint8_t* song) {
+  struct Field {
+    int32_t at, size;
+  };
+  static constexpr Field kTimeFields[] = {{kSongEndTick, 4}, {kSongTempo, 2},       {kSongKey, 1},
+                                          {kSongTicksPerBeat, 2}, {kSongBeatsPerBar, 1}, {kSongOptions, 1},
+                                          {kSongResolution, 2}};
+  uint32_t mapId = song ? ReadU32BE(song + kSongConductorMap) : 0;
+  for (const CopySlot& slot : gSlots) {
+    if (mapId == 0 || slot.handle.load() != mapId) continue;
+    const uint8_t* header = slot.buffers[slot.current.load()].header;
+    for (const Field& f : kTimeFields)
+      if (std::memcmp(header + f.at, song + f.at, size_t(f.size)) != 0) return false;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+ConductorMapCopy HoldCopyOf(uint32_t handle) {
   ConductorMapCopy none;
-  if (!song) return none;
-  uint32_t handle = ReadU32BE(song + kSongConductorMap);
   if (!handle) return none;
   for (int s = 0; s < kConductorCopySlots; ++s) {
     CopySlot& slot = gSlots[s];
@@ -147,7 +185,7 @@ ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
       buffer.readers.fetch_add(1);
       if (slot.current.load() == b && slot.handle.load() == handle) {
         slot.read.store(gPublications.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        return ConductorMapCopy{buffer.bytes.get(), buffer.count, int16_t(s), int16_t(b)};
+        return ConductorMapCopy{buffer.bytes, buffer.header, buffer.count, int16_t(s), int16_t(b)};
       }
       buffer.readers.fetch_sub(1);
     }
@@ -156,12 +194,22 @@ ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
   return none;
 }
 
+}  // namespace
+
+ConductorMapCopy HoldConductorMapCopy(const uint8_t* song) {
+  return song ? HoldCopyOf(ReadU32BE(song + kSongConductorMap)) : ConductorMapCopy();
+}
+
 void ReleaseConductorMapCopy(ConductorMapCopy* copy) {
   if (copy->slot < 0) return;
   gSlots[copy->slot].buffers[copy->buffer].readers.fetch_sub(1);
   *copy = ConductorMapCopy();
 }
 
+void ForgetStaleConductorCopies() { ForgetStaleCopies(); }
+
 HeldConductorMap::HeldConductorMap(const uint8_t* song) { copy_ = HoldConductorMapCopy(song); }
+
+HeldConductorMap HeldConductorMap::OfCurrentSong() { return HeldConductorMap(HoldCopyOf(gCurrentSongMap.load())); }
 
 HeldConductorMap::~HeldConductorMap() { ReleaseConductorMapCopy(&copy_); }

@@ -51,7 +51,12 @@ void NoteConductorMapChanged() {
 }
 
 void RetryConductorPublication() {
-  if (gPublicationOwed) PublishCurrentMap(false);
+  ForgetStaleConductorCopies();
+  uint32_t current = CurrentMapId();
+  PublishCurrentSongMap(current);
+  // A copy that gave way to other maps', or whose header's end or repeat changed since, is
+  // made again: the real-time threads read it.
+  if (gPublicationOwed || (current != 0 && !IsConductorCopyCurrent(gCurrentSong))) PublishCurrentMap(false);
 }
 
 void BeginConductorEdits() {
@@ -215,6 +220,7 @@ OSErr AllocateConductorMap(Size size) {
   if (old && !IsHandleInUndoRing(old) && IsValidHandle(old)) DisposeHandle(old);
   WriteU32BE(song + kSongConductorMap, h.id);
   SetMapLength(song, 0);
+  if (old.id != 0 && GetPublishedCurrentSongMap() == old.id) PublishCurrentSongMap(h.id);
   if (h) WriteEndRecord(reinterpret_cast<uint8_t*>(*h));
   // The new map has no copy yet: it is published now, and an edit under way defers its
   // later changes in place of the old map's.
@@ -566,9 +572,9 @@ uint8_t* GetConductorStateAtInSong(int32_t tick, uint8_t* song, ConductorState* 
 }
 
 void ReadConductorStateAt(int32_t tick, const uint8_t* song, ConductorState* state) {
-  LoadHeaderState(song, state);
-  state->masterVolume = 0;
   HeldConductorMap map(song);
+  LoadHeaderState(map.HeaderOr(song), state);
+  state->masterVolume = 0;
   WalkStateTo(map.Records(), tick, state);
   state->masterVolumeRecord = nullptr;  // the copy is not the map
 }

@@ -104,9 +104,12 @@ extern uint32_t gConductorMapGeneration;
 // Advances the generation and publishes the current song's map to the real-time threads
 // (conductor_copies.h).
 void NoteConductorMapChanged();
-// Main thread's idle step: publishes the current song's map again when its last publication
-// failed (a reader held the copy's spare buffer past the wait). It does not wait for readers:
-// a copy still held is tried again at the next idle step.
+// Main thread's idle step: names the current song to the real-time threads
+// (PublishCurrentSongMap), forgets the copies of disposed maps, and publishes the current
+// song's map again when its last publication failed (a reader held the copy's spare buffer
+// past the wait), its copy gave way to other maps' or the header's end, repeat or resolution
+// changed since. It does not wait for readers: a copy still held is tried again at the next
+// idle step.
 void RetryConductorPublication();
 // An edit of many records publishes once, at its end: between BeginConductorEdits and the
 // matching EndConductorEdits (they nest) a change of the current song's map as it stood at

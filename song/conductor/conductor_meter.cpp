@@ -130,8 +130,8 @@ void TickToBarAndOffsetInSong(uint8_t* song, ConductorState* state, int32_t tick
 
 void ReadBarAndOffsetAt(const uint8_t* song, ConductorState* state, int32_t tick, int32_t* bar,
                         int32_t* offset) {
-  InitMeterFromSong(song, state);
   HeldConductorMap map(song);
+  InitMeterFromSong(map.HeaderOr(song), state);
   // A map whose first record is of no known kind is reset by the main thread; until then it
   // reads as no meter changes.
   const uint8_t* r = map.Records();

@@ -366,11 +366,13 @@ int64_t TickThroughRepeats(const uint8_t* song, double subframes, ConductorState
 }
 
 // The direct walk: the records of the map's published copy read in their order, nothing
-// stored; the copy is held while the walk lasts.
+// stored, from the tempo at the song's start published with them; the copy is held while the
+// walk lasts.
 struct MapWalk {
   explicit MapWalk(const uint8_t* song)
-      : held(song), map(held.Records()), count(held.Count()), first(FirstSegment(song)) {}
+      : held(song), header(held.HeaderOr(song)), map(held.Records()), count(held.Count()), first(FirstSegment(header)) {}
   HeldConductorMap held;
+  const uint8_t* header;
   const uint8_t* map;
   int32_t count;
   Segment first;

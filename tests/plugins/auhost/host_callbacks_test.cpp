@@ -51,6 +51,7 @@ class HostCallbacksTest : public ConductorTest {
     ApplyTimebase();
     ResetSongDatabase();
     TempoAt(1, 1200);
+    RetryConductorPublication();  // the idle step: the engine's threads take it for current
   }
 
   // Samples of a tick at 120 beats per minute (no tempo change).
@@ -154,6 +155,7 @@ TEST_F(HostCallbacksTest, AMeterChangeAndATempoChangeAreFollowed) {
 
 TEST_F(HostCallbacksTest, WithoutASongNothingIsWritten) {
   gCurrentSong = nullptr;
+  RetryConductorPublication();  // the idle step names no song
   UInt32 toNext = 77, denominator = 77;
   Float32 numerator = 77;
   Float64 downBeat = 77;

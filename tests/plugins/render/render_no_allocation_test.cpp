@@ -76,6 +76,7 @@ TEST_F(RenderNoAllocation, PluginTimeQueriesAllocateNothingWhileTheMainThreadEdi
   uint8_t* s = reinterpret_cast<uint8_t*>(*song);
   uint8_t* saved = gCurrentSong;
   gCurrentSong = s;
+  RetryConductorPublication();  // the idle step: the engine's threads take it for current
   uint8_t* map = GetSongConductorMap(s);
   ASSERT_EQ(kConductorTempo, ConductorKind(map));
   for (int32_t edit = 0; edit < 30; ++edit) {
@@ -106,6 +107,7 @@ TEST_F(RenderNoAllocation, PluginTimeQueriesAllocateNothingWhileTheMainThreadEdi
     EXPECT_GT(tempo, 0) << "edit " << edit;
   }
   gCurrentSong = saved;
+  RetryConductorPublication();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_state.h"
@@ -17,6 +19,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_tempo.h"
+#include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
 #include "song/conductor/tempo_tables.h"
@@ -68,6 +71,7 @@ class VstTimeInfoTest : public TransportTest {
     s[kSongBeatsPerBar] = beatsPerBar;
     SetCurrentSong(song);
     gTransportSong = song;
+    RetryConductorPublication();  // the idle step: the engine's threads take it for current
     return song;
   }
   // The engine's sample clock at a tick of the current song.
@@ -229,6 +233,7 @@ TEST_F(VstTimeInfoTest, ARenderingChannelGivesItsTempoWordAndLatencyOffset) {
 TEST_F(VstTimeInfoTest, TempoAtAnswersBeatsPerMinuteTimes10000) {
   SetCurrentSong(Handle());
   gTransportSong = Handle();
+  RetryConductorPublication();
   EXPECT_EQ(GetVstTempoAt(0), 1000000);
   MeterSong(4, 4);
   EXPECT_EQ(HandleAudioMasterCall(nullptr, kAudioMasterTempoAt, 0, 0, nullptr, 0), 1200000);
@@ -239,6 +244,34 @@ TEST_F(VstTimeInfoTest, TempoAtAnswersBeatsPerMinuteTimes10000) {
   EXPECT_EQ(GetVstTempoAt(0), 1200000) << "position 0 reads the song's tempo";
   gClockConductorFollow = 0;
   EXPECT_EQ(GetVstTempoAt(late), 1200000);
+  gClockConductorFollow = follow;
+}
+
+// A plug-in asks for the time on the engine's thread while the main thread has another song
+// current for a moment (a context pushed, a song visited), or while the current song's block
+// is being freed: it is answered from the current song as the idle step published it, never
+// from the song the main thread points at.
+TEST_F(VstTimeInfoTest, APluginIsAnsweredFromTheSongPublishedAsCurrent) {
+  Handle song = MeterSong(6, 8);
+  uint8_t follow = gClockConductorFollow;
+  gClockConductorFollow = 1;
+  int32_t late = int32_t(TickToSamplePosition(1 + 10 * 480, kRate));
+  auto ask = [late] {
+    std::pair<double, int32_t> answer;
+    std::thread([&] { answer = {SamplePositionToCallbackTick(late, kRate), GetVstTempoAt(late)}; }).join();
+    return answer;
+  };
+  const std::pair<double, int32_t> published = ask();
+  EXPECT_EQ(published.second, 1500000);
+
+  Handle other = MakeSong({Track({{1, 0x90, 60, 100, 10}})}, {{1 + 480, 700}}, 600);
+  ASSERT_TRUE(PublishConductorMap(reinterpret_cast<uint8_t*>(*other)));
+  SetCurrentSong(other);
+  EXPECT_EQ(published, ask()) << "another song current for a moment";
+  std::vector<uint8_t> freed(kSongHeaderSize, 0xDD);  // what a freed block is filled with
+  gCurrentSong = freed.data();
+  EXPECT_EQ(published, ask()) << "the current song's block freed";
+  SetCurrentSong(song);
   gClockConductorFollow = follow;
 }
 

@@ -5,6 +5,7 @@
 // gives. And a reader leaves a damaged map as it is: repairs are the main thread's.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
@@ -192,19 +193,83 @@ TEST_F(ConductorCopies, AReaderLeavesADamagedMapAsItIsAndAnswersAsTheLastGoodOne
   }
 }
 
-// A song beside the current one whose map holds one tempo change at 1001, to take a slot.
+void ExpectSameAnswers(const Answers& expected, const Answers& got) {
+  for (int32_t p = 0; p < kProbes; ++p) {
+    EXPECT_EQ(expected.subframes[p], got.subframes[p]) << "tick " << kProbeTicks[p];
+    EXPECT_EQ(expected.tick[p], got.tick[p]) << "time " << kProbeTimes[p];
+    EXPECT_EQ(expected.tempo[p], got.tempo[p]) << "tick " << kProbeTicks[p];
+  }
+}
+
+// The song's tempo and meter at its start, kept in the song header, are read as they were
+// published with the map: inside an edit that publishes at its end, a reader answers as the
+// song stood before the edit (never the edit's new start with the map of before), and as it
+// stands after once the edit ends.
+TEST_F(ConductorCopies, AReaderTakesTheSongHeaderPublishedWithTheMap) {
+  TempoAt(1001, 600);
+  MeterAt(2881, 3, 4);
+  uint8_t* song = Song();
+  Answers before = ReadAnswersOf(song);
+  auto barOf = [song](int32_t tick) {
+    ConductorState meter;
+    int32_t bar = 0, offset = 0;
+    ReadBarAndOffsetAt(song, &meter, tick, &bar, &offset);
+    return std::make_pair(bar, offset);
+  };
+  auto barBefore = barOf(2000);
+  {
+    ConductorEditBracket edit;
+    TempoAt(1, 1500);
+    MeterAt(1, 6, 8);
+    TempoAt(2001, 900);
+    Answers during{};
+    std::pair<int32_t, int32_t> barDuring;
+    std::thread reader([&] {
+      during = ReadAnswersOf(song);
+      barDuring = barOf(2000);
+    });
+    reader.join();
+    ExpectSameAnswers(before, during);
+    EXPECT_EQ(barBefore, barDuring);
+  }
+  ExpectSameAnswers(AnswersOf(song), ReadAnswersOf(song));
+  int32_t bar = 0, offset = 0;
+  ConductorState state;
+  TickToBarAndOffsetInSong(song, &state, 2000, &bar, &offset);
+  EXPECT_EQ(std::make_pair(bar, offset), barOf(2000));
+  EXPECT_NE(barBefore, barOf(2000));
+}
+
+// A song beside the current one whose map holds tempo changes at 1001 on (one by default),
+// to take a slot; map may be given.
 struct OtherSong {
   std::vector<uint8_t> header = std::vector<uint8_t>(kSongHeaderSize);
-  Handle map = NewHandleClear(2 * kConductorRecordSize);
-  explicit OtherSong(int32_t tempo) {
+  Handle map;
+  explicit OtherSong(int32_t tempo, int32_t records = 1, Handle given = Handle())
+      : map(given ? given : NewHandleClear((records + 1) * kConductorRecordSize)) {
+    SetHandleSize(map, (records + 1) * kConductorRecordSize);
     uint8_t* r = reinterpret_cast<uint8_t*>(*map);
-    MakeConductorRecord(r, kConductorTempo, 0, 1001, uint16_t(tempo), 0);
-    MakeConductorRecord(r + kConductorRecordSize, kConductorEnd, 0, kConductorEndTick, 0, 0);
+    for (int32_t k = 0; k < records; ++k)
+      MakeConductorRecord(r + k * kConductorRecordSize, kConductorTempo, 0, 1001 + k, uint16_t(tempo), 0);
+    MakeConductorRecord(r + records * kConductorRecordSize, kConductorEnd, 0, kConductorEndTick, 0, 0);
     WriteU32BE(header.data() + kSongConductorMap, map.id);
-    WriteU32BE(header.data() + kSongConductorLength, kConductorRecordSize);
+    WriteU32BE(header.data() + kSongConductorLength, uint32_t(records) * kConductorRecordSize);
   }
   ~OtherSong() { DisposeHandle(map); }
   uint8_t* Bytes() { return header.data(); }
+};
+
+// Records more than any copy's buffer of these cases has room for.
+constexpr int32_t kManyRecords = 40000;
+
+// Memory held to what is in use now and a few bytes more, for a scope.
+class TightMemory {
+ public:
+  TightMemory() { SetMemoryBudget(GetMemoryInUse() + 256); }
+  ~TightMemory() { SetMemoryBudget(budget_); }
+
+ private:
+  uint64_t budget_ = GetMemoryBudget();
 };
 
 void ExpectCopyOfTempo(const uint8_t* song, int32_t tempo) {
@@ -256,6 +321,127 @@ TEST_F(ConductorCopies, ANewMapTakesNoCopyThatIsHeld) {
   for (size_t i = 0; i < others.size(); ++i) ExpectCopyOfTempo(others[i]->Bytes(), 701 + int32_t(i));
   EXPECT_TRUE(PublishConductorMap(extra.Bytes()));
   ExpectCopyOfTempo(extra.Bytes(), 2000);
+}
+
+// A new map whose copy cannot be made (no memory for its buffer) takes no slot: the map whose
+// slot it would have taken keeps its copy, and the new map is published once memory allows.
+TEST_F(ConductorCopies, ANewMapWhoseCopyCannotBeMadeLeavesTheOldMapItsCopy) {
+  TempoAt(1001, 600);
+  std::vector<std::unique_ptr<OtherSong>> others;
+  for (int32_t i = 1; i < kConductorCopySlots; ++i) {
+    others.push_back(std::make_unique<OtherSong>(700 + i));
+    ASSERT_TRUE(PublishConductorMap(others.back()->Bytes())) << "map " << i;
+  }
+  OtherSong extra(2000, kManyRecords);
+  {
+    TightMemory tight;
+    EXPECT_FALSE(PublishConductorMap(extra.Bytes()));
+  }
+  ExpectCopyOfTempo(Song(), 600);
+  for (size_t i = 0; i < others.size(); ++i) ExpectCopyOfTempo(others[i]->Bytes(), 701 + int32_t(i));
+  EXPECT_EQ(0, HeldConductorMap(extra.Bytes()).Count());
+  EXPECT_TRUE(PublishConductorMap(extra.Bytes()));
+  EXPECT_EQ(kManyRecords, HeldConductorMap(extra.Bytes()).Count());
+}
+
+// A handle whose slot was reused until its id came round again.
+Handle HandleWithTheIdOf(uint32_t id) {
+  // More slots free than the allocator keeps before it reuses them, so that it takes them in turn.
+  std::vector<Handle> spare(1100);
+  for (Handle& h : spare) h = NewHandle(4);
+  for (Handle& h : spare) DisposeHandle(h);
+  for (int32_t i = 0; i < 4000000; ++i) {
+    Handle h = NewHandleClear(2 * kConductorRecordSize);
+    if (h.id == id) return h;
+    DisposeHandle(h);
+  }
+  return Handle();
+}
+
+// A map disposed, and a later one given the same handle id: the later map is never read
+// through the old map's copy, from the main thread's next idle step on, and a publication of
+// it that cannot be made leaves it none either.
+TEST_F(ConductorCopies, AMapGivenADisposedMapsHandleIdIsNotReadThroughItsCopy) {
+  auto old = std::make_unique<OtherSong>(700);
+  ASSERT_TRUE(PublishConductorMap(old->Bytes()));
+  uint32_t id = old->map.id;
+  old.reset();
+  Handle again = HandleWithTheIdOf(id);
+  ASSERT_TRUE(again) << "no handle came round to the id";
+  OtherSong later(1800, kManyRecords, again);
+  RetryConductorPublication();
+  EXPECT_EQ(0, HeldConductorMap(later.Bytes()).Count()) << "the old map's copy was read";
+  {
+    TightMemory tight;
+    EXPECT_FALSE(PublishConductorMap(later.Bytes()));
+  }
+  EXPECT_EQ(0, HeldConductorMap(later.Bytes()).Count()) << "the old map's copy was read";
+  ASSERT_TRUE(PublishConductorMap(later.Bytes()));
+  HeldConductorMap held(later.Bytes());
+  ASSERT_EQ(kManyRecords, held.Count());
+  EXPECT_EQ(1800, ConductorValue(held.Records()));
+}
+
+// Every tempo record of a held copy has the tempo its header starts with (the main thread
+// keeps the map so); false for a copy that mixes two publications.
+bool CopyAgreesWithItsHeader(const HeldConductorMap& held) {
+  uint16_t tempo = ReadU16BE(held.Header() + kSongTempo);
+  for (int32_t k = 0; k < held.Count(); ++k) {
+    const uint8_t* r = held.Records() + k * kConductorRecordSize;
+    if (ConductorKind(r) == kConductorTempo && ConductorValue(r) != tempo) return false;
+  }
+  return true;
+}
+
+// A reader of the current song, as the idle step names it, while the main thread changes the
+// tempo at the song's start with the records in one edit, replaces the map (the old one
+// disposed), publishes other songs' maps that take slots, and runs the idle step: each copy
+// it holds is one whole publication, header and records, and the state walk over it answers
+// one of the tempos set. Under the sanitizers it also shows that no freed block is read.
+TEST_F(ConductorCopies, AReaderOfTheCurrentSongMeetsWholePublicationsWhileTheMainThreadReplacesTheMap) {
+  constexpr int32_t kTicks[] = {1001, 2001, 3001};
+  auto setTempo = [&](int32_t tempo) {
+    ConductorEditBracket edit;
+    TempoAt(1, tempo);
+    for (int32_t tick : kTicks) TempoAt(tick, tempo);
+  };
+  setTempo(500);
+  RetryConductorPublication();
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> mixed{0}, unknown{0}, held{0};
+  std::thread reader([&] {
+    for (int32_t pass = 0; pass < 2000000 && !done.load(std::memory_order_acquire); ++pass) {
+      HeldConductorMap current = HeldConductorMap::OfCurrentSong();
+      if (!current.Header()) continue;
+      held.fetch_add(1);
+      if (!CopyAgreesWithItsHeader(current)) mixed.fetch_add(1);
+      ConductorState state;
+      ReadConductorStateAt(2500, current.Header(), &state);
+      if (state.tempo < 500 || state.tempo >= 500 + 400 * 3 || (state.tempo - 500) % 3 != 0) unknown.fetch_add(1);
+    }
+  });
+  // The reader under way first (bounded), then the edits.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (held.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  std::vector<std::unique_ptr<OtherSong>> others;
+  for (int32_t i = 0; i < 4000; ++i) {
+    if (i % 25 == 24) ResetConductorMap();  // a new map, the old one disposed
+    setTempo(500 + 3 * (i % 400));
+    if (i % 10 == 9) {
+      others.clear();
+      for (int32_t k = 0; k < kConductorCopySlots / 2; ++k) {
+        others.push_back(std::make_unique<OtherSong>(700 + k));
+        PublishConductorMap(others.back()->Bytes());
+      }
+    }
+    if (i % 4 == 3) RetryConductorPublication();
+    std::this_thread::yield();
+  }
+  done.store(true, std::memory_order_release);
+  reader.join();
+  EXPECT_GT(held.load(), 0);
+  EXPECT_EQ(0, mixed.load()) << "copies whose header and records came from different publications";
+  EXPECT_EQ(0, unknown.load()) << "tempos no state of the song had";
 }
 
 }  // namespace
