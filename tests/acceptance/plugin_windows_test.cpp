@@ -34,8 +34,8 @@ namespace acceptance {
 namespace {
 
 const std::string kLspPlugin = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
-// The chooser names a VST by its file: the search leaves that one plug-in.
-const std::string kSearch = "comp-delay-mono";
+// The chooser names a VST by the name it gives itself: the search leaves that one plug-in.
+const std::string kSearch = "Delay Compensator Mono";
 // Where a first start places what the test clicks (the program's resources place them so).
 constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
 constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
