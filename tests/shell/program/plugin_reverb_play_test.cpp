@@ -94,10 +94,11 @@ TEST_F(ReverbPlay, TheReverbOfASynthesiserIsBoundedAndDiesAway) {
 // Play: what the null device wrote while the file played.
 class AudioTrackInsert : public ReverbPlay {
  protected:
-  void SetUp() override {}
-  void SetUpInsert(const char* plugin) {
-    if (access(plugin, R_OK) != 0) GTEST_SKIP() << "no " << plugin;
-    SetUpPlugins({plugin});
+  // The plug-in file the test's folder holds.
+  virtual const char* Plugin() const = 0;
+  void SetUp() override {
+    if (access(Plugin(), R_OK) != 0) GTEST_SKIP() << "no " << Plugin();
+    SetUpPlugins({Plugin()});
   }
   int ItemMiddle(int top, int items, int separators) const {
     return top + 5 + items * item_ + separators * 9 + item_ / 2;
@@ -106,6 +107,16 @@ class AudioTrackInsert : public ReverbPlay {
   // file fileName; at least six seconds of what was heard.
   void HearToneThrough(const std::string& fileName, double volume, std::vector<float>* heard);
   int item_ = 0;
+};
+
+class AudioTrackReverb : public AudioTrackInsert {
+ protected:
+  const char* Plugin() const override { return kReverb; }
+};
+
+class AudioTrackEqualiser : public AudioTrackInsert {
+ protected:
+  const char* Plugin() const override { return "/usr/lib/vst/3BandEQ-vst.so"; }  // dpf-plugins-vst
 };
 
 void AudioTrackInsert::HearToneThrough(const std::string& fileName, double volume, std::vector<float>* heard) {
@@ -174,9 +185,7 @@ double Peak(const std::vector<float>& s) {
 
 // The reverb (Dragonfly Room Reverb, VST 2) of a quiet tone: the tone with its reverb, never
 // full-scale noise.
-TEST_F(AudioTrackInsert, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
-  SetUpInsert(kReverb);
-  if (IsSkipped() || HasFatalFailure()) return;
+TEST_F(AudioTrackReverb, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
   std::vector<float> heard;
   HearToneThrough("DragonflyRoomReverb-vst.so", 0.05, &heard);  // -26 dBFS
   if (HasFatalFailure()) return;
@@ -190,9 +199,7 @@ TEST_F(AudioTrackInsert, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
 // An equaliser whose bands and master all stand at 0 dB (Debian's 3 Band EQ, VST 2, as it
 // opens) passes the track's tone as it is: a new insert plays its own output alone, as the
 // mixer's Dry fader at its foot shows, not the tone and its copy twice as loud.
-TEST_F(AudioTrackInsert, AFlatEqualiserPlaysTheToneAtItsOwnLevel) {
-  SetUpInsert("/usr/lib/vst/3BandEQ-vst.so");
-  if (IsSkipped() || HasFatalFailure()) return;
+TEST_F(AudioTrackEqualiser, AFlatOnePlaysTheToneAtItsOwnLevel) {
   std::vector<float> heard;
   HearToneThrough("3BandEQ-vst.so", 0.25, &heard);  // sox's sine peaks at 0.25
   if (HasFatalFailure()) return;
