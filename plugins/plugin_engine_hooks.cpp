@@ -34,6 +34,19 @@ int32_t SetChainPluginParameter(void* plugin, int32_t parameter, float value) {
   return KeepPluginParameter(plugin, parameter, value);
 }
 
+// The gains an open instance keeps in its record (the rack's faders); false for anything else.
+bool GetFirstPluginGains(const void* plugin, float* inputGain, float* wetGain, uint16_t* dryLevel) {
+  if (!IsLivePluginInstance(plugin)) return false;
+  GetPluginGains(static_cast<const PluginInstance*>(plugin), inputGain, wetGain, dryLevel);
+  return true;
+}
+
+bool SetFirstPluginGains(void* plugin, float inputGain, float wetGain, uint16_t dryLevel) {
+  if (!IsLivePluginInstance(plugin)) return false;
+  SetPluginGains(static_cast<PluginInstance*>(plugin), inputGain, wetGain, dryLevel, 0);
+  return true;
+}
+
 // The channel whose id the rack keeps (none for 0 or a channel not playing now).
 EngineChannel* RackEngineChannel(Handle rack) {
   uint32_t id = GetRackEngineChannelId(rack);
@@ -64,6 +77,8 @@ void InstallPluginEngineHooks() {
   InstallPluginRenderHooks();
   gEnginePluginHooks.setParameter = SetChainPluginParameter;
   gEnginePluginHooks.findChainPlugin = ChainPluginAt;
+  gEnginePluginHooks.getFirstPluginGains = GetFirstPluginGains;
+  gEnginePluginHooks.setFirstPluginGains = SetFirstPluginGains;
   gEnginePluginHooks.getRackEngineChannel = RackEngineChannel;
   gEnginePluginHooks.bindTrackRacks = BindSongTrackRacks;
   gEnginePluginHooks.rackHasPluginChain = RackHasPluginChain;

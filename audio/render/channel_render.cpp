@@ -376,13 +376,19 @@ int16_t EnsureRenderBuffers(int32_t outputs, int32_t inputs, int32_t scale) {
   return 0;
 }
 
+// The gains are the chain's first plug-in's, as the mixer's faders left them: a state of its
+// own is kept only for a chain whose head is no open plug-in.
 void GetPluginGains(const ChannelRenderState* state, float* inputGain, float* wetGain, uint16_t* dryLevel) {
+  auto get = gEnginePluginHooks.getFirstPluginGains;
+  if (state->chainHead && get && get(state->chainHead, inputGain, wetGain, dryLevel)) return;
   *inputGain = state->pluginInputGain;
   *wetGain = state->wetGain;
   *dryLevel = state->dryLevel;
 }
 
 void SetPluginGains(ChannelRenderState* state, float inputGain, float wetGain, uint16_t dryLevel) {
+  auto set = gEnginePluginHooks.setFirstPluginGains;
+  if (state->chainHead && set && set(state->chainHead, inputGain, wetGain, dryLevel)) return;
   state->pluginInputGain = inputGain;
   state->wetGain = wetGain;
   state->dryLevel = dryLevel;

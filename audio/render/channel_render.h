@@ -23,7 +23,8 @@ struct ChannelRenderState {
   uint8_t audioInput = 1;
   uint8_t midi = 0;
   uint8_t rewireSource = 0;
-  // The first plug-in's gains (read by GetPluginGains).
+  // The gains of a chain whose head is no open plug-in (an open one keeps its own, the rack's
+  // faders, which GetPluginGains reads).
   float pluginInputGain = 1.0f / 32768.0f;
   float wetGain = 32768.0f;
   uint16_t dryLevel = 256;

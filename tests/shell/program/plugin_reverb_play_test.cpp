@@ -89,28 +89,43 @@ TEST_F(ReverbPlay, TheReverbOfASynthesiserIsBoundedAndDiesAway) {
 }
 
 
-// The user's path of the report: an audio file opened (imported onto an audio track of a new
-// song), the reverb put into that track from the mixer's insert menu, Play: what is heard is
-// the quiet tone with its reverb, never full-scale noise.
-class AudioTrackReverb : public ReverbPlay {
+// The user's path: an audio file opened (imported onto an audio track of a new song), a plug-in
+// put into that track from the mixer's insert menu (the only plug-in of the test's folder),
+// Play: what the null device wrote while the file played.
+class AudioTrackInsert : public ReverbPlay {
  protected:
+  // The plug-in file the test's folder holds.
+  virtual const char* Plugin() const = 0;
   void SetUp() override {
-    if (access(kReverb, R_OK) != 0) GTEST_SKIP() << "dragonfly-reverb-vst is not installed";
-    SetUpPlugins({kReverb});
+    if (access(Plugin(), R_OK) != 0) GTEST_SKIP() << "no " << Plugin();
+    SetUpPlugins({Plugin()});
   }
   int ItemMiddle(int top, int items, int separators) const {
     return top + 5 + items * item_ + separators * 9 + item_ / 2;
   }
+  // Four seconds of a 440 Hz tone at `volume` (sox's scale) played through the plug-in of the
+  // file fileName; at least six seconds of what was heard.
+  void HearToneThrough(const std::string& fileName, double volume, std::vector<float>* heard);
   int item_ = 0;
 };
 
-TEST_F(AudioTrackReverb, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
-  int32_t reverb = IndexOf("DragonflyRoomReverb-vst.so");
-  ASSERT_GE(reverb, 0);
-  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(reverb)->uniqueId})) << "the plug-in was never examined";
-  // Four seconds of a 440 Hz tone at -26 dBFS.
+class AudioTrackReverb : public AudioTrackInsert {
+ protected:
+  const char* Plugin() const override { return kReverb; }
+};
+
+class AudioTrackEqualiser : public AudioTrackInsert {
+ protected:
+  const char* Plugin() const override { return "/usr/lib/vst/3BandEQ-vst.so"; }  // dpf-plugins-vst
+};
+
+void AudioTrackInsert::HearToneThrough(const std::string& fileName, double volume, std::vector<float>* heard) {
+  int32_t plugin = IndexOf(fileName);
+  ASSERT_GE(plugin, 0);
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(plugin)->uniqueId})) << "the plug-in was never examined";
   std::string tone = session_.File("tone.wav");
-  std::string make = "sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 4 sine 440 vol 0.05 2>/dev/null";
+  std::string make = "sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 4 sine 440 vol " + std::to_string(volume) +
+                     " 2>/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0) << "sox made no tone";
   std::string wav = session_.File("heard.wav");
   env["ZARIN_NULL_CAPTURE"] = wav;
@@ -146,28 +161,55 @@ TEST_F(AudioTrackReverb, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
   });
   ASSERT_GT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, expanded)
       << "no plug-in was inserted\n" << shown << zarin_test::ReadWholeFile(session_.File("errors.txt"));
-  // Play from the main editor: three seconds of what it plays.
+  // Play from the main editor: six seconds of what it plays.
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  // The null device writes from the program's start: six seconds more than it held at Play.
+  const size_t before = WavSamples(zarin_test::ReadWholeFile(wav + ".part")).size();
   x.Chord({}, "space");
-  std::vector<float> heard;
-  for (int i = 0; i < 600 && heard.size() < 6 * 44100; ++i) {
+  for (int i = 0; i < 600 && heard->size() < before + 6 * 44100; ++i) {
     usleep(100000);
-    heard = WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
+    *heard = WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
   }
   x.Chord({}, "space");
   QuitDiscardingChanges(program_, x, dumpFile);
-  heard = WavSamples(zarin_test::ReadWholeFile(wav));
-  ASSERT_GE(heard.size(), size_t(6 * 44100)) << zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  *heard = WavSamples(zarin_test::ReadWholeFile(wav));
+  ASSERT_GE(heard->size(), size_t(6 * 44100)) << zarin_test::ReadWholeFile(session_.File("errors.txt"));
+  for (float v2 : *heard) ASSERT_TRUE(std::isfinite(v2));
+}
+
+double Peak(const std::vector<float>& s) {
   double peak = 0;
-  for (float v2 : heard) {
-    ASSERT_TRUE(std::isfinite(v2));
-    peak = std::max(peak, double(std::fabs(v2)));
-  }
-  double rms = Rms(heard, 0, heard.size());
+  for (float v : s) peak = std::max(peak, double(std::fabs(v)));
+  return peak;
+}
+
+// The reverb (Dragonfly Room Reverb, VST 2) of a quiet tone: the tone with its reverb, never
+// full-scale noise.
+TEST_F(AudioTrackReverb, AReverbInsertedOnAnAudioTrackPlaysItsToneNotNoise) {
+  std::vector<float> heard;
+  HearToneThrough("DragonflyRoomReverb-vst.so", 0.05, &heard);  // -26 dBFS
+  if (HasFatalFailure()) return;
+  double peak = Peak(heard), rms = Rms(heard, 0, heard.size());
   std::printf("audio track reverb: peak %.1f dBFS, RMS %.1f dBFS\n", 20 * std::log10(peak + 1e-12), 20 * std::log10(rms + 1e-12));
   EXPECT_GT(peak, 0.001) << "nothing was heard";
   EXPECT_LT(peak, 0.5) << "a -26 dBFS tone through a reverb came out near full scale";
   EXPECT_LT(rms, 0.1) << "noise";
+}
+
+// An equaliser whose bands and master all stand at 0 dB (Debian's 3 Band EQ, VST 2, as it
+// opens) passes the track's tone as it is: a new insert plays its own output alone, as the
+// mixer's Dry fader at its foot shows, not the tone and its copy twice as loud.
+TEST_F(AudioTrackEqualiser, AFlatOnePlaysTheToneAtItsOwnLevel) {
+  std::vector<float> heard;
+  HearToneThrough("3BandEQ-vst.so", 0.25, &heard);  // sox's sine peaks at 0.25
+  if (HasFatalFailure()) return;
+  // The loudest quarter of a second of the tone: its RMS is a sine's peak over the root of 2.
+  constexpr size_t kWindow = 11025;
+  double loudest = 0;
+  for (size_t w = 0; w + kWindow <= heard.size(); w += kWindow) loudest = std::max(loudest, Rms(heard, w, w + kWindow));
+  std::printf("flat equaliser: peak %.3f, loudest %.3f RMS\n", Peak(heard), loudest);
+  EXPECT_NEAR(Peak(heard), 0.25, 0.02) << "the tone peaks at 0.25 in the file";
+  EXPECT_NEAR(loudest, 0.25 / std::sqrt(2.0), 0.01);
 }
 
 }  // namespace
