@@ -219,13 +219,13 @@ OSErr StoreMarker(ConstStr255Param name, uint32_t tick, uint8_t kind, uint8_t fl
   return noErr;
 }
 
-OSErr StoreMarkerRun(const std::vector<std::vector<uint8_t>>& names, uint32_t tick, uint8_t kind) {
+OSErr StoreMarkerRun(const std::vector<std::span<const uint8_t>>& names, uint32_t tick, uint8_t kind) {
   if (names.empty()) return noErr;
   MarkerList list = CurrentList();
   if (!list) return paramErr;
   Size listSize = GetHandleSize(list.handle);
   Size added = 0;
-  for (const std::vector<uint8_t>& name : names) added += MarkerRecordSizeFor(int32_t(name.size()), kind);
+  for (std::span<const uint8_t> name : names) added += MarkerRecordSizeFor(int32_t(name.size()), kind);
   std::vector<uint8_t> old(list.base, list.base + listSize);
   OSErr err = SetHandleSizeWithReserve(list.handle, listSize + added);
   if (err != noErr) {
@@ -234,7 +234,7 @@ OSErr StoreMarkerRun(const std::vector<std::vector<uint8_t>>& names, uint32_t ti
   }
   uint8_t* to = ListData(list.handle) + kMarkerListHeader;
   const uint8_t* from = old.data() + kMarkerListHeader;
-  for (const std::vector<uint8_t>& name : names) {
+  for (std::span<const uint8_t> name : names) {
     // The markers at or before this tick stay in front (the later names' ticks are greater).
     const uint8_t* stop = from;
     while (MarkerTick(stop) != kMarkerEndTick && MarkerTick(stop) <= tick) stop += RecordSizeWithin(stop, 1 << 30);

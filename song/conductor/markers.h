@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/memory/byte_order.h"
@@ -82,9 +83,10 @@ uint8_t* FindMarkerInsertPoint(uint32_t tick, uint8_t* first);
 // markers of its tick. Time 0 takes TickToTime (tick). -50 without a list.
 OSErr StoreMarker(ConstStr255Param name, uint32_t tick, uint8_t kind, uint8_t flags,
                   uint32_t time, uint16_t value, uint8_t* existing, uint16_t length);
-// New markers of one kind named names[0], names[1], ... (name bytes, at most 255) at ticks
-// tick, tick + 1, ...: each where StoreMarker would put it, the list walked and grown once.
-OSErr StoreMarkerRun(const std::vector<std::vector<uint8_t>>& names, uint32_t tick, uint8_t kind);
+// New markers of one kind named names[0], names[1], ... (name bytes, at most 255, outside the
+// marker list) at ticks tick, tick + 1, ...: each where StoreMarker would put it, the list
+// walked and grown once.
+OSErr StoreMarkerRun(const std::vector<std::span<const uint8_t>>& names, uint32_t tick, uint8_t kind);
 OSErr AddMarker(ConstStr255Param name, uint32_t tick, uint8_t kind, int32_t locked,
                 uint32_t time);
 // A new selected marker (flags 0x80, 0x81 when locked).

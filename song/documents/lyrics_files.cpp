@@ -61,7 +61,7 @@ void MoveMarker(uint8_t* record, uint32_t tick) {
     WriteU32BE(record + kMarkerTimeOffset, TickToTime(int32_t(tick)));
 }
 
-OSErr AddLyricWords(const std::vector<std::vector<uint8_t>>& words, uint32_t tick) {
+OSErr AddLyricWords(const std::vector<std::span<const uint8_t>>& words, uint32_t tick) {
   return StoreMarkerRun(words, tick, kLyricMarkerKind);
 }
 
@@ -79,8 +79,7 @@ OSErr ReadWholeStream(Handle* text, uint32_t* length) {
 
 }  // namespace
 
-void SplitLyricWords(const uint8_t* text, uint32_t length,
-                     std::vector<std::vector<uint8_t>>* words) {
+void SplitLyricWords(const uint8_t* text, uint32_t length, std::vector<std::span<const uint8_t>>* words) {
   uint32_t i = 0;
   while (i < length && words->size() < kMaxLyricWords) {
     while (i < length && IsSeparator(text[i])) ++i;
@@ -89,7 +88,7 @@ void SplitLyricWords(const uint8_t* text, uint32_t length,
     while (i < length && !IsSeparator(text[i])) ++i;
     uint32_t end = i < length && text[i] == ' ' ? i + 1 : i;
     if (end - start > 255) end = start + 255;
-    words->emplace_back(text + start, text + end);
+    words->emplace_back(text + start, end - start);
   }
 }
 
@@ -110,7 +109,7 @@ int32_t AddAndPlaceLyrics(void* context) {
   Handle backup;
   edit->err = DuplicateHandleWithReserve(markers, &backup);
   if (edit->err != noErr) return 0;
-  std::vector<std::vector<uint8_t>> words;
+  std::vector<std::span<const uint8_t>> words;
   SplitLyricWords(reinterpret_cast<const uint8_t*>(HandleData(edit->text)), edit->length, &words);
   edit->err = AddLyricWords(words, edit->tick);
   if (edit->err != noErr) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/files/files.h"
@@ -15,7 +16,9 @@ constexpr size_t kMaxLyricWords = 8192;
 // Splits text into words at blanks and control characters (codes below 14); a word keeps
 // one following blank. Words longer than 255 characters are cut; words beyond
 // kMaxLyricWords are left out.
-void SplitLyricWords(const uint8_t* text, uint32_t length, std::vector<std::vector<uint8_t>>* words);
+// Each word is a span of text, not a copy: a block made for each word was a quarter of the
+// import of a file of many words.
+void SplitLyricWords(const uint8_t* text, uint32_t length, std::vector<std::span<const uint8_t>>* words);
 // Reads the text file at fileSpec: each word a lyric marker at consecutive ticks from
 // insertionTick, then PlaceLyricMarkers (-1, insertionTick). Only when the current track has
 // events (-50 otherwise). All or nothing: a memory shortage leaves the markers as they were.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "platform/memory/memory.h"
@@ -54,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = SetUp();
   (void)ready;
   FSSpec fileSpec = WriteFuzzFile("words.txt", data, size);
-  std::vector<std::vector<uint8_t>> words;
+  std::vector<std::span<const uint8_t>> words;
   SplitLyricWords(data, uint32_t(size), &words);
   if (ImportLyricsFile(&fileSpec, kInsertionTick) != noErr) std::abort();
   if (CountMarkers() != int32_t(words.size())) std::abort();
   // One walk along the list (looking each marker up by number checks the list every time).
   uint8_t* marker = words.empty() ? nullptr : GetMarkerAt(0);
-  for (const std::vector<uint8_t>& word : words) {
+  for (std::span<const uint8_t> word : words) {
     uint8_t* name = GetMarkerName(marker);
     if (MarkerKind(marker) != kLyricMarkerKind || MarkerTick(marker) < kInsertionTick) std::abort();
     if (name[0] != word.size() || std::memcmp(name + 1, word.data(), name[0]) != 0) std::abort();

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <unordered_map>
 
 #include "platform/text/mac_roman.h"
 #include "platform/text/unicode.h"
@@ -37,13 +37,14 @@ struct Reader;
 using WordHandler = void (*)(Reader& r, int32_t number);
 
 // The symbol words: the character each writes in Mac Roman and in Windows-1252 (in Mac Roman
-// the en dash is 0xD0 and the em dash 0xD1).
+// the en dash is 0xD0 and the em dash 0xD1). This table and the control words' are looked up
+// by hash: every control word of a document is looked up in both.
 struct SymbolBytes {
   uint8_t mac, windows;
 };
 
-const std::map<std::string, SymbolBytes>& SymbolWords() {
-  static const std::map<std::string, SymbolBytes> kWords = {
+const std::unordered_map<std::string, SymbolBytes>& SymbolWords() {
+  static const std::unordered_map<std::string, SymbolBytes> kWords = {
       {"tab", {0x09, 0x09}},       {"par", {0x0A, 0x0A}},       {"line", {0x0A, 0x0A}},
       {"lquote", {0xD4, 0x91}},    {"rquote", {0xD5, 0x92}},    {"ldblquote", {0xD2, 0x93}},
       {"rdblquote", {0xD3, 0x94}}, {"bullet", {0xA5, 0x95}},    {"endash", {0xD0, 0x96}},
@@ -263,8 +264,8 @@ void StartFieldResult(Reader& r) {
     r.target = in.substr(found + kPrefix.size(), in.size() - found - kPrefix.size() - 1);
 }
 
-const std::map<std::string, WordHandler>& ControlWords() {
-  static const std::map<std::string, WordHandler> kWords = {
+const std::unordered_map<std::string, WordHandler>& ControlWords() {
+  static const std::unordered_map<std::string, WordHandler> kWords = {
       {"mac", [](Reader& r, int32_t) { r.macRoman = true; }},
       {"ansicpg", [](Reader& r, int32_t n) { if (n == 10000) r.macRoman = true; }},
       {"fonttbl", [](Reader& r, int32_t) { r.SetDestination(Destination::kFontTable); }},

@@ -215,7 +215,7 @@ TEST_F(MarkersTest, ARunOfMarkersLandsWhereStoringThemOneByOneWould) {
   WriteU32BE(reinterpret_cast<uint8_t*>(HandleData(List())), 0);
   WriteU32BE(reinterpret_cast<uint8_t*>(HandleData(List())) + 4, kMarkerEndTick);
   build();
-  ASSERT_EQ(noErr, StoreMarkerRun(names, 100, 3));
+  ASSERT_EQ(noErr, StoreMarkerRun(std::vector<std::span<const uint8_t>>(names.begin(), names.end()), 100, 3));
   std::string run(HandleData(List()), size_t(GetHandleSize(List())));
   EXPECT_EQ(one, run);
   EXPECT_EQ((std::vector<std::string>{"before", "one ", "at", "early", "two", "three ", "four", "five", "late"}),

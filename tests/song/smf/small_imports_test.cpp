@@ -268,7 +268,7 @@ TEST_F(SmallImportTest, BuildNameListFromProcedures) {
 
 TEST_F(SmallImportTest, LyricWordsKeepOneFollowingBlank) {
   const char text[] = "Hel-lo  world\r\n\tagain";
-  std::vector<std::vector<uint8_t>> words;
+  std::vector<std::span<const uint8_t>> words;
   SplitLyricWords(reinterpret_cast<const uint8_t*>(text), sizeof text - 1, &words);
   ASSERT_EQ(3u, words.size());
   EXPECT_EQ("Hel-lo ", std::string(words[0].begin(), words[0].end()));
