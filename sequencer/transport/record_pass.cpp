@@ -75,8 +75,6 @@ uint32_t gPassStartTick = 1;  // the tick the pass started playing at
 bool gPassWaitsForNote = false;
 uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits for its note
 
-// The undo step named "Record" (the undo texts' kind 41).
-constexpr int32_t kUndoKindRecord = 41;
 // The pass's undo step: the ring record it was kept in and the merge count at its start.
 bool gPassHasUndoStep = false;
 uint32_t gPassUndoRecord = 0;

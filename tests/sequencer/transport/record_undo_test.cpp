@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int32_t kRecordStep = 41;
-
 class RecordUndo : public TransportTest {
  protected:
   void SetUp() override {
@@ -124,7 +122,7 @@ TEST_F(RecordUndo, UndoGivesTheTrackBackAndRedoBringsTheTakeBack) {
     const std::vector<uint8_t> after = TrackBytes(0);
     ASSERT_EQ(r.keysAfter, KeysOf(after));
     ASSERT_TRUE(CanUndo());
-    EXPECT_EQ(kRecordStep, GetCurrentUndoKind());
+    EXPECT_EQ(kUndoKindRecord, GetCurrentUndoKind());
     ASSERT_EQ(noErr, UndoLastEdit());
     EXPECT_EQ(before, TrackBytes(0)) << "Undo did not give the track back as it was";
     ASSERT_TRUE(CanRedo());
