@@ -16,6 +16,7 @@
 #include "editing/track_commands.h"
 #include "base/error_report.h"
 #include "base/modifier_keys.h"
+#include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/notepad_window.h"
 #include "toolkit/windows/track_view_modes.h"
@@ -138,7 +139,18 @@ void RunEditItem(int16_t item) {
 
 }  // namespace
 
+bool IsValueFieldTextItem(int16_t item) {
+  return item == kCutItem || item == kCopyItem || item == kPasteItem || item == kSelectAllItem;
+}
+
 OSStatus DoEditMenuItem(int16_t item) {
+  if (IsValueFieldActive() && IsValueFieldTextItem(item)) {
+    RunValueFieldTextCommand(item == kCutItem    ? kValueFieldCut
+                             : item == kCopyItem ? kValueFieldCopy
+                             : item == kPasteItem ? kValueFieldPaste
+                                                  : kValueFieldSelectAll);
+    return noErr;
+  }
   bool notepad = NotepadTakesItem();
   SetEditContextKind();
   if (notepad) {

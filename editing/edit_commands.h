@@ -12,7 +12,10 @@ constexpr OSStatus kEditItemForTextView = -9874;
 
 // The Edit menu: the context is set from the front window, then the item runs in it (see the
 // item table in edit_commands.cpp); 0, or kEditItemForTextView when the notepad takes it.
+// While a number field is open, Cut, Copy, Paste and Select All act on its text
+// (IsValueFieldTextItem) and the field stays open.
 OSStatus DoEditMenuItem(int16_t item);
+bool IsValueFieldTextItem(int16_t item);
 // Items 1..4 of the track-operations menu: 1 expand the current track's sequence references,
 // 2 add events to the selected tracks, 3 unroll the selected tracks' sections, 4 split the
 // selected tracks by channel.

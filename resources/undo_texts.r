@@ -48,7 +48,7 @@ resource 'STR#' 501 "Undo step names" {
   "Instrument Change"                                     # kind 38
   ""                                                      # kind 39
   "Drum Set"                                              # kind 40
-  ""                                                      # kind 41
+  "Record"                                                # kind 41
   ""                                                      # kind 42
   ""                                                      # kind 43
   ""                                                      # kind 44

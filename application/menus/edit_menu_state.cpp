@@ -7,6 +7,7 @@
 #include "application/menus/menu_bar.h"
 #include "application/menus/menu_items.h"
 #include "application/menus/track_menu_state.h"
+#include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/notepad_undo.h"
 #include "toolkit/windows/notepad_window.h"
 #include "toolkit/windows/app_windows.h"
@@ -23,6 +24,12 @@ constexpr uint32_t kAllItems = 0xFFFFFF;
 constexpr uint32_t kTextEditing = 0x4000fb;
 constexpr uint32_t kNoDocument = 0xd9;
 constexpr uint32_t kUndoRedo = 0x3;
+constexpr uint32_t kValueFieldTextItems = 0x400058;  // Cut, Copy, Paste, Select All
+
+EditMenuInputs WithoutValueField(EditMenuInputs in) {
+  in.valueFieldOpen = false;
+  return in;
+}
 
 uint32_t FollowUndo(uint32_t mask, const EditMenuInputs& in) {
   mask = in.canUndo ? (mask | 1) : (mask & ~1u);
@@ -68,6 +75,7 @@ uint32_t Refine(uint32_t mask, const EditMenuInputs& in) {
 }  // namespace
 
 uint32_t ComputeEditMenuMask(const EditMenuInputs& in) {
+  if (in.valueFieldOpen) return ComputeEditMenuMask(WithoutValueField(in)) | kValueFieldTextItems;
   if (in.notepadTextFocused || (in.kind == kTrackWindowKind && in.trackTextEntry)) return FollowUndo(kTextEditing, in);
   if (!in.hasFrontDocWindow || in.windowKind < 0) return kNoDocument;
   uint32_t mask = kAllItems;
@@ -87,6 +95,7 @@ EditMenuInputs GatherEditMenuInputs() {
   in.hasAppWindow = record != nullptr;
   in.kind = GetAppWindowKind(record);
   in.notepadTextFocused = HasFocusedNotepadView();
+  in.valueFieldOpen = IsValueFieldActive();
   if (in.notepadTextFocused) {
     in.canUndo = NotepadUndoAction() != kNotepadNoAction;
     in.canRedo = NotepadRedoAction() != kNotepadNoAction;

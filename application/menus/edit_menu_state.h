@@ -6,6 +6,7 @@
 
 struct EditMenuInputs {
   bool notepadTextFocused = false;  // a notepad text view has the focus
+  bool valueFieldOpen = false;      // a number field is open: its text takes Cut, Copy, Paste, Select All
   bool trackTextEntry = false;      // the track window's text-entry byte
   bool canUndo = false;
   bool canRedo = false;

@@ -9,6 +9,7 @@
 #include "editors/note_entry/marker_drag.h"
 #include "editors/note_entry/note_painting.h"
 #include "editors/note_entry/spray_stroke.h"
+#include "base/event_records.h"
 #include "base/modifier_keys.h"
 #include "performance/scales/scale_popups.h"
 #include "performance/scales/scale_walker.h"
@@ -147,6 +148,7 @@ void RulerClick(Point where, EventRecord* event) {
 }
 
 void ToolbarClick(Point where, EventRecord* event) {
+  gLastMousePoint = where;  // the pop-ups a tool button opens (Command on the pencil) open here
   int16_t tool = ToolAtToolbarPoint(where);
   if (tool >= 0) {
     // A double-click on the paint tool opens the spray settings first.

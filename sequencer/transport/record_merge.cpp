@@ -15,6 +15,8 @@
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 
+uint32_t gRecordMergeChanges = 0;
+
 namespace {
 
 constexpr uint8_t kKindOpen = kKindOpenNote;
@@ -110,6 +112,7 @@ OSErr MergeRecordedData(Handle events, bool replace, uint32_t from, uint32_t to,
   }
   if (err == noErr && !added.empty()) err = MergeIntoCurrentTrack(added);
   if (err == noErr) SetSongModified();
+  if (err == noErr && ((replace && to > from) || !added.empty())) ++gRecordMergeChanges;
   if (flags & kMergeRedrawEditors) RedrawEventListAndEditor();
   return err;
 }

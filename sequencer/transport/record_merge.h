@@ -17,6 +17,10 @@ constexpr uint32_t kMergeSelectEvents = 0x20000000;   // the merged events becom
 constexpr uint32_t kMergeRedrawEditors = 0x40000000;  // the editors are redrawn
 constexpr uint32_t kMergeRecordedFlags = kMergeSelectEvents | kMergeRedrawEditors;
 
+// Counts the merges that changed a track (MergeRecordedData, AddTake): a record pass that
+// leaves it as it was changed nothing.
+extern uint32_t gRecordMergeChanges;
+
 // The finished records recorded since the last copy, in a new handle ended by one 14-byte end
 // record of zeros; the merged position moves past them. Note-offs that closed no note are left
 // out. Null when there is nothing finished to copy, when all of it is such note-offs, or when

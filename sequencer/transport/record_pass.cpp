@@ -34,6 +34,8 @@
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_ring.h"
+#include "song/undo/undo_steps.h"
 
 Handle gRecordedSong;
 uint32_t gRecordBufferBytes = 1u << 20;
@@ -72,6 +74,11 @@ bool gPassTakes = false;
 uint32_t gPassStartTick = 1;  // the tick the pass started playing at
 bool gPassWaitsForNote = false;
 uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits for its note
+
+// The pass's undo step: the ring record it was kept in and the merge count at its start.
+bool gPassHasUndoStep = false;
+uint32_t gPassUndoRecord = 0;
+uint32_t gPassMergesAtStart = 0;
 
 TransportClock& C() { return gTransportClock; }
 
@@ -465,6 +472,34 @@ void CloseHeldNotes(RealtimeProcessor* p, uint32_t tick) {
   for (const RingMessage& off : offs) RecordInputMessage(p, off, true);
 }
 
+int32_t NameRecordStep(void*) {
+  SetCurrentUndoKind(kUndoKindRecord);
+  return 1;
+}
+
+// Unless the pass keeps no snapshot, what it will record is one undo step over every track of
+// the recorded song (a take is a new track), kept before the pass changes anything: Undo
+// gives the song back as it was before the pass, Redo brings the take back.
+void OpenPassUndoStep(Handle song) {
+  gPassHasUndoStep = false;
+  gPassMergesAtStart = gRecordMergeChanges;
+  if ((gRecordOptions & kRecordOptionNoSnapshot) || PushSongContext() != noErr) return;
+  SelectSong(song);
+  gPassHasUndoStep = RunUndoableEditOverAllTracks(NameRecordStep) == noErr && gUndoRing;
+  if (gPassHasUndoStep) gPassUndoRecord = gUndoRing->current;
+  PopSongContext();
+}
+
+// A pass that changed no track leaves no step behind (one whose records still wait for a
+// merge keeps it).
+void ClosePassUndoStep() {
+  if (!gPassHasUndoStep) return;
+  gPassHasUndoStep = false;
+  bool changed = gRecordMergeChanges != gPassMergesAtStart || !gKeptTargets.empty();
+  if (!changed && gUndoRing && gUndoRing->current == gPassUndoRecord && GetCurrentUndoKind() == kUndoKindRecord)
+    DiscardOpenUndoRecord();
+}
+
 void CancelPass(OSErr err);
 
 // The pass plays from its start tick; false (the pass cancelled) when the clock did not start.
@@ -495,6 +530,7 @@ void CancelPass(OSErr err) {
   ControlSysExRecordBuffer(kSysExPassCancel);
   ReleaseTargetBuffers();
   ClearRecordWaits();
+  ClosePassUndoStep();
   gPassRunning = false;
   gRecordedSong = Handle();
   ClearTransportRequestBits(kRequestRecord);
@@ -543,6 +579,7 @@ OSErr StartRecordPass(bool fromIdle) {
     CancelPass(kRecordCheckFailed);
     return kRecordCheckFailed;
   }
+  OpenPassUndoStep(song);
   gPassCycles = gCycleMode != 0 || (gRecordOptions & kRecordOptionCycle);
   gPassTakes = gPassCycles && (gRecordOptions & kRecordOptionCycleReplace) != kRecordOptionCycleReplace;
   if (gPassTakes) StartTakeList(song);
@@ -623,6 +660,7 @@ void MergePassIntoTracks() {
     }
   }
   bool full = ReleaseTargetBuffers();
+  ClosePassUndoStep();
   ControlSysExRecordBuffer(kSysExPassStop);
   gPassRunning = false;
   gMidiInputFlags &= ~uint32_t(kRecordPunchedIn | kRecordInputNoFlagChanges);

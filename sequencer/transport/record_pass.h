@@ -27,6 +27,10 @@ constexpr OSErr kRecordCheckFailed = -108;
 // The record range's end when the pass is not punched out.
 constexpr uint32_t kNoRecordEnd = 0x7FFFFFFF;
 
+// The kind of a pass's undo step, named "Record" in the undo texts. A pass whose options keep a
+// snapshot is one undo step: Undo gives the song back as it was before the pass.
+constexpr int32_t kUndoKindRecord = 41;
+
 // The song the running pass records into (0: no pass runs).
 extern Handle gRecordedSong;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sequencer/transport/record_merge.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -116,6 +117,7 @@ OSErr AddTake(uint8_t sourceNumber, const std::vector<uint8_t>& records) {
   }
   NameTake(gTakeList.count + 1);
   SetSongModified();
+  ++gRecordMergeChanges;
   int32_t previous = gTakeList.count - 1;
   gTakeList.tracks[gTakeList.count++] = number;
   if (previous >= 0 && !(gTakeWindowOptions & kTakeOptionKeep)) SetTakeMute(previous, true);

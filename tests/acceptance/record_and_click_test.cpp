@@ -237,6 +237,18 @@ std::vector<std::string> PortConnections(const std::string& port) {
   return found;
 }
 
+// The loop the sequencer plays: C at 0, E at a quarter, G at half a second, each a tenth long.
+const std::vector<JackMidiSequencer::Note> kSequencerLoop = {{0.0, 0.1, 60}, {0.25, 0.1, 64}, {0.5, 0.1, 67}};
+
+// Whether the running program connected the sequencer's port name:out to one of its clients.
+bool SequencerConnectedToProgram(UserSession& session, const std::string& name) {
+  const std::vector<std::string> clients = program_test::JackClientsOf(session.pid());
+  for (const std::string& port : PortConnections(name + ":out"))
+    for (const std::string& client : clients)
+      if (port.rfind(client + ":", 0) == 0) return true;
+  return false;
+}
+
 // Another program on the server plays the keyboard: jack_midiseq, running when the program
 // starts or started once its windows are up, loops three notes a second (C at 0, E at a
 // quarter, G at half a second, each a tenth long). The program connects its port and takes it
@@ -254,7 +266,7 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::vector<JackMidiSequencer::Note> loop = {{0.0, 0.1, 60}, {0.25, 0.1, 64}, {0.5, 0.1, 67}};
+  const std::vector<JackMidiSequencer::Note>& loop = kSequencerLoop;
   const std::string name = "kbd" + std::to_string(getpid());
   JackMidiSequencer sequencer;
   if (!startedLater) {
@@ -265,15 +277,7 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
   if (startedLater) {
     ASSERT_TRUE(sequencer.Start(name, server.SampleRate(), 1.0, loop));
   }
-  std::vector<std::string> clients;
-  auto connectedToProgram = [&] {
-    clients = program_test::JackClientsOf(session.pid());
-    for (const std::string& port : PortConnections(name + ":out"))
-      for (const std::string& client : clients)
-        if (port.rfind(client + ":", 0) == 0) return true;
-    return false;
-  };
-  ASSERT_TRUE(WaitUntil(connectedToProgram)) << "the program did not connect " << name << ":out\n" << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return SequencerConnectedToProgram(session, name); })) << "the program did not connect " << name << ":out\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   std::vector<uint32_t> shown = Counter(session);
   Press(session, kRecordX);
@@ -785,6 +789,45 @@ TEST(AudioSetup, TheChosenDeviceIsWhatSoundsAndIsKeptAfterARestart) {
 INSTANTIATE_TEST_SUITE_P(Meters, MetronomeClick,
                          ::testing::Values(ClickCase{"FourFour", 4, 2, 0.5}, ClickCase{"SixEight", 6, 3, 0.25}),
                          [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// A record pass is one undo step, as a user meets it: the song opened (one note, far on), the
+// notes of a JACK sequencer recorded with the program's default pass settings (merge, an undo
+// snapshot kept), and Control-Z: the song saved after it holds only the note it was opened
+// with, while the one saved before it held the recorded notes too.
+TEST(RecordUndo, ControlZTakesARecordPassBack) {
+  program_test::MidiCapture server;
+  if (!server.Open("recundo-")) GTEST_SKIP() << "no JACK server runs";
+  if (system("command -v jack_midiseq >/dev/null 2>&1") != 0) GTEST_SKIP() << "jack_midiseq (jackd2) is not installed";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string name = "undo" + std::to_string(getpid());
+  JackMidiSequencer sequencer;
+  ASSERT_TRUE(sequencer.Start(name, server.SampleRate(), 1.0, kSequencerLoop));
+  ASSERT_TRUE(session.StartProgram({MeterSong(session.home().File("undo.mid"), ClickCase{"FourFour", 4, 2, 0.5})}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return SequencerConnectedToProgram(session, name); })) << "the program did not connect " << name << ":out\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> shown = Counter(session);
+  Press(session, kRecordX);
+  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  usleep(2500000);
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string recorded = session.SaveAs("recorded");
+  ASSERT_FALSE(recorded.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  WaitUntil([&] { return (notes = program_test::DocumentNotes(recorded)).size() >= 4; });
+  ASSERT_GE(notes.size(), 4u) << "the pass recorded nothing\n" << session.Errors();
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string undone = session.SaveAs("undone");
+  ASSERT_FALSE(undone.empty()) << session.Errors();
+  WaitUntil([&] { return !(notes = program_test::DocumentNotes(undone)).empty(); });
+  ASSERT_EQ(1u, notes.size()) << "Undo left the recorded notes in the song";
+  EXPECT_EQ(60, std::get<1>(*notes.begin()));
+  session.Key("q", {"Control_L"});
+}
 
 }  // namespace
 }  // namespace acceptance

@@ -66,6 +66,7 @@
 #include "base/app_state.h"
 #include "tests/test_support.h"
 #include "tests/editors/toolbar_editor_fixture.h"
+#include "performance/scales/scale_walker.h"
 
 namespace editors_test {
 namespace {
@@ -181,6 +182,65 @@ class ToolbarClickTest : public ToolbarEditorTest {
   }
   void ClickOn(ToolbarField field) { Press(Middle(field), {Middle(field)}); }
 };
+
+// The scale presets' menu that Command on the pencil pops up: once it is up, the pointer lets
+// go where its item gScaleItem lies when it opened at gScalePress (global).
+constexpr MenuID kScaleTestMenu = 31940;
+MenuItemIndex gScaleItem = 0;
+Point gScalePress{};
+
+void ScalePopUpPump(EventTime maxWait) {
+  MenuRef menu = GetMenuHandle(kScaleTestMenu);
+  if (!menu || gScaleItem == 0 || maxWait <= 0) return;
+  const Point topLeft = GetPopUpMenuTopLeft(menu, gScalePress.v, gScalePress.h, 1);
+  Rect target;
+  GetMenuItemBoundsAt(menu, topLeft, gScaleItem, &target);
+  Point at{int16_t((target.top + target.bottom) / 2), int16_t(target.left + 10)};
+  PostHostMouseEvent(kEventMouseMoved, at, 1, 0);
+  PostHostMouseEvent(kEventMouseUp, at, 1, 0);
+  gScaleItem = 0;
+}
+
+// Command on the pencil pops the scale presets up at the press, whatever point an earlier
+// click left behind: the release on the third item where it lies under the press chooses it.
+TEST_F(ToolbarClickTest, CommandOnThePencilPopsTheScalePresetsUpAtThePress) {
+  Point pencil{-1, -1};
+  for (int16_t v = gEditorToolbarTop; v < gEditorToolbarTop + 40 && pencil.v < 0; ++v)
+    for (int16_t h = gEditorToolbarLeft; h < gEditorToolbarLeft + 200 && pencil.v < 0; ++h)
+      if (ToolAtToolbarPoint(Point{v, h}) == kPencilTool) pencil = Point{int16_t(v + 2), int16_t(h + 4)};
+  ASSERT_GE(pencil.v, 0) << "no pencil in the tool bar";
+  const Scale saved = gScale;
+  gScale.menuId = kScaleTestMenu;
+  gScale.presetMenu = NewMenu(kScaleTestMenu, reinterpret_cast<const unsigned char*>("\005Scale"));
+  for (const char* item : {"\005Major", "\005Minor", "\006Dorian"})
+    AppendMenuItemTextLiteral(gScale.presetMenu, reinterpret_cast<const unsigned char*>(item));
+  gScale.itemCount = 4;
+  gScale.itemIds[0] = 1, gScale.itemIds[1] = 2, gScale.itemIds[2] = 7;
+  gScale.currentPreset = 1;
+  const EventRecord savedEvent = gLastEvent;
+  gLastEvent.modifiers = cmdKey;
+  gScalePress = Global(pencil);
+  gScaleItem = 3;
+  gPath.clear();
+  gPathStep = 0;
+  gPopUpItem = -1;
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, gScalePress, 1, 0));
+  SetHostEventPump(ScalePopUpPump);
+  EventRecord e{};
+  ASSERT_TRUE(GetNextEvent(mDownMask, &e));
+  e.modifiers = cmdKey;
+  gLastMousePoint = Point{int16_t(pencil.v + 150), int16_t(pencil.h + 300)};  // an earlier click's
+  HandleEditorClick(&gMainEditorRecord, pencil, &e);
+  SetHostEventPump(nullptr);
+  FlushEvents(everyEvent, 0);
+  ResetHostInputState();
+  EXPECT_EQ(kPencilTool, gNoteTool);
+  EXPECT_EQ(7, gScale.currentPreset) << "the pop-up did not open at the press";
+  EXPECT_EQ(pencil.h, gLastMousePoint.h);
+  gLastEvent = savedEvent;
+  DisposeMenu(gScale.presetMenu);
+  gScale = saved;
+}
 
 TEST_F(ToolbarClickTest, ZoomButtonsStepTheLevelWithinItsRangeOnlyWhenReleasedInside) {
   struct Case { int32_t resolution; int16_t start; ToolbarField button; bool inside; int16_t expected; };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/colors.h"
@@ -13,6 +14,7 @@
 #include "platform/quickdraw/text.h"
 #include "platform/system/sys_beep.h"
 #include "platform/text/pascal_strings.h"
+#include "platform/windows/scrap.h"
 #include "base/app_state.h"
 #include "base/position_formats.h"
 #include "toolkit/dialogs/dialog_text.h"
@@ -71,6 +73,25 @@ void RestorePortAndScratchRect() {
   if (gValueField.savedPort) SetPort(gValueField.savedPort);
   gValueField.savedPort = nullptr;
   gScratchRect = gValueField.savedScratchRect;
+}
+
+void PutTextOnClipboard() {
+  ScrapRef scrap = nullptr;
+  if (ClearCurrentScrap() != noErr || GetCurrentScrap(&scrap) != noErr) return;
+  PutScrapFlavor(scrap, kScrapFlavorTypeUTF8, 0, Size(gValueField.text[0]), gValueField.text + 1);
+}
+
+void PasteClipboardText() {
+  ScrapRef scrap = nullptr;
+  Size size = 0;
+  if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, kScrapFlavorTypeUTF8, &size) != noErr) return;
+  std::string text(size_t(std::max<Size>(size, 0)), '\0');
+  if (GetScrapFlavorData(scrap, kScrapFlavorTypeUTF8, &size, text.data()) != noErr) return;
+  text.resize(size_t(size));
+  for (char c : text) {
+    uint8_t ch = uint8_t(c);
+    if (gValueField.limitCheck ? CharacterAccepted(ch) : (ch >= ' ' && ch < 0x7F)) AppendCharacter(ch);
+  }
 }
 
 }  // namespace
@@ -179,6 +200,27 @@ bool HandleValueFieldKey(uint8_t ch) {
   }
   AppendCharacter(ch);
   return true;
+}
+
+void RunValueFieldTextCommand(ValueFieldTextCommand command) {
+  if (!IsValueFieldActive()) return;
+  switch (command) {
+    case kValueFieldSelectAll:
+      gValueField.flags |= kValueFieldFreshText;
+      break;
+    case kValueFieldCopy:
+      PutTextOnClipboard();
+      break;
+    case kValueFieldCut:
+      PutTextOnClipboard();
+      gValueField.flags &= ~kValueFieldFreshText;
+      gValueField.text[0] = 0;
+      break;
+    case kValueFieldPaste:
+      PasteClipboardText();
+      break;
+  }
+  RedrawValueField();
 }
 
 bool HandleValueFieldKeyIfActive(uint8_t ch) {

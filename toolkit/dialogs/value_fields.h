@@ -66,6 +66,12 @@ int32_t ReadValueFieldText();
 // commits the field and is left to the caller.
 bool HandleValueFieldKey(uint8_t ch);
 bool HandleValueFieldKeyIfActive(uint8_t ch);
+// The Edit menu's text commands on the open field's text; the field stays open. Select All
+// marks the text so that the next character typed replaces it; Copy puts the text on the
+// clipboard, Cut as well and empties it; Paste types the clipboard's text into the field
+// (only the characters a limit-checked field takes, up to its length).
+enum ValueFieldTextCommand { kValueFieldSelectAll, kValueFieldCut, kValueFieldCopy, kValueFieldPaste };
+void RunValueFieldTextCommand(ValueFieldTextCommand command);
 // Reads the typed number, clamps it (beeping for an out-of-range number with limit
 // checking), stores it and calls changeProc, then ends the field. While the field is
 // borrowed (nested) nothing is read, stored or ended.

@@ -10,6 +10,7 @@
 #include "platform/resources/resource_files.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/resources/resources.h"
+#include "sequencer/transport/record_pass.h"
 #include "base/undo_edit_menu.h"
 #include "song/model/song_database.h"
 #include "song/undo/undo_exchange.h"
@@ -44,7 +45,8 @@ TEST(UndoItemTexts, EachEditIsNamedByWhatItDid) {
                {kUndoKindVelocity, "Change Velocity"}, {kUndoKindCut, "Cut"},
                {kUndoKindShift, "Shift"},          {kUndoKindChangeChannel, "Change Channel"},
                {kUndoKindHumanize, "Humanize"},    {kUndoKindLaneEdit, "Controller Change"},
-               {kUndoKindTempoLaneEdit, "Tempo Change"}, {kUndoKindCopy, "Copy"},
+               {kUndoKindTempoLaneEdit, "Tempo Change"}, {kUndoKindRecord, "Record"},
+               {kUndoKindCopy, "Copy"},
                {kUndoKindDuplicate, "Duplicate"}};
   auto edit = [](void*) -> int32_t { return 0; };
   for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // Events reaching the program: command keys through the menus to the dispatcher, function
 // keys, window closing, the system's quit, the quit request while idle work is gated, and
 // the Apple event handlers.
+#include <string>
+
 #include "platform/events/apple_events.h"
 #include "platform/events/classic_events.h"
 #include "platform/quickdraw/regions.h"
@@ -11,9 +13,13 @@
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
 #include "base/app_state.h"
+#include "base/event_records.h"
 #include "base/idle_flag.h"
 #include "application/menus/menu_bar.h"
 #include "application/menus/menu_dispatch.h"
+#include "platform/windows/scrap.h"
+#include "toolkit/dialogs/value_fields.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 #include "tests/shell/app/app_fixture.h"
 
@@ -45,6 +51,60 @@ TEST_F(EventDispatchTest, CommandsNobodyHandlesAnswerNotHandled) {
   EXPECT_EQ(-9874, DispatchMenuCommand(kOptionsMenuId, 6));
   EXPECT_EQ(noErr, DispatchMenuCommand(kWindowMenuId, 12));  // no window: nothing happens
   EXPECT_EQ(0, GetIdleFlag());  // the dispatcher gives the idle flag back
+  QuitApplication(0);
+}
+
+// While a number field is open the Edit menu's text keys act on its text and the field keeps
+// the keys: Select All makes the next digit replace the text, Copy and Cut put it on the
+// clipboard, Paste types it in; the digits typed after them go on into the field.
+TEST_F(EventDispatchTest, TheEditMenusTextKeysActOnAnOpenFieldsText) {
+  StartUpApplication(40);
+  static int32_t committed = -1;
+  committed = -1;
+  gValueField.maxTextLength = 4;
+  gValueField.limitCheck = 1;
+  SetScratchRect(20, 20, 60, 20);
+  ActivateValueField([](int32_t value) { committed = value; }, 1, 9999, 12, nullptr);
+  SetValueFieldNumber(12);
+  auto text = [] { return std::string(reinterpret_cast<const char*>(gValueField.text + 1), gValueField.text[0]); };
+  auto clipboard = [] {
+    ScrapRef scrap = nullptr;
+    Size size = 16;
+    char bytes[16] = {};
+    if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorData(scrap, kScrapFlavorTypeUTF8, &size, bytes) != noErr) return std::string();
+    return std::string(bytes, size_t(size));
+  };
+  auto key = [](char ch, UInt32 keyCode, UInt16 modifiers) {
+    EventRecord e{};
+    e.what = keyDown;
+    e.message = UInt32(uint8_t(ch)) | (keyCode << 8);
+    e.modifiers = modifiers;
+    gLastEvent = e;
+    HandleKeyDown(&e);
+  };
+  key('4', 0x15, 0);
+  key('5', 0x17, 0);
+  EXPECT_EQ("45", text());
+  key('a', 0x00, cmdKey);
+  ASSERT_TRUE(IsValueFieldActive()) << "Select All closed the field";
+  key('7', 0x1A, 0);
+  EXPECT_EQ("7", text()) << "Select All did not select the field's text";
+  key('c', 0x08, cmdKey);
+  ASSERT_TRUE(IsValueFieldActive()) << "Copy closed the field";
+  EXPECT_EQ("7", clipboard());
+  key('v', 0x09, cmdKey);
+  EXPECT_EQ("77", text());
+  key('x', 0x07, cmdKey);
+  EXPECT_EQ("77", clipboard());
+  EXPECT_EQ("", text());
+  key('v', 0x09, cmdKey);
+  key('9', 0x19, 0);
+  EXPECT_EQ("779", text());
+  ASSERT_TRUE(IsValueFieldActive());
+  EXPECT_EQ(-1, committed);
+  key('\r', 0x24, 0);
+  EXPECT_EQ(779, committed);
+  EXPECT_FALSE(IsValueFieldActive());
   QuitApplication(0);
 }
 

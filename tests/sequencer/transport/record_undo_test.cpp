@@ -1,0 +1,184 @@
+// A record pass as one undo step: Undo gives the armed track's event list back byte for byte
+// (the notes a replacing pass cleared back, the recorded ones gone), Redo brings the take
+// back, a cycle take made as a new track goes and comes with it, and a pass with the "no
+// snapshot" option or one that recorded nothing leaves the undo history as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/memory/byte_order.h"
+#include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/realtime_processors.h"
+#include "sequencer/midi/recording/record_buffers.h"
+#include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/record_pass.h"
+#include "sequencer/transport/record_takes.h"
+#include "sequencer/transport/transport_engine.h"
+#include "platform/memory/memory.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/song_database.h"
+#include "song/model/songs.h"
+#include "song/model/track_numbers.h"
+#include "song/model/utility_track_access.h"
+#include "song/sequence_references/track_event_replacement.h"
+#include "song/undo/undo_exchange.h"
+#include "song/undo/undo_ring.h"
+#include "tests/sequencer/transport/transport_fixture.h"
+
+namespace {
+
+class RecordUndo : public TransportTest {
+ protected:
+  void SetUp() override {
+    TransportTest::SetUp();
+    if (!gMidiInputs) CreateDefaultInputProcessor();
+    gRecordOptions = 0;
+    ResetUndoHistory();
+  }
+  void TearDown() override {
+    StopTransport(false);
+    DeleteAllTakes();
+    gRecordOptions = 0;
+    SetCycleMode(false);
+    ResetUndoHistory();
+    TransportTest::TearDown();
+  }
+  // A song of the song table whose one track holds a note on each beat of the first two bars
+  // (keys 40 up), so that a replacing pass has notes to clear.
+  Handle SongWithNotes() {
+    DisposeUndoRing();
+    ResetSongDatabase();
+    EXPECT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
+    AssignUniqueSongId();
+    gCurrentSongIndex = 0;
+    EXPECT_EQ(noErr, AddSong(SongBlockSize(0)));
+    EXPECT_EQ(noErr, CreateSongTracks(1, 1));
+    RebuildTrackNumberMap();
+    SetCurrentTrackIndex(0);
+    std::vector<uint8_t> list(8 * kLongEventSize + kEndRecordSize, 0);
+    for (uint8_t i = 0; i < 8; ++i)
+      FillLongEvent(&list[i * kLongEventSize], 1 + 480u * i, 0x90, uint8_t(40 + i), uint8_t(60 + i), 120);
+    EXPECT_EQ(noErr, EnsureTrackEventList());
+    Handle events = GetCurrentTrackEventList();
+    SetHandleSize(events, Size(list.size()));
+    std::memcpy(HandleData(events), list.data(), list.size());
+    WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(list.size()));
+    gTransportSong = gCurrentSongHandle;
+    return gTransportSong;
+  }
+  static std::vector<uint8_t> TrackBytes(int32_t index) {
+    SelectSong(gTransportSong);
+    if (index >= GetSongTrackCount()) return {};
+    return CopyListRecords(Handle(ReadU32BE(GetTrackEntryAt(index) + kTrackEventList)));
+  }
+  // Records the pass: keys played at the given ticks while the clock runs past them, then Stop.
+  void RecordPass(const std::vector<uint8_t>& keys, uint32_t firstTick) {
+    SetLocatePoint(1);
+    RecordCommand();
+    ASSERT_TRUE(IsRecordPassRunning());
+    RealtimeProcessor* p = gMidiInputs;
+    uint32_t tick = firstTick;
+    for (uint8_t key : keys) {
+      RunTicks(tick + 100);
+      RecordInputMessage(p, RingMessage{tick, 0x90, key, 100, 0, 0, 0}, true);
+      RecordInputMessage(p, RingMessage{tick + 90, 0x80, key, 0, 0, 0, 0}, true);
+      tick += 240;
+    }
+    RunTicks(tick + 200);
+    RecordPassIdleTask();
+    StopTransport(false);
+    ASSERT_FALSE(IsRecordPassRunning());
+  }
+  static std::vector<uint8_t> KeysOf(const std::vector<uint8_t>& records) {
+    std::vector<uint8_t> keys;
+    for (size_t at = 0; uint32_t n = RecordLengthAt(records, at); at += n)
+      if (SeqEventKind(&records[at]) == kKindNote) keys.push_back(records[at + kEventData1]);
+    return keys;
+  }
+};
+
+// Merge and replace: the pass is one step named Record; Undo gives the track's bytes back as
+// they were, Redo the bytes the pass left, and Undo once more the first ones again.
+TEST_F(RecordUndo, UndoGivesTheTrackBackAndRedoBringsTheTakeBack) {
+  struct Row {
+    const char* name;
+    uint8_t options;
+    std::vector<uint8_t> keysAfter;  // the track's keys after the pass
+  };
+  const Row rows[] = {
+      {"merge", 0, {40, 41, 70, 71, 42, 72, 43, 44, 45, 46, 47}},
+      {"replace", kRecordOptionReplace, {70, 71, 72, 44, 45, 46, 47}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SongWithNotes();
+    const std::vector<uint8_t> before = TrackBytes(0);
+    gRecordOptions = r.options;
+    RecordPass({70, 71, 72}, 600);
+    const std::vector<uint8_t> after = TrackBytes(0);
+    ASSERT_EQ(r.keysAfter, KeysOf(after));
+    ASSERT_TRUE(CanUndo());
+    EXPECT_EQ(kUndoKindRecord, GetCurrentUndoKind());
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(before, TrackBytes(0)) << "Undo did not give the track back as it was";
+    ASSERT_TRUE(CanRedo());
+    ASSERT_EQ(noErr, RedoEdit());
+    EXPECT_EQ(after, TrackBytes(0)) << "Redo did not bring the take back";
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(before, TrackBytes(0));
+    ResetUndoHistory();
+  }
+}
+
+// Two passes are two steps: the first Undo takes back only the second pass.
+TEST_F(RecordUndo, EachPassIsItsOwnStep) {
+  SongWithNotes();
+  const std::vector<uint8_t> before = TrackBytes(0);
+  RecordPass({70}, 600);
+  const std::vector<uint8_t> first = TrackBytes(0);
+  RecordPass({71}, 1200);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(first, TrackBytes(0));
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(before, TrackBytes(0));
+}
+
+// In cycle recording the pass is a take made as a new track: Undo removes it, Redo makes it
+// again with what was played.
+TEST_F(RecordUndo, ACycleTakeGoesWithUndoAndComesBackWithRedo) {
+  SongWithNotes();
+  const std::vector<uint8_t> before = TrackBytes(0);
+  SetCycleStart(1);
+  SetCycleStop(3841);
+  SetCycleMode(true);
+  RecordPass({70, 71}, 600);
+  ASSERT_EQ(2, GetSongTrackCount()) << "no take was made";
+  const std::vector<uint8_t> take = TrackBytes(1);
+  EXPECT_EQ((std::vector<uint8_t>{70, 71}), KeysOf(take));
+  ASSERT_EQ(noErr, UndoLastEdit());
+  SelectSong(gTransportSong);
+  EXPECT_EQ(1, GetSongTrackCount());
+  EXPECT_EQ(before, TrackBytes(0));
+  ASSERT_EQ(noErr, RedoEdit());
+  SelectSong(gTransportSong);
+  ASSERT_EQ(2, GetSongTrackCount());
+  EXPECT_EQ(take, TrackBytes(1));
+}
+
+// "No snapshot" keeps no step, and a pass that recorded nothing leaves none behind.
+TEST_F(RecordUndo, NoStepWithoutSnapshotOrWithoutAnythingRecorded) {
+  SongWithNotes();
+  gRecordOptions = kRecordOptionNoSnapshot;
+  RecordPass({70}, 600);
+  EXPECT_FALSE(CanUndo()) << "a pass without a snapshot kept an undo step";
+  EXPECT_EQ(9u, KeysOf(TrackBytes(0)).size()) << "the pass was not merged";
+  gRecordOptions = 0;
+  RecordPass({}, 600);
+  EXPECT_FALSE(CanUndo()) << "a pass that recorded nothing kept an undo step";
+}
+
+}  // namespace
