@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_devices.h"
@@ -23,7 +24,6 @@ constexpr int32_t kMaxAuditionFrames = 8192;
 constexpr int32_t kWakeCycles = 16;
 // Below this (about -90 dB) an instrument counts as silent and the device may rest.
 constexpr float kSilentPeak = 3.0e-5f;
-constexpr int32_t kIdleWaitMillis = 500;
 
 // What Begin took from a channel, given back by End.
 struct TakenChannel {
@@ -36,7 +36,8 @@ struct TakenChannel {
 struct StoppedAudition {
   std::atomic<bool> runs{false};
   AudioDeviceID device = kAudioDeviceUnknown;
-  EngineChannel* list = nullptr;
+  // Cleared only once no cycle of the render can still be running.
+  std::atomic<EngineChannel*> list{nullptr};
   TakenChannel taken[kEngineChannelSlots * 4];
   int32_t takenCount = 0;
   std::atomic<AudioDeviceID> wakeDevice{kAudioDeviceUnknown};
@@ -75,7 +76,9 @@ void HandOffAuditionChannel(EngineChannel* channel, uint32_t selector, void* out
 // pair other than the first is heard on the ports it plays to while the song plays.
 Boolean RenderStoppedAudition(AudioBufferList* output, UInt32 frames, Float64, UInt64, void*) {
   StoppedAudition& a = gAudition;
-  if (!a.runs.load(std::memory_order_acquire) || !a.list) return false;
+  if (!a.runs.load(std::memory_order_acquire)) return false;
+  EngineChannel* const list = a.list.load(std::memory_order_acquire);
+  if (!list) return false;
   if (int32_t(frames) != gAudioBufferFrames.load() || frames > UInt32(kMaxAuditionFrames)) return false;
   const uint32_t wakes = a.wakes.load(std::memory_order_acquire);
   if (wakes != a.wakesSeen) {
@@ -85,7 +88,7 @@ Boolean RenderStoppedAudition(AudioBufferList* output, UInt32 frames, Float64, U
   }
   if (a.resting) return false;
   EngineDeviceThreadScope deviceThread;
-  HandOffToMixer(a.list, output, HandOffAuditionChannel);
+  HandOffToMixer(list, output, HandOffAuditionChannel);
   float peak = 0.0f;
   for (UInt32 b = 0; b < output->mNumberBuffers; ++b) {
     const AudioBuffer& buffer = output->mBuffers[b];
@@ -100,11 +103,14 @@ Boolean RenderStoppedAudition(AudioBufferList* output, UInt32 frames, Float64, U
   return !a.resting;
 }
 
-bool Take(EngineChannel* c, uint8_t rested, uint8_t songEvents, uint8_t tookEvents) {
+bool RoomToTake() {
+  const StoppedAudition& a = gAudition;
+  return a.takenCount < int32_t(sizeof a.taken / sizeof a.taken[0]);
+}
+
+void Take(EngineChannel* c, uint8_t rested, uint8_t songEvents, uint8_t tookEvents) {
   StoppedAudition& a = gAudition;
-  if (a.takenCount >= int32_t(sizeof a.taken / sizeof a.taken[0])) return false;
   a.taken[a.takenCount++] = {c, rested, songEvents, tookEvents};
-  return true;
 }
 
 void GiveBack() {
@@ -138,20 +144,23 @@ int16_t BeginStoppedAudition() {
   if (!anyInstrument) return 0;
   a.takenCount = 0;
   auto setEvents = gEnginePluginHooks.setChannelSongEvents;
+  // A channel is changed only once there is room to note what to give back.
   for (EngineChannel* c = list; c; c = c->next) {
     if (c->stopped) continue;
     void* midi = c->renderState ? c->renderState->midiState : nullptr;
     if (PlaysInstrument(c)) {
-      if (midi && setEvents && !Take(c, 0, setEvents(midi, 0), 1)) break;
+      if (!midi || !setEvents) continue;
+      if (!RoomToTake()) break;
+      Take(c, 0, setEvents(midi, 0), 1);
     } else if (InstrumentOutput(list, c)) {
       continue;  // fed by its instrument's render
-    } else if (Take(c, 1, 0, 0)) {
-      c->stopped = 1;  // audio tracks and the like keep their place until Play
     } else {
-      break;
+      if (!RoomToTake()) break;
+      Take(c, 1, 0, 0);
+      c->stopped = 1;  // audio tracks and the like keep their place until Play
     }
   }
-  a.list = list;
+  a.list.store(list, std::memory_order_release);
   a.device = device;
   a.wakesSeen = a.wakes.load();
   a.wakeCyclesLeft = kWakeCycles;  // an instrument that sounds by itself is heard
@@ -172,11 +181,16 @@ void EndStoppedAudition() {
   if (!a.runs.load()) return;
   a.wakeDevice.store(kAudioDeviceUnknown);
   a.runs.store(false, std::memory_order_release);
-  // After the removal no cycle of the render runs; the mix it posted last is waited for.
-  RemoveDeviceOutputChannelsContributor(a.device, RenderStoppedAudition, nullptr);
-  WaitForEngineWorkerIdle(&gEngineQueue, kIdleWaitMillis);
+  // After the removal no cycle of the render runs; the mix it posted last is waited for. A
+  // cycle held past the removal's bound may still read the list, so it is left in place then
+  // (the driver's channel list outlives the render).
+  Boolean deviceDone = true;
+  RemoveDeviceOutputChannelsContributor(a.device, RenderStoppedAudition, nullptr, &deviceDone);
+  if (!WaitForEngineWorkerIdle(&gEngineQueue, kHoldWorkersMillis))
+    std::fprintf(stderr, "engine: an instrument's last mix while stopped did not end within %u ms\n",
+                 unsigned(kHoldWorkersMillis));
   GiveBack();
-  a.list = nullptr;
+  if (deviceDone) a.list.store(nullptr, std::memory_order_release);
   a.device = kAudioDeviceUnknown;
 }
 

@@ -309,7 +309,8 @@ void SetPluginGains(PluginInstance* record, float inputScale, float outputScale,
   record->inputScale = inputScale;
   record->outputScale = outputScale;
   record->rackFormatValue = rackFormat;
-  record->changeFlags |= changeFlags;
+  // The engine's automation passes no flags: it leaves the word the main thread owns alone.
+  if (changeFlags != 0) record->changeFlags |= changeFlags;
 }
 
 uint32_t BusMaskForPairMask(const PluginInstance* record, uint32_t pairMask) {

@@ -178,7 +178,7 @@ int32_t GetVstTempoAt(int32_t samplePosition) {
   const uint8_t* song = ClockSong(current);
   int32_t tempo = kNoSongTempo;
   if (song != nullptr && gClockConductorFollow && samplePosition != 0) {
-    uint32_t tick = SamplePositionToTickByWalk(samplePosition, gEngineSampleRate, current.Header());
+    uint32_t tick = SamplePositionToTickByWalk(samplePosition, gEngineSampleRate, song);
     tempo = TempoAtTick(song, int32_t(tick));
   } else if (song != nullptr) {
     tempo = ReadU16BE(song + kSongTempo);

@@ -275,4 +275,26 @@ TEST_F(VstTimeInfoTest, APluginIsAnsweredFromTheSongPublishedAsCurrent) {
   gClockConductorFollow = follow;
 }
 
+// While another song plays than the one current, the tempo a plug-in is told at a sample
+// position is the playing song's at its own tick there, not at the tick the current song's map
+// gives that position.
+TEST_F(VstTimeInfoTest, TheTempoIsThePlayingSongsAtItsOwnTick) {
+  Handle song = MeterSong(6, 8);
+  uint8_t follow = gClockConductorFollow;
+  gClockConductorFollow = 1;
+  const int32_t late = int32_t(TickToSamplePosition(1 + 10 * 480, kRate));  // 4 s at 150 bpm
+  // 60 bpm until tick 3001, 90 after: 4 s is tick 1921, before the change.
+  Handle other = MakeSong({Track({{1, 0x90, 60, 100, 10}})}, {{1 + 3000, 900}}, 600);
+  SetCurrentSong(song);
+  ASSERT_TRUE(PublishConductorMap(reinterpret_cast<uint8_t*>(*song)));
+  ASSERT_TRUE(PublishConductorMap(reinterpret_cast<uint8_t*>(*other)));
+  Handle playingWas = gTransportClock.playingSong;
+  gTransportClock.playingSong = other;
+  int32_t tempo = 0;
+  std::thread([&] { tempo = GetVstTempoAt(late); }).join();
+  gTransportClock.playingSong = playingWas;
+  gClockConductorFollow = follow;
+  EXPECT_EQ(600000, tempo) << "the tick was taken from the current song's map";
+}
+
 }  // namespace
