@@ -273,8 +273,10 @@ OSErr ExchangeUndoState(UndoRecord* record, int32_t) {
   if (err == noErr) ExchangeUndoExtraState(&record->extraState);
   if (record->pluginWindows) KeepPluginWindowStatesInUndo(&record->pluginWindows);
   SetSongModified();
-  // Every window that shows the exchanged events, tempo or markers draws them as they now are.
+  // Every window that shows the exchanged tracks, events, tempo or markers draws them as they
+  // now are: the mixer names the selected track and shows its inserts.
   InvalidateTrackWindow();
+  InvalidateMixerWindow();
   InvalidateEditorWindow();
   RedrawEventListWindow();
   InvalidateConductorListWindow();

@@ -11,6 +11,8 @@
 #include "song/model/track_settings.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_exchange.h"
+#include "song/undo/undo_ring.h"
+#include "song/undo/undo_steps.h"
 #include "undo_fixture.h"
 
 using undo_test::SongImage;
@@ -141,6 +143,27 @@ TEST_F(TrackSettingsTest, TheShownChannelComesFromTheInstrumentOrTheTrack) {
     EXPECT_EQ(c.program, gCurrentTrack[kTrackProgram]);
   }
   DisposeInstrumentTable();
+}
+
+// The mixer names the selected track and its inserts: an Undo or Redo that gives back other
+// tracks (an imported track taken out again, a name changed back) draws the mixer anew, as it
+// draws the track list and the editor.
+TEST_F(TrackSettingsTest, UndoAndRedoDrawTheMixerAnew) {
+  struct Edit {
+    static int32_t Rename(void*) {
+      SetCurrentUndoKind(0);
+      SetTrackNameFromText("Tone", 4);
+      return noErr;
+    }
+  };
+  SelectCurrentTrackOnly(false);
+  ASSERT_EQ(1, RunUndoableEditForCurrentTrack(Edit::Rename));
+  for (bool undo : {true, false}) {
+    uint32_t mixer = gRedrawRequests[14], tracks = gRedrawRequests[5];
+    ASSERT_EQ(noErr, undo ? UndoLastEdit() : RedoEdit());
+    EXPECT_GT(gRedrawRequests[5], tracks) << (undo ? "Undo" : "Redo");
+    EXPECT_GT(gRedrawRequests[14], mixer) << (undo ? "Undo" : "Redo") << ": the mixer still shows the old tracks";
+  }
 }
 
 }  // namespace
