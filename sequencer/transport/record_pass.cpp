@@ -24,6 +24,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_requests.h"
+#include "sequencer/transport/transport_start_tasks.h"
 #include "base/error_report.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -72,6 +73,7 @@ bool gPassTakes = false;
 uint32_t gPassStartTick = 1;  // the tick the pass started playing at
 bool gPassWaitsForNote = false;
 uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits for its note
+bool gPassArmedCycle = false;   // the pass turned the cycle on and turns it off at its end
 
 TransportClock& C() { return gTransportClock; }
 
@@ -467,6 +469,23 @@ void CloseHeldNotes(RealtimeProcessor* p, uint32_t tick) {
 
 void CancelPass(OSErr err);
 
+// A cycle pass started from a stop plays in cycle between the locators (the time selection's
+// range), from the left one on, as the cycle start does; a cycle already on keeps its points.
+void ArmCycleForPass(bool fromIdle) {
+  bool asked = (gRecordOptions & kRecordOptionCycle) || (GetTransportRequestByte() & kRequestCycle);
+  if (fromIdle || gCycleMode || !asked || (gRecordOptions & kRecordOptionNoPlay)) return;
+  if (!SetCycleFromLocators()) return;
+  SetCycleMode(true);
+  SetLocatePoint(gCycleStartPoint.tick);
+  gPassArmedCycle = true;
+}
+
+void DisarmPassCycle() {
+  if (!gPassArmedCycle) return;
+  gPassArmedCycle = false;
+  SetCycleMode(false);
+}
+
 // The pass plays from its start tick; false (the pass cancelled) when the clock did not start.
 bool StartPassPlaying() {
   // Play from a stop counts the cycles from 0 again: the targets count from there.
@@ -499,6 +518,7 @@ void CancelPass(OSErr err) {
   gRecordedSong = Handle();
   ClearTransportRequestBits(kRequestRecord);
   if (gTransportRunning) StopTransport(false);
+  DisarmPassCycle();
   ReportError(err);
 }
 
@@ -543,6 +563,7 @@ OSErr StartRecordPass(bool fromIdle) {
     CancelPass(kRecordCheckFailed);
     return kRecordCheckFailed;
   }
+  ArmCycleForPass(fromIdle);
   gPassCycles = gCycleMode != 0 || (gRecordOptions & kRecordOptionCycle);
   gPassTakes = gPassCycles && (gRecordOptions & kRecordOptionCycleReplace) != kRecordOptionCycleReplace;
   if (gPassTakes) StartTakeList(song);
@@ -633,6 +654,7 @@ void MergePassIntoTracks() {
   }
   gRecordedSong = Handle();
   ClearTransportRequestBits(kRequestRecord);
+  DisarmPassCycle();
   RedrawEventListAndEditor();
   InvalidateTrackWindow();
   if (full) ReportError(kRecordPartLeftOut);
