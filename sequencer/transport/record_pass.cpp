@@ -24,6 +24,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_requests.h"
+#include "sequencer/transport/transport_start_tasks.h"
 #include "base/error_report.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -74,6 +75,7 @@ bool gPassTakes = false;
 uint32_t gPassStartTick = 1;  // the tick the pass started playing at
 bool gPassWaitsForNote = false;
 uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits for its note
+bool gPassArmedCycle = false;   // the pass turned the cycle on and turns it off at its end
 
 // The pass's undo step: the ring record it was kept in and the merge count at its start.
 bool gPassHasUndoStep = false;
@@ -502,6 +504,23 @@ void ClosePassUndoStep() {
 
 void CancelPass(OSErr err);
 
+// A cycle pass started from a stop plays in cycle between the locators (the time selection's
+// range), from the left one on, as the cycle start does; a cycle already on keeps its points.
+void ArmCycleForPass(bool fromIdle) {
+  bool asked = (gRecordOptions & kRecordOptionCycle) || (GetTransportRequestByte() & kRequestCycle);
+  if (fromIdle || gCycleMode || !asked || (gRecordOptions & kRecordOptionNoPlay)) return;
+  if (!SetCycleFromLocators()) return;
+  SetCycleMode(true);
+  SetLocatePoint(gCycleStartPoint.tick);
+  gPassArmedCycle = true;
+}
+
+void DisarmPassCycle() {
+  if (!gPassArmedCycle) return;
+  gPassArmedCycle = false;
+  SetCycleMode(false);
+}
+
 // The pass plays from its start tick; false (the pass cancelled) when the clock did not start.
 bool StartPassPlaying() {
   // Play from a stop counts the cycles from 0 again: the targets count from there.
@@ -535,6 +554,7 @@ void CancelPass(OSErr err) {
   gRecordedSong = Handle();
   ClearTransportRequestBits(kRequestRecord);
   if (gTransportRunning) StopTransport(false);
+  DisarmPassCycle();
   ReportError(err);
 }
 
@@ -580,6 +600,7 @@ OSErr StartRecordPass(bool fromIdle) {
     return kRecordCheckFailed;
   }
   OpenPassUndoStep(song);
+  ArmCycleForPass(fromIdle);
   gPassCycles = gCycleMode != 0 || (gRecordOptions & kRecordOptionCycle);
   gPassTakes = gPassCycles && (gRecordOptions & kRecordOptionCycleReplace) != kRecordOptionCycleReplace;
   if (gPassTakes) StartTakeList(song);
@@ -671,6 +692,7 @@ void MergePassIntoTracks() {
   }
   gRecordedSong = Handle();
   ClearTransportRequestBits(kRequestRecord);
+  DisarmPassCycle();
   RedrawEventListAndEditor();
   InvalidateTrackWindow();
   if (full) ReportError(kRecordPartLeftOut);

@@ -30,15 +30,21 @@ void StartPlayTasks() { Play(gLocatePoint.tick); }
 
 void StartRecordTasks() { RecordCommand(); }
 
-void StartCycleTasks() {
+bool SetCycleFromLocators() {
   uint32_t left = gClockPlayRange[0].tick, right = gClockPlayRange[1].tick;
   if (left == right) {
     ReportAppErrorText(kEqualLocatorsText);
-    return;
+    return false;
   }
   if (right < left) std::swap(left, right);
   SetCycleStart(left);
   SetCycleStop(right);
+  return true;
+}
+
+void StartCycleTasks() {
+  if (!SetCycleFromLocators()) return;
+  uint32_t left = gCycleStartPoint.tick;
   SetCycleMode(true);
   SetLocatePoint(left);
   Play(left);

@@ -16,6 +16,9 @@ void StartRecordTasks();
 // Plays the range between the left and right locators (the clock's play range) in cycle.
 // Equal locators report application text 5 and start nothing.
 void StartCycleTasks();
+// The cycle's start and stop become the left and right locators (in order); equal locators
+// report application text 5 and leave the cycle as it was (false).
+bool SetCycleFromLocators();
 
 // Stores tick as the clock's start tick; with cycle set it is folded into the cycle range.
 void SetTransportStartTick(uint32_t tick);

@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +164,78 @@ TEST(Punch, ARecordPassKeepsToThePunchPoints) {
   // A bar holds about seven of the notes.
   EXPECT_GE(recorded.size(), 4u) << session.Errors();
   EXPECT_LE(recorded.size(), 9u);
+}
+
+// The record pass dialog's "Cycle recording" box.
+constexpr int kCycleBoxX = 263, kCycleBoxY = 344;
+// The main editor's bar ruler where a first start places it (eight ticks a pixel, bar 1 from
+// x 33): a press on bar 1's label and a release in bar 2 select bars 1 and 2 whole.
+constexpr int kRulerY = 296, kBarOneX = 35, kInBarTwoX = 321;
+constexpr int kEditorTitleBarX = 620, kEditorTitleBarY = 217;
+
+// Cycle recording chosen in the record pass dialog, bars 1 and 2 dragged as the time selection
+// in the ruler, Record: the song loops over them while notes are played every 0.3 s for 15 s
+// (more than three passes of 4.4 s), Stop. Saved, every note lies in the selection, and each
+// follows the one played before it by 0.3 s of the song's time, taken round the selection
+// where a pass began again: the song went back to the selection's start at its end, each time.
+TEST(CycleRecord, ThePassLoopsOverTheSelectionAndEachNoteLiesWhereItWasPlayed) {
+  program_test::MidiKeyboard keyboard;
+  if (!keyboard.Open("cyclekeys-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
+  ASSERT_TRUE(OpenOptionsItem(session, kRecordPassY)) << "no record pass dialog\n" << session.Errors();
+  session.x().Click(kCycleBoxX, kCycleBoxY);
+  ASSERT_TRUE(KeyAndSettle(session, "Return"));
+  session.x().Click(kEditorTitleBarX, kEditorTitleBarY);  // the editor comes to the front
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Drag(kBarOneX, kRulerY, kInBarTwoX, kRulerY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  const int32_t stallsAtRecord = keyboard.Stalls();
+  Press(session, kRecordX);
+  constexpr double kStep = 0.3;  // seconds from one note to the next
+  for (int k = 0; k < 50; ++k) {
+    const uint8_t key = uint8_t(40 + k);
+    keyboard.Send(0x90, key, 100);
+    usleep(useconds_t(kStep / 2 * 1e6));
+    keyboard.Send(0x80, key, 0);
+    usleep(useconds_t(kStep / 2 * 1e6));
+  }
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const bool overran = keyboard.Stalls() != stallsAtRecord;
+  const std::string saved = session.SaveAs("cycled");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  WaitUntil([&] { return (notes = program_test::DocumentNotes(saved)).size() >= 12; });
+  // By the order played (the keys rise); tick:key of each, for a failure's message.
+  std::map<int, long> tickOfKey;
+  std::string found;
+  for (const program_test::NoteKey& n : notes) {
+    tickOfKey[std::get<1>(n)] = std::get<0>(n);
+    found += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n));
+  }
+  ASSERT_GE(tickOfKey.size(), 12u) << "recorded:" << found << "\n" << session.Errors();
+  const long passTicks = 2 * 4 * 384;  // a new song: 4/4 at 384 ticks a quarter, 110 a minute
+  const double ticksPerSecond = 110.0 / 60.0 * 384.0;
+  const double step = kStep * ticksPerSecond, slack = (overran ? 0.1 : 0.04) * ticksPerSecond;
+  int wraps = 0;
+  for (auto it = tickOfKey.begin(); it != tickOfKey.end(); ++it) {
+    EXPECT_GE(it->second, 1) << "recorded:" << found;
+    EXPECT_LT(it->second, passTicks + 1) << "a note past the selection; recorded:" << found;
+    auto next = std::next(it);
+    if (next == tickOfKey.end()) break;
+    // Keys missed between the two (played before the song moved) are steps too.
+    const double expected = step * (next->first - it->first);
+    double gap = std::fmod(double(next->second - it->second) + 100.0 * passTicks, double(passTicks));
+    if (next->second < it->second) ++wraps;
+    if (!overran || std::fabs(gap - expected) < 3 * slack)
+      EXPECT_NEAR(expected, gap, slack) << "key " << next->first << " after key " << it->first << "; recorded:" << found;
+  }
+  EXPECT_GE(wraps, 2) << "the song went back to the selection's start so often; recorded:" << found;
 }
 
 }  // namespace
