@@ -75,7 +75,9 @@ uint32_t gPassStartTick = 1;  // the tick the pass started playing at
 bool gPassWaitsForNote = false;
 uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits for its note
 
-// The pass's undo step: the ring record it was kept in and the merge count at its start.
+// The pass's undo step: whether the pass still wants one (it opens at the pass's first change),
+// the ring record it was kept in and the merge count at its start.
+bool gPassWantsUndoStep = false;
 bool gPassHasUndoStep = false;
 uint32_t gPassUndoRecord = 0;
 uint32_t gPassMergesAtStart = 0;
@@ -477,22 +479,31 @@ int32_t NameRecordStep(void*) {
   return 1;
 }
 
-// Unless the pass keeps no snapshot, what it will record is one undo step over every track of
-// the recorded song (a take is a new track), kept before the pass changes anything: Undo
-// gives the song back as it was before the pass, Redo brings the take back.
-void OpenPassUndoStep(Handle song) {
+// Unless the pass keeps no snapshot, what it records is one undo step over every track of the
+// recorded song (a take is a new track). The step opens only at the pass's first change, with
+// the tracks still as before the pass, so a pass that changes nothing leaves the history (its
+// Redo steps, its oldest step) as it was. Undo gives the song back as it was before the pass,
+// Redo brings the take back.
+void PreparePassUndoStep() {
   gPassHasUndoStep = false;
+  gPassWantsUndoStep = !(gRecordOptions & kRecordOptionNoSnapshot);
   gPassMergesAtStart = gRecordMergeChanges;
-  if ((gRecordOptions & kRecordOptionNoSnapshot) || PushSongContext() != noErr) return;
-  SelectSong(song);
+}
+
+void OpenPassUndoStep() {
+  gPassWantsUndoStep = false;
+  if (!gRecordedSong || !*gRecordedSong || PushSongContext() != noErr) return;
+  SelectSong(gRecordedSong);
   gPassHasUndoStep = RunUndoableEditOverAllTracks(NameRecordStep) == noErr && gUndoRing;
   if (gPassHasUndoStep) gPassUndoRecord = gUndoRing->current;
   PopSongContext();
 }
 
-// A pass that changed no track leaves no step behind (one whose records still wait for a
-// merge keeps it).
+// A pass whose first change failed leaves no step behind; one whose records wait for a later
+// merge keeps (or opens) it, since that merge changes the tracks under it.
 void ClosePassUndoStep() {
+  if (gPassWantsUndoStep && !gKeptTargets.empty()) OpenPassUndoStep();
+  gPassWantsUndoStep = false;
   if (!gPassHasUndoStep) return;
   gPassHasUndoStep = false;
   bool changed = gRecordMergeChanges != gPassMergesAtStart || !gKeptTargets.empty();
@@ -542,6 +553,10 @@ void CancelPass(OSErr err) {
 
 bool IsRecordPassRunning() { return gPassRunning; }
 
+void KeepRecordPassUndoStep() {
+  if (gPassRunning && gPassWantsUndoStep) OpenPassUndoStep();
+}
+
 uint32_t RecordPassStartTick() { return gPassStartTick; }
 
 uint32_t RecordRangeStart() {
@@ -579,7 +594,7 @@ OSErr StartRecordPass(bool fromIdle) {
     CancelPass(kRecordCheckFailed);
     return kRecordCheckFailed;
   }
-  OpenPassUndoStep(song);
+  PreparePassUndoStep();
   gPassCycles = gCycleMode != 0 || (gRecordOptions & kRecordOptionCycle);
   gPassTakes = gPassCycles && (gRecordOptions & kRecordOptionCycleReplace) != kRecordOptionCycleReplace;
   if (gPassTakes) StartTakeList(song);
