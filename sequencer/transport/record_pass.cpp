@@ -79,6 +79,10 @@ uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits 
 // the ring record it was kept in and the merge count at its start.
 bool gPassWantsUndoStep = false;
 bool gPassHasUndoStep = false;
+// The flags of the recorded song's tracks as the pass started, by track number: the punch
+// may change them before the step opens, and the step keeps them as they were.
+uint8_t gPassStartFlags[kMaxTrackNumbers] = {};
+uint8_t gPassStartFlagsKept[kMaxTrackNumbers] = {};
 uint32_t gPassUndoRecord = 0;
 uint32_t gPassMergesAtStart = 0;
 
@@ -479,15 +483,36 @@ int32_t NameRecordStep(void*) {
   return 1;
 }
 
+// Gives the tracks of the current song (the step's copy of the tracks) the flags they had as
+// the pass started.
+void RestorePassStartFlags() {
+  for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
+    uint8_t* entry = GetTrackEntryAt(i);
+    uint8_t number = entry ? entry[kTrackNumber] : kMaxTrackNumbers;
+    if (number < kMaxTrackNumbers && gPassStartFlagsKept[number]) entry[kTrackFlags] = gPassStartFlags[number];
+  }
+}
+
 // Unless the pass keeps no snapshot, what it records is one undo step over every track of the
 // recorded song (a take is a new track). The step opens only at the pass's first change, with
 // the tracks still as before the pass, so a pass that changes nothing leaves the history (its
 // Redo steps, its oldest step) as it was. Undo gives the song back as it was before the pass,
 // Redo brings the take back.
-void PreparePassUndoStep() {
+void PreparePassUndoStep(Handle song) {
   gPassHasUndoStep = false;
   gPassWantsUndoStep = !(gRecordOptions & kRecordOptionNoSnapshot);
   gPassMergesAtStart = gRecordMergeChanges;
+  std::memset(gPassStartFlagsKept, 0, sizeof gPassStartFlagsKept);
+  if (!gPassWantsUndoStep || PushSongContext() != noErr) return;
+  SelectSong(song);
+  for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
+    const uint8_t* entry = GetTrackEntryAt(i);
+    uint8_t number = entry ? entry[kTrackNumber] : kMaxTrackNumbers;
+    if (number >= kMaxTrackNumbers) continue;
+    gPassStartFlags[number] = entry[kTrackFlags];
+    gPassStartFlagsKept[number] = 1;
+  }
+  PopSongContext();
 }
 
 void OpenPassUndoStep() {
@@ -496,6 +521,12 @@ void OpenPassUndoStep() {
   SelectSong(gRecordedSong);
   gPassHasUndoStep = RunUndoableEditOverAllTracks(NameRecordStep) == noErr && gUndoRing;
   if (gPassHasUndoStep) gPassUndoRecord = gUndoRing->current;
+  UndoRecord* record = gPassHasUndoStep ? GetCurrentUndoRecord() : nullptr;
+  // The punch may have changed the tracks' flags already: the step keeps them as they were.
+  if (record && record->spareSong && *record->spareSong) {
+    SelectSong(record->spareSong);
+    RestorePassStartFlags();
+  }
   PopSongContext();
 }
 
@@ -594,7 +625,7 @@ OSErr StartRecordPass(bool fromIdle) {
     CancelPass(kRecordCheckFailed);
     return kRecordCheckFailed;
   }
-  PreparePassUndoStep();
+  PreparePassUndoStep(song);
   gPassCycles = gCycleMode != 0 || (gRecordOptions & kRecordOptionCycle);
   gPassTakes = gPassCycles && (gRecordOptions & kRecordOptionCycleReplace) != kRecordOptionCycleReplace;
   if (gPassTakes) StartTakeList(song);

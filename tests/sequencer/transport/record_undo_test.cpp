@@ -80,6 +80,10 @@ class RecordUndo : public TransportTest {
     if (index >= GetSongTrackCount()) return {};
     return CopyListRecords(Handle(ReadU32BE(GetTrackEntryAt(index) + kTrackEventList)));
   }
+  static uint8_t TrackFlags(int32_t index) {
+    SelectSong(gTransportSong);
+    return GetTrackEntryAt(index)[kTrackFlags];
+  }
   // Records the pass: keys played at the given ticks while the clock runs past them, then Stop.
   void RecordPass(const std::vector<uint8_t>& keys, uint32_t firstTick) {
     SetLocatePoint(1);
@@ -122,6 +126,7 @@ TEST_F(RecordUndo, UndoGivesTheTrackBackAndRedoBringsTheTakeBack) {
     SCOPED_TRACE(r.name);
     SongWithNotes();
     const std::vector<uint8_t> before = TrackBytes(0);
+    const uint8_t flagsBefore = TrackFlags(0);
     gRecordOptions = r.options;
     RecordPass({70, 71, 72}, 600);
     const std::vector<uint8_t> after = TrackBytes(0);
@@ -130,6 +135,7 @@ TEST_F(RecordUndo, UndoGivesTheTrackBackAndRedoBringsTheTakeBack) {
     EXPECT_EQ(kUndoKindRecord, GetCurrentUndoKind());
     ASSERT_EQ(noErr, UndoLastEdit());
     EXPECT_EQ(before, TrackBytes(0)) << "Undo did not give the track back as it was";
+    EXPECT_EQ(flagsBefore, TrackFlags(0)) << "Undo left the track's flags as the punch set them";
     ASSERT_TRUE(CanRedo());
     ASSERT_EQ(noErr, RedoEdit());
     EXPECT_EQ(after, TrackBytes(0)) << "Redo did not bring the take back";
