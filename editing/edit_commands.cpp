@@ -30,6 +30,7 @@
 #include "editors/automation/automation_playback.h"
 #include "editors/sections/section_dialog.h"
 #include "editors/timeline/click_state.h"
+#include "sequencer/transport/record_pass.h"
 #include "song/model/song_context.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_exchange.h"
@@ -102,7 +103,10 @@ void RunNotepadItem(int16_t item) {
 // The racks' lists may have changed with the tracks: the playing channels take them up. A
 // track may have changed its kind (an undone audio import leaves a MIDI track): its rows show
 // it as it now is.
+// While a record pass runs the song's history stays as it is: the pass records into the
+// tracks an Undo or Redo would swap.
 void RunUndoItem(int16_t item) {
+  if (IsRecordPassRunning()) return;
   if (item == kUndoItem && CanUndo()) ReportIfFailed(UndoLastEdit());
   if (item == kRedoItem && CanRedo()) ReportIfFailed(RedoEdit());
   FitRowsToTrackKinds();

@@ -13,6 +13,7 @@
 #include "toolkit/windows/app_windows.h"
 #include "song/events/time_selection.h"
 #include "song/model/clipboard_record.h"
+#include "sequencer/transport/record_pass.h"
 #include "song/undo/undo_menu.h"
 #include "song/undo/undo_ring.h"
 #include "base/app_strings.h"
@@ -86,8 +87,10 @@ uint32_t ComputeEditMenuMask(const EditMenuInputs& in) {
 
 EditMenuInputs GatherEditMenuInputs() {
   EditMenuInputs in;
-  in.canUndo = CanUndo();
-  in.canRedo = CanRedo();
+  // No Undo or Redo of the song while a record pass records into its tracks.
+  bool passRuns = IsRecordPassRunning();
+  in.canUndo = !passRuns && CanUndo();
+  in.canRedo = !passRuns && CanRedo();
   WindowRef front = GetFrontDocWindow();
   in.hasFrontDocWindow = front != nullptr;
   in.windowKind = front ? GetWindowKind(front) : 0;

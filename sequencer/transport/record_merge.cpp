@@ -106,6 +106,7 @@ OSErr MergeRecordedData(Handle events, bool replace, uint32_t from, uint32_t to,
   TakeMixControllers(&added);
   if (flags & kMergeSelectEvents) SelectAll(&added);
   OSErr err = noErr;
+  if ((replace && to > from) || !added.empty()) KeepRecordPassUndoStep();
   if (replace && to > from) {
     std::vector<uint8_t> kept = KeptOutside(CopyListRecords(GetCurrentTrackEventList()), from, to);
     err = ReplaceCurrentTrackEvents(kept);

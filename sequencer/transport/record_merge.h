@@ -20,6 +20,9 @@ constexpr uint32_t kMergeRecordedFlags = kMergeSelectEvents | kMergeRedrawEditor
 // Counts the merges that changed a track (MergeRecordedData, AddTake): a record pass that
 // leaves it as it was changed nothing.
 extern uint32_t gRecordMergeChanges;
+// Called just before a merge or a take changes a track: the running record pass keeps its
+// undo step then, with the tracks still as before the pass (nothing outside a pass).
+void KeepRecordPassUndoStep();
 
 // The finished records recorded since the last copy, in a new handle ended by one 14-byte end
 // record of zeros; the merged position moves past them. Note-offs that closed no note are left

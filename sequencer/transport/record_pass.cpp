@@ -77,8 +77,14 @@ bool gPassWaitsForNote = false;
 uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits for its note
 bool gPassArmedCycle = false;   // the pass turned the cycle on and turns it off at its end
 
-// The pass's undo step: the ring record it was kept in and the merge count at its start.
+// The pass's undo step: whether the pass still wants one (it opens at the pass's first change),
+// the ring record it was kept in and the merge count at its start.
+bool gPassWantsUndoStep = false;
 bool gPassHasUndoStep = false;
+// The flags of the recorded song's tracks as the pass started, by track number: the punch
+// may change them before the step opens, and the step keeps them as they were.
+uint8_t gPassStartFlags[kMaxTrackNumbers] = {};
+uint8_t gPassStartFlagsKept[kMaxTrackNumbers] = {};
 uint32_t gPassUndoRecord = 0;
 uint32_t gPassMergesAtStart = 0;
 
@@ -479,22 +485,58 @@ int32_t NameRecordStep(void*) {
   return 1;
 }
 
-// Unless the pass keeps no snapshot, what it will record is one undo step over every track of
-// the recorded song (a take is a new track), kept before the pass changes anything: Undo
-// gives the song back as it was before the pass, Redo brings the take back.
-void OpenPassUndoStep(Handle song) {
+// Gives the tracks of the current song (the step's copy of the tracks) the flags they had as
+// the pass started.
+void RestorePassStartFlags() {
+  for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
+    uint8_t* entry = GetTrackEntryAt(i);
+    uint8_t number = entry ? entry[kTrackNumber] : kMaxTrackNumbers;
+    if (number < kMaxTrackNumbers && gPassStartFlagsKept[number]) entry[kTrackFlags] = gPassStartFlags[number];
+  }
+}
+
+// Unless the pass keeps no snapshot, what it records is one undo step over every track of the
+// recorded song (a take is a new track). The step opens only at the pass's first change, with
+// the tracks still as before the pass, so a pass that changes nothing leaves the history (its
+// Redo steps, its oldest step) as it was. Undo gives the song back as it was before the pass,
+// Redo brings the take back.
+void PreparePassUndoStep(Handle song) {
   gPassHasUndoStep = false;
+  gPassWantsUndoStep = !(gRecordOptions & kRecordOptionNoSnapshot);
   gPassMergesAtStart = gRecordMergeChanges;
-  if ((gRecordOptions & kRecordOptionNoSnapshot) || PushSongContext() != noErr) return;
+  std::memset(gPassStartFlagsKept, 0, sizeof gPassStartFlagsKept);
+  if (!gPassWantsUndoStep || PushSongContext() != noErr) return;
   SelectSong(song);
-  gPassHasUndoStep = RunUndoableEditOverAllTracks(NameRecordStep) == noErr && gUndoRing;
-  if (gPassHasUndoStep) gPassUndoRecord = gUndoRing->current;
+  for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
+    const uint8_t* entry = GetTrackEntryAt(i);
+    uint8_t number = entry ? entry[kTrackNumber] : kMaxTrackNumbers;
+    if (number >= kMaxTrackNumbers) continue;
+    gPassStartFlags[number] = entry[kTrackFlags];
+    gPassStartFlagsKept[number] = 1;
+  }
   PopSongContext();
 }
 
-// A pass that changed no track leaves no step behind (one whose records still wait for a
-// merge keeps it).
+void OpenPassUndoStep() {
+  gPassWantsUndoStep = false;
+  if (!gRecordedSong || !*gRecordedSong || PushSongContext() != noErr) return;
+  SelectSong(gRecordedSong);
+  gPassHasUndoStep = RunUndoableEditOverAllTracks(NameRecordStep) == noErr && gUndoRing;
+  if (gPassHasUndoStep) gPassUndoRecord = gUndoRing->current;
+  UndoRecord* record = gPassHasUndoStep ? GetCurrentUndoRecord() : nullptr;
+  // The punch may have changed the tracks' flags already: the step keeps them as they were.
+  if (record && record->spareSong && *record->spareSong) {
+    SelectSong(record->spareSong);
+    RestorePassStartFlags();
+  }
+  PopSongContext();
+}
+
+// A pass whose first change failed leaves no step behind; one whose records wait for a later
+// merge keeps (or opens) it, since that merge changes the tracks under it.
 void ClosePassUndoStep() {
+  if (gPassWantsUndoStep && !gKeptTargets.empty()) OpenPassUndoStep();
+  gPassWantsUndoStep = false;
   if (!gPassHasUndoStep) return;
   gPassHasUndoStep = false;
   bool changed = gRecordMergeChanges != gPassMergesAtStart || !gKeptTargets.empty();
@@ -562,6 +604,10 @@ void CancelPass(OSErr err) {
 
 bool IsRecordPassRunning() { return gPassRunning; }
 
+void KeepRecordPassUndoStep() {
+  if (gPassRunning && gPassWantsUndoStep) OpenPassUndoStep();
+}
+
 uint32_t RecordPassStartTick() { return gPassStartTick; }
 
 uint32_t RecordRangeStart() {
@@ -599,7 +645,7 @@ OSErr StartRecordPass(bool fromIdle) {
     CancelPass(kRecordCheckFailed);
     return kRecordCheckFailed;
   }
-  OpenPassUndoStep(song);
+  PreparePassUndoStep(song);
   ArmCycleForPass(fromIdle);
   gPassCycles = gCycleMode != 0 || (gRecordOptions & kRecordOptionCycle);
   gPassTakes = gPassCycles && (gRecordOptions & kRecordOptionCycleReplace) != kRecordOptionCycleReplace;

@@ -106,7 +106,9 @@ void StartTakeList(Handle song) {
 }
 
 OSErr AddTake(uint8_t sourceNumber, const std::vector<uint8_t>& records) {
-  if (gTakeList.count >= kMaxTakes || !AddTakeTrack(sourceNumber)) return memFullErr;
+  if (gTakeList.count >= kMaxTakes) return memFullErr;
+  KeepRecordPassUndoStep();
+  if (!AddTakeTrack(sourceNumber)) return memFullErr;
   uint8_t number = gCurrentTrack[kTrackNumber];
   OSErr err = ReplaceCurrentTrackEvents(records);
   if (err != noErr) {

@@ -807,11 +807,26 @@ TEST(RecordUndo, ControlZTakesARecordPassBack) {
   ASSERT_TRUE(session.StartProgram({MeterSong(session.home().File("undo.mid"), ClickCase{"FourFour", 4, 2, 0.5})}));
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   ASSERT_TRUE(WaitUntil([&] { return SequencerConnectedToProgram(session, name); })) << "the program did not connect " << name << ":out\n" << session.Errors();
+  // The sequencer feeds the capture as well: the pass runs until the notes it sent while the
+  // song moved are there, in the same server cycles as at the program's port.
+  const std::string connect = "jack_connect '" + name + ":out' '" + server.Name() + ":in' >/dev/null 2>&1";
+  ASSERT_EQ(0, system(connect.c_str())) << connect;
+  ASSERT_TRUE(WaitUntil([&] { return server.FedBy(name); })) << "the capture is not fed by " << name;
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::vector<uint32_t> shown = Counter(session);
   Press(session, kRecordX);
   ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
-  usleep(2500000);
+  const size_t sentBefore = server.Events().size();
+  auto notesSent = [&] {
+    const std::vector<program_test::CapturedEvent> events = server.Events();
+    size_t count = 0;
+    for (size_t i = sentBefore; i < events.size(); ++i)
+      if ((events[i].bytes[0] & 0xF0) == 0x90 && events[i].bytes[2] > 0 &&
+          std::any_of(kSequencerLoop.begin(), kSequencerLoop.end(), [&](const auto& n) { return n.pitch == events[i].bytes[1]; }))
+        ++count;
+    return count;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return notesSent() >= 7; })) << "the sequencer's notes did not come\n" << session.Errors();
   Press(session, kStopX);
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::string recorded = session.SaveAs("recorded");

@@ -75,10 +75,12 @@ void RestorePortAndScratchRect() {
   gScratchRect = gValueField.savedScratchRect;
 }
 
-void PutTextOnClipboard() {
+OSErr PutTextOnClipboard() {
   ScrapRef scrap = nullptr;
-  if (ClearCurrentScrap() != noErr || GetCurrentScrap(&scrap) != noErr) return;
-  PutScrapFlavor(scrap, kScrapFlavorTypeUTF8, 0, Size(gValueField.text[0]), gValueField.text + 1);
+  OSErr err = OSErr(ClearCurrentScrap());
+  if (err == noErr) err = OSErr(GetCurrentScrap(&scrap));
+  if (err == noErr) err = OSErr(PutScrapFlavor(scrap, kScrapFlavorTypeUTF8, 0, Size(gValueField.text[0]), gValueField.text + 1));
+  return err;
 }
 
 void PasteClipboardText() {
@@ -212,7 +214,8 @@ void RunValueFieldTextCommand(ValueFieldTextCommand command) {
       PutTextOnClipboard();
       break;
     case kValueFieldCut:
-      PutTextOnClipboard();
+      // The text leaves the field only once it is on the clipboard.
+      if (PutTextOnClipboard() != noErr) break;
       gValueField.flags &= ~kValueFieldFreshText;
       gValueField.text[0] = 0;
       break;

@@ -1,12 +1,16 @@
 // A record pass as one undo step: Undo gives the armed track's event list back byte for byte
 // (the notes a replacing pass cleared back, the recorded ones gone), Redo brings the take
 // back, a cycle take made as a new track goes and comes with it, and a pass with the "no
-// snapshot" option or one that recorded nothing leaves the undo history as it was.
+// snapshot" option or one that recorded nothing leaves the undo history as it was (its Redo
+// steps and, with a full history, its oldest step too), and no Undo or Redo runs while a pass
+// records.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "application/menus/edit_menu_state.h"
+#include "editing/edit_commands.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/realtime_processors.h"
@@ -26,6 +30,7 @@
 #include "song/model/utility_track_access.h"
 #include "song/sequence_references/track_event_replacement.h"
 #include "song/undo/undo_exchange.h"
+#include "song/undo/undo_steps.h"
 #include "song/undo/undo_ring.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 
@@ -75,6 +80,10 @@ class RecordUndo : public TransportTest {
     if (index >= GetSongTrackCount()) return {};
     return CopyListRecords(Handle(ReadU32BE(GetTrackEntryAt(index) + kTrackEventList)));
   }
+  static uint8_t TrackFlags(int32_t index) {
+    SelectSong(gTransportSong);
+    return GetTrackEntryAt(index)[kTrackFlags];
+  }
   // Records the pass: keys played at the given ticks while the clock runs past them, then Stop.
   void RecordPass(const std::vector<uint8_t>& keys, uint32_t firstTick) {
     SetLocatePoint(1);
@@ -117,6 +126,7 @@ TEST_F(RecordUndo, UndoGivesTheTrackBackAndRedoBringsTheTakeBack) {
     SCOPED_TRACE(r.name);
     SongWithNotes();
     const std::vector<uint8_t> before = TrackBytes(0);
+    const uint8_t flagsBefore = TrackFlags(0);
     gRecordOptions = r.options;
     RecordPass({70, 71, 72}, 600);
     const std::vector<uint8_t> after = TrackBytes(0);
@@ -125,6 +135,7 @@ TEST_F(RecordUndo, UndoGivesTheTrackBackAndRedoBringsTheTakeBack) {
     EXPECT_EQ(kUndoKindRecord, GetCurrentUndoKind());
     ASSERT_EQ(noErr, UndoLastEdit());
     EXPECT_EQ(before, TrackBytes(0)) << "Undo did not give the track back as it was";
+    EXPECT_EQ(flagsBefore, TrackFlags(0)) << "Undo left the track's flags as the punch set them";
     ASSERT_TRUE(CanRedo());
     ASSERT_EQ(noErr, RedoEdit());
     EXPECT_EQ(after, TrackBytes(0)) << "Redo did not bring the take back";
@@ -179,6 +190,89 @@ TEST_F(RecordUndo, NoStepWithoutSnapshotOrWithoutAnythingRecorded) {
   gRecordOptions = 0;
   RecordPass({}, 600);
   EXPECT_FALSE(CanUndo()) << "a pass that recorded nothing kept an undo step";
+}
+
+int32_t AddNoteAt2000(void*) {
+  std::vector<uint8_t> records = CopyListRecords(GetCurrentTrackEventList());
+  std::vector<uint8_t> note(kLongEventSize, 0);
+  FillLongEvent(note.data(), 2000, 0x90, 90, 90, 120);
+  records.insert(records.end() - kEndRecordSize, note.begin(), note.end());
+  SetCurrentUndoKind(kUndoKindEdit);
+  return ReplaceCurrentTrackEvents(records) == noErr;
+}
+
+// A pass that records nothing never touches the history: the Redo offered before it is
+// offered after it (and brings its edit back), and with every level of the history used the
+// oldest step is still there to undo.
+TEST_F(RecordUndo, AnEmptyPassKeepsTheRedoSteps) {
+  SongWithNotes();
+  const std::vector<uint8_t> before = TrackBytes(0);
+  ASSERT_EQ(1, RunUndoableEditForCurrentTrack(AddNoteAt2000));
+  const std::vector<uint8_t> edited = TrackBytes(0);
+  ASSERT_NE(before, edited);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  ASSERT_TRUE(CanRedo());
+  RecordPass({}, 600);
+  ASSERT_TRUE(CanRedo()) << "a pass that recorded nothing dropped the Redo step";
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(edited, TrackBytes(0));
+}
+
+TEST_F(RecordUndo, AnEmptyPassKeepsTheOldestStepOfAFullHistory) {
+  SongWithNotes();
+  int32_t levels = 0;
+  for (; levels < kDefaultUndoLevels + 4; ++levels) {
+    SelectSong(gTransportSong);
+    SetCurrentTrackIndex(0);
+    ASSERT_EQ(1, RunUndoableEditForCurrentTrack(AddNoteAt2000));
+  }
+  int32_t kept = 0;
+  for (; CanUndo(); ++kept) ASSERT_EQ(noErr, UndoLastEdit());
+  for (int32_t i = 0; i < kept; ++i) ASSERT_EQ(noErr, RedoEdit());
+  RecordPass({}, 600);
+  int32_t keptAfter = 0;
+  for (; CanUndo(); ++keptAfter) ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(kept, keptAfter) << "a pass that recorded nothing dropped the oldest step";
+}
+
+// While a pass records, the Edit menu offers no Undo or Redo and the item does nothing: the
+// pass's notes and the earlier step both come out right once it stops.
+TEST_F(RecordUndo, NoUndoOrRedoWhileAPassRecords) {
+  SongWithNotes();
+  const std::vector<uint8_t> before = TrackBytes(0);
+  RecordPass({70}, 600);
+  const std::vector<uint8_t> first = TrackBytes(0);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  ASSERT_EQ(noErr, RedoEdit());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  ASSERT_TRUE(CanRedo());
+  ASSERT_EQ(noErr, RedoEdit());
+  ASSERT_TRUE(CanUndo());
+
+  SetLocatePoint(1);
+  RecordCommand();
+  ASSERT_TRUE(IsRecordPassRunning());
+  RealtimeProcessor* p = gMidiInputs;
+  RunTicks(1300);
+  RecordInputMessage(p, RingMessage{1200, 0x90, 71, 100, 0, 0, 0}, true);
+  RecordInputMessage(p, RingMessage{1290, 0x80, 71, 0, 0, 0, 0}, true);
+  RunTicks(1500);
+  RecordPassIdleTask();
+  const EditMenuInputs in = GatherEditMenuInputs();
+  EXPECT_FALSE(in.canUndo) << "Undo offered while the pass records";
+  EXPECT_FALSE(in.canRedo) << "Redo offered while the pass records";
+  DoEditMenuItem(1);  // Undo
+  DoEditMenuItem(2);  // Redo
+  DoEditMenuItem(1);
+  RecordPassIdleTask();
+  StopTransport(false);
+  ASSERT_FALSE(IsRecordPassRunning());
+  EXPECT_EQ((std::vector<uint8_t>{40, 41, 70, 42, 71, 43, 44, 45, 46, 47}), KeysOf(TrackBytes(0)));
+  EXPECT_TRUE(GatherEditMenuInputs().canUndo);
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(first, TrackBytes(0)) << "Undo after the pass did not take back only the pass";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(before, TrackBytes(0));
 }
 
 }  // namespace

@@ -23,6 +23,20 @@
 #include "toolkit/windows/app_windows.h"
 #include "tests/shell/app/app_fixture.h"
 
+// The test program's link wraps PutScrapFlavor: while gRefuseClipboardText is set the clipboard
+// refuses what is put on it, as one whose desktop side failed.
+bool gRefuseClipboardText = false;
+extern "C" OSStatus __real__Z14PutScrapFlavorP14OpaqueScrapRefjjiPKv(ScrapRef, ScrapFlavorType, ScrapFlavorFlags, Size,
+                                                                    const void*);
+extern "C" OSStatus __wrap__Z14PutScrapFlavorP14OpaqueScrapRefjjiPKv(ScrapRef, ScrapFlavorType, ScrapFlavorFlags, Size,
+                                                                    const void*);
+extern "C" OSStatus __wrap__Z14PutScrapFlavorP14OpaqueScrapRefjjiPKv(ScrapRef scrap, ScrapFlavorType type,
+                                                                    ScrapFlavorFlags flags, Size size,
+                                                                    const void* data) {
+  if (gRefuseClipboardText) return internalScrapErr;
+  return __real__Z14PutScrapFlavorP14OpaqueScrapRefjjiPKv(scrap, type, flags, size, data);
+}
+
 namespace app_test {
 namespace {
 
@@ -105,6 +119,42 @@ TEST_F(EventDispatchTest, TheEditMenusTextKeysActOnAnOpenFieldsText) {
   key('\r', 0x24, 0);
   EXPECT_EQ(779, committed);
   EXPECT_FALSE(IsValueFieldActive());
+  QuitApplication(0);
+}
+
+// Cut takes the field's text away only once it is on the clipboard: when the clipboard refused
+// it, the text stays in the field.
+TEST_F(EventDispatchTest, CutLeavesAnOpenFieldsTextWhenTheClipboardRefusesIt) {
+  StartUpApplication(40);
+  gValueField.maxTextLength = 4;
+  SetScratchRect(20, 20, 60, 20);
+  ActivateValueField([](int32_t) {}, 1, 9999, 12, nullptr);
+  SetValueFieldNumber(12);
+  auto text = [] { return std::string(reinterpret_cast<const char*>(gValueField.text + 1), gValueField.text[0]); };
+  auto clipboard = [] {
+    ScrapRef scrap = nullptr;
+    Size size = 16;
+    char bytes[16] = {};
+    if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorData(scrap, kScrapFlavorTypeUTF8, &size, bytes) != noErr) return std::string();
+    return std::string(bytes, size_t(size));
+  };
+  for (char ch : {'4', '5'}) {
+    EventRecord e{};
+    e.what = keyDown;
+    e.message = UInt32(uint8_t(ch)) | (UInt32(ch == '4' ? 0x15 : 0x17) << 8);
+    gLastEvent = e;
+    HandleKeyDown(&e);
+  }
+  ASSERT_EQ("45", text());
+  gRefuseClipboardText = true;
+  RunValueFieldTextCommand(kValueFieldCut);
+  gRefuseClipboardText = false;
+  EXPECT_EQ("45", text()) << "Cut emptied the field although the clipboard refused its text";
+  EXPECT_EQ("", clipboard());
+  ASSERT_TRUE(IsValueFieldActive());
+  RunValueFieldTextCommand(kValueFieldCut);
+  EXPECT_EQ("45", clipboard());
+  EXPECT_EQ("", text());
   QuitApplication(0);
 }
 
