@@ -35,6 +35,7 @@
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/events/seq_event.h"
+#include "song/undo/undo_ring.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -86,6 +87,9 @@ class MidiRecord : public ::testing::Test {
     ClearTransportFlagBits(kTransportPunchArmed);
     alerts = 0;
     gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return int16_t(++alerts); };
+    // The program makes its undo ring at start-up: a pass's undo step opened under a tight
+    // budget then fails as an edit does, not as a ring that cannot be made at all.
+    ASSERT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
   }
   void TearDown() override {
     StopTransport(false);
@@ -439,6 +443,7 @@ TEST_F(MidiRecord, AFullRecordBufferIsReportedOnceAndKeepsWhatFitted) {
 // they go into the track, each once.
 TEST_F(MidiRecord, APassWhoseLastMergeFailsKeepsItsNotesForTheNextMerge) {
   ASSERT_TRUE(MakeSong());
+  gRecordOptions |= kRecordOptionNoSnapshot;  // the merge's own failure, not the undo step's
   SetLocatePoint(1);
   RecordCommand();
   ASSERT_TRUE(IsRecordPassRunning());
