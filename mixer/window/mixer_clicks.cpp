@@ -38,6 +38,7 @@
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/library/insert_menu.h"
+#include "sequencer/transport/transport_engine.h"
 #include "base/app_strings.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/plugin_hooks.h"
@@ -597,6 +598,7 @@ int32_t RemoveSelectedPlugins(void* context) {
   for (int32_t i = rows.count - 1; i >= 0; --i)
     if (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected) RemoveRackPlugin(rows.rack, i);
   SetSongModified();
+  ResumeAudioWhilePlaying();  // the song playing goes on sounding without them
   return 1;
 }
 

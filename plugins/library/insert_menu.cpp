@@ -26,6 +26,7 @@
 #include "base/resource_files.h"
 #include "audio/regions/region_placement.h"
 #include "platform/memory/memory.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -256,6 +257,7 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
     ResetPlaybackState(1);
     RemoveRackPlugin(rack, slot);
     MarkRackSongModified(rack);
+    ResumeAudioWhilePlaying();  // the song playing goes on sounding without the plug-in
     RequestPluginWindowRefresh(kRefreshMixer);
     return noErr;
   }

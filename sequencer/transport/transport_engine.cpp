@@ -339,6 +339,16 @@ void ResumeAtLocatePoint() {
   StartAudioOutputs();
 }
 
+void ResumeAudioWhilePlaying() {
+  if (!IsClockTaskPlaying() || !AudioEngineNeedsPreparation()) return;
+  // The clock's tick counts from 0, the engine's from 1.
+  if (OSErr err = PrepareAudioForPlay(gTransportClock.songTick.load() + 1)) {
+    ReportError(err);
+    return;
+  }
+  StartAudioOutputs();
+}
+
 void SyncLocateToSongPosition() {
   if (gAudioClockMode && !(C().playBits & 0x80) && !gClockSecondSyncByte) return;
   uint32_t tick = SongPositionToTick();

@@ -106,6 +106,11 @@ void EndOfSongTask();
 // Starts with the external reference: prepares the audio engine at the locate point and, when
 // that succeeds, starts the audio outputs.
 void ResumeAtLocatePoint();
+// After an edit that stopped the audio engine while the song plays (a plug-in taken out of a
+// rack): the engine is prepared again where the song now is, without what the edit took out,
+// and its outputs start, so that the song keeps sounding. Nothing while stopped or while the
+// engine is still prepared; a failure is reported.
+void ResumeAudioWhilePlaying();
 // Follows a received song position while the transport waits for an external start: the
 // locate point and the clock's counters move to it when it changed.
 void SyncLocateToSongPosition();

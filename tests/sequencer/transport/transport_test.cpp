@@ -18,6 +18,7 @@
 #include "sequencer/transport/playback_stop.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/time_code_follow.h"
+#include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
@@ -83,6 +84,44 @@ TEST_F(TransportTest, PlayFromALocatePointPlaysTheSongFromThere) {
                 2000.0);
   }
   EXPECT_EQ(0u, gTransportClock.lock.load());
+}
+
+// An edit that stopped the engine while the song plays (a plug-in taken out) has it prepared
+// again at the tick the clock plays, not at the locate point Play started from, and started;
+// stopped, or with the engine still prepared, nothing is asked of it.
+TEST_F(TransportTest, TheEngineStoppedWhilePlayingIsPreparedAgainWhereTheSongIs) {
+  TestTrack track;
+  track.events = {{1, 0x90, 10, 90, 30}, {2400, 0x90, 11, 90, 30}};
+  gTransportSong = MakeSong({track}, {});
+  static std::vector<uint32_t> prepared;
+  static int32_t started;
+  static bool needs;
+  prepared.clear();
+  started = 0;
+  const TransportAudioHooks saved = gTransportAudioHooks;
+  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr { prepared.push_back(tick); return noErr; };
+  gTransportAudioHooks.startAudioOutputs = []() -> OSErr { ++started; return noErr; };
+  gTransportAudioHooks.needsPreparation = []() { return needs; };
+  needs = true;
+  ResumeAudioWhilePlaying();
+  EXPECT_TRUE(prepared.empty()) << "stopped";
+  SetLocatePoint(480);
+  ::Play(gLocatePoint.tick);
+  ASSERT_TRUE(IsClockTaskPlaying());
+  RunTicks(1500);
+  prepared.clear();
+  started = 0;
+  needs = false;
+  ResumeAudioWhilePlaying();
+  EXPECT_TRUE(prepared.empty()) << "the engine still prepared is left alone";
+  needs = true;
+  const uint32_t playing = gTransportClock.songTick.load();
+  ResumeAudioWhilePlaying();
+  ASSERT_EQ(1u, prepared.size());
+  EXPECT_NEAR(double(playing + 1), double(prepared[0]), 2.0) << "prepared at the playing tick";
+  EXPECT_EQ(1, started);
+  StopTransport(false);
+  gTransportAudioHooks = saved;
 }
 
 // A start from the sync source (not the user's Play) keeps the audio sample clock as the

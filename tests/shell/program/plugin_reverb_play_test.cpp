@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mixer/window/mixer_layout.h"
 #include "plugins/library/plugin_table.h"
 #include "tests/shell/program/plugin_song_program.h"
 #include "tests/shell/program/program_session.h"
@@ -106,7 +107,18 @@ class AudioTrackInsert : public ReverbPlay {
   // Four seconds of a 440 Hz tone at `volume` (sox's scale) played through the plug-in of the
   // file fileName; at least six seconds of what was heard.
   void HearToneThrough(const std::string& fileName, double volume, std::vector<float>* heard);
+  // The program started on `seconds` of the tone, the plug-in of fileName inserted on its track
+  // from the expanded mixer's insert menu; editor_ and mixer_ are the two windows.
+  void OpenToneWithInsert(const std::string& fileName, double volume, int seconds);
+  // What the null device has written so far.
+  std::vector<float> HeardSoFar() const { return WavSamples(zarin_test::ReadWholeFile(wav_ + ".part")); }
+  // Waits (bounded) until the null device has written `samples`; what it wrote.
+  std::vector<float> HearUntil(size_t samples) const;
+  // Stops, quits; everything the null device wrote, all finite.
+  void StopAndQuit(std::vector<float>* heard);
   int item_ = 0;
+  std::string wav_;
+  WindowLine editor_, mixer_;
 };
 
 class AudioTrackReverb : public AudioTrackInsert {
@@ -119,22 +131,22 @@ class AudioTrackEqualiser : public AudioTrackInsert {
   const char* Plugin() const override { return "/usr/lib/vst/3BandEQ-vst.so"; }  // dpf-plugins-vst
 };
 
-void AudioTrackInsert::HearToneThrough(const std::string& fileName, double volume, std::vector<float>* heard) {
+void AudioTrackInsert::OpenToneWithInsert(const std::string& fileName, double volume, int seconds) {
   int32_t plugin = IndexOf(fileName);
   ASSERT_GE(plugin, 0);
   ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(plugin)->uniqueId})) << "the plug-in was never examined";
   std::string tone = session_.File("tone.wav");
-  std::string make = "sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 4 sine 440 vol " + std::to_string(volume) +
-                     " 2>/dev/null";
+  std::string make = "sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth " + std::to_string(seconds) + " sine 440 vol " +
+                     std::to_string(volume) + " 2>/dev/null";
   ASSERT_EQ(std::system(make.c_str()), 0) << "sox made no tone";
-  std::string wav = session_.File("heard.wav");
-  env["ZARIN_NULL_CAPTURE"] = wav;
+  wav_ = session_.File("heard.wav");
+  env["ZARIN_NULL_CAPTURE"] = wav_;
   ASSERT_TRUE(program_.Start({tone}, env, session_.File("errors.txt")));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "track", "tone"); });
   ASSERT_TRUE(HasLine(shown, "track", "tone")) << shown;
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
-  WindowLine editor = WindowOfKind(shown, kEditorKind);
+  editor_ = WindowOfKind(shown, kEditorKind);
   std::vector<int> first = Rectangle(shown, "item 428 1 "), second = Rectangle(shown, "item 428 2 ");
   ASSERT_EQ(first.size(), 4u);
   item_ = second[1] - first[1];
@@ -159,22 +171,38 @@ void AudioTrackInsert::HearToneThrough(const std::string& fileName, double volum
     WindowLine w = WindowOfKind(d, 14);
     return w.visible && w.bottom - w.top > expanded;
   });
-  ASSERT_GT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, expanded)
+  mixer_ = WindowOfKind(shown, 14);
+  ASSERT_GT(mixer_.bottom - mixer_.top, expanded)
       << "no plug-in was inserted\n" << shown << zarin_test::ReadWholeFile(session_.File("errors.txt"));
-  // Play from the main editor: six seconds of what it plays.
-  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
-  // The null device writes from the program's start: six seconds more than it held at Play.
-  const size_t before = WavSamples(zarin_test::ReadWholeFile(wav + ".part")).size();
-  x.Chord({}, "space");
-  for (int i = 0; i < 600 && heard->size() < before + 6 * 44100; ++i) {
+}
+
+std::vector<float> AudioTrackInsert::HearUntil(size_t samples) const {
+  std::vector<float> heard = HeardSoFar();
+  for (int i = 0; i < 600 && heard.size() < samples; ++i) {
     usleep(100000);
-    *heard = WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
+    heard = HeardSoFar();
   }
+  return heard;
+}
+
+void AudioTrackInsert::StopAndQuit(std::vector<float>* heard) {
   x.Chord({}, "space");
   QuitDiscardingChanges(program_, x, dumpFile);
-  *heard = WavSamples(zarin_test::ReadWholeFile(wav));
+  *heard = WavSamples(zarin_test::ReadWholeFile(wav_));
   ASSERT_GE(heard->size(), size_t(6 * 44100)) << zarin_test::ReadWholeFile(session_.File("errors.txt"));
   for (float v2 : *heard) ASSERT_TRUE(std::isfinite(v2));
+}
+
+void AudioTrackInsert::HearToneThrough(const std::string& fileName, double volume, std::vector<float>* heard) {
+  OpenToneWithInsert(fileName, volume, 4);
+  if (HasFatalFailure()) return;
+  // Play from the main editor: six seconds of what it plays.
+  x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
+  // The null device writes from the program's start: six seconds more than it held at Play.
+  const size_t before = HeardSoFar().size();
+  x.Chord({}, "space");
+  HearUntil(before + 6 * 44100);
+  StopAndQuit(heard);
 }
 
 double Peak(const std::vector<float>& s) {
@@ -210,6 +238,43 @@ TEST_F(AudioTrackEqualiser, AFlatOnePlaysTheToneAtItsOwnLevel) {
   std::printf("flat equaliser: peak %.3f, loudest %.3f RMS\n", Peak(heard), loudest);
   EXPECT_NEAR(Peak(heard), 0.25, 0.02) << "the tone peaks at 0.25 in the file";
   EXPECT_NEAR(loudest, 0.25 / std::sqrt(2.0), 0.01);
+}
+
+// The plug-in taken out with the expanded mixer's Remove button while the song plays: the
+// track goes on sounding, dry, at the tone's own level (the engine, stopped while the plug-in
+// closes, is prepared again without it where the song is).
+TEST_F(AudioTrackEqualiser, RemovedWhilePlayingTheTrackGoesOnSounding) {
+  OpenToneWithInsert("3BandEQ-vst.so", 0.25, 12);
+  if (HasFatalFailure()) return;
+  x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
+  const size_t before = HeardSoFar().size();
+  x.Chord({}, "space");
+  HearUntil(before + 2 * 44100);
+  // The mixer to the front, then its first row's Remove button (left of its editor button).
+  x.Chord({"Control_L"}, "7");
+  std::string front = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
+  ASSERT_TRUE(HasLine(front, "front", "14")) << front;
+  const Rect remove = MixerRemoveButtonRect(true, MixerHeaderHeight(true));
+  const int h = mixer_.left + (remove.left + remove.right) / 2, v = mixer_.top + (remove.top + remove.bottom) / 2;
+  x.Drag(h, v, h, v);
+  const size_t removed = HeardSoFar().size();
+  std::string shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, 14);
+    return w.visible && w.bottom - w.top < mixer_.bottom - mixer_.top;
+  });
+  ASSERT_LT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, mixer_.bottom - mixer_.top)
+      << "the plug-in was not removed\n" << shown;
+  HearUntil(removed + 4 * 44100);
+  std::vector<float> heard;
+  StopAndQuit(&heard);
+  if (HasFatalFailure()) return;
+  ASSERT_GE(heard.size(), removed + 4 * 44100);
+  // Playing through the equaliser, and a second from the removal on.
+  const double through = Rms(heard, before + 44100, before + 2 * 44100);
+  const double after = Rms(heard, removed + 44100, removed + 3 * 44100);
+  std::printf("removed while playing: %.3f RMS through the equaliser, %.3f RMS after\n", through, after);
+  EXPECT_NEAR(through, 0.25 / std::sqrt(2.0), 0.01);
+  EXPECT_NEAR(after, 0.25 / std::sqrt(2.0), 0.01) << "the track fell silent when its plug-in was taken out";
 }
 
 }  // namespace
