@@ -182,15 +182,15 @@ void EndStoppedAudition() {
   a.wakeDevice.store(kAudioDeviceUnknown);
   a.runs.store(false, std::memory_order_release);
   // After the removal no cycle of the render runs; the mix it posted last is waited for. A
-  // cycle held past the removal's bound may still read the list, so it is left in place then
-  // (the driver's channel list outlives the render).
+  // cycle held past the removal's bound reads the list it loaded (the driver's channel list
+  // outlives the render); such a stall, or a mix that outlasts its wait, is reported.
   Boolean deviceDone = true;
   RemoveDeviceOutputChannelsContributor(a.device, RenderStoppedAudition, nullptr, &deviceDone);
-  if (!WaitForEngineWorkerIdle(&gEngineQueue, kHoldWorkersMillis))
-    std::fprintf(stderr, "engine: an instrument's last mix while stopped did not end within %u ms\n",
+  if (!WaitForEngineWorkerIdle(&gEngineQueue, kHoldWorkersMillis) || !deviceDone)
+    std::fprintf(stderr, "engine: the render while stopped did not end within %u ms\n",
                  unsigned(kHoldWorkersMillis));
   GiveBack();
-  if (deviceDone) a.list.store(nullptr, std::memory_order_release);
+  a.list.store(nullptr, std::memory_order_release);
   a.device = kAudioDeviceUnknown;
 }
 
