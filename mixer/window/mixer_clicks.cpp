@@ -622,6 +622,7 @@ OSErr InsertPluginInMixerChannel(int32_t index) {
   if (!rack) return paramErr;
   OSErr err = LoadPluginIntoRack(rack, rows.count, index);
   FinishInsert(rack, made);
+  ResumeAudioWhilePlaying();
   UpdateMixerInsertArea();
   return err;
 }
