@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "audio/engine/automation_records.h"
@@ -15,6 +16,9 @@
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_settings.h"
+#include "platform/timing/time_manager.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/transport/transport_audio_hooks.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -191,6 +195,44 @@ TEST_F(MixerMenusTest, AChainDroppedOnAnotherTrackOrStripMovesThereWhole) {
     }
     EXPECT_NE(edits, gSongEditCount) << c.what;
   }
+}
+
+// A plug-in moved in its rack, or a whole chain moved to another track, while the song plays:
+// the engine, stopped while the chain relinks, is prepared again where the song is (the clock's
+// tick counts from 0, the engine's from 1) and started, or the song falls silent.
+TEST_F(MixerMenusTest, AMoveWhilePlayingHasTheEnginePreparedAgainWhereTheSongIs) {
+  static std::vector<uint32_t> prepared;
+  static int32_t started;
+  const TransportAudioHooks saved = gTransportAudioHooks;
+  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr { prepared.push_back(tick); return noErr; };
+  gTransportAudioHooks.startAudioOutputs = []() -> OSErr { ++started; return noErr; };
+  gTransportAudioHooks.needsPreparation = []() { return true; };
+  UseManualTimeManagerClock(true);  // the clock stands at its tick: the task never fires here
+  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 1919));
+  ASSERT_TRUE(IsClockTaskPlaying());
+  struct Case {
+    const char* what;
+    std::function<OSErr()> move;
+  } cases[] = {
+      {"a plug-in moved in its rack", [this] { return MoveRackPlugin(RackWithPoints(3), 0, 2); }},
+      {"a chain moved to another track", [] {
+         WriteU32BE(GetTrackEntryAt(1) + kTrackInsertRack, 0);
+         GetTrackEntryAt(1)[kTrackType] = 0;
+         return MoveRackChain(Handle(ReadU32BE(GetTrackEntryAt(0) + kTrackInsertRack)), GetTrackEntryAt(1) + kTrackInsertRack,
+                              kRackOwnerTrack, 1);
+       }},
+  };
+  WriteU32BE(GetTrackEntryAt(0) + kTrackInsertRack, RackWithPoints(2).id);
+  for (const Case& c : cases) {
+    prepared.clear();
+    started = 0;
+    EXPECT_EQ(noErr, c.move()) << c.what;
+    EXPECT_EQ(std::vector<uint32_t>{1920}, prepared) << c.what << ": prepared again at the playing tick";
+    EXPECT_EQ(1, started) << c.what;
+  }
+  RemoveClockTimer();
+  UseManualTimeManagerClock(false);
+  gTransportAudioHooks = saved;
 }
 
 TEST_F(MixerMenusTest, TheHeaderMenuMapsAnInputToATrackOrAnAuxBusOfItsOwn) {
