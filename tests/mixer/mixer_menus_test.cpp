@@ -16,9 +16,6 @@
 #include "plugins/devices/plugin_devices.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_settings.h"
-#include "platform/timing/time_manager.h"
-#include "sequencer/clock/sequencer_clock.h"
-#include "sequencer/transport/transport_audio_hooks.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -27,6 +24,7 @@
 #include "song/model/utility_track_access.h"
 #include "song/instruments/rack_sharing.h"
 #include "tests/mixer/mixer_menu_fixture.h"
+#include "tests/sequencer/transport/playing_engine_probe.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace {
@@ -201,15 +199,8 @@ TEST_F(MixerMenusTest, AChainDroppedOnAnotherTrackOrStripMovesThereWhole) {
 // the engine, stopped while the chain relinks, is prepared again where the song is (the clock's
 // tick counts from 0, the engine's from 1) and started, or the song falls silent.
 TEST_F(MixerMenusTest, AMoveWhilePlayingHasTheEnginePreparedAgainWhereTheSongIs) {
-  static std::vector<uint32_t> prepared;
-  static int32_t started;
-  const TransportAudioHooks saved = gTransportAudioHooks;
-  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr { prepared.push_back(tick); return noErr; };
-  gTransportAudioHooks.startAudioOutputs = []() -> OSErr { ++started; return noErr; };
-  gTransportAudioHooks.needsPreparation = []() { return true; };
-  UseManualTimeManagerClock(true);  // the clock stands at its tick: the task never fires here
-  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 1919));
-  ASSERT_TRUE(IsClockTaskPlaying());
+  PlayingEngineProbe probe(1919);
+  ASSERT_TRUE(probe.Playing());
   struct Case {
     const char* what;
     std::function<OSErr()> move;
@@ -224,15 +215,11 @@ TEST_F(MixerMenusTest, AMoveWhilePlayingHasTheEnginePreparedAgainWhereTheSongIs)
   };
   WriteU32BE(GetTrackEntryAt(0) + kTrackInsertRack, RackWithPoints(2).id);
   for (const Case& c : cases) {
-    prepared.clear();
-    started = 0;
+    PlayingEngineProbe::Forget();
     EXPECT_EQ(noErr, c.move()) << c.what;
-    EXPECT_EQ(std::vector<uint32_t>{1920}, prepared) << c.what << ": prepared again at the playing tick";
-    EXPECT_EQ(1, started) << c.what;
+    EXPECT_EQ(std::vector<uint32_t>{1920}, PlayingEngineProbe::Prepared()) << c.what << ": prepared again at the playing tick";
+    EXPECT_EQ(1, PlayingEngineProbe::Started()) << c.what;
   }
-  RemoveClockTimer();
-  UseManualTimeManagerClock(false);
-  gTransportAudioHooks = saved;
 }
 
 TEST_F(MixerMenusTest, TheHeaderMenuMapsAnInputToATrackOrAnAuxBusOfItsOwn) {
