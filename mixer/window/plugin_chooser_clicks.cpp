@@ -12,7 +12,6 @@
 #include "mixer/window/plugin_placing.h"
 #include "platform/events/classic_events.h"
 #include "platform/quickdraw/gworlds.h"
-#include "sequencer/transport/transport_engine.h"
 #include "toolkit/drawing/offscreen_images.h"
 #include "platform/memory/byte_order.h"
 #include "platform/menus/menus.h"
@@ -218,7 +217,6 @@ void ToggleFlag(int32_t index, int16_t item) {
 // or the folders looked through again; the windows that show it are redrawn.
 void PlaceFromChooser(int32_t mode, int32_t index) {
   OSErr err = PlacePluginInTarget(mode, index, true);
-  ResumeAudioWhilePlaying();
   if (err != noErr) ReportError(err);
   RedrawAppWindow(GetWindowForKind(kInstrumentWindowKindId));
   RedrawAppWindow(GetWindowForKind(kTrackWindowKind));

@@ -372,6 +372,17 @@ TEST_F(MixerRackTest, ALayoutChangedWhilePlayingHasTheEnginePreparedAgain) {
   }
 }
 
+// A plug-in inserted from the mixer's channel while the song plays: the engine, stopped while
+// the rack takes it, is prepared again where the song is, also when the plug-in does not open.
+TEST_F(MixerRackTest, AnInsertWhilePlayingHasTheEnginePreparedAgain) {
+  FillTrackRack({0});
+  PlayingEngineProbe probe(0);
+  ASSERT_TRUE(probe.Playing());
+  InsertPluginInMixerChannel(0);  // the table's entry names no file: nothing opens
+  EXPECT_EQ(std::vector<uint32_t>{1}, PlayingEngineProbe::Prepared()) << "prepared again at the playing tick";
+  EXPECT_EQ(1, PlayingEngineProbe::Started());
+}
+
 TEST_F(MixerRackTest, TurningTheLinkOnSetsTheMiddleFaderFromTheOutputFader) {
   FillTrackRack({3});
   PluginInstance* first = GetChainPlugin(head_, 0);
