@@ -22,6 +22,7 @@
 #include "plugins/library/insert_menu.h"
 #include "mixer/window/plugin_chooser.h"
 #include "mixer/window/plugin_placing.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "audio/engine/engine_state.h"
 #include "toolkit/windows/app_windows.h"
@@ -140,6 +141,7 @@ OSErr DropChooserPluginOnStrip(DragRef drag, int16_t h) {
   if (!rack) return dragNotAcceptedErr;
   int32_t slot = strip < gInstrumentCount ? 0 : CountChainPlugins(GetRackChainHead(rack));
   err = LoadPluginIntoRack(rack, slot, index);
+  ResumeAudioWhilePlaying();
   if (gInstrumentWindowRecord.window) SelectWindow(gInstrumentWindowRecord.window);
   InvalidateInstrumentWindow();
   return err;

@@ -8,6 +8,7 @@
 #include "audio/engine/engine_state.h"
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/instruments/plugin_hooks.h"
 #include "editors/automation/automation_playback.h"
 #include "platform/events/classic_events.h"
@@ -194,7 +195,9 @@ OSErr MoveRackPlugin(Handle rack, int32_t from, int32_t to) {
   if (to == from) return kDropNotAcceptedErr;
   ResetPlaybackState(1);  // the chain relinks with the engine's channels stopped
   Move move{rack, from, to};
-  if (!RunMoveStep(&move)) return memFullErr;
+  const bool moved = RunMoveStep(&move);
+  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the chain as it now is
+  if (!moved) return memFullErr;
   RequestPluginWindowRefresh(kRefreshMixer);
   SetSongModified();
   if (move.chainErr != noErr) {
@@ -326,6 +329,7 @@ OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t i
   RebuildPluginDeviceTable();
   RebuildDeviceTable();
   FollowMovedOutputs(target, fromDevice);
+  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the chain where it now is
   RequestPluginWindowRefresh(kRefreshMixer | kRefreshTrackWindow);
   SetSongModified();
   return noErr;

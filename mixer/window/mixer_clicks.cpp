@@ -166,6 +166,7 @@ void ToggleChannelLabel(const MixerRows& rows, int32_t bus) {
   ResetPlaybackState(1);
   SetSongModified();
   SetPluginIOConfig(first, layout.stereo, uint8_t(layout.count));
+  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the new layout
   RedrawMixer();
 }
 
@@ -498,6 +499,7 @@ void CycleInputChannels(PluginInstance* p) {
   if (p->inputChannels >= 3 || p->inputChannels == 0) return;
   ResetPlaybackState(1);
   p->inputChannels = p->inputChannels == 1 ? 2 : 1;
+  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the new layout
   SetSongModified();
   RedrawMixer();
 }
@@ -622,6 +624,7 @@ OSErr InsertPluginInMixerChannel(int32_t index) {
   if (!rack) return paramErr;
   OSErr err = LoadPluginIntoRack(rack, rows.count, index);
   FinishInsert(rack, made);
+  ResumeAudioWhilePlaying();
   UpdateMixerInsertArea();
   return err;
 }

@@ -16,6 +16,7 @@
 #include "plugins/library/insert_menu.h"
 #include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
+#include "sequencer/transport/transport_engine.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -309,6 +310,7 @@ OSErr PlacePluginInTarget(int32_t mode, int32_t index, bool front, int32_t strip
     }
     default: return paramErr;
   }
+  ResumeAudioWhilePlaying();  // the song playing goes on sounding with the plug-in placed
   if (front) BringPlacedToFront(mode);
   return err;
 }

@@ -269,10 +269,15 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
     return paramErr;
   }
   if (CurrentTableIndex(rack, slot) == int32_t(index)) return OpenSlotEditor(rack, slot);
+  OSErr err;
   if (trackSlot && (PluginInfoAt(int32_t(index))->pluginFlags & kPluginFlagNewInstrument))
-    return PlacePluginForTrack(rack, slot, int32_t(index));
-  if (placesInStrip) return gInsertMenuHooks.placeInStrip(int32_t(index), strip, slot);
-  return LoadPluginIntoRack(rack, slot, int32_t(index));
+    err = PlacePluginForTrack(rack, slot, int32_t(index));
+  else if (placesInStrip)
+    err = gInsertMenuHooks.placeInStrip(int32_t(index), strip, slot);
+  else
+    err = LoadPluginIntoRack(rack, slot, int32_t(index));
+  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the plug-in placed
+  return err;
 }
 
 OSErr PlacePluginForTrack(Handle rack, int32_t slot, int32_t index) {

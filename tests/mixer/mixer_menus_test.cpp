@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "audio/engine/automation_records.h"
@@ -23,6 +24,7 @@
 #include "song/model/utility_track_access.h"
 #include "song/instruments/rack_sharing.h"
 #include "tests/mixer/mixer_menu_fixture.h"
+#include "tests/sequencer/transport/playing_engine_probe.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 
 namespace {
@@ -190,6 +192,33 @@ TEST_F(MixerMenusTest, AChainDroppedOnAnotherTrackOrStripMovesThereWhole) {
           << c.what << ": a track plays a moved instrument through its device";
     }
     EXPECT_NE(edits, gSongEditCount) << c.what;
+  }
+}
+
+// A plug-in moved in its rack, or a whole chain moved to another track, while the song plays:
+// the engine, stopped while the chain relinks, is prepared again where the song is (the clock's
+// tick counts from 0, the engine's from 1) and started, or the song falls silent.
+TEST_F(MixerMenusTest, AMoveWhilePlayingHasTheEnginePreparedAgainWhereTheSongIs) {
+  PlayingEngineProbe probe(1919);
+  ASSERT_TRUE(probe.Playing());
+  struct Case {
+    const char* what;
+    std::function<OSErr()> move;
+  } cases[] = {
+      {"a plug-in moved in its rack", [this] { return MoveRackPlugin(RackWithPoints(3), 0, 2); }},
+      {"a chain moved to another track", [] {
+         WriteU32BE(GetTrackEntryAt(1) + kTrackInsertRack, 0);
+         GetTrackEntryAt(1)[kTrackType] = 0;
+         return MoveRackChain(Handle(ReadU32BE(GetTrackEntryAt(0) + kTrackInsertRack)), GetTrackEntryAt(1) + kTrackInsertRack,
+                              kRackOwnerTrack, 1);
+       }},
+  };
+  WriteU32BE(GetTrackEntryAt(0) + kTrackInsertRack, RackWithPoints(2).id);
+  for (const Case& c : cases) {
+    PlayingEngineProbe::Forget();
+    EXPECT_EQ(noErr, c.move()) << c.what;
+    EXPECT_EQ(std::vector<uint32_t>{1920}, PlayingEngineProbe::Prepared()) << c.what << ": prepared again at the playing tick";
+    EXPECT_EQ(1, PlayingEngineProbe::Started()) << c.what;
   }
 }
 

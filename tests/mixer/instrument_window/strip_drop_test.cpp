@@ -55,6 +55,7 @@
 #include "song/instruments/instrument_record.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
 #include "tests/plugins/instances/component_entry.h"
+#include "tests/sequencer/transport/playing_engine_probe.h"
 
 namespace {
 
@@ -268,6 +269,33 @@ TEST_F(StripDrop, AnInstrumentPlacedOnAStripPlaysThroughItsDevice) {
     PluginInstance* plugin = GetDeviceInstance(port);
     ASSERT_TRUE(plugin) << "no device " << int(port) << " holds a plug-in";
     EXPECT_EQ(uint32_t(sampler_), plugin->tableIndex);
+  }
+}
+
+// A plug-in dropped on a strip or placed in the current instrument while the song plays: the
+// engine, stopped while the rack takes it, is prepared again where the song is and started.
+TEST_F(StripDrop, APluginPlacedWhilePlayingHasTheEnginePreparedAgain) {
+  if (sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  PlayingEngineProbe probe(959);
+  ASSERT_TRUE(probe.Playing());
+  for (bool drop : {true, false}) {
+    SCOPED_TRACE(drop ? "a drop" : "the current instrument");
+    if (Handle rack = RackOf(1)) {
+      ReleaseChainPlugins(GetRackChainHead(rack));
+      SetRackChainHead(rack, 0);
+    }
+    PlayingEngineProbe::Forget();
+    if (drop) {
+      DragRef drag = ChooserDrag(sampler_);
+      EXPECT_EQ(noErr, DropChooserPluginOnStrip(drag, Middle(1)));
+      DisposeDrag(drag);
+    } else {
+      gCurrentInstrument = 1;
+      EXPECT_EQ(noErr, PlacePluginInTarget(kPlaceInCurrentInstrument, sampler_, false));
+    }
+    ASSERT_EQ(std::vector<int32_t>{sampler_}, PluginsOf(1));
+    EXPECT_EQ(std::vector<uint32_t>{960}, PlayingEngineProbe::Prepared()) << "prepared again at the playing tick";
+    EXPECT_EQ(1, PlayingEngineProbe::Started());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "editing/context_delete_hooks.h"
 #include "plugins/host/plugin_instance.h"
@@ -41,6 +42,7 @@
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_ring.h"
 #include "tests/plugins/instances/fake_effect.h"
+#include "tests/sequencer/transport/playing_engine_probe.h"
 #include "tests/song/documents/document_fixture.h"
 
 namespace {
@@ -335,6 +337,50 @@ TEST_F(MixerRackTest, TheChannelCountsOfTheNameLineAreNoSelectionClick) {
   EXPECT_FALSE(GetPluginMixerFlags(p) & kMixerFlagSelected);
   ClickAt(Point{Centre(inputs).v, int16_t((inputs.right + outputs.left) / 2)});
   EXPECT_TRUE(GetPluginMixerFlags(p) & kMixerFlagSelected);
+}
+
+// A plug-in's channel layout changed from its row while the song plays (an Option-click on the
+// row cycles its inputs, a click on an output label its busses): the engine, stopped for the
+// change, is prepared again where the song is and started, or the song falls silent.
+TEST_F(MixerRackTest, ALayoutChangedWhilePlayingHasTheEnginePreparedAgain) {
+  FillTrackRack({0});
+  PluginInstance* p = GetChainPlugin(head_, 0);
+  SetPluginIOConfig(p, 0, 2);  // two output busses: each label toggles its bus
+  PlayingEngineProbe probe(479);
+  ASSERT_TRUE(probe.Playing());
+  MixerRows rows;
+  CollectMixerRows(&rows);
+  const Rect name = MixerNameRect(false, RowTop(0));
+  struct Case {
+    const char* what;
+    Point at;
+    uint16_t modifiers;
+  } cases[] = {
+      {"the inputs cycled", Point{int16_t(name.bottom + 2), int16_t((name.left + name.right) / 2)}, optionKey},
+      {"an output label toggled", Centre(MixerChannelLabelRect(false, 0)), 0},
+  };
+  ASSERT_TRUE(GetMixerLabels(rows).channelLabels) << "the stereo chain shows its channel labels";
+  for (const Case& c : cases) {
+    PlayingEngineProbe::Forget();
+    const uint32_t edits = gSongEditCount;
+    const uint8_t inputs = p->inputChannels;
+    ClickAt(c.at, c.modifiers);
+    ASSERT_NE(edits, gSongEditCount) << c.what << ": the click changed nothing (inputs " << int(inputs) << " to "
+                                     << int(p->inputChannels) << ")";
+    EXPECT_EQ(std::vector<uint32_t>{480}, PlayingEngineProbe::Prepared()) << c.what << ": prepared again at the playing tick";
+    EXPECT_EQ(1, PlayingEngineProbe::Started()) << c.what;
+  }
+}
+
+// A plug-in inserted from the mixer's channel while the song plays: the engine, stopped while
+// the rack takes it, is prepared again where the song is, also when the plug-in does not open.
+TEST_F(MixerRackTest, AnInsertWhilePlayingHasTheEnginePreparedAgain) {
+  FillTrackRack({0});
+  PlayingEngineProbe probe(0);
+  ASSERT_TRUE(probe.Playing());
+  InsertPluginInMixerChannel(0);  // the table's entry names no file: nothing opens
+  EXPECT_EQ(std::vector<uint32_t>{1}, PlayingEngineProbe::Prepared()) << "prepared again at the playing tick";
+  EXPECT_EQ(1, PlayingEngineProbe::Started());
 }
 
 TEST_F(MixerRackTest, TurningTheLinkOnSetsTheMiddleFaderFromTheOutputFader) {

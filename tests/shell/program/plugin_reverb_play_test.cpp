@@ -110,6 +110,12 @@ class AudioTrackInsert : public ReverbPlay {
   // The program started on `seconds` of the tone, the plug-in of fileName inserted on its track
   // from the expanded mixer's insert menu; editor_ and mixer_ are the two windows.
   void OpenToneWithInsert(const std::string& fileName, double volume, int seconds);
+  // The program started on `seconds` of the tone with the mixer expanded, nothing inserted yet
+  // (the plug-in of fileName examined); editor_ and mixer_ are the two windows.
+  void OpenToneWithMixer(const std::string& fileName, double volume, int seconds);
+  // The folder's only plug-in chosen from the expanded mixer's insert menu (the mixer in front);
+  // mixer_ is the mixer grown by its row.
+  void InsertFromMixer();
   // What the null device has written so far.
   std::vector<float> HeardSoFar() const { return WavSamples(zarin_test::ReadWholeFile(wav_ + ".part")); }
   // Waits (bounded) until the null device has written `samples`; what it wrote.
@@ -132,6 +138,12 @@ class AudioTrackEqualiser : public AudioTrackInsert {
 };
 
 void AudioTrackInsert::OpenToneWithInsert(const std::string& fileName, double volume, int seconds) {
+  OpenToneWithMixer(fileName, volume, seconds);
+  if (HasFatalFailure()) return;
+  InsertFromMixer();
+}
+
+void AudioTrackInsert::OpenToneWithMixer(const std::string& fileName, double volume, int seconds) {
   int32_t plugin = IndexOf(fileName);
   ASSERT_GE(plugin, 0);
   ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(plugin)->uniqueId})) << "the plug-in was never examined";
@@ -163,11 +175,15 @@ void AudioTrackInsert::OpenToneWithInsert(const std::string& fileName, double vo
     WindowLine w = WindowOfKind(d, 14);
     return w.visible && w.bottom - w.top > collapsed;
   });
-  mixer = WindowOfKind(shown, 14);
-  int expanded = mixer.bottom - mixer.top;
-  v = mixer.top + 70;  // the insert menu: its first category's submenu holds the plug-in
+  mixer_ = WindowOfKind(shown, 14);
+  ASSERT_GT(mixer_.bottom - mixer_.top, collapsed) << "the mixer was not expanded\n" << shown;
+}
+
+void AudioTrackInsert::InsertFromMixer() {
+  const int expanded = mixer_.bottom - mixer_.top;
+  const int h = mixer_.left + 300, v = mixer_.top + 70;  // the insert menu: its first category's submenu holds the plug-in
   ASSERT_TRUE(x.ChooseFirstInSubmenu(h, v, h + 20, ItemMiddle(v, 5, 1))) << "the pop-up was not drawn";
-  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+  std::string shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
     WindowLine w = WindowOfKind(d, 14);
     return w.visible && w.bottom - w.top > expanded;
   });
@@ -275,6 +291,35 @@ TEST_F(AudioTrackEqualiser, RemovedWhilePlayingTheTrackGoesOnSounding) {
   std::printf("removed while playing: %.3f RMS through the equaliser, %.3f RMS after\n", through, after);
   EXPECT_NEAR(through, 0.25 / std::sqrt(2.0), 0.01);
   EXPECT_NEAR(after, 0.25 / std::sqrt(2.0), 0.01) << "the track fell silent when its plug-in was taken out";
+}
+
+// The equaliser put in from the expanded mixer's insert menu while the song plays: the track
+// goes on sounding through it, at the tone's own level (the engine, stopped while the chain
+// takes the plug-in, is prepared again with it where the song is).
+TEST_F(AudioTrackEqualiser, InsertedWhilePlayingTheTrackGoesOnSounding) {
+  OpenToneWithMixer("3BandEQ-vst.so", 0.25, 12);
+  if (HasFatalFailure()) return;
+  x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
+  const size_t before = HeardSoFar().size();
+  x.Chord({}, "space");
+  HearUntil(before + 2 * 44100);
+  x.Chord({"Control_L"}, "7");
+  std::string front = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
+  ASSERT_TRUE(HasLine(front, "front", "14")) << front;
+  InsertFromMixer();
+  if (HasFatalFailure()) return;
+  const size_t inserted = HeardSoFar().size();
+  HearUntil(inserted + 4 * 44100);
+  std::vector<float> heard;
+  StopAndQuit(&heard);
+  if (HasFatalFailure()) return;
+  ASSERT_GE(heard.size(), inserted + 4 * 44100);
+  // Playing dry, and a second from the insert on.
+  const double dry = Rms(heard, before + 44100, before + 2 * 44100);
+  const double after = Rms(heard, inserted + 44100, inserted + 3 * 44100);
+  std::printf("inserted while playing: %.3f RMS dry, %.3f RMS after\n", dry, after);
+  EXPECT_NEAR(dry, 0.25 / std::sqrt(2.0), 0.01);
+  EXPECT_NEAR(after, 0.25 / std::sqrt(2.0), 0.01) << "the track fell silent when a plug-in was put in";
 }
 
 }  // namespace
