@@ -8,11 +8,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/memory/mac_types.h"
@@ -197,12 +199,17 @@ TEST(CycleRecord, ThePassLoopsOverTheSelectionAndEachNoteLiesWhereItWasPlayed) {
   const int32_t stallsAtRecord = keyboard.Stalls();
   Press(session, kRecordX);
   constexpr double kStep = 0.3;  // seconds from one note to the next
+  // Each note at its own time on the clock, as a player keeps time: a late wake-up on a busy
+  // machine moves that note alone, and the time it was really sent is what it is judged by.
+  const auto start = std::chrono::steady_clock::now();
+  std::map<int, double> sentAt;  // key: seconds from the first note
   for (int k = 0; k < 50; ++k) {
     const uint8_t key = uint8_t(40 + k);
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(k * kStep));
+    sentAt[key] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     keyboard.Send(0x90, key, 100);
-    usleep(useconds_t(kStep / 2 * 1e6));
+    std::this_thread::sleep_until(start + std::chrono::duration<double>((k + 0.5) * kStep));
     keyboard.Send(0x80, key, 0);
-    usleep(useconds_t(kStep / 2 * 1e6));
   }
   Press(session, kStopX);
   ASSERT_TRUE(session.WaitUntilSettled());
@@ -221,7 +228,7 @@ TEST(CycleRecord, ThePassLoopsOverTheSelectionAndEachNoteLiesWhereItWasPlayed) {
   ASSERT_GE(tickOfKey.size(), 12u) << "recorded:" << found << "\n" << session.Errors();
   const long passTicks = 2 * 4 * 384;  // a new song: 4/4 at 384 ticks a quarter, 110 a minute
   const double ticksPerSecond = 110.0 / 60.0 * 384.0;
-  const double step = kStep * ticksPerSecond, slack = (overran ? 0.1 : 0.04) * ticksPerSecond;
+  const double slack = (overran ? 0.1 : 0.04) * ticksPerSecond;
   int wraps = 0;
   for (auto it = tickOfKey.begin(); it != tickOfKey.end(); ++it) {
     EXPECT_GE(it->second, 1) << "recorded:" << found;
@@ -229,7 +236,7 @@ TEST(CycleRecord, ThePassLoopsOverTheSelectionAndEachNoteLiesWhereItWasPlayed) {
     auto next = std::next(it);
     if (next == tickOfKey.end()) break;
     // Keys missed between the two (played before the song moved) are steps too.
-    const double expected = step * (next->first - it->first);
+    const double expected = (sentAt[next->first] - sentAt[it->first]) * ticksPerSecond;
     double gap = std::fmod(double(next->second - it->second) + 100.0 * passTicks, double(passTicks));
     if (next->second < it->second) ++wraps;
     if (!overran || std::fabs(gap - expected) < 3 * slack)

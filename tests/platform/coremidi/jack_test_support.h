@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/system/host_time.h"
+#include "tests/test_support.h"
 
 extern char** environ;
 
@@ -138,17 +139,6 @@ class ClockWander {
   std::atomic<jack_time_t> lastEarly_{0};
 };
 
-// Polls done() every ten milliseconds for at most millis; answers done().
-template <typename Done>
-bool PollFor(Done done, int millis) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // A jackd on its dummy backend under a name of the test's own: stopping it does not disturb
 // the shared server other tests use.
 class PrivateJackServer {
@@ -176,7 +166,7 @@ class PrivateJackServer {
     int spawned = posix_spawnp(&pid_, "jackd", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) pid_ = 0;
-    return pid_ != 0 && PollFor([&] { return Answers(); }, 10000);
+    return pid_ != 0 && zarin_test::WaitUntil([&] { return Answers(); }, 10.0, 10);
   }
 
   // Holds the server still (it answers nobody) and lets it go on, as a starved machine would.
@@ -188,7 +178,7 @@ class PrivateJackServer {
     if (pid_ == 0) return;
     kill(pid_, SIGTERM);
     int status = 0;
-    if (!PollFor([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, 10000)) {
+    if (!zarin_test::WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) != 0; }, 10.0, 10)) {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
     }

@@ -35,6 +35,7 @@
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 #include "song/sequence_references/track_output_assignment.h"
+#include "tests/test_support.h"
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/plugin_song_program.h"
@@ -208,10 +209,7 @@ class StoppedInstrumentPlay : public PluginInstrumentPlay {
     else SetUpPlugins({kSynth});
   }
   // Waits (at most twenty seconds) until `done` holds.
-  static bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i) usleep(100000);
-    return done();
-  }
+  static bool WaitFor(const std::function<bool()>& done) { return zarin_test::WaitUntil(done, 20.0, 100); }
 };
 
 TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
@@ -265,7 +263,7 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
   for (int attempt = 0; attempt < 3 && !judged; ++attempt) {
     if (othersPlayed) WaitFor(quiet);
     const size_t atOpen = recorder.RawFrameCount();
-    for (int i = 0; i < 100 && recorder.RawFrameCount() < atOpen + 2 * second; ++i) usleep(100000);
+    WaitFor([&] { return recorder.RawFrameCount() >= atOpen + 2 * second; });
     judged = keyboard.KeptProcessToItself(program_.pid());
     if (judged) {
       EXPECT_LT(heardSince(atOpen), kHeard) << "the stopped song's notes were heard" << errors();
