@@ -85,6 +85,9 @@ bool gPassHasUndoStep = false;
 // may change them before the step opens, and the step keeps them as they were.
 uint8_t gPassStartFlags[kMaxTrackNumbers] = {};
 uint8_t gPassStartFlagsKept[kMaxTrackNumbers] = {};
+// The number of the recorded song's current track as the pass started: the step keeps it as
+// the current track, not the track the first merge went into.
+uint8_t gPassStartTrack = kNoTrackNumber;
 uint32_t gPassUndoRecord = 0;
 uint32_t gPassMergesAtStart = 0;
 
@@ -505,8 +508,10 @@ void PreparePassUndoStep(Handle song) {
   gPassWantsUndoStep = !(gRecordOptions & kRecordOptionNoSnapshot);
   gPassMergesAtStart = gRecordMergeChanges;
   std::memset(gPassStartFlagsKept, 0, sizeof gPassStartFlagsKept);
+  gPassStartTrack = kNoTrackNumber;
   if (!gPassWantsUndoStep || PushSongContext() != noErr) return;
   SelectSong(song);
+  if (HasValidCurrentTrack() && gCurrentTrack[kTrackNumber] < kMaxTrackNumbers) gPassStartTrack = gCurrentTrack[kTrackNumber];
   for (int32_t i = 0; i < GetSongTrackCount(); ++i) {
     const uint8_t* entry = GetTrackEntryAt(i);
     uint8_t number = entry ? entry[kTrackNumber] : kMaxTrackNumbers;
@@ -521,6 +526,9 @@ void OpenPassUndoStep() {
   gPassWantsUndoStep = false;
   if (!gRecordedSong || !*gRecordedSong || PushSongContext() != noErr) return;
   SelectSong(gRecordedSong);
+  int32_t startIndex = 0;
+  if (gPassStartTrack < kMaxTrackNumbers && FindTrackWithNumber(gPassStartTrack, &startIndex))
+    SetCurrentTrackIndex(startIndex);
   gPassHasUndoStep = RunUndoableEditOverAllTracks(NameRecordStep) == noErr && gUndoRing;
   if (gPassHasUndoStep) gPassUndoRecord = gUndoRing->current;
   UndoRecord* record = gPassHasUndoStep ? GetCurrentUndoRecord() : nullptr;

@@ -54,14 +54,15 @@ class RecordUndo : public TransportTest {
   }
   // A song of the song table whose one track holds a note on each beat of the first two bars
   // (keys 40 up), so that a replacing pass has notes to clear.
-  Handle SongWithNotes() {
+  // With more tracks, the others are empty.
+  Handle SongWithNotes(int32_t tracks = 1) {
     DisposeUndoRing();
     ResetSongDatabase();
     EXPECT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
     AssignUniqueSongId();
     gCurrentSongIndex = 0;
     EXPECT_EQ(noErr, AddSong(SongBlockSize(0)));
-    EXPECT_EQ(noErr, CreateSongTracks(1, 1));
+    EXPECT_EQ(noErr, CreateSongTracks(tracks, 1));
     RebuildTrackNumberMap();
     SetCurrentTrackIndex(0);
     std::vector<uint8_t> list(8 * kLongEventSize + kEndRecordSize, 0);
@@ -178,6 +179,26 @@ TEST_F(RecordUndo, ACycleTakeGoesWithUndoAndComesBackWithRedo) {
   SelectSong(gTransportSong);
   ASSERT_EQ(2, GetSongTrackCount());
   EXPECT_EQ(take, TrackBytes(1));
+}
+
+// The pass records on the armed second track while the first is current: Undo and Redo leave
+// the first current, not the track the pass merged into.
+TEST_F(RecordUndo, UndoKeepsTheTrackThatWasCurrentBeforeThePass) {
+  SongWithNotes(2);
+  SelectSong(gTransportSong);
+  GetTrackEntryAt(0)[kTrackModeFlags] &= uint8_t(~kTrackModeArmed);
+  GetTrackEntryAt(1)[kTrackModeFlags] |= kTrackModeArmed;
+  SetCurrentTrackIndex(0);
+  RecordPass({70}, 600);
+  ASSERT_EQ((std::vector<uint8_t>{70}), KeysOf(TrackBytes(1))) << "the pass did not go into the armed track";
+  SelectSong(gTransportSong);
+  ASSERT_EQ(0, GetCurrentTrackIndex()) << "the pass moved the current track";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_TRUE(KeysOf(TrackBytes(1)).empty());
+  EXPECT_EQ(0, GetCurrentTrackIndex()) << "Undo made the recorded track current";
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ((std::vector<uint8_t>{70}), KeysOf(TrackBytes(1)));
+  EXPECT_EQ(0, GetCurrentTrackIndex()) << "Redo made the recorded track current";
 }
 
 // "No snapshot" keeps no step, and a pass that recorded nothing leaves none behind.
