@@ -15,6 +15,7 @@
 #include "base/error_report_setup.h"
 
 int16_t gInsufficientMemoryShown = 0;
+int32_t gAlertsHeld = 0;
 ErrorReportHooks gErrorReportHooks;
 
 namespace {
@@ -218,6 +219,10 @@ int32_t ReportAppErrorText(int32_t code) {
 
 int32_t ShowAlertText(ConstStr255Param text) {
   if (!text || text[0] == 0) text = kLowMemoryText;
+  if (gAlertsHeld) {
+    std::fprintf(stderr, "Alert held: %.*s\n", int(text[0]), reinterpret_cast<const char*>(text + 1));
+    return 0;
+  }
   if (IsAppInBackground()) {
     PostNotificationText(text);
     return 0;

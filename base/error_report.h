@@ -10,6 +10,11 @@
 // Set by AlertInsufficientMemory; while non-zero, long file operations stop (IsStreamOk).
 extern int16_t gInsufficientMemoryShown;
 
+// While non-zero, no alert is put up: its text goes to the console instead. A caller that must
+// not stop the user with a modal alert (a record pass while it records) holds them around the
+// work and tells what happened itself once it may.
+extern int32_t gAlertsHeld;
+
 // Resource ids.
 constexpr int16_t kAppMessagesStrList = 505;
 constexpr int16_t kGeneralStrList = 129;

@@ -89,6 +89,8 @@ uint8_t gPassStartFlagsKept[kMaxTrackNumbers] = {};
 // the current track, not the track the first merge went into.
 uint8_t gPassStartTrack = kNoTrackNumber;
 uint32_t gPassUndoRecord = 0;
+// The step could not be kept: the pass records without it, and its end tells the user.
+bool gPassStepFailed = false;
 uint32_t gPassMergesAtStart = 0;
 
 TransportClock& C() { return gTransportClock; }
@@ -505,6 +507,7 @@ void RestorePassStartFlags() {
 // Redo brings the take back.
 void PreparePassUndoStep(Handle song) {
   gPassHasUndoStep = false;
+  gPassStepFailed = false;
   gPassWantsUndoStep = !(gRecordOptions & kRecordOptionNoSnapshot);
   gPassMergesAtStart = gRecordMergeChanges;
   std::memset(gPassStartFlagsKept, 0, sizeof gPassStartFlagsKept);
@@ -522,22 +525,44 @@ void PreparePassUndoStep(Handle song) {
   PopSongContext();
 }
 
+// The step is opened while the pass records: no alert may stop the user then. A step that
+// cannot be kept (no memory for the copies) leaves the pass recording without it; the older
+// steps go as well, since undoing them would now take the pass's records with them, and the
+// end of the pass says so.
 void OpenPassUndoStep() {
   gPassWantsUndoStep = false;
-  if (!gRecordedSong || !*gRecordedSong || PushSongContext() != noErr) return;
-  SelectSong(gRecordedSong);
-  int32_t startIndex = 0;
-  if (gPassStartTrack < kMaxTrackNumbers && FindTrackWithNumber(gPassStartTrack, &startIndex))
-    SetCurrentTrackIndex(startIndex);
-  gPassHasUndoStep = RunUndoableEditOverAllTracks(NameRecordStep) == noErr && gUndoRing;
-  if (gPassHasUndoStep) gPassUndoRecord = gUndoRing->current;
-  UndoRecord* record = gPassHasUndoStep ? GetCurrentUndoRecord() : nullptr;
-  // The punch may have changed the tracks' flags already: the step keeps them as they were.
-  if (record && record->spareSong && *record->spareSong) {
-    SelectSong(record->spareSong);
-    RestorePassStartFlags();
+  if (!gRecordedSong || !*gRecordedSong) return;
+  bool opened = false;
+  if (PushSongContext() == noErr) {
+    SelectSong(gRecordedSong);
+    int32_t startIndex = 0;
+    if (gPassStartTrack < kMaxTrackNumbers && FindTrackWithNumber(gPassStartTrack, &startIndex))
+      SetCurrentTrackIndex(startIndex);
+    int16_t memoryShown = gInsufficientMemoryShown;
+    ++gAlertsHeld;
+    opened = RunUndoableEditOverAllTracks(NameRecordStep) == noErr && gUndoRing;
+    --gAlertsHeld;
+    gInsufficientMemoryShown = memoryShown;
+    if (opened) gPassUndoRecord = gUndoRing->current;
+    UndoRecord* record = opened ? GetCurrentUndoRecord() : nullptr;
+    // The punch may have changed the tracks' flags already: the step keeps them as they were.
+    if (record && record->spareSong && *record->spareSong) {
+      SelectSong(record->spareSong);
+      RestorePassStartFlags();
+    }
+    PopSongContext();
   }
-  PopSongContext();
+  gPassHasUndoStep = opened;
+  if (opened) return;
+  ResetUndoHistory();
+  gPassStepFailed = true;
+}
+
+// Told once the pass has ended: its step could not be kept and the undo history was cleared.
+void ReportPassStepFailure() {
+  if (!gPassStepFailed) return;
+  gPassStepFailed = false;
+  ReportAppErrorText(kUndoStepFailedText);
 }
 
 // A pass whose first change failed leaves no step behind; one whose records wait for a later
@@ -606,6 +631,7 @@ void CancelPass(OSErr err) {
   if (gTransportRunning) StopTransport(false);
   DisarmPassCycle();
   ReportError(err);
+  ReportPassStepFailure();
 }
 
 }  // namespace
@@ -750,4 +776,5 @@ void MergePassIntoTracks() {
   RedrawEventListAndEditor();
   InvalidateTrackWindow();
   if (full) ReportError(kRecordPartLeftOut);
+  ReportPassStepFailure();
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "application/menus/edit_menu_state.h"
+#include "base/error_report_hooks.h"
+#include "base/memory_reserve.h"
 #include "editing/edit_commands.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/transport_clock.h"
@@ -65,16 +67,20 @@ class RecordUndo : public TransportTest {
     EXPECT_EQ(noErr, CreateSongTracks(tracks, 1));
     RebuildTrackNumberMap();
     SetCurrentTrackIndex(0);
-    std::vector<uint8_t> list(8 * kLongEventSize + kEndRecordSize, 0);
-    for (uint8_t i = 0; i < 8; ++i)
-      FillLongEvent(&list[i * kLongEventSize], 1 + 480u * i, 0x90, uint8_t(40 + i), uint8_t(60 + i), 120);
+    FillCurrentTrack(8);
+    gTransportSong = gCurrentSongHandle;
+    return gTransportSong;
+  }
+  // The current track's events: count notes, one a beat, keys 40 up.
+  static void FillCurrentTrack(uint32_t count) {
+    std::vector<uint8_t> list(count * kLongEventSize + kEndRecordSize, 0);
+    for (uint32_t i = 0; i < count; ++i)
+      FillLongEvent(&list[i * kLongEventSize], 1 + 480u * i, 0x90, uint8_t(40 + i % 80), uint8_t(60 + i % 60), 120);
     EXPECT_EQ(noErr, EnsureTrackEventList());
     Handle events = GetCurrentTrackEventList();
     SetHandleSize(events, Size(list.size()));
     std::memcpy(HandleData(events), list.data(), list.size());
     WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(list.size()));
-    gTransportSong = gCurrentSongHandle;
-    return gTransportSong;
   }
   static std::vector<uint8_t> TrackBytes(int32_t index) {
     SelectSong(gTransportSong);
@@ -220,6 +226,45 @@ int32_t AddNoteAt2000(void*) {
   records.insert(records.end() - kEndRecordSize, note.begin(), note.end());
   SetCurrentUndoKind(kUndoKindEdit);
   return ReplaceCurrentTrackEvents(records) == noErr;
+}
+
+// A pass whose step cannot be kept (no memory for the copy of the other track's long list)
+// puts up no alert while it records: it records on without its step, and once it stopped one
+// alert tells that the undo history was cleared, which it was (undoing the earlier edit would
+// have taken the pass's notes out with it).
+TEST_F(RecordUndo, AStepThatCannotBeKeptIsToldOnceThePassEnded) {
+  SongWithNotes(2);
+  SelectSong(gTransportSong);
+  SetCurrentTrackIndex(1);
+  FillCurrentTrack(20000);
+  SetCurrentTrackIndex(0);
+  ASSERT_EQ(1, RunUndoableEditForCurrentTrack(AddNoteAt2000));
+  static int alertsRecording, alertsAfter;
+  alertsRecording = alertsAfter = 0;
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
+    ++(IsRecordPassRunning() ? alertsRecording : alertsAfter);
+    return 1;
+  };
+  SetLocatePoint(1);
+  RecordCommand();
+  ASSERT_TRUE(IsRecordPassRunning());
+  const uint64_t budget = GetMemoryBudget();
+  SetMemoryBudget(GetMemoryInUse() + gMemoryReserve + 64 * 1024);
+  RealtimeProcessor* p = gMidiInputs;
+  RunTicks(700);
+  RecordInputMessage(p, RingMessage{600, 0x90, 70, 100, 0, 0, 0}, true);
+  RecordInputMessage(p, RingMessage{690, 0x80, 70, 0, 0, 0, 0}, true);
+  RunTicks(900);
+  RecordPassIdleTask();
+  EXPECT_EQ(0, alertsRecording) << "an alert stopped the user while the pass recorded";
+  StopTransport(false);
+  SetMemoryBudget(budget);
+  gErrorReportHooks.showCautionAlert = nullptr;
+  ASSERT_FALSE(IsRecordPassRunning());
+  EXPECT_EQ(0, alertsRecording);
+  EXPECT_EQ(1, alertsAfter) << "the lost undo history was not told once the pass ended";
+  EXPECT_EQ(10u, KeysOf(TrackBytes(0)).size()) << "the pass's note was not merged";
+  EXPECT_FALSE(CanUndo()) << "undo steps kept that would take the pass's notes out";
 }
 
 // A pass that records nothing never touches the history: the Redo offered before it is
