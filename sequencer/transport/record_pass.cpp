@@ -76,6 +76,7 @@ uint32_t gPassStartTick = 1;  // the tick the pass started playing at
 bool gPassWaitsForNote = false;
 uint32_t gPassRangeStart = 1;  // the record range's start while the pass waits for its note
 bool gPassArmedCycle = false;   // the pass turned the cycle on and turns it off at its end
+LocatePoint gCycleBeforePass[2];  // the cycle's points before the pass set them from the locators
 
 // The pass's undo step: whether the pass still wants one (it opens at the pass's first change),
 // the ring record it was kept in and the merge count at its start.
@@ -584,16 +585,22 @@ void CancelPass(OSErr err);
 void ArmCycleForPass(bool fromIdle) {
   bool asked = (gRecordOptions & kRecordOptionCycle) || (GetTransportRequestByte() & kRequestCycle);
   if (fromIdle || gCycleMode || !asked || (gRecordOptions & kRecordOptionNoPlay)) return;
+  LocatePoint start = gCycleStartPoint, stop = gCycleStopPoint;
   if (!SetCycleFromLocators()) return;
+  gCycleBeforePass[0] = start;
+  gCycleBeforePass[1] = stop;
   SetCycleMode(true);
   SetLocatePoint(gCycleStartPoint.tick);
   gPassArmedCycle = true;
 }
 
+// The pass's end leaves the cycle as the pass found it: off, with its points.
 void DisarmPassCycle() {
   if (!gPassArmedCycle) return;
   gPassArmedCycle = false;
   SetCycleMode(false);
+  gCycleStartPoint = gCycleBeforePass[0];
+  gCycleStopPoint = gCycleBeforePass[1];
 }
 
 // The pass plays from its start tick; false (the pass cancelled) when the clock did not start.

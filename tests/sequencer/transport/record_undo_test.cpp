@@ -6,6 +6,7 @@
 // records.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -21,8 +22,10 @@
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/record_takes.h"
 #include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_position.h"
 #include "platform/memory/memory.h"
 #include "song/events/event_lists.h"
+#include "song/events/play_range.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -185,6 +188,44 @@ TEST_F(RecordUndo, ACycleTakeGoesWithUndoAndComesBackWithRedo) {
   SelectSong(gTransportSong);
   ASSERT_EQ(2, GetSongTrackCount());
   EXPECT_EQ(take, TrackBytes(1));
+}
+
+// A cycle pass started from a stop with the cycle off loops between the locators; after Stop,
+// and after Undo and Redo of the pass, the cycle is off again with the points it had.
+TEST_F(RecordUndo, TheCycleArmedForAPassIsAsBeforeAfterStopAndUndo) {
+  SongWithNotes();
+  gClockPlayRange[0].tick = 1;
+  gClockPlayRange[1].tick = 3841;
+  SetCycleStart(5761);
+  SetCycleStop(7681);
+  SetCycleMode(false);
+  gRecordOptions = kRecordOptionCycle;
+  SetLocatePoint(1);
+  RecordCommand();
+  ASSERT_TRUE(IsRecordPassRunning());
+  EXPECT_TRUE(gCycleMode) << "the pass did not loop";
+  EXPECT_EQ(3841u, gCycleStopPoint.tick);
+  RunTicks(700);
+  RecordInputMessage(gMidiInputs, RingMessage{600, 0x90, 70, 100, 0, 0, 0}, true);
+  RecordInputMessage(gMidiInputs, RingMessage{690, 0x80, 70, 0, 0, 0, 0}, true);
+  RunTicks(900);
+  RecordPassIdleTask();
+  StopTransport(false);
+  ASSERT_FALSE(IsRecordPassRunning());
+  auto expectCycleAsBefore = [](const char* after) {
+    EXPECT_FALSE(gCycleMode) << "the cycle is on after " << after;
+    EXPECT_FALSE(std::atomic_ref<uint32_t>(gTransportFlagWord).load() & kTransportCountInOrCycle) << after;
+    EXPECT_EQ(5761u, gCycleStartPoint.tick) << after;
+    EXPECT_EQ(7681u, gCycleStopPoint.tick) << after;
+  };
+  expectCycleAsBefore("Stop");
+  ASSERT_EQ(2, GetSongTrackCount()) << "no take was made";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  SelectSong(gTransportSong);
+  EXPECT_EQ(1, GetSongTrackCount());
+  expectCycleAsBefore("Undo");
+  ASSERT_EQ(noErr, RedoEdit());
+  expectCycleAsBefore("Redo");
 }
 
 // The pass records on the armed second track while the first is current: Undo and Redo leave
