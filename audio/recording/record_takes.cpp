@@ -15,6 +15,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/transport/record_merge.h"
 #include "sequencer/transport/song_modes.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_tempo.h"
@@ -108,7 +109,10 @@ void ReportTakeError(int16_t err) {
   else if (latched != 0) ReportError(latched);
 }
 
+// The take changes its track: the running record pass keeps its undo step first, so that one
+// Undo takes the take back with what the pass recorded on the other tracks.
 OSErr PlaceTake(AudioInput* input, int32_t latency) {
+  KeepRecordPassUndoStep();
   Handle record = CurrentTrackAudioRecord();
   if (!record) {
     OSErr err = NewCurrentTrackAudio();
@@ -122,7 +126,9 @@ OSErr PlaceTake(AudioInput* input, int32_t latency) {
   placement.skipFrames = std::max(latency, 0);
   placement.leadSilence = latency < 0 ? -int64_t(latency) : 0;
   placement.startTick = input->windowStart > 0 ? gAudioPunchInTick : gAudioRecordStartTick;
-  return MakeRegionFromTake(record, &input->file, placement);
+  OSErr err = MakeRegionFromTake(record, &input->file, placement);
+  if (err == noErr) ++gRecordMergeChanges;
+  return err;
 }
 
 // Frames from the take's record start to tick at the input's rate (0 for a tick before it).

@@ -17,11 +17,12 @@ constexpr uint32_t kMergeSelectEvents = 0x20000000;   // the merged events becom
 constexpr uint32_t kMergeRedrawEditors = 0x40000000;  // the editors are redrawn
 constexpr uint32_t kMergeRecordedFlags = kMergeSelectEvents | kMergeRedrawEditors;
 
-// Counts the merges that changed a track (MergeRecordedData, AddTake): a record pass that
-// leaves it as it was changed nothing.
+// Counts the merges that changed a track (MergeRecordedData, AddTake, an audio take placed):
+// a record pass that leaves it as it was changed nothing.
 extern uint32_t gRecordMergeChanges;
-// Called just before a merge or a take changes a track: the running record pass keeps its
-// undo step then, with the tracks still as before the pass (nothing outside a pass).
+// Called just before a merge, a take or an audio take changes a track: the running record
+// pass keeps its undo step then, with the tracks still as before the pass (nothing outside a
+// pass).
 void KeepRecordPassUndoStep();
 
 // The finished records recorded since the last copy, in a new handle ended by one 14-byte end

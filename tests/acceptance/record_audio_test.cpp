@@ -136,6 +136,23 @@ bool IsRamp(const std::vector<short>& samples, bool overran, int32_t cycle, int6
   return true;
 }
 
+// The program with the song recorded on: the track recorded on, two seconds of silence; the
+// track played along to, a 100 ms burst from its first sample, then silence; the ramp plays
+// into the program's first input and the recorder hears its output.
+void StartSongToRecordOn(UserSession& session, JackAudioRecorder& recorder, JackRampSource& ramp) {
+  const int rate = int(recorder.SampleRate());
+  const std::string silent = session.home().File("silent.wav"), burst = session.home().File("burst.wav");
+  std::vector<short> samples(size_t(2 * rate), 0);
+  ASSERT_TRUE(WriteWave(silent, samples, rate));
+  for (size_t i = 0; i < size_t(rate / 10); ++i) samples[i] = (i / 24) % 2 ? -16000 : 16000;
+  ASSERT_TRUE(WriteWave(burst, samples, rate));
+  ASSERT_TRUE(session.StartProgram({silent, burst}));
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << recorder.Seen() << "\n" << session.Errors();
+  ASSERT_TRUE(ramp.ConnectTo(recorder.ProgramClient() + ":in_1", kStepWait)) << "the program has no audio input";
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+}
+
 // The ramp plays into the program's first input while the user records on the armed track
 // along to the other track: the take the program writes is the ramp without a lost, repeated
 // or foreign sample, from the input that came in while the song's start sounded, to Stop.
@@ -148,19 +165,7 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   const int rate = int(recorder.SampleRate());
-  // The track recorded on: two seconds of silence. The track played along to: a 100 ms
-  // burst from its first sample, then silence.
-  const std::string silent = session.home().File("silent.wav"), burst = session.home().File("burst.wav");
-  std::vector<short> samples(size_t(2 * rate), 0);
-  ASSERT_TRUE(WriteWave(silent, samples, rate));
-  for (size_t i = 0; i < size_t(rate / 10); ++i) samples[i] = (i / 24) % 2 ? -16000 : 16000;
-  ASSERT_TRUE(WriteWave(burst, samples, rate));
-
-  ASSERT_TRUE(session.StartProgram({silent, burst}));
-  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
-      << recorder.Seen() << "\n" << session.Errors();
-  ASSERT_TRUE(ramp.ConnectTo(recorder.ProgramClient() + ":in_1", kStepWait)) << "the program has no audio input";
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_NO_FATAL_FAILURE(StartSongToRecordOn(session, recorder, ramp));
   const std::set<std::string> before = AudioFilesBelow(session.home().path());
 
   const int overrunsAtRecord = ramp.Overruns();
@@ -222,6 +227,45 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
     EXPECT_LE(std::abs(lag), kPlacementFrames) << "the take plays " << lag << " frames off the place "
                                                << latency << " frames into it that the server's latency gives";
   }
+}
+
+// Edit > Undo Record (Control-Z) after a pass that recorded only audio takes the take out of
+// the song: played from its start again, only the other track's burst is heard, not the ramp.
+TEST(RecordAudio, UndoRecordTakesTheAudioTakeOut) {
+  JackRampSource ramp;
+  if (!ramp.Open()) GTEST_SKIP() << "no JACK server runs";
+  JackAudioRecorder recorder;
+  ASSERT_TRUE(recorder.Open());
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const int rate = int(recorder.SampleRate());
+  ASSERT_NO_FATAL_FAILURE(StartSongToRecordOn(session, recorder, ramp));
+  const std::set<std::string> before = AudioFilesBelow(session.home().path());
+  const long songStart = PressUntilTheSongsStart(session, recorder, kRecordX);
+  ASSERT_GE(songStart, 0) << "the song did not start: the other track was not heard\n" << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.RawFrameCount() > size_t(songStart) + size_t(rate); }));
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  Take take;
+  ASSERT_TRUE(WaitUntil([&] { return ReadNewTake(session.home().path(), before, &take); }))
+      << "no take was written into the home folder\n" << session.Errors();
+  ASSERT_GE(take.samples.size(), size_t(rate / 2)) << take.path;
+
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ramp.Mute(true);  // the armed track lets its input through while it plays
+  Press(session, kRewindX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const long playStart = PressUntilTheSongsStart(session, recorder, kPlayX);
+  ASSERT_GE(playStart, 0) << "nothing was heard from the song's start: Undo took back more than the pass\n" << session.Errors();
+  const size_t afterBurst = size_t(playStart + rate / 5);
+  ASSERT_TRUE(WaitUntil([&] { return recorder.RawFrameCount() > afterBurst + size_t(rate); }));
+  Press(session, kStopX);
+  std::vector<float> heard = recorder.RawFrames();
+  heard.resize(afterBurst + size_t(rate));
+  EXPECT_FALSE(HasSound(heard, 0.01f, afterBurst)) << "the take still plays after Undo Record";
+  session.Key("q", {"Control_L"});
 }
 
 }  // namespace
