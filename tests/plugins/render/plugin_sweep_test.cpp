@@ -28,6 +28,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -381,7 +382,7 @@ std::vector<SweepItem> ReadItems(const std::string& path) {
 }
 
 // How a plug-in is made to misbehave in the sweep's own check of its re-runs (ZARIN_SWEEP_FALL,
-// "uri=how" pairs, comma-separated): "crash" always, or "crash-shared", "hang-shared",
+// "uri=how" pairs, comma-separated): "crash" or "wild" always, or "crash-shared", "hang-shared",
 // "wild-shared" only in a process that renders other plug-ins too.
 std::string FallOf(const std::string& uri) {
   const char* fall = std::getenv(kShardFall);
@@ -405,7 +406,7 @@ TEST_F(SweepShard, RendersItsShare) {
     if (fall == "crash" || (shared && fall == "crash-shared")) raise(SIGSEGV);
     while (shared && fall == "hang-shared") pause();
     SweepResult r = Sweep(items[i]);
-    if (shared && fall == "wild-shared") r.silentPeak = 1.0;
+    if (fall == "wild" || (shared && fall == "wild-shared")) r.silentPeak = 1.0;
     std::fprintf(out, "done\t%zu\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%d\t%d\n", i, r.kind.c_str(),
                  r.outcome.c_str(), r.inPeak, r.inRms, r.outPeak, r.outRms, r.silentPeak, r.finite ? 1 : 0,
                  r.transportPlays ? 1 : 0, int(r.renderError));
@@ -524,8 +525,23 @@ double Lv2ApplyPeak(const std::string& uri, const std::string& input, const std:
   return finite ? peak : 1e30;
 }
 
+// Whether lv2apply, run under valgrind on the input, writes output bytes that come from memory
+// nobody set. lv2apply itself writes only what it set: such bytes are the plug-in's.
+bool Lv2ApplyWritesUnsetMemory(const std::string& uri, const std::string& input, const std::string& output,
+                               const std::string& lv2Path, const std::string& log) {
+  std::remove(log.c_str());
+  std::string command = "LV2_PATH='" + lv2Path + "' timeout 300 valgrind --log-file='" + log + "' lv2apply -i '" +
+                        input + "' -o '" + output + "' '" + uri + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("ERROR SUMMARY") != std::string::npos &&
+         text.find("write(buf) points to uninitialised byte") != std::string::npos;
+}
+
 // Why an effect past the bounds makes that sound itself ("" when nothing says so): an LV2
-// plug-in that lv2apply hears past the same bound, a VST plug-in whose job is making sound.
+// plug-in that lv2apply hears past the same bound, or whose output there comes from memory it
+// never set; a VST plug-in whose job is making sound.
 std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::string& folder, const std::string& lv2Path) {
   if (it.format == "VST") {
     for (const char* maker : kVstSoundMakers)
@@ -540,6 +556,14 @@ std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::strin
     WriteWav(sine, wave);
   }
   std::string out = folder + "/lv2apply.wav";
+  // A plug-in that reads memory it never set (swh's Valve saturation keeps its state where
+  // malloc left it) sounds as that memory held: what lv2apply hears of it then hangs on the
+  // allocations before it, down to the length of LV2_PATH. valgrind tells it surely: lv2apply
+  // then writes bytes nobody set.
+  bool silent = r.silentPeak > kSilenceLimit && r.outPeak <= 1.0 && r.renderError == 0;
+  if ((r.renderError == 0 || r.renderError == kPluginOutputUnusable) &&
+      Lv2ApplyWritesUnsetMemory(it.where, silent ? silence : sine, out, lv2Path, folder + "/valgrind.log"))
+    return "lv2apply under valgrind writes its output from memory the plug-in never set";
   if (r.silentPeak > kSilenceLimit && Lv2ApplyPeak(it.where, silence, out, lv2Path) > kSilenceLimit)
     return "lv2apply hears sound from silence too";
   if (r.outPeak > 1.0 && Lv2ApplyPeak(it.where, sine, out, lv2Path) > 1.0) return "lv2apply hears it past 0 dBFS too";
@@ -601,6 +625,7 @@ struct SweepRun {
   std::vector<std::string> own;    // why an effect past its bounds makes that sound itself
   int itemSeconds = kItemSeconds;
   int spawned = 0;
+  std::vector<std::string> shareEnv;  // "name=value" settings added to the shares' environment
 };
 
 void StartShare(SweepRun* run, Share* s) {
@@ -629,6 +654,7 @@ void StartShare(SweepRun* run, Share* s) {
   env.push_back("LV2_PATH=" + lv2Path);
   env.push_back(std::string(kShardItems) + "=" + itemsFile);
   env.push_back(std::string(kShardResults) + "=" + s->resultsFile);
+  env.insert(env.end(), run->shareEnv.begin(), run->shareEnv.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -828,6 +854,52 @@ TEST_F(PluginSweep, APluginIsJudgedByWhatItDoesAlone) {
     EXPECT_EQ(Faults(run.results[i], run.own[i]).empty(), cases[i].passes) << run.results[i].outcome;
   }
   EXPECT_EQ(run.results[4].outcome, "crashed");
+}
+
+// Plug-ins whose output comes from memory they never set (swh's Valve saturation keeps its
+// state where malloc left it; Chebyshev distortion reads coefficients from its stack) heard in
+// a share whose every allocation holds a pattern, not zeros: the host silences the wild output
+// and notes it, and the sweep finds it the plug-in's own through lv2apply under valgrind. A
+// sound plug-in made wild in our host is not excused.
+TEST_F(PluginSweep, OutputFromMemoryAPluginNeverSetIsItsOwn) {
+  PackageSet swh;
+  {
+    zarin_test::ScopedEnv only("ZARIN_SWEEP_PACKAGES", "swh-lv2");
+    swh = CollectPackages();
+  }
+  if (swh.items.empty()) GTEST_SKIP() << "swh-lv2 is not installed";
+  for (const char* tool : {"valgrind", "lv2apply"})
+    if (std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()) != 0)
+      GTEST_SKIP() << tool << " is not installed";
+  struct Case {
+    const char* plugin;
+    bool passes;
+  };
+  const Case cases[] = {{"valve", true}, {"chebstortion", true}, {"amp", false}};
+  PackageSet set;
+  for (const Case& c : cases) {
+    std::string uri = std::string("http://plugin.org.uk/swh-plugins/") + c.plugin;
+    for (const SweepItem& it : swh.items)
+      if (it.where == uri) set.items.push_back(it);
+    ASSERT_EQ(set.items.back().where, uri) << "swh-lv2 has no " << c.plugin;
+    set.lv2Bundles.push_back(set.items.back().bundle);
+  }
+  zarin_test::ScopedEnv falls(kShardFall, "http://plugin.org.uk/swh-plugins/amp=wild");
+  SweepRun run = MakeRun(set);
+  // Every block malloc hands out filled with 0xfe bytes; without the thread cache, which hands
+  // freed blocks back as they were left.
+  run.shareEnv = {"GLIBC_TUNABLES=glibc.malloc.tcache_count=0", "MALLOC_PERTURB_=1"};
+  std::deque<Share> one(1);
+  for (size_t i = 0; i < set.items.size(); ++i) one[0].items.push_back(i);
+  HearAll(&run, one);
+  for (size_t i = 0; i < set.items.size(); ++i) {
+    SCOPED_TRACE(cases[i].plugin);
+    ASSERT_TRUE(run.done[i]);
+    EXPECT_EQ(Faults(run.results[i], run.own[i]).empty(), cases[i].passes) << run.results[i].outcome;
+  }
+  EXPECT_EQ(run.results[0].renderError, kPluginOutputUnusable) << "Valve's output was not silenced";
+  EXPECT_NE(run.own[0].find("memory the plug-in never set"), std::string::npos) << run.own[0];
+  EXPECT_EQ(run.own[2], "");
 }
 
 TEST_F(PluginSweep, EveryPackagedPluginRendersBoundedAndKeepsTheTransport) {
