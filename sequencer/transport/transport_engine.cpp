@@ -53,6 +53,12 @@ uint32_t gLastSyncedSongPosition = 0;
 // Two extra minutes of deadline while cycling or stopping at a point.
 constexpr uint32_t kCycleDeadlineTicks = 7200;
 
+// Set once this pass's engine is prepared and holds what the song plays (at Play, at the
+// external start, or again while playing); the idle step then prepares it again whenever an
+// edit stopped it. Cleared at Play and when a preparation while playing failed or left no
+// engine to keep, so that a failure is reported once and not tried again at every idle step.
+bool gPassKeepsEngine = false;
+
 bool IsIdleTaskQueued(IdleTaskProc proc) {
   for (int32_t i = 0; i < gIdleTop; ++i)
     if (gIdleTasks[i] == proc) return true;
@@ -87,6 +93,7 @@ void Play(uint32_t tick) {
   // A pass started from a stop counts its cycles from 0 (before the clock runs).
   if (!gTransportRunning) std::atomic_ref<uint32_t>(gCycleRestarts).store(0, std::memory_order_release);
   gTransportRunning = 1;
+  gPassKeepsEngine = false;
   gLastSyncedSongPosition = SongPositionToTick();
   if (gAudioClockMode) {
     LocateForSync(-1);
@@ -117,6 +124,7 @@ OSErr StartTransport(uint32_t tick, bool fromUser) {
   bool test = false;
   if (fromUser) {
     if (OSErr err = PrepareAudioAtLocate(tick)) return err;
+    gPassKeepsEngine = !AudioEngineNeedsPreparation();
     test = IsAnyOutputActive();
   } else {
     test = IsCycleOrRecordArmed();
@@ -336,17 +344,30 @@ void EndOfSongTask() {
 
 void ResumeAtLocatePoint() {
   if (PrepareAudioForPlay(gLocatePoint.tick) != noErr) return;
+  gPassKeepsEngine = !AudioEngineNeedsPreparation();
   StartAudioOutputs();
 }
 
 void ResumeAudioWhilePlaying() {
   if (!IsClockTaskPlaying() || !AudioEngineNeedsPreparation()) return;
+  // Not while the pass ends (its ticks halted, the song's end reached: the stop follows), nor
+  // while a record pass runs (its audio takes began with the engine), nor while the jukebox
+  // plays through the engine.
+  if (C().flags.load() & kClockFlagHalted) return;
+  if (std::atomic_ref<uint32_t>(gTransportFlagWord).load() & kTransportEndOfSong) return;
+  if (IsRecordPassRunning() || IsJukeboxPlaying()) return;
   // The clock's tick counts from 0, the engine's from 1.
   if (OSErr err = PrepareAudioForPlay(gTransportClock.songTick.load() + 1)) {
+    gPassKeepsEngine = false;
     ReportError(err);
     return;
   }
   StartAudioOutputs();
+  gPassKeepsEngine = !AudioEngineNeedsPreparation();
+}
+
+void KeepPlayingEngineReady() {
+  if (gPassKeepsEngine && gTransportRunning) ResumeAudioWhilePlaying();
 }
 
 void SyncLocateToSongPosition() {

@@ -108,9 +108,15 @@ void EndOfSongTask();
 void ResumeAtLocatePoint();
 // After an edit that stopped the audio engine while the song plays (a plug-in taken out of a
 // rack): the engine is prepared again where the song now is, without what the edit took out,
-// and its outputs start, so that the song keeps sounding. Nothing while stopped or while the
-// engine is still prepared; a failure is reported.
+// and its outputs start, so that the song keeps sounding. Nothing while stopped, while the
+// engine is still prepared, while the pass ends (ticks halted, the song's end reached), while a
+// record pass runs or while the jukebox plays; a failure is reported.
 void ResumeAudioWhilePlaying();
+// The idle step of a playing pass: once the pass's engine was prepared, an edit that stopped
+// it (whatever the edit, an Undo among them) has it prepared again where the song is, as
+// ResumeAudioWhilePlaying does. A preparation that failed is reported once and not tried again
+// before the next preparation that succeeds (the next Play, or an edit that resumes at once).
+void KeepPlayingEngineReady();
 // Follows a received song position while the transport waits for an external start: the
 // locate point and the clock's counters move to it when it changed.
 void SyncLocateToSongPosition();

@@ -32,11 +32,13 @@ void TempoFollowerIdle() {}
 
 // Received time code while stopped; the recorder's punch-in and punch-out while a pass plays
 // with machine control; what a record pass recorded goes into its tracks; the playing
-// tracks follow the MIDI destinations they name.
+// tracks follow the MIDI destinations they name, and an audio engine that an edit stopped
+// while playing is prepared again where the song is.
 void SequencerIdleTaskService() {
   StampMainThreadIdle();  // the movie follow knows the main thread is alive
   FollowReceivedTimeCode();
   RecordPassIdleTask();
   if (IsClockTaskPlaying()) RefreshTrackDestinations();  // a destination chosen, undone or gone
+  if (IsClockTaskPlaying()) KeepPlayingEngineReady();    // an edit stopped the engine
   if (IsClockTaskPlaying() && IsMachineControlOn()) MmcUpdatePunch();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <vector>
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -20,6 +21,7 @@
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_idle.h"
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "base/error_report_hooks.h"
@@ -121,6 +123,78 @@ TEST_F(TransportTest, TheEngineStoppedWhilePlayingIsPreparedAgainWhereTheSongIs)
   EXPECT_NEAR(double(playing + 1), double(prepared[0]), 2.0) << "prepared at the playing tick";
   EXPECT_EQ(1, started);
   StopTransport(false);
+  gTransportAudioHooks = saved;
+}
+
+// Whatever edit stopped the engine while the song plays (an Undo reopening racks, a channel
+// count chosen), the transport's idle step prepares it again where the song is: only once the
+// pass's engine was prepared, never after the pass ended, and a failed preparation is reported
+// once, not tried again at every idle step.
+TEST_F(TransportTest, TheIdleStepPreparesAnEngineAnEditStoppedWhilePlaying) {
+  TestTrack track;
+  track.events = {{1, 0x90, 10, 90, 30}, {4800, 0x90, 11, 90, 30}};
+  gTransportSong = MakeSong({track}, {});
+  static std::vector<uint32_t> prepared;
+  static bool needs, fails;
+  static int32_t alerts;
+  const TransportAudioHooks saved = gTransportAudioHooks;
+  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr {
+    prepared.push_back(tick);
+    if (fails) return -50;
+    needs = false;
+    return noErr;
+  };
+  gTransportAudioHooks.startAudioOutputs = []() -> OSErr { return noErr; };
+  gTransportAudioHooks.needsPreparation = []() { return needs; };
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return int16_t(++alerts); };
+  alerts = 0;
+  needs = true;
+  fails = false;
+  SetLocatePoint(480);
+  ::Play(gLocatePoint.tick);
+  ASSERT_TRUE(IsClockTaskPlaying());
+  RunTicks(500);
+  prepared.clear();
+  SequencerIdleTaskService();
+  EXPECT_TRUE(prepared.empty()) << "the engine still prepared is left alone";
+
+  needs = true;  // an edit stopped it
+  RunTicks(500);
+  const uint32_t playing = gTransportClock.songTick.load();
+  SequencerIdleTaskService();
+  ASSERT_EQ(1u, prepared.size()) << "the song fell silent";
+  EXPECT_NEAR(double(playing + 1), double(prepared[0]), 2.0) << "prepared at the playing tick";
+
+  // The song's end reached: the stop follows, nothing is prepared for it.
+  needs = true;
+  SetTransportFlagBits(kTransportEndOfSong);
+  SequencerIdleTaskService();
+  ClearTransportFlagBits(kTransportEndOfSong);
+  EXPECT_EQ(1u, prepared.size()) << "prepared as the pass ends";
+
+  fails = true;
+  for (int i = 0; i < 5; ++i) SequencerIdleTaskService();
+  EXPECT_EQ(2u, prepared.size()) << "a failed preparation is tried once";
+  EXPECT_EQ(1, alerts) << "and reported once";
+  StopTransport(false);
+
+  // Stopped, and in a pass whose engine was never prepared (nothing in the song needs it).
+  fails = false;
+  needs = true;
+  prepared.clear();
+  SequencerIdleTaskService();
+  EXPECT_TRUE(prepared.empty()) << "stopped";
+  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr {
+    prepared.push_back(tick);
+    return noErr;
+  };
+  ::Play(gLocatePoint.tick);
+  ASSERT_TRUE(IsClockTaskPlaying());
+  prepared.clear();
+  for (int i = 0; i < 5; ++i) SequencerIdleTaskService();
+  EXPECT_TRUE(prepared.empty()) << "an engine the pass never kept";
+  StopTransport(false);
+  gErrorReportHooks.showCautionAlert = nullptr;
   gTransportAudioHooks = saved;
 }
 

@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "mixer/window/mixer_layout.h"
 #include "plugins/library/plugin_table.h"
+#include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/shell/program/plugin_song_program.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/wav_capture_reading.h"
@@ -320,6 +323,88 @@ TEST_F(AudioTrackEqualiser, InsertedWhilePlayingTheTrackGoesOnSounding) {
   std::printf("inserted while playing: %.3f RMS dry, %.3f RMS after\n", dry, after);
   EXPECT_NEAR(dry, 0.25 / std::sqrt(2.0), 0.01);
   EXPECT_NEAR(after, 0.25 / std::sqrt(2.0), 0.01) << "the track fell silent when a plug-in was put in";
+}
+
+// An LV2 amplifier at 0 dB (Debian's swh-lv2 "amp", mono in and out) on the audio track, the
+// program on the JACK server: the channel-count pop-up of its row (a press on the input bullet
+// of its name line), its item chosen while the song plays, reopens the plug-in with the engine
+// stopped; the program's JACK outputs go on sounding the track through it at the level it had.
+class AudioTrackLv2Amplifier : public AudioTrackInsert {
+ protected:
+  const char* Plugin() const override { return "/usr/lib/lv2/amp-swh.lv2"; }
+  void SetUp() override {
+    if (access(Plugin(), R_OK) != 0) GTEST_SKIP() << "swh-lv2 is not installed";
+    SetUpPlugins({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::filesystem::create_directories(session_.File("lv2"));
+    std::filesystem::copy(Plugin(), session_.File("lv2") + "/amp-swh.lv2", std::filesystem::copy_options::recursive);
+  }
+};
+
+TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSounding) {
+  std::string tone = session_.File("tone.wav");
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 30 sine 440 vol 0.25 2>/dev/null").c_str()), 0);
+  acceptance::JackAudioRecorder recorder(120);
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  env = SessionEnvironment(x, session_, dumpFile);
+  env.insert_or_assign("VST_PATH", plugins_.path());
+  env["ZARIN_AUDIO_DEVICE"] = "";  // the first device: the JACK server's
+  ASSERT_TRUE(program_.Start({tone}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
+  ASSERT_TRUE(recorder.ConnectToProgram(program_.pid(), 20)) << recorder.Seen() << errors();
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) {
+    return HasLine(d, "track", "tone") && WindowOfKind(d, kEditorKind).visible;
+  });
+  ASSERT_TRUE(HasLine(shown, "track", "tone")) << shown;
+  editor_ = WindowOfKind(shown, kEditorKind);
+  item_ = MenuItemHeight(shown);
+  ASSERT_TRUE(OpenExpandedMixer(item_, &mixer_, &shown)) << "the mixer did not show or expand\n" << shown;
+  // The program examines the amplifier at its start: the insert menu lists it once that is done.
+  ASSERT_TRUE(x.Settle(120, true)) << "the amplifier's examination did not end";
+  InsertFromMixer();
+  if (HasFatalFailure()) return;
+
+  // What the program's outputs play from `from` on for `seconds`, once the server gave that much.
+  const size_t second = size_t(recorder.SampleRate());
+  auto levelOver = [&](size_t from, size_t seconds) {
+    zarin_test::WaitUntil([&] { return recorder.RawFrameCount() >= from + seconds * second; }, 30.0, 100);
+    return Rms(recorder.RawFrames(), from, from + seconds * second);
+  };
+  x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
+  x.Chord({}, "space");
+  auto playing = [](const std::string& d) {
+    std::vector<std::string> t = DumpLines(d, "transport");
+    return !t.empty() && t[0].rfind("1 ", 0) == 0;
+  };
+  ASSERT_TRUE(playing(DumpUntil(program_, dumpFile, playing))) << "Play did not start" << errors();
+  x.Chord({"Control_L"}, "7");
+  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
+  ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
+  const double through = levelOver(recorder.RawFrameCount(), 1);
+
+  // The first row's name line: its input bullet first; the pop-up opens with the checked count
+  // under the pointer, which the pointer moved along it and let go chooses.
+  const Rect name = MixerNameRect(true, MixerHeaderHeight(true));
+  const int h = mixer_.left + name.left + 2, v = mixer_.top + (name.top + name.bottom) / 2;
+  const std::vector<int64_t> atPlay = EngineLine(program_.Dump(dumpFile));
+  ASSERT_EQ(atPlay.size(), 3u);
+  x.Drag(h, v, h + 20, v + 2, {}, 0.5);
+  // The choice reached the plug-in: the engine was stopped for it (and prepared again).
+  auto chosen = [&](const std::string& d) {
+    std::vector<int64_t> e = EngineLine(d);
+    return e.size() == 3u && (e[0] == 0 || e[1] > atPlay[1]);
+  };
+  shown = DumpUntil(program_, dumpFile, chosen);
+  ASSERT_TRUE(chosen(shown)) << "no channel count was chosen\n" << shown;
+  const double after = levelOver(recorder.RawFrameCount() + second, 2);
+  const bool stillPlaying = playing(program_.Dump(dumpFile));
+  x.Chord({}, "space");
+  QuitDiscardingChanges(program_, x, dumpFile);
+  std::printf("channel count chosen while playing: %.3f RMS through the amplifier, %.3f RMS after\n", through, after);
+  ASSERT_TRUE(stillPlaying) << "the song stopped";
+  EXPECT_GT(through, 0.05) << "the tone was not heard through the amplifier" << errors();
+  EXPECT_NEAR(after, through, 0.15 * through) << "the track fell silent when a channel count was chosen" << errors();
 }
 
 }  // namespace
