@@ -12,6 +12,7 @@
 #include "song/events/event_index.h"
 #include "song/model/child_sequences.h"
 #include "song/model/clipboard_record.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/song_slots.h"
 #include "song/model/track_entries.h"
@@ -35,12 +36,13 @@ constexpr uint32_t kMarkerListEnd = 0x7fffffff;
 constexpr int32_t kMarkerListSize = 8;
 
 // Resizes the song block of h (unlocking it for the growth unless it must stay where it
-// lies), then locks it high again.
-OSErr ResizeSongBlock(Handle h, Size size, bool mayMove = true) {
+// lies), then locks it high again. With moved, a block that moves leaves its old memory there
+// (song_block_readers.h).
+OSErr ResizeSongBlock(Handle h, Size size, bool mayMove = true, MovedBlock* moved = nullptr) {
   if (!mayMove) return SetHandleSizeWithReserve(h, size);
   int8_t state = HGetState(h);
   HUnlock(h);
-  OSErr err = SetHandleSizeWithReserve(h, size);
+  OSErr err = moved ? SetHandleSizeWithReserve(h, size, moved) : SetHandleSizeWithReserve(h, size);
   HSetState(h, state);
   LockHandleHigh(h);
   return err;
@@ -185,9 +187,13 @@ OSErr ResizeCurrentSong(Size size) {
     lock = LockClockForResize();
     DetachPlayingCopy();
   }
-  // Without the lock a fire may be reading the block: it grows only where it lies (past the
-  // room it has, the growth fails and is reported).
-  OSErr err = ResizeSongBlock(gCurrentSongHandle, size, !playing || lock == 0);
+  // Without the clock's lock a fire may be reading the block, and the engine's threads and
+  // MIDI input read it whenever they need: it grows only where it lies (past the room it
+  // has, the growth fails and is reported) unless the clock is held and the old memory can
+  // be kept for the other readers until they let go of it.
+  MovedBlock moved;
+  bool mayMove = (!playing || lock == 0) && HasRoomForMovedSongBlock();
+  OSErr err = ResizeSongBlock(gCurrentSongHandle, size, mayMove, &moved);
   RefreshCurrentSongPtr();
   if (playing) {
     ReattachPlayingCopy();
@@ -195,6 +201,7 @@ OSErr ResizeCurrentSong(Size size) {
   } else {
     CacheSongListInClock();
   }
+  KeepMovedSongBlock(moved);
   if (err != noErr) ReportError(err);
   return err;
 }

@@ -192,6 +192,7 @@ TEST_F(ClockTest, APlayingSongsBlockGrowsOnlyBetweenTheClocksFires) {
   for (uint32_t tick = 1; tick < 200000; tick += 7) track.events.push_back({tick, 0x90, 60, 100, 3});
   Handle song = MakeSong({track, track, track}, {{2001, 900}});
   Play(song, 10);
+  const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
   SelectSong(song);
   std::atomic<bool> done{false};
   std::thread clock([&] {
@@ -203,6 +204,7 @@ TEST_F(ClockTest, APlayingSongsBlockGrowsOnlyBetweenTheClocksFires) {
     ASSERT_EQ(noErr, ResizeCurrentSong(GetCurrentSongSize() + 16)) << growths;
   done.store(true);
   clock.join();
+  SelectSong(saved);
   EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the growths";
   SetHandleMoveDebug(moveDebug);
 }
