@@ -18,14 +18,29 @@ Handle NewHandleClearWithReserve(Size size) {
   return h;
 }
 
-OSErr SetHandleSizeWithReserve(Handle h, Size newSize) {
+namespace {
+
+// Whether growing h to newSize leaves the reserve.
+bool GrowthLeavesReserve(Handle h, Size newSize) {
   Size current = GetHandleSize(h);
-  if (newSize > current) {
-    uint32_t grow = uint32_t(newSize) - uint32_t(current);
-    uint32_t block = uint32_t(MaxBlock());
-    if (grow > block || block - grow <= gMemoryReserve) return memFullErr;
-  }
+  if (newSize <= current) return true;
+  uint32_t grow = uint32_t(newSize) - uint32_t(current);
+  uint32_t block = uint32_t(MaxBlock());
+  return grow <= block && block - grow > gMemoryReserve;
+}
+
+}  // namespace
+
+OSErr SetHandleSizeWithReserve(Handle h, Size newSize) {
+  if (!GrowthLeavesReserve(h, newSize)) return memFullErr;
   SetHandleSize(h, newSize);
+  return MemError();
+}
+
+OSErr SetHandleSizeWithReserve(Handle h, Size newSize, MovedBlock* moved) {
+  *moved = MovedBlock();
+  if (!GrowthLeavesReserve(h, newSize)) return memFullErr;
+  SetHandleSizeKeepingOld(h, newSize, moved);
   return MemError();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/memory/mac_types.h"
+#include "platform/memory/memory.h"
 
 extern uint32_t gMemoryReserve;
 extern OSErr gLastMemError;
@@ -12,6 +13,8 @@ constexpr uint32_t kInitialMemoryReserve = 0x4000;
 
 Handle NewHandleClearWithReserve(Size size);
 OSErr SetHandleSizeWithReserve(Handle h, Size newSize);
+// The same, leaving a block that moves to *moved (SetHandleSizeKeepingOld).
+OSErr SetHandleSizeWithReserve(Handle h, Size newSize, MovedBlock* moved);
 OSErr DuplicateHandleWithReserve(Handle h, Handle* copy);
 // No reserve test; a failure is reported to the user.
 Handle NewHandleClearOrReport(Size size);

@@ -30,6 +30,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "song/conductor/conductor_map.h"
+#include "song/model/song_block_readers.h"
 #include "sequencer/midi/processor_routing.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/synth_preload.h"
@@ -258,6 +259,7 @@ void RunIdleTasks() {
   if (gAppState[4] & kAppWord4SleepPending) return;
   ++gIdlePassCount;
   RetryConductorPublication();  // the real-time threads read the map as it stands
+  FreeMovedSongBlocks();  // song blocks moved while other threads may have read them
   GrafPtr savedPort = nullptr;
   GetPort(&savedPort);
   KeyboardWindowIdle();

@@ -395,7 +395,10 @@ int16_t StartAudioDevices(AudioDeviceID device) {
   if (input != kAudioDeviceUnknown && gCoreAudioIO.inputProcInstalled.load()) {
     MarkSideStarting(kSideIn, input, true);
     OSStatus err = AudioDeviceStart(input, AudioInputProc);
-    if (err != 0 && err != kAudioDeviceStillStarting) return -108;
+    if (err != 0 && err != kAudioDeviceStillStarting) {
+      gCoreAudioIO.sides[kSideIn].startPending.store(0);  // no start is on its way
+      return -108;
+    }
     // The output procedure leaves the start of the timing to the input procedure.
     gCoreAudioTiming.firstOutputHostTime.store(1);
   }
@@ -407,7 +410,12 @@ int16_t StartAudioDevices(AudioDeviceID device) {
   }
   OSStatus err = AudioDeviceStart(device, OutputSideProc());
   // A device still starting notifies 'goin' once it runs, as a started one does.
-  return err == 0 || err == kAudioDeviceStillStarting ? 0 : -108;
+  if (err == 0 || err == kAudioDeviceStillStarting) return 0;
+  // A start that failed is not on its way: the next one must try the device again, not take
+  // it for starting.
+  gCoreAudioIO.sides[kSideOut].startPending.store(0);
+  if (SharedCoreAudioDevice()) gCoreAudioIO.sides[kSideIn].startPending.store(0);
+  return -108;
 }
 
 }  // namespace

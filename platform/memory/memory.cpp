@@ -251,15 +251,20 @@ uint32_t TakeSlotIndex() {
   return index;
 }
 
-// Moves a block to fresh memory of the given capacity; the old block is scribbled over.
-bool Relocate(Slot* slot, uint32_t capacity) {
+// Moves a block to fresh memory of the given capacity; the old block is scribbled over and
+// freed, or left to *keep.
+bool Relocate(Slot* slot, uint32_t capacity, MovedBlock* keep = nullptr) {
   uint32_t held = 0;
   char* moved = AcquireBlock(capacity, &held);
   if (!moved) return false;
   if (slot->data) {
     std::memcpy(moved, slot->data, slot->size < capacity ? slot->size : capacity);
-    if (MoveDebug()) std::memset(slot->data, kDisposedFill, slot->capacity);
-    ReleaseBlock(slot->data, slot->held);
+    if (keep) {
+      *keep = MovedBlock{slot->data, slot->held, slot->capacity};
+    } else {
+      if (MoveDebug()) std::memset(slot->data, kDisposedFill, slot->capacity);
+      ReleaseBlock(slot->data, slot->held);
+    }
   }
   slot->data = moved;
   slot->capacity = capacity;
@@ -364,7 +369,9 @@ Size GetHandleSize(Handle h) {
   return Size(slot->size);
 }
 
-void SetHandleSize(Handle h, Size newSize) {
+namespace {
+
+void ResizeHandle(Handle h, Size newSize, MovedBlock* keep) {
   if (newSize < 0) {
     tMemErr = paramErr;
     return;
@@ -397,13 +404,30 @@ void SetHandleSize(Handle h, Size newSize) {
     }
   }
   uint32_t old = slot->capacity;
-  if (!Relocate(slot, capacity)) {
+  if (!Relocate(slot, capacity, keep)) {
     if (capacity > old) Release(capacity - old);
     tMemErr = memFullErr;
     return;
   }
   slot->size = size;
   tMemErr = noErr;
+}
+
+}  // namespace
+
+void SetHandleSize(Handle h, Size newSize) { ResizeHandle(h, newSize, nullptr); }
+
+void SetHandleSizeKeepingOld(Handle h, Size newSize, MovedBlock* moved) {
+  *moved = MovedBlock();
+  ResizeHandle(h, newSize, moved);
+}
+
+void DisposeMovedBlock(MovedBlock* moved) {
+  if (!moved->data) return;
+  std::lock_guard<std::mutex> lock(gMemoryMutex);
+  if (MoveDebug()) std::memset(moved->data, kDisposedFill, moved->capacity);
+  ReleaseBlock(moved->data, moved->held);
+  *moved = MovedBlock();
 }
 
 void TrimHandle(Handle h) {

@@ -26,6 +26,17 @@ Handle NewHandleClear(Size byteCount);
 void DisposeHandle(Handle h);
 Size GetHandleSize(Handle h);
 void SetHandleSize(Handle h, Size newSize);
+// A block a handle moved away from, kept for threads that may still be reading it through an
+// address they took before the move; DisposeMovedBlock frees it once none can be.
+struct MovedBlock {
+  char* data = nullptr;  // null: nothing kept
+  uint32_t held = 0;
+  uint32_t capacity = 0;
+};
+// SetHandleSize, except that a block that has to move leaves its old memory to *moved
+// instead of freeing it (moved->data stays null when the block grew or shrank where it lay).
+void SetHandleSizeKeepingOld(Handle h, Size newSize, MovedBlock* moved);
+void DisposeMovedBlock(MovedBlock* moved);
 // Gives the room a handle holds beyond its size back to the allocator where the block lies:
 // nothing is copied (a shrunk handle otherwise keeps its room). A locked handle keeps it.
 void TrimHandle(Handle h);

@@ -14,6 +14,7 @@
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "song/conductor/conductor_copies.h"
+#include "song/model/song_block_readers.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
 #include "song/conductor/tempo_scaling.h"
@@ -141,6 +142,7 @@ VstTimeInfo* FillVstTimeInfo(VstInt32 requested, AEffect* effect) {
 }
 
 VstTimeInfo* FillInstanceTimeInfo(VstInt32 requested, PluginInstance* instance) {
+  SongBlockReadScope reading;  // the playing song's block
   VstTimeInfo* info = instance ? &instance->timeInfo : &tTimeInfo;
   TimePosition at = CurrentPosition(instance);
   VstInt32 flags = requested & ~(kVstNanosValid | kVstSmpteValid | kVstClockValid);
@@ -174,6 +176,7 @@ double SamplePositionToCallbackTick(int64_t position, float rate) {
 }
 
 int32_t GetVstTempoAt(int32_t samplePosition) {
+  SongBlockReadScope reading;  // the playing song's block
   HeldConductorMap current = HeldConductorMap::OfCurrentSong();
   const uint8_t* song = ClockSong(current);
   int32_t tempo = kNoSongTempo;

@@ -12,6 +12,7 @@
 #include "sequencer/transport/playback_control.h"
 #include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_layout.h"
 
 namespace {
@@ -225,6 +226,7 @@ void StartPluginMidiState(PluginMidiState* state, Handle song, double startTick)
 }
 
 MidiEventList* ScheduleBufferEvents(PluginMidiState* state, int32_t frames, BufferPieceProc piece) {
+  SongBlockReadScope reading;  // the song's block, read through its handle
   bool reset = state->reset.exchange(0, std::memory_order_acquire) != 0;
   float rate = state->channel && state->channel->sampleRate > 0 ? state->channel->sampleRate : 44100.0f;
   state->blockFrames = frames;

@@ -10,6 +10,7 @@
 #include "sequencer/transport/playback_control.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
+#include "song/model/song_block_readers.h"
 
 // The host-time base maps a MIDI input's host time stamp to a song tick. The main thread sets
 // and clears it, the clock task publishes the raw base it keeps, and the MIDI input thread
@@ -50,6 +51,7 @@ uint8_t* PlayingSong() {
 }  // namespace
 
 uint32_t HostTimeToTick(uint64_t hostNanos) {
+  SongBlockReadScope reading;  // the playing song's block
   ApplyPublishedBase();
   // The audio clock drives the song: input takes its tick, not a time of its own.
   if (std::atomic_ref<uint8_t>(gAudioClockMode).load(std::memory_order_relaxed))
@@ -71,6 +73,7 @@ uint32_t HostTimeToTick(uint64_t hostNanos) {
 }
 
 void SetHostTimeBaseAt(uint32_t tick, uint64_t hostNanos, int32_t offsetMilliseconds) {
+  SongBlockReadScope reading;  // the playing song's block
   uint8_t* song = PlayingSong();
   double tickNanos = song ? TickToSubframesByWalk(song, tick) * gMicrosecondsPerSubframe * 1000.0 : 0.0;
   double base = double(hostNanos) - tickNanos + double(int64_t(offsetMilliseconds) * 1000000);

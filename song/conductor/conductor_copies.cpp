@@ -29,6 +29,9 @@ struct CopyBuffer {
 
 struct CopySlot {
   std::atomic<uint32_t> handle{0};  // the map handle copied, 0 for none
+  // The handle the buffers were made for: it stays when the map is disposed and its copy
+  // forgotten, for as long as the slot stands in for the current song (see below).
+  std::atomic<uint32_t> copied{0};
   uint64_t serial = 0;               // main thread: that map's block (GetHandleSerial)
   std::atomic<int32_t> current{0};
   CopyBuffer buffers[2];
@@ -40,6 +43,16 @@ struct CopySlot {
 
 CopySlot gSlots[kConductorCopySlots];
 std::atomic<uint32_t> gCurrentSongMap{0};  // the map id of the song the real-time threads take for current
+// The current song's copy: the slot of the named map's copy, else the one the current song had
+// last, kept until the map named now is published (the main thread names the current song
+// at its idle step, after a new map has taken the place of the old one and the old one's
+// copy was forgotten, and a new map's copy may have to wait for memory or readers). No other
+// map takes this slot over. -1: no current song.
+std::atomic<int32_t> gCurrentSongSlot{-1};
+// The named map while it lives (0 once disposed): a reader of that map that finds no copy of
+// it reads the current song's copy.
+std::atomic<uint32_t> gCurrentSongStandIn{0};
+uint64_t gCurrentSongSerial = 0;  // main thread: the named map's block (GetHandleSerial)
 std::atomic<uint64_t> gPublications{0};  // written by the main thread alone
 
 // When a slot was last published or read, for giving way.
@@ -86,24 +99,37 @@ bool FillBuffer(CopyBuffer& buffer, const uint8_t* song, const uint8_t* records,
 // slot's reuse count came round) must never be read through it. Readers that hold it keep
 // it until they let go; its buffers are refilled only after that.
 void ForgetStaleCopies() {
-  for (CopySlot& slot : gSlots) {
+  int32_t current = gCurrentSongSlot.load();
+  for (int s = 0; s < kConductorCopySlots; ++s) {
+    CopySlot& slot = gSlots[s];
     uint32_t handle = slot.handle.load();
     if (handle != 0 && GetHandleSerial(Handle(handle)) != slot.serial) slot.handle.store(0);
+    // A forgotten copy is read by its own id only while it stands in for the current song,
+    // and not once another map has been given that id.
+    uint32_t copied = slot.copied.load();
+    if (slot.handle.load() == 0 && copied != 0 && (s != current || IsValidHandle(Handle(copied))))
+      slot.copied.store(0);
   }
+  uint32_t named = gCurrentSongMap.load();
+  if (named != 0 && GetHandleSerial(Handle(named)) != gCurrentSongSerial) gCurrentSongStandIn.store(0);
 }
 
 // The slot a map's copy goes to: its own, else a free one or one whose map is gone, else the
-// least recently used of those no reader holds (of all when every one is held).
+// least recently used of those no reader holds (of all when every one is held); never the
+// current song's copy of another map.
 int FindSlotFor(uint32_t handle, bool* own) {
-  int oldest = 0;
+  int oldest = -1;
   int oldestUnheld = -1;
   int free = -1;
+  int32_t current = gCurrentSongSlot.load();
   for (int s = 0; s < kConductorCopySlots; ++s) {
     uint32_t held = gSlots[s].handle.load();
     if (held == handle) {
       *own = true;
       return s;
     }
+    if (s == current) continue;
+    if (oldest < 0) oldest = s;
     if (free < 0 && (held == 0 || !IsValidHandle(Handle(held)))) free = s;
     uint64_t use = LastUse(gSlots[s]);
     if (use < LastUse(gSlots[oldest])) oldest = s;
@@ -141,12 +167,26 @@ bool PublishConductorMap(const uint8_t* song, bool waitForReaders) {
   }
   slot.serial = GetHandleSerial(Handle(handle));
   slot.current.store(spare);
+  slot.copied.store(handle);
   slot.handle.store(handle);
   slot.published = gPublications.fetch_add(1) + 1;
+  if (handle == gCurrentSongMap.load()) gCurrentSongSlot.store(int32_t(&slot - gSlots));
   return true;
 }
 
-void PublishCurrentSongMap(uint32_t mapId) { gCurrentSongMap.store(mapId); }
+void PublishCurrentSongMap(uint32_t mapId) {
+  ForgetStaleCopies();
+  gCurrentSongMap.store(mapId);
+  gCurrentSongSerial = GetHandleSerial(Handle(mapId));
+  gCurrentSongStandIn.store(mapId);
+  if (mapId == 0) {
+    gCurrentSongSlot.store(-1);
+    return;
+  }
+  // A map without a copy yet leaves the current song the copy it had.
+  for (int s = 0; s < kConductorCopySlots; ++s)
+    if (gSlots[s].handle.load() == mapId) gCurrentSongSlot.store(s);
+}
 
 uint32_t GetPublishedCurrentSongMap() { return gCurrentSongMap.load(); }
 
@@ -170,28 +210,45 @@ bool IsConductorCopyCurrent(const uint8_t* song) {
 
 namespace {
 
-ConductorMapCopy HoldCopyOf(uint32_t handle) {
-  ConductorMapCopy none;
-  if (!handle) return none;
-  for (int s = 0; s < kConductorCopySlots; ++s) {
-    CopySlot& slot = gSlots[s];
-    if (slot.handle.load() != handle) continue;
-    // Counted first, then checked: a buffer the main thread fills is not current, and one
-    // it takes over has no handle, so a reader that passes both checks holds a whole copy
-    // that stays as it is until it lets go.
-    for (int attempt = 0; attempt < kHoldAttempts; ++attempt) {
-      int32_t b = slot.current.load();
-      CopyBuffer& buffer = slot.buffers[b];
-      buffer.readers.fetch_add(1);
-      if (slot.current.load() == b && slot.handle.load() == handle) {
-        slot.read.store(gPublications.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        return ConductorMapCopy{buffer.bytes, buffer.header, buffer.count, int16_t(s), int16_t(b)};
-      }
-      buffer.readers.fetch_sub(1);
+// Holds slot s's current buffer while stillOurs() holds after the count.
+template <typename StillOurs>
+ConductorMapCopy HoldSlot(int s, StillOurs stillOurs) {
+  CopySlot& slot = gSlots[s];
+  // Counted first, then checked: a buffer the main thread fills is not current, and one it
+  // takes over has no handle and is no longer the current song's, so a reader that passes
+  // both checks holds a whole copy that stays as it is until it lets go.
+  for (int attempt = 0; attempt < kHoldAttempts; ++attempt) {
+    int32_t b = slot.current.load();
+    CopyBuffer& buffer = slot.buffers[b];
+    buffer.readers.fetch_add(1);
+    if (slot.current.load() == b && stillOurs()) {
+      slot.read.store(gPublications.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      return ConductorMapCopy{buffer.bytes, buffer.header, buffer.count, int16_t(s), int16_t(b)};
     }
-    return none;
+    buffer.readers.fetch_sub(1);
   }
-  return none;
+  return ConductorMapCopy();
+}
+
+// The current song's copy, for a reader of the current song or of a map the copy stands in
+// for (its own map, forgotten, or the named map before it has a copy).
+ConductorMapCopy HoldCurrentSongCopy(uint32_t forHandle) {
+  int32_t s = gCurrentSongSlot.load();
+  if (s < 0) return ConductorMapCopy();
+  auto standsIn = [&] {
+    return forHandle == 0 || forHandle == gSlots[s].copied.load() || forHandle == gCurrentSongStandIn.load();
+  };
+  if (!standsIn()) return ConductorMapCopy();
+  return HoldSlot(s, [&] { return gCurrentSongSlot.load() == s && standsIn(); });
+}
+
+ConductorMapCopy HoldCopyOf(uint32_t handle) {
+  if (!handle) return ConductorMapCopy();
+  for (int s = 0; s < kConductorCopySlots; ++s) {
+    if (gSlots[s].handle.load() != handle) continue;
+    return HoldSlot(s, [&] { return gSlots[s].handle.load() == handle; });
+  }
+  return HoldCurrentSongCopy(handle);
 }
 
 }  // namespace
@@ -210,6 +267,11 @@ void ForgetStaleConductorCopies() { ForgetStaleCopies(); }
 
 HeldConductorMap::HeldConductorMap(const uint8_t* song) { copy_ = HoldConductorMapCopy(song); }
 
-HeldConductorMap HeldConductorMap::OfCurrentSong() { return HeldConductorMap(HoldCopyOf(gCurrentSongMap.load())); }
+HeldConductorMap HeldConductorMap::OfCurrentSong() {
+  uint32_t named = gCurrentSongMap.load();
+  if (!named) return HeldConductorMap(ConductorMapCopy());
+  ConductorMapCopy copy = HoldCopyOf(named);
+  return HeldConductorMap(copy.slot >= 0 ? copy : HoldCurrentSongCopy(0));
+}
 
 HeldConductorMap::~HeldConductorMap() { ReleaseConductorMapCopy(&copy_); }

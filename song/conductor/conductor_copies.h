@@ -55,6 +55,9 @@ struct ConductorMapCopy {
 // handle id (0: none). They never read gCurrentSong: the main thread points it at other songs
 // for a moment (a context pushed, a song visited) and frees its block when the song closes.
 // The idle step names the current song; a map given in place of the named one is named at once.
+// Until the map named has a copy, the current song reads the copy it had (that of a map
+// since disposed or given way, or another song's): a reader of the current song, or of the
+// map named or the one that copy was made of, never meets a current song without a map.
 void PublishCurrentSongMap(uint32_t mapId);
 uint32_t GetPublishedCurrentSongMap();
 // Main thread: whether song's map has a copy published with the song header's time fields

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/memory/memory.h"
+#include "platform/threads/thread_pauses.h"
 #include "base/error_report.h"
 #include "base/memory_reserve.h"
 #include "song/conductor/conductor_map.h"
@@ -11,6 +12,7 @@
 #include "song/events/event_index.h"
 #include "song/model/child_sequences.h"
 #include "song/model/clipboard_record.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/song_slots.h"
 #include "song/model/track_entries.h"
@@ -33,14 +35,33 @@ namespace {
 constexpr uint32_t kMarkerListEnd = 0x7fffffff;
 constexpr int32_t kMarkerListSize = 8;
 
-// Resizes the song block of h (unlocking it for the growth), then locks it high again.
-OSErr ResizeSongBlock(Handle h, Size size) {
+// Resizes the song block of h (unlocking it for the growth unless it must stay where it
+// lies), then locks it high again. With moved, a block that moves leaves its old memory there
+// (song_block_readers.h).
+OSErr ResizeSongBlock(Handle h, Size size, bool mayMove = true, MovedBlock* moved = nullptr) {
+  if (!mayMove) return SetHandleSizeWithReserve(h, size);
   int8_t state = HGetState(h);
   HUnlock(h);
-  OSErr err = SetHandleSizeWithReserve(h, size);
+  OSErr err = moved ? SetHandleSizeWithReserve(h, size, moved) : SetHandleSizeWithReserve(h, size);
   HSetState(h, state);
   LockHandleHigh(h);
   return err;
+}
+
+// The clock's fires read the playing song's block under the clock's lock, and a block that
+// grows may move (its old memory freed): the resize waits for the lock between fires, a
+// bounded time. The lock is the one the clock tries once a fire, so a tick never waits.
+constexpr int32_t kResizeLockOwner = 2;
+constexpr int32_t kResizeLockAttempts = 20;
+constexpr uint32_t kResizeLockPauseMicros = 1000;
+
+int32_t LockClockForResize() {
+  int32_t lock = TryLockClockForSong(kResizeLockOwner);
+  for (int32_t attempt = 0; lock != 0 && attempt < kResizeLockAttempts; ++attempt) {
+    PauseThreadMicros(kResizeLockPauseMicros);
+    lock = TryLockClockForSong(kResizeLockOwner);
+  }
+  return lock;
 }
 
 }  // namespace
@@ -163,10 +184,16 @@ OSErr ResizeCurrentSong(Size size) {
   bool playing = IsClockPlayingSong(gCurrentSongHandle) || IsCurrentSongPlaying();
   int32_t lock = -1;
   if (playing) {
-    lock = TryLockClockForSong(3);
+    lock = LockClockForResize();
     DetachPlayingCopy();
   }
-  OSErr err = ResizeSongBlock(gCurrentSongHandle, size);
+  // Without the clock's lock a fire may be reading the block, and the engine's threads and
+  // MIDI input read it whenever they need: it grows only where it lies (past the room it
+  // has, the growth fails and is reported) unless the clock is held and the old memory can
+  // be kept for the other readers until they let go of it.
+  MovedBlock moved;
+  bool mayMove = (!playing || lock == 0) && HasRoomForMovedSongBlock();
+  OSErr err = ResizeSongBlock(gCurrentSongHandle, size, mayMove, &moved);
   RefreshCurrentSongPtr();
   if (playing) {
     ReattachPlayingCopy();
@@ -174,6 +201,7 @@ OSErr ResizeCurrentSong(Size size) {
   } else {
     CacheSongListInClock();
   }
+  KeepMovedSongBlock(moved);
   if (err != noErr) ReportError(err);
   return err;
 }

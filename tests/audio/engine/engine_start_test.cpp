@@ -164,6 +164,23 @@ TEST_F(EngineStart, SideFlagsFollowTheDevice) {
   EXPECT_EQ(gAudioSuspended, 0);  // a stop asked for is no device trouble
 }
 
+// A start the device refuses is not left pending: the next start tries the device again and
+// it runs, instead of being answered as if a start were on its way.
+TEST_F(EngineStart, AFailedStartLeavesNothingPending) {
+  EngineRig rig;
+  rig.AddChannel(1, 16, 16384, 0);
+  DeviceSideFlags& out = gCoreAudioIO.sides[kSideOut];
+  ASSERT_EQ(OpenCoreAudioOutput(&rig.driver, device_, 0), 0);
+  // The device no longer knows the driver's procedure: it refuses the start.
+  ASSERT_EQ(AudioDeviceRemoveIOProc(device_, AudioOutputProc), 0);
+  EXPECT_EQ(StartCoreAudioOutput(), -108);
+  EXPECT_EQ(out.startPending.load(), 0);
+  ASSERT_EQ(AudioDeviceAddIOProc(device_, AudioOutputProc, &rig.driver), 0);
+  ASSERT_EQ(StartCoreAudioOutput(), 0);
+  Play(rig, 2);  // cycles come only from a started device
+  EXPECT_EQ(out.running.load(), 1);
+}
+
 // The driver's Stop takes the engine's stop mode: mode 1 (the engine holds its channels)
 // leaves the device as it is; mode 0 stops softly unless audio is suspended, and then the
 // device stops and the suspension is over.

@@ -22,7 +22,11 @@
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "platform/memory/memory.h"
+#include "song/model/song_block_readers.h"
+#include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/sections/track_sections.h"
@@ -126,6 +130,39 @@ TEST_F(MidiDelivery, EventsAtOneSampleKeepTrackOrderButReleaseBeforeStrike) {
 }
 
 // A stop or locate: the notes still sounding are released at the next block's first sample.
+// The main thread grows the song's block (a track added, an entry widened) while the engine's
+// thread schedules the song's events from it: a block that moves keeps its old memory until the
+// engine has let go of it. With the move switch on every growth moves the block, and the
+// sanitizers see a read of a freed one.
+TEST_F(MidiDelivery, TheSongsBlockGrowsWhileTheEngineSchedulesFromIt) {
+  const bool moveDebug = GetHandleMoveDebug();
+  SetHandleMoveDebug(true);
+  std::vector<TestEvent> notes;
+  for (uint32_t tick = 2; tick < 100000; tick += 5) notes.push_back({tick, 0x90, 60, 100, 3});
+  Handle song = PluginSong({Track(notes), Track(notes)}, {{4001, 900}});
+  StartPluginMidiState(state_, song, 1.0);
+  const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
+  SelectSong(song);
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> blocks{0};
+  std::thread engine([&] {
+    while (!done.load()) {
+      ScheduleBufferEvents(state_, 64, QueuePluginMidiEvent);
+      blocks.fetch_add(1);
+    }
+  });
+  // Growths until the engine has scheduled some hundred blocks meanwhile (bounded).
+  int32_t growths = 0;
+  for (; growths < 20000 && (growths < 400 || blocks.load() < 300); ++growths)
+    ASSERT_EQ(noErr, ResizeCurrentSong(GetCurrentSongSize() + 16)) << growths;
+  done.store(true);
+  engine.join();
+  FreeMovedSongBlocks();
+  SelectSong(saved);
+  EXPECT_GE(blocks.load(), 300) << "the engine did not schedule beside the growths";
+  SetHandleMoveDebug(moveDebug);
+}
+
 TEST_F(MidiDelivery, AResetReleasesEveryPendingNoteAtOnce) {
   Handle song = PluginSong({Track({{2, 0x90, 60, 100, 100}, {3, 0x92, 67, 100, 100}})}, {});
   StartPluginMidiState(state_, song, 1.0);

@@ -1,8 +1,10 @@
 // The clock's try-lock: compare-and-swap only, the stop path never waits and never leaves the
 // word taken, bounded retries for the other holders, tick debt while the lock is busy.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/memory/memory.h"
 #include "platform/system/host_time.h"
 #include "platform/timing/time_manager.h"
 #include "sequencer/clock/note_off_queue.h"
@@ -11,6 +13,8 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_position.h"
 #include "song/conductor/timebase.h"
+#include "song/model/song_context.h"
+#include "song/model/songs.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 
 namespace {
@@ -175,6 +179,34 @@ TEST_F(ClockTest, IdleCatchUpCountsQuarterNotesWhateverTheMeter) {
   gTicksPerQuarter = savedQuarter;
   gTransportClock.beatsPerBar = 4;
   ResetNoteOffPool();
+}
+
+// The main thread grows the playing song's block (a track added, an entry widened) while the
+// clock fires on a thread of its own and reads the block: each growth waits between fires for
+// the clock's lock, so that no fire reads the old block. With the move switch on every growth
+// moves the block and frees the old one, which the sanitizers see read.
+TEST_F(ClockTest, APlayingSongsBlockGrowsOnlyBetweenTheClocksFires) {
+  const bool moveDebug = GetHandleMoveDebug();
+  SetHandleMoveDebug(true);
+  TestTrack track;
+  for (uint32_t tick = 1; tick < 200000; tick += 7) track.events.push_back({tick, 0x90, 60, 100, 3});
+  Handle song = MakeSong({track, track, track}, {{2001, 900}});
+  Play(song, 10);
+  const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
+  SelectSong(song);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    while (!done.load()) FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000);
+  });
+  // Growths until the clock has played some hundred ticks meanwhile (bounded).
+  int32_t growths = 0;
+  for (; growths < 20000 && (growths < 400 || gTransportClock.songTick.load() < 300); ++growths)
+    ASSERT_EQ(noErr, ResizeCurrentSong(GetCurrentSongSize() + 16)) << growths;
+  done.store(true);
+  clock.join();
+  SelectSong(saved);
+  EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the growths";
+  SetHandleMoveDebug(moveDebug);
 }
 
 }  // namespace

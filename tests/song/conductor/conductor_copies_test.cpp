@@ -382,6 +382,45 @@ TEST_F(ConductorCopies, AMapGivenADisposedMapsHandleIdIsNotReadThroughItsCopy) {
   EXPECT_EQ(1800, ConductorValue(held.Records()));
 }
 
+// The current song's map replaced by another block (the old one disposed, as an undo puts the
+// song's lists back) whose copy cannot be made yet: until the idle step has named the new map
+// and its copy is made, a reader of the current song, through it a walk from the header it
+// was published with, and a reader of the song's map go on reading the old map's copy, never
+// a song without a map (which puts the plug-ins' time at the song's start).
+TEST_F(ConductorCopies, TheCurrentSongReadsItsOldCopyUntilItsNewMapIsPublished) {
+  TempoAt(1001, 600);
+  RetryConductorPublication();
+  auto currentTempo = [] {
+    HeldConductorMap current = HeldConductorMap::OfCurrentSong();
+    if (!current.Header() || current.Count() == 0) return -1;
+    ConductorState state;
+    ReadConductorStateAt(2000, current.Header(), &state);
+    return int32_t(state.tempo & 0xFFFF);
+  };
+  ASSERT_EQ(600, currentTempo());
+  Handle fresh = NewHandleClear((kManyRecords + 1) * kConductorRecordSize);
+  ASSERT_TRUE(fresh);
+  uint8_t* r = reinterpret_cast<uint8_t*>(*fresh);
+  for (int32_t k = 0; k < kManyRecords; ++k)
+    MakeConductorRecord(r + k * kConductorRecordSize, kConductorTempo, 0, 1001 + k, 1800, 0);
+  MakeConductorRecord(r + kManyRecords * kConductorRecordSize, kConductorEnd, 0, kConductorEndTick, 0, 0);
+  Handle old(ReadU32BE(Song() + kSongConductorMap));
+  WriteU32BE(Song() + kSongConductorMap, fresh.id);
+  WriteU32BE(Song() + kSongConductorLength, uint32_t(kManyRecords) * kConductorRecordSize);
+  DisposeHandle(old);
+  {
+    TightMemory tight;
+    NoteConductorMapChanged();
+    EXPECT_EQ(600, currentTempo()) << "before the idle step";
+    RetryConductorPublication();
+    EXPECT_EQ(600, currentTempo()) << "the new map named, its copy not made";
+    EXPECT_EQ(1, HeldConductorMap(Song()).Count());
+  }
+  RetryConductorPublication();
+  EXPECT_EQ(1800, currentTempo());
+  EXPECT_EQ(kManyRecords, HeldConductorMap(Song()).Count());
+}
+
 // Every tempo record of a held copy has the tempo its header starts with (the main thread
 // keeps the map so); false for a copy that mixes two publications.
 bool CopyAgreesWithItsHeader(const HeldConductorMap& held) {

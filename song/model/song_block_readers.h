@@ -1,0 +1,30 @@
+// The threads other than the main one that read a playing song's block through its handle
+// outside the clock's lock: the engine's render of a plug-in's song events, the plug-ins'
+// time queries, MIDI input's time stamps. Each reads inside a SongBlockReadScope (it never
+// waits, allocates or writes beyond a counter). The main thread may grow the block meanwhile
+// and so move it: the old memory is kept until no scope that may have taken its address is
+// left, and freed by the main thread after that.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory/memory.h"
+
+// Any thread: a reader of song blocks for its scope; the address is taken inside it.
+class SongBlockReadScope {
+ public:
+  SongBlockReadScope();
+  ~SongBlockReadScope();
+  SongBlockReadScope(const SongBlockReadScope&) = delete;
+  SongBlockReadScope& operator=(const SongBlockReadScope&) = delete;
+};
+
+// Main thread: whether a moved block can be kept for the readers (false when as many are
+// kept already as there is room for and the readers did not let go of them within the wait:
+// the block must then grow only where it lies).
+bool HasRoomForMovedSongBlock();
+// Main thread: keeps a block a song block moved away from until the readers let go of it;
+// waits for that a short bounded time, else the idle step or a later move frees it.
+void KeepMovedSongBlock(const MovedBlock& moved);
+// Main thread (the idle step): frees the kept blocks when no reader is inside a scope.
+void FreeMovedSongBlocks();
