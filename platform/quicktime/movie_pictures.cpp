@@ -6,6 +6,7 @@
 // forward a little; a jump back or far ahead seeks to the key frame before it.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -165,9 +166,9 @@ void ConvertMoviePicture(SwsContext* scaler, const AVFrame* frame, AVFrame* conv
                          int32_t rowBytes) {
   Ffmpeg().sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, converted->data, converted->linesize);
   for (int y = 0; y < converted->height; ++y) {
-    const auto* from = reinterpret_cast<const uint32_t*>(converted->data[0] + size_t(y) * size_t(converted->linesize[0]));
     auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(rowBytes));
-    for (int x = 0; x < converted->width; ++x) row[x] = from[x] | 0xFF000000u;
+    std::memcpy(row, converted->data[0] + size_t(y) * size_t(converted->linesize[0]), size_t(converted->width) * 4);
+    for (int x = 0; x < converted->width; ++x) row[x] |= 0xFF000000u;
   }
 }
 
