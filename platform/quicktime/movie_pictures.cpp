@@ -1,9 +1,10 @@
 // A movie's pictures: the video stream decoded to the frame shown at the movie's time (the
 // last frame that starts at or before it), converted to the port's pixels by libswscale and
-// copied scaled into the box. libswscale's vector code writes whole groups of pixels, up to 60
-// bytes past the last pixel of a picture whose width is no multiple of 16: it converts into a
-// frame of the library's own, made with that room, and the rows are copied from there. Decoding goes on from the frame shown while the time moves
+// copied scaled into the box. Decoding goes on from the frame shown while the time moves
 // forward a little; a jump back or far ahead seeks to the key frame before it.
+// libswscale's vector code writes whole groups of pixels, up to 60 bytes past the last pixel of
+// a picture whose width is no multiple of 16: it converts into a frame the library made, with
+// that room, and the rows are copied from there into the decoder's picture.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
