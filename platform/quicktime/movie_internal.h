@@ -36,6 +36,12 @@ void CloseMovieClock(Movie movie);
 void SetMovieClockDuration(Movie movie, double durationSeconds);
 void SetMovieClockSegment(Movie movie, double startSeconds, double endSeconds);
 
+// The decoded frame into pixels of 32 bits, opaque, rows rowBytes apart, at the size of
+// converted (a frame of the port's pixel format with its buffer made by the library, which the
+// scaler is made to write): the scaler writes into converted, and only its pixels are copied.
+void ConvertMoviePicture(SwsContext* scaler, const AVFrame* frame, AVFrame* converted, uint8_t* pixels,
+                         int32_t rowBytes);
+
 // The picture decoder of the movie, closed (and the input kept for it).
 void CloseMoviePictures(Movie movie);
 // The movie's file as already opened, its streams found: its picture decoder reads from it

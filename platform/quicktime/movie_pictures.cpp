@@ -2,8 +2,12 @@
 // last frame that starts at or before it), converted to the port's pixels by libswscale and
 // copied scaled into the box. Decoding goes on from the frame shown while the time moves
 // forward a little; a jump back or far ahead seeks to the key frame before it.
+// libswscale's vector code writes whole groups of pixels, up to 60 bytes past the last pixel of
+// a picture whose width is no multiple of 16: it converts into a frame the library made, with
+// that room, and the rows are copied from there into the decoder's picture.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -26,6 +30,7 @@ struct PictureDecoder {
   SwsContext* scaler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* next = nullptr;  // decoded, not shown yet
+  AVFrame* converted = nullptr;  // the picture's pixels as libswscale writes them
   bool hasNext = false;
   bool ended = false;
   int stream = -1;
@@ -42,6 +47,7 @@ struct PictureDecoder {
     if (world) DisposeGWorld(world);
     if (scaler) Ffmpeg().sws_freeContext(scaler);
     if (next) Ffmpeg().av_frame_free(&next);
+    if (converted) Ffmpeg().av_frame_free(&converted);
     if (packet) Ffmpeg().av_packet_free(&packet);
     if (codec) Ffmpeg().avcodec_free_context(&codec);
     if (format) Ffmpeg().avformat_close_input(&format);
@@ -80,7 +86,12 @@ bool OpenDecoder(Movie movie, const std::string& path, PictureDecoder* d) {
   Rect bounds{0, 0, int16_t(d->height), int16_t(d->width)};
   d->packet = Ffmpeg().av_packet_alloc();
   d->next = Ffmpeg().av_frame_alloc();
+  if (!(d->converted = Ffmpeg().av_frame_alloc())) return false;
+  d->converted->width = d->width;
+  d->converted->height = d->height;
+  d->converted->format = AV_PIX_FMT_RGB32;
   return d->width > 0 && d->height > 0 && d->timeBase > 0 && d->packet && d->next &&
+         Ffmpeg().av_frame_get_buffer(d->converted, 0) >= 0 &&
          NewGWorld(&d->world, 32, &bounds, nullptr, nullptr, 0) == noErr;
 }
 
@@ -130,15 +141,9 @@ void Show(PictureDecoder* d) {
   d->scaler = Ffmpeg().sws_getCachedContext(d->scaler, d->next->width, d->next->height, AVPixelFormat(d->next->format),
                                             d->width, d->height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr);
   PixMapHandle pixels = GetGWorldPixMap(d->world);
-  if (d->scaler && pixels) {
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(GetPixBaseAddr(pixels)), nullptr, nullptr, nullptr};
-    int strides[4] = {int(GetPixRowBytes(pixels)), 0, 0, 0};
-    Ffmpeg().sws_scale(d->scaler, d->next->data, d->next->linesize, 0, d->next->height, planes, strides);
-    for (int y = 0; y < d->height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(planes[0] + size_t(y) * size_t(strides[0]));
-      for (int x = 0; x < d->width; ++x) row[x] |= 0xFF000000u;
-    }
-  }
+  if (d->scaler && pixels)
+    ConvertMoviePicture(d->scaler, d->next, d->converted, reinterpret_cast<uint8_t*>(GetPixBaseAddr(pixels)),
+                        GetPixRowBytes(pixels));
   d->shownSeconds = FrameStart(*d, d->next);
   d->shownFrame = int64_t(std::floor(d->shownSeconds / d->frameSeconds + 0.5));
   Ffmpeg().av_frame_unref(d->next);
@@ -157,6 +162,16 @@ void DecodeTo(PictureDecoder* d, double seconds) {
 }
 
 }  // namespace
+
+void ConvertMoviePicture(SwsContext* scaler, const AVFrame* frame, AVFrame* converted, uint8_t* pixels,
+                         int32_t rowBytes) {
+  Ffmpeg().sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, converted->data, converted->linesize);
+  for (int y = 0; y < converted->height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(rowBytes));
+    std::memcpy(row, converted->data[0] + size_t(y) * size_t(converted->linesize[0]), size_t(converted->width) * 4);
+    for (int x = 0; x < converted->width; ++x) row[x] |= 0xFF000000u;
+  }
+}
 
 void CloseMoviePictures(Movie movie) {
   gDecoders.erase(movie);
