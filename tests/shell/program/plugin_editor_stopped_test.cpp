@@ -12,7 +12,6 @@
 
 #include "mixer/window/mixer_layout.h"
 #include "plugins/library/plugin_table.h"
-#include "song/documents/document_hooks.h"
 #include "tests/shell/program/plugin_song_program.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/saved_notes.h"
@@ -32,11 +31,8 @@ class PluginEditorStopped : public PluginSongProgramTest {
   void SetUp() override { SetUpPlugins({kEqualiser}); }
   // The values of the first track's first plug-in as the document keeps them.
   static std::vector<float> SavedValues(const std::string& path) {
-    auto instantiate = gDocumentHooks.instantiatePendingInsertRacks;
-    gDocumentHooks.instantiatePendingInsertRacks = nullptr;
-    std::vector<std::vector<SavedPlugin>> tracks = DocumentTrackPlugins(path);
-    gDocumentHooks.instantiatePendingInsertRacks = instantiate;
-    return tracks.empty() || tracks[0].empty() ? std::vector<float>() : tracks[0][0].values;
+    std::vector<SavedPlugin> plugins = FirstTrackPluginsAsSaved(path);
+    return plugins.empty() ? std::vector<float>() : plugins[0].values;
   }
   // The number of samples the null device wrote so far.
   size_t Heard(const std::string& wav) { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")).size(); }
