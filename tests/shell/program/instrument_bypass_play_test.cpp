@@ -1,6 +1,6 @@
 // The real zarin program playing a song whose track plays Debian's amsynth (its VST 2 plug-in,
 // in the test's own VST folder) through the null audio device, which writes what it plays to a
-// WAV file: the box left of the plug-in's name in the mixer's row bypasses the synthesiser,
+// WAV file: the box left of the plug-in's name in the mixer's row, compact or expanded, bypasses the synthesiser,
 // and what is heard falls silent while its notes go on; a second click brings them back.
 #include <gtest/gtest.h>
 
@@ -41,20 +41,13 @@ class InstrumentBypassPlay : public PluginSongProgramTest {
     if (!zarin_test::WaitUntil([&] { return (s = Captured(wav)).size() >= from + 2 * frames; }, 60, 50)) return -1;
     return Peak(std::vector<float>(s.begin() + long(from), s.end()));
   }
+  void ClickTheBoxTwice(bool expanded, float* bypassed, float* back);
 };
 
-TEST_F(InstrumentBypassPlay, TheBypassBoxSilencesTheSynthesiserAndBringsItBack) {
-  int32_t synth = IndexOf("amsynth_vst.so");
-  ASSERT_GE(synth, 0);
-  // A note on every beat for 60 beats, each held for most of its beat.
-  SaveSongOnRack("synth.bysq", {synth}, 64 * 480, [](uint32_t) {
-    std::vector<uint8_t> bytes(60 * kLongEventSize);
-    for (int i = 0; i < 60; ++i)
-      FillLongEvent(&bytes[size_t(i) * kLongEventSize], uint32_t(1 + i * 480), 0x90, uint8_t(48 + i % 12), 100, 400);
-    ASSERT_EQ(noErr, doc_test::PutCurrentTrackEvents(std::move(bytes)));
-  });
-  std::string wav = session_.File("heard.wav");
-  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) << "the plug-in was never examined";
+// Starts the program on the song, plays it, clicks the box in the mixer (compact or expanded),
+// and again: the peaks heard after each click (-1 for nothing written).
+void InstrumentBypassPlay::ClickTheBoxTwice(bool expanded, float* bypassed, float* back) {
+  const std::string wav = session_.File(expanded ? "expanded.wav" : "compact.wav");
   env["ZARIN_NULL_CAPTURE"] = wav;
   const std::string errors = session_.File("errors.txt");
   ASSERT_TRUE(program_.Start({Path("synth.bysq")}, env, errors));
@@ -63,14 +56,19 @@ TEST_F(InstrumentBypassPlay, TheBypassBoxSilencesTheSynthesiserAndBringsItBack) 
   WindowLine editor = WindowOfKind(shown, kEditorKind);
   ASSERT_TRUE(editor.visible) << shown;
   // The mixer shows the track's rack once it grew to its row.
-  const int16_t rowTop = MixerRowTop(nullptr, 0, false);
-  const Rect box = MixerBypassRect(false, rowTop);
-  x.Chord({"Control_L"}, "7");
-  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-    WindowLine w = WindowOfKind(d, kMixerKind);
-    return w.visible && w.bottom - w.top >= box.bottom + 20;
-  });
-  ASSERT_TRUE(WindowOfKind(shown, kMixerKind).visible) << shown << zarin_test::ReadWholeFile(errors);
+  const int16_t rowTop = MixerRowTop(nullptr, 0, expanded);
+  const Rect box = MixerBypassRect(expanded, rowTop);
+  if (expanded) {
+    WindowLine opened;
+    ASSERT_TRUE(OpenExpandedMixer(MenuItemHeight(shown), &opened, &shown)) << "the mixer did not expand\n" << shown;
+  } else {
+    x.Chord({"Control_L"}, "7");
+    shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+      WindowLine w = WindowOfKind(d, kMixerKind);
+      return w.visible && w.bottom - w.top >= box.bottom + 20;
+    });
+    ASSERT_TRUE(WindowOfKind(shown, kMixerKind).visible) << shown << zarin_test::ReadWholeFile(errors);
+  }
 
   // Play from the main editor.
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
@@ -89,15 +87,35 @@ TEST_F(InstrumentBypassPlay, TheBypassBoxSilencesTheSynthesiserAndBringsItBack) 
   const int h = mixer.left + (box.left + box.right) / 2, v = mixer.top + (box.top + box.bottom) / 2;
   x.Drag(h, v, h, v);
   PeakOfNext(wav, 44100 / 2);  // the engine's blocks in flight
-  const float bypassed = PeakOfNext(wav, 44100);
+  *bypassed = PeakOfNext(wav, 44100);
   x.Drag(h, v, h, v);
   PeakOfNext(wav, 44100 / 2);
-  const float back = PeakOfNext(wav, 44100);
+  *back = PeakOfNext(wav, 44100);
   x.Chord({}, "space");
   QuitDiscardingChanges(program_, x, dumpFile);
-  EXPECT_GE(bypassed, 0.0f) << "nothing captured after the click";
-  EXPECT_LT(bypassed, kSilent) << "the bypassed synthesiser is still heard";
-  EXPECT_GE(back, kHeard) << "the synthesiser is not heard again once the box is clicked again";
+}
+
+TEST_F(InstrumentBypassPlay, TheBypassBoxSilencesTheSynthesiserAndBringsItBack) {
+  int32_t synth = IndexOf("amsynth_vst.so");
+  ASSERT_GE(synth, 0);
+  // A note on every beat for 400 beats (longer than each run plays), each held for most of
+  // its beat.
+  SaveSongOnRack("synth.bysq", {synth}, 400 * 480, [](uint32_t) {
+    std::vector<uint8_t> bytes(400 * kLongEventSize);
+    for (int i = 0; i < 400; ++i)
+      FillLongEvent(&bytes[size_t(i) * kLongEventSize], uint32_t(1 + i * 480), 0x90, uint8_t(48 + i % 12), 100, 400);
+    ASSERT_EQ(noErr, doc_test::PutCurrentTrackEvents(std::move(bytes)));
+  });
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) << "the plug-in was never examined";
+  for (bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded ? "expanded mixer" : "compact mixer");
+    float bypassed = -1, back = -1;
+    ClickTheBoxTwice(expanded, &bypassed, &back);
+    if (HasFatalFailure()) return;
+    EXPECT_GE(bypassed, 0.0f) << "nothing captured after the click";
+    EXPECT_LT(bypassed, kSilent) << "the bypassed synthesiser is still heard";
+    EXPECT_GE(back, kHeard) << "the synthesiser is not heard again once the box is clicked again";
+  }
 }
 
 }  // namespace
