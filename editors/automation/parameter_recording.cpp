@@ -1,6 +1,7 @@
 #include "editors/automation/parameter_recording.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "editors/automation/automation_points.h"
 #include "editors/automation/rack_focus.h"
@@ -52,11 +53,36 @@ OSErr RecordRackParameterPoint(Handle rack, int32_t tick, float value, int32_t c
   return err;
 }
 
+OSErr HoldRackParameterValue(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter) {
+  if (!rack || parameter < 0) return kNoTrackRackErr;
+  gLastRecordedRack = rack;
+  Handle list = GetRackAutomationList(rack);
+  int32_t end = list ? PointListEndIndex(list) : -1;
+  AutomationPoint probe = ParameterPoint(PointTimeAtTick(rack, tick), value, chainPosition, parameter);
+  int32_t read = -1;
+  for (int32_t i = 0; i < end; ++i) {
+    uint8_t* record = PointRecordAt(list, i);
+    if (AutomationView{record}.Time() > probe.Time()) break;
+    if (IsSamePointTarget(record, probe.bytes)) read = i;
+  }
+  if (read < 0) return noErr;
+  AutomationPoint point;
+  std::memcpy(point.bytes, PointRecordAt(list, read), sizeof point.bytes);
+  point.SetValue(value);
+  std::memcpy(PointRecordAt(list, read), point.bytes, sizeof point.bytes);
+  // The engine holds its own copy of the list from the last preparation: Play reads that.
+  return RefreshAutomationPlayback(rack);
+}
+
 void InstallParameterRecordingHooks() {
   gPluginHostHooks.focusedPluginRack = GetFocusedPluginHandle;
   gPluginHostHooks.recordParameterPoint = [](Handle rack, int32_t tick, float value, int32_t chainPosition,
                                              int32_t parameter, bool noPoint, bool firstPoint) {
     RecordRackParameterPoint(rack, tick, value, chainPosition, parameter, noPoint, firstPoint);
+  };
+  gPluginHostHooks.holdParameterPoint = [](Handle rack, int32_t tick, float value, int32_t chainPosition,
+                                           int32_t parameter) {
+    HoldRackParameterValue(rack, tick, value, chainPosition, parameter);
   };
   // Plug-ins asking whether automation plays back hear the engine's read switch.
   gPluginHostHooks.isAutomationReading = [] {

@@ -1,6 +1,6 @@
 // Parameter points recorded from the plug-ins (a parameter moved in a plug-in's editor, the
 // generic parameter window or the remote control): the plug-in host hands each change to the
-// rack's automation list through its hook entry recordParameterPoint.
+// rack's automation list through its hook entries recordParameterPoint and holdParameterPoint.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,11 @@ extern Handle gLastRecordedRack;
 OSErr RecordRackParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition,
                                int32_t parameter, bool noPoint, bool firstPoint);
 
-// Fills gPluginHostHooks.recordParameterPoint, focusedPluginRack (GetFocusedPluginHandle) and
+// A value set while the song stands: the point of that plug-in and parameter that playback
+// reads from at the tick (the last one at or before it) takes the value, and the engine's copy
+// of the list is refreshed; without such a point nothing changes. Remembers the rack.
+OSErr HoldRackParameterValue(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter);
+
+// Fills gPluginHostHooks.recordParameterPoint, holdParameterPoint, focusedPluginRack (GetFocusedPluginHandle) and
 // isAutomationReading (the engine's automation read switch).
 void InstallParameterRecordingHooks();

@@ -353,8 +353,12 @@ void RowNameClick(const MixerRows& rows, int32_t row) {
   else DragRow(rows, row);
 }
 
+// The engine lets go of the chain while its plug-in is suspended or resumed (a plug-in resumed
+// inside its own render stays silent), and takes the song playing up again after.
 void ToggleBypass(PluginInstance* p) {
+  ResetPlaybackState(1);
   SetPluginBypass(p, GetBypassState(p) ? 0 : 1, 0);
+  ResumeAudioWhilePlaying();
   if (GetMixerSelectionKind() == kMixerSelectsAuxBus)
     if (uint8_t* bus = GetInstrumentRecord(gInstrumentCount + GetMixerSelectionItem() - 1)) bus[kInstFlags] &= uint8_t(~kAuxBusBypassBit);
   RedrawMixer();

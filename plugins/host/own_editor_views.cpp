@@ -48,7 +48,7 @@ bool FixedWindow(const PluginInstance* instance) {
 }
 
 // A control moved in a component's own editor: the plug-in takes the value, the mixer's strip
-// is redrawn and, while automation records, the value is written at the song's position.
+// is redrawn and the value goes into the rack's automation as RecordEditorParameterChange says.
 void WriteFromComponentView(void* refCon, AudioUnitParameterID parameter, float value) {
   auto* instance = static_cast<PluginInstance*>(refCon);
   if (!IsLivePluginInstance(instance)) return;
@@ -59,8 +59,8 @@ void WriteFromComponentView(void* refCon, AudioUnitParameterID parameter, float 
     instance->changeFlags |= 1;
     int32_t position = -1;
     if (FindRackForInstance(instance, &position) && position >= 0)
-      RecordParameterAutomation(MapParameterToLinear(instance, int32_t(index), value), instance, position,
-                                int32_t(index), kAutomationTimeNow, false, true);
+      RecordEditorParameterChange(MapParameterToLinear(instance, int32_t(index), value), instance, position,
+                                  int32_t(index));
     return;
   }
 }

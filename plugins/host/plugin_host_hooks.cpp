@@ -32,6 +32,10 @@ void RecordParameterPoint(Handle rack, int32_t tick, float value, int32_t chainP
     record(rack, tick, value, chainPosition, parameter, noPoint, firstPoint);
 }
 
+void HoldParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter) {
+  if (auto hold = gPluginHostHooks.holdParameterPoint) hold(rack, tick, value, chainPosition, parameter);
+}
+
 void OpenPluginInsertSlot(PluginInstance* instance, int32_t index, const PluginSettings* settings) {
   if (auto open = gPluginHostHooks.openInsertInstance) open(instance, index, settings);
 }

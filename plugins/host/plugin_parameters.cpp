@@ -468,3 +468,13 @@ void RecordParameterAutomation(float value, PluginInstance* instance, int32_t ch
   int32_t tick = time == kAutomationTimeNow ? RackTickNow(rack) : time;
   RecordParameterPoint(rack, tick, value, chainPosition, index, noPoint, firstPoint);
 }
+
+void RecordEditorParameterChange(float value, PluginInstance* instance, int32_t chainPosition, int32_t index) {
+  if (instance == nullptr) return;
+  if (IsClockTaskPlaying()) {
+    RecordParameterAutomation(value, instance, chainPosition, index, kAutomationTimeNow, false, true);
+    return;
+  }
+  Handle rack = FindRackForInstance(instance, nullptr);
+  HoldParameterPoint(rack, RackTickNow(rack), value, chainPosition, index);
+}

@@ -85,3 +85,9 @@ bool PollMeterParameters(PluginInstance* instance);
 constexpr int32_t kAutomationTimeNow = 0x7FFFFFFF;
 void RecordParameterAutomation(float value, PluginInstance* instance, int32_t chainPosition,
                                int32_t index, int32_t time, bool noPoint, bool firstPoint);
+// A value (normalised) the user set in the plug-in's own editor. While the song plays it is
+// written at the song's position as RecordParameterAutomation does (a point at 0 first for a
+// parameter without points). With the song standing no point is added: the plug-in keeps the
+// value, and a parameter that has points gets it in the point that Play reads from at the
+// position, so that Play does not take it back. Main thread.
+void RecordEditorParameterChange(float value, PluginInstance* instance, int32_t chainPosition, int32_t index);

@@ -1,6 +1,7 @@
 #include "plugins/host/vst_host_callback.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstring>
 #include <string_view>
@@ -87,11 +88,12 @@ void NoteUnanswered(VstInt32 opcode) {
   else if (opcode >= 32 && opcode < 64) gUnansweredOpcodes[1] |= 1u << (opcode - 32);
 }
 
-// A parameter the user changed in the plug-in's own editor (the plug-in passes its index and
-// new value): the song is changed, the mixer's strip redrawn, and the value is written into
-// the rack's automation at the song's position, as a drag in the program's own view does.
-// Never from inside a render, where nothing may allocate or wait: the plug-in's own value
-// stands, unrecorded.
+// A parameter the user changed in the plug-in's own editor (the plug-in passes its index): the
+// song is changed, the mixer's strip redrawn, and the value goes into the rack's automation as
+// RecordEditorParameterChange says. The value is the one the plug-in answers for the parameter
+// now, not the one it passes along: some plug-ins pass values outside 0..1 there. Never from
+// inside a render, where nothing may allocate or wait: the plug-in's own value stands,
+// unrecorded.
 VstIntPtr Automate(const CallbackCall& call) {
   if (tRenderChannel != nullptr) return 1;
   PluginInstance* instance = FindInstanceForEffect(call.effect);
@@ -100,8 +102,9 @@ VstIntPtr Automate(const CallbackCall& call) {
   int32_t position = -1;
   if (!FindRackForInstance(instance, &position) || position < 0) return 1;
   SetSongModified();
-  RecordParameterAutomation(std::clamp(call.opt, 0.0f, 1.0f), instance, position, call.index, kAutomationTimeNow,
-                            false, true);
+  float value = GetPluginParameterChecked(instance, call.index);
+  RecordEditorParameterChange(std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f, instance, position,
+                              call.index);
   return 1;
 }
 VstIntPtr Version(const CallbackCall&) { return kVstVersion; }

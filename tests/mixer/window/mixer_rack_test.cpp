@@ -372,6 +372,23 @@ TEST_F(MixerRackTest, ALayoutChangedWhilePlayingHasTheEnginePreparedAgain) {
   }
 }
 
+// The bypass box clicked while the song plays: the engine lets go of the chain while the
+// plug-in is suspended or resumed (never inside its render) and is prepared again where the
+// song is and started, each way.
+TEST_F(MixerRackTest, ABypassToggledWhilePlayingHasTheEnginePreparedAgain) {
+  FillTrackRack({0});
+  PluginInstance* p = GetChainPlugin(head_, 0);
+  PlayingEngineProbe probe(479);
+  ASSERT_TRUE(probe.Playing());
+  for (uint8_t wanted : {1, 0}) {
+    PlayingEngineProbe::Forget();
+    ClickAt(Centre(MixerBypassRect(false, RowTop(0))));
+    EXPECT_EQ(wanted, GetBypassState(p));
+    EXPECT_EQ(std::vector<uint32_t>{480}, PlayingEngineProbe::Prepared()) << "bypass " << int(wanted);
+    EXPECT_EQ(1, PlayingEngineProbe::Started()) << "bypass " << int(wanted);
+  }
+}
+
 // A plug-in inserted from the mixer's channel while the song plays: the engine, stopped while
 // the rack takes it, is prepared again where the song is, also when the plug-in does not open.
 TEST_F(MixerRackTest, AnInsertWhilePlayingHasTheEnginePreparedAgain) {

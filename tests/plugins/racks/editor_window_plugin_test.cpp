@@ -42,6 +42,7 @@
 #include "song/events/time_selection.h"
 #include "tests/plugins/racks/rack_plugin_fixture.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
+#include "tests/sequencer/transport/playing_engine_probe.h"
 
 namespace {
 
@@ -140,36 +141,60 @@ TEST_F(EditorWindowPluginTest, ADragOnASliderSetsTheParameterAndRecordsTheGestur
 }
 
 // A control the user moves in the plug-in's own editor reaches the host as the plug-in's
-// automate call: the song is changed and the value is a point of the rack's automation; the
-// same call from inside a render records nothing.
+// automate call: the song is changed, and the value the plug-in answers for the parameter (not
+// the one the call passes, which some plug-ins pass outside 0..1) goes into the rack's
+// automation. While the song plays it is a point at the song's position; with the song
+// standing no point is added, and a parameter with points has the one Play reads from take
+// the value. The same call from inside a render records nothing.
 TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsRecorded) {
   PluginInstance* p = MakeRackWithEffect();
   ASSERT_NE(nullptr, p);
   int32_t index = FindSmoothParameter(p, int32_t(p->parameterCount));
   ASSERT_GE(index, 0) << "no parameter of the plug-in takes values freely";
-  auto points = [&](float value) {
+  auto values = [&] {
+    std::vector<float> found;
     Handle list = GetRackAutomationList(TrackRack(0));
-    int32_t found = 0;
     for (int32_t i = 0, end = list ? PointListEndIndex(list) : 0; i < end; ++i) {
       AutomationPoint point;
       std::memcpy(point.bytes, PointRecordAt(list, i), sizeof point.bytes);
-      if (point.Target() == index && point.PluginIndex() == 0 && std::fabs(point.Value() - value) < 1e-4f) ++found;
+      if (point.Target() == index && point.PluginIndex() == 0) found.push_back(point.Value());
     }
     return found;
   };
+  auto turn = [&](float value) {
+    p->effect->setParameter(p->effect, index, value);
+    return HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, -0.9f);
+  };
   gSongModified = 0;
-  p->effect->setParameter(p->effect, index, 0.625f);
-  EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.625f));
+  EXPECT_EQ(1, turn(0.625f));
   EXPECT_EQ(1, gSongModified) << "the change asks to be saved";
-  EXPECT_GT(points(0.625f), 0) << "the editor's value is a point of the rack's automation";
   EXPECT_NE(0, p->changeFlags & 1) << "the mixer redraws the strip";
+  EXPECT_TRUE(values().empty()) << "a change with the song standing adds no point";
+
+  // The song at its third beat, playing, then standing there.
+  gTransportClock.songTick.store(960);
+  {
+    PlayingEngineProbe playing(960);
+    ASSERT_TRUE(playing.Playing());
+    EXPECT_EQ(1, turn(0.25f));
+  }
+  std::vector<float> played = values();
+  ASSERT_EQ(2u, played.size()) << "played, the value is a point at the position, after one at the start";
+  for (float v : played) EXPECT_NEAR(0.25f, v, 1e-4f) << "the plug-in's own value is recorded";
+
+  EXPECT_EQ(1, turn(0.75f));
+  std::vector<float> held = values();
+  ASSERT_EQ(2u, held.size()) << "standing, no point is added";
+  EXPECT_NEAR(0.25f, held.front(), 1e-4f) << "the point at the start keeps its value";
+  EXPECT_NEAR(0.75f, held.back(), 1e-4f) << "the point Play reads from at the position takes the value";
 
   EngineChannel channel{};
   gSongModified = 0;
   StorePluginRenderChannel(&channel);
-  EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.25f));
+  EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.5f));
   StorePluginRenderChannel(nullptr);
-  EXPECT_EQ(0, points(0.25f)) << "nothing is recorded inside a render";
+  EXPECT_EQ(held, values()) << "nothing is recorded inside a render";
+  gTransportClock.songTick.store(0);
 }
 
 // A window too low for every parameter shows them a page at a time: the header's arrow turns

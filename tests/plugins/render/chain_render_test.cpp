@@ -3,6 +3,7 @@
 // the plug-in's own channel counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,10 @@
 #include "audio/devices/audio_driver.h"
 #include "plugins/render/chain_render.h"
 #include "plugins/render/plugin_render_errors.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/plugin_instances.h"
+#include "plugins/library/plugin_table.h"
+#include "tests/plugins/instances/component_entry.h"
 #include "tests/plugins/render/render_fixture.h"
 
 namespace {
@@ -100,6 +105,40 @@ TEST_F(ChainRender, BypassedPlugInsPassOrSilence) {
   inputs_[1] = gRenderBuffers.chain[1];
   Render(instrument, 0);
   EXPECT_EQ(rendered_, 0);
+}
+
+// A real LV2 effect (Debian's mda-lv2 ring modulator) in a chain: it changes the signal; the
+// mixer's bypass box (SetPluginBypass) hands the signal on unchanged, and a second click has
+// the effect render again.
+TEST_F(ChainRender, ABypassedLv2EffectPassesItsInputAndComesBack) {
+  int32_t index = instances_test::AppendComponentEntry("David Robillard: MDA RingMod", kPluginKindAuEffect, FourCC("tcr1"));
+  if (index < 0) GTEST_SKIP() << "mda-lv2 is not installed";
+  uint32_t head = 0;
+  OSErr err = 1;
+  ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr, 48000.0, &err))
+      << err;
+  PluginInstance* effect = GetChainPlugin(head, 0);
+  ASSERT_NE(nullptr, effect);
+  ResumePlugin(effect, 1);
+  // The ramp into the chain; the largest difference of what comes out from it.
+  auto change = [&] {
+    for (int32_t f = 0; f < kFrames; ++f) {
+      gRenderBuffers.chain[0][f] = float(f) / kFrames;
+      gRenderBuffers.chain[1][f] = -float(f) / kFrames;
+    }
+    inputs_[0] = gRenderBuffers.chain[0];
+    inputs_[1] = gRenderBuffers.chain[1];
+    Render(effect);
+    float most = 0.0f;
+    for (int32_t f = 0; f < kFrames; ++f) most = std::max(most, std::fabs(inputs_[0][f] - float(f) / kFrames));
+    return most;
+  };
+  EXPECT_GT(change(), 0.01f) << "the ring modulator leaves the ramp as it is";
+  SetPluginBypass(effect, 1, 0);
+  EXPECT_EQ(0.0f, change()) << "the bypassed effect changes its input";
+  SetPluginBypass(effect, 0, 0);
+  EXPECT_GT(change(), 0.01f) << "the effect does not render again";
+  ReleaseChainPlugins(head);
 }
 
 // A bypassed instrument does not hand on what the scratch buffers held from an earlier

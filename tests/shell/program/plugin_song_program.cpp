@@ -139,7 +139,9 @@ bool PluginSongProgramTest::ExamineInFirstRun(const std::vector<uint32_t>& ids) 
     return true;
   };
   for (int i = 0; i < 600 && !known(); ++i) usleep(100000);
-  bool examined = known();
+  // A plug-in's id is kept before its examination answers (a slow one, such as amsynth, may
+  // still be examined): the program settles only once the examinations are done.
+  bool examined = known() && x.FindProgramWindow(kScreenWidth, kScreenHeight) && x.Settle(kProgramWait, true);
   QuitDiscardingChanges(program_, x, dumpFile);
   return examined;
 }

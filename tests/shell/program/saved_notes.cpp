@@ -13,6 +13,7 @@
 #include "platform/memory/memory.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
+#include "song/documents/document_hooks.h"
 #include "song/documents/document_open.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/insert_rack_state.h"
@@ -181,6 +182,14 @@ std::vector<std::vector<SavedPlugin>> DocumentTrackPlugins(const std::string& pa
   CloseSongDocument();
   ResetSongDatabase();
   return tracks;
+}
+
+std::vector<SavedPlugin> FirstTrackPluginsAsSaved(const std::string& path) {
+  auto instantiate = gDocumentHooks.instantiatePendingInsertRacks;
+  gDocumentHooks.instantiatePendingInsertRacks = nullptr;
+  std::vector<std::vector<SavedPlugin>> tracks = DocumentTrackPlugins(path);
+  gDocumentHooks.instantiatePendingInsertRacks = instantiate;
+  return tracks.empty() ? std::vector<SavedPlugin>() : tracks[0];
 }
 
 std::vector<SavedInstrument> DocumentInstruments(const std::string& path) {

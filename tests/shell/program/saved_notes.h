@@ -56,6 +56,9 @@ struct SavedPlugin {
   std::string file;  // where the record's reference to the plug-in's file leads, "" for nowhere
 };
 std::vector<std::vector<SavedPlugin>> DocumentTrackPlugins(const std::string& path);
+// The first track's, read as saved also in a test whose plug-in host would open them (no
+// plug-in is opened).
+std::vector<SavedPlugin> FirstTrackPluginsAsSaved(const std::string& path);
 // The document's instruments (not the aux busses or the master): device kind of the first
 // output, name, and the plug-ins kept in the instrument's rack.
 struct SavedInstrument {

@@ -15,7 +15,6 @@
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/library/plugin_table.h"
-#include "song/documents/document_hooks.h"
 #include "tests/shell/program/plugin_song_program.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/saved_notes.h"
@@ -34,15 +33,6 @@ constexpr int kMissingPluginAlert = 566;
 class SongPluginsRelink : public PluginSongProgramTest {
  protected:
   void SetUp() override { SetUpPlugins({kDelay, kCompressor}); }
-  // The plug-ins the document keeps in its first track's rack, read as saved (no plug-in is
-  // opened here).
-  static std::vector<SavedPlugin> SavedTrackPlugins(const std::string& path) {
-    auto instantiate = gDocumentHooks.instantiatePendingInsertRacks;
-    gDocumentHooks.instantiatePendingInsertRacks = nullptr;
-    std::vector<std::vector<SavedPlugin>> tracks = DocumentTrackPlugins(path);
-    gDocumentHooks.instantiatePendingInsertRacks = instantiate;
-    return tracks.empty() ? std::vector<SavedPlugin>() : tracks[0];
-  }
   zarin_test::TempFolder moved_, gone_;
 };
 
@@ -59,7 +49,7 @@ TEST_F(SongPluginsRelink, AMovedPlugInIsFoundByItsIdAndAMissingOneIsToldAndKept)
                                   kSetParameterNormal);
     }
   });
-  const std::vector<SavedPlugin> before = SavedTrackPlugins(Path("rack.bysq"));
+  const std::vector<SavedPlugin> before = FirstTrackPluginsAsSaved(Path("rack.bysq"));
   ASSERT_EQ(2u, before.size());
   ASSERT_FALSE(before[0].values.empty());
   ASSERT_TRUE(ExamineInFirstRun({before[0].id, before[1].id})) << "the plug-ins were never examined";
@@ -86,7 +76,7 @@ TEST_F(SongPluginsRelink, AMovedPlugInIsFoundByItsIdAndAMissingOneIsToldAndKept)
   x.Chord({"Control_L"}, "q");
   ASSERT_EQ(0, program_.Wait(kProgramWait)) << zarin_test::ReadWholeFile(errors);
 
-  const std::vector<SavedPlugin> after = SavedTrackPlugins(session_.File("again.bysq"));
+  const std::vector<SavedPlugin> after = FirstTrackPluginsAsSaved(session_.File("again.bysq"));
   ASSERT_EQ(2u, after.size()) << "both plug-ins stay in the rack";
   EXPECT_EQ(before[0].id, after[0].id);
   EXPECT_EQ(moved_.File(kDelayFile), after[0].file) << "the delay is found in its new folder";
