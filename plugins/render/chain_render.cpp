@@ -142,15 +142,16 @@ inline void RenderVstCounted(AEffect* e, float** inputs, float** outputs, int32_
 
 // The bit pattern of the largest magnitude in two buffers, its sign cleared: above
 // kUnusableBits for a sample past kUnusableLevel, an infinity or not a number (whose exponent
-// bits are all set). A plain maximum over integers, both buffers in one pass, so the loop runs
-// on the widest vectors the processor has: it reads every output of every plug-in in every
-// block.
+// bits are all set). A plain maximum over integers, both buffers in one pass, on 256-bit
+// vectors where the processor has them: it reads every output of every plug-in in every block.
+// Never on 512-bit ones: on the processors that have them, those lower the core's clock for a
+// while after each use, and the engine thread runs the plug-ins themselves on that core (the
+// bench measured their own calls a quarter slower while the check used them).
 constexpr uint32_t kUnusableBits = 0x447A0000;  // 1000.0f
 static_assert(kUnusableLevel == 1000.0f);
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) uint32_t LargestMagnitudeBits(const float* left,
-                                                                                         const float* right,
-                                                                                         int32_t frames) {
+__attribute__((target_clones("avx2", "default"))) uint32_t LargestMagnitudeBits(const float* left, const float* right,
+                                                                              int32_t frames) {
   uint32_t largest = 0;
   for (int32_t i = 0; i < frames; ++i) {
     uint32_t a, b;

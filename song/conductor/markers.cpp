@@ -79,15 +79,16 @@ void CopyName(ConstStr255Param name, Str255 copy) {
     copy[0] = 0;
 }
 
+// Time 0 takes the tick's time, or stays 0 without timed.
 void FillMarker(uint8_t* r, ConstStr255Param name, uint32_t tick, uint8_t kind, uint8_t flags,
-                uint32_t time, uint16_t value, uint16_t length) {
+                uint32_t time, uint16_t value, uint16_t length, bool timed = true) {
   int32_t size = MarkerRecordSizeFor(name[0], kind);
   WriteU32BE(r + kMarkerTickOffset, tick);
   r[kMarkerKindOffset] = kind;
   uint8_t* namePlace = r + kMarkerPlainNameOffset;
   if (kind != kMarkerKindPlain) {
     r[kMarkerFlagsOffset] = flags;
-    WriteU32BE(r + kMarkerTimeOffset, time ? time : TickToTime(int32_t(tick)));
+    WriteU32BE(r + kMarkerTimeOffset, time || !timed ? time : TickToTime(int32_t(tick)));
     WriteU16BE(r + kMarkerValueOffset, value);
     WriteU16BE(r + kMarkerLengthOffset, length);
     namePlace = r + kMarkerNameOffset;
@@ -219,7 +220,7 @@ OSErr StoreMarker(ConstStr255Param name, uint32_t tick, uint8_t kind, uint8_t fl
   return noErr;
 }
 
-OSErr StoreMarkerRun(const std::vector<std::span<const uint8_t>>& names, uint32_t tick, uint8_t kind) {
+OSErr StoreMarkerRun(const std::vector<std::span<const uint8_t>>& names, uint32_t tick, uint8_t kind, bool timed) {
   if (names.empty()) return noErr;
   MarkerList list = CurrentList();
   if (!list) return paramErr;
@@ -246,7 +247,7 @@ OSErr StoreMarkerRun(const std::vector<std::span<const uint8_t>>& names, uint32_
     std::memcpy(copy + 1, name.data(), name.size());
     int32_t size = MarkerRecordSizeFor(copy[0], kind);
     std::memset(to, 0, size_t(size));
-    FillMarker(to, copy, tick++, kind, 0, 0, 0, 0);
+    FillMarker(to, copy, tick++, kind, 0, 0, 0, 0, timed);
     to += size;
   }
   std::memcpy(to, from, size_t(old.data() + listSize - from));

@@ -85,8 +85,10 @@ OSErr StoreMarker(ConstStr255Param name, uint32_t tick, uint8_t kind, uint8_t fl
                   uint32_t time, uint16_t value, uint8_t* existing, uint16_t length);
 // New markers of one kind named names[0], names[1], ... (name bytes, at most 255, outside the
 // marker list) at ticks tick, tick + 1, ...: each where StoreMarker would put it, the list
-// walked and grown once.
-OSErr StoreMarkerRun(const std::vector<std::span<const uint8_t>>& names, uint32_t tick, uint8_t kind);
+// walked and grown once. Without timed, a kind that keeps a time gets 0 instead of its
+// tick's: for a caller that moves every one of them right after (MoveMarker's time then).
+OSErr StoreMarkerRun(const std::vector<std::span<const uint8_t>>& names, uint32_t tick, uint8_t kind,
+                     bool timed = true);
 OSErr AddMarker(ConstStr255Param name, uint32_t tick, uint8_t kind, int32_t locked,
                 uint32_t time);
 // A new selected marker (flags 0x80, 0x81 when locked).

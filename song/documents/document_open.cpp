@@ -58,9 +58,9 @@ bool IsLive(Handle h) { return h && IsValidHandle(h); }
 // Stationery and a file busy elsewhere open as an untitled document. An ".msd" file does not:
 // here that is the extension the save dialog gives every song document, so an untitled
 // ".msd" would lose the name of each document the program saved (Save would ask again).
-bool OpensAsUntitled(const FSSpec* fileSpec) {
-  FInfo info;
-  if (FSpGetFInfo(fileSpec, &info) == noErr && (info.fdFlags & kIsStationery)) return true;
+// info: the file's finder information, null when it could not be read.
+bool OpensAsUntitled(const FSSpec* fileSpec, const FInfo* info) {
+  if (info && (info->fdFlags & kIsStationery)) return true;
   int16_t probe = 0;
   OSErr err = FSpOpenDF(fileSpec, fsRdWrPerm, &probe);
   if (err == noErr) FSClose(probe);
@@ -239,9 +239,12 @@ int32_t ReportDocumentOpenError(OSErr err, ConstStr255Param fileName) {
 OSErr OpenSongFile(const FSSpec* fileSpec, int16_t isBundle, bool addToRecent) {
   gAppState[4] |= kAppWord4Loading;
   gInsufficientMemoryShown = 0;
+  // The finder information is read once: it says both whether the file is a bundle and
+  // whether it is stationery.
   FInfo info;
-  if (!isBundle && FSpGetFInfo(fileSpec, &info) == noErr && info.fdType == kBundleDocumentType) isBundle = 1;
-  bool untitled = OpensAsUntitled(fileSpec);
+  bool infoRead = FSpGetFInfo(fileSpec, &info) == noErr;
+  if (!isBundle && infoRead && info.fdType == kBundleDocumentType) isBundle = 1;
+  bool untitled = OpensAsUntitled(fileSpec, infoRead ? &info : nullptr);
   int16_t savedStream = gStreamRefNum;
   // Nothing sounds on while the songs it may play are replaced.
   FlushEveryNoteOffOwner();

@@ -9,11 +9,11 @@
 
 OSErr OpenFileForImport(const FSSpec* fileSpec, int16_t* outSavedStream, OSType* outType) {
   *outSavedStream = gStreamRefNum;
-  *outType = 0;
+  if (outType) *outType = 0;
   if (!fileSpec) return userCanceledErr;
   gInsufficientMemoryShown = 0;
   FInfo info;
-  if (FSpGetFInfo(fileSpec, &info) == noErr) *outType = info.fdType;
+  if (outType && FSpGetFInfo(fileSpec, &info) == noErr) *outType = info.fdType;
   int16_t refNum = 0;
   OSErr err = OpenDataFork(fileSpec, fsRdPerm, &refNum);
   if (err != noErr) return err;

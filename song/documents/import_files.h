@@ -27,7 +27,8 @@ enum : int16_t {
 };
 
 // Opens the file's data fork read-only as the stream; the caller's stream is saved in
-// *outSavedStream and the file's type returned in *outType (0 when it has none). Returns 0,
+// *outSavedStream and the file's type returned in *outType (0 when it has none; a null outType
+// for a caller that reads any type: its look-up is a second search for the file). Returns 0,
 // -128 for no file (a cancelled dialog), or the file error.
 OSErr OpenFileForImport(const FSSpec* fileSpec, int16_t* outSavedStream, OSType* outType);
 // Closes the stream's fork and gives the caller its stream back.

@@ -1,5 +1,6 @@
 #include "song/documents/lyrics_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/memory.h"
@@ -61,8 +62,9 @@ void MoveMarker(uint8_t* record, uint32_t tick) {
     WriteU32BE(record + kMarkerTimeOffset, TickToTime(int32_t(tick)));
 }
 
+// Stored without times: placing them on the notes, right after, gives each its time.
 OSErr AddLyricWords(const std::vector<std::span<const uint8_t>>& words, uint32_t tick) {
-  return StoreMarkerRun(words, tick, kLyricMarkerKind);
+  return StoreMarkerRun(words, tick, kLyricMarkerKind, false);
 }
 
 // Reads the stream's whole file into a new handle, one byte more set to 0.
@@ -80,6 +82,9 @@ OSErr ReadWholeStream(Handle* text, uint32_t* length) {
 }  // namespace
 
 void SplitLyricWords(const uint8_t* text, uint32_t length, std::vector<std::span<const uint8_t>>* words) {
+  // Room for as many words as the text can hold (a word and its separator take two bytes),
+  // made once instead of growing the list word by word.
+  words->reserve(words->size() + std::min<size_t>(kMaxLyricWords, size_t(length) / 2 + 1));
   uint32_t i = 0;
   while (i < length && words->size() < kMaxLyricWords) {
     while (i < length && IsSeparator(text[i])) ++i;
@@ -128,8 +133,7 @@ OSErr ImportLyricsFile(const FSSpec* fileSpec, uint32_t insertionTick) {
   if (!gCurrentSong || !GetCurrentTrackEventList() || IsEventListEmpty()) return paramErr;
   if (!SongHeaderView(gCurrentSong).MarkerList()) return paramErr;
   int16_t saved = 0;
-  OSType type = 0;
-  OSErr err = OpenFileForImport(fileSpec, &saved, &type);
+  OSErr err = OpenFileForImport(fileSpec, &saved, nullptr);
   if (err != noErr) return err;
   LyricsEdit edit{Handle(), 0, insertionTick, noErr};
   err = ReadWholeStream(&edit.text, &edit.length);

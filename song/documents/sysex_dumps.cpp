@@ -180,8 +180,7 @@ OSErr ImportSysExDump(const FSSpec* fileSpec, uint32_t insertionTick, SysExDumpR
   *result = SysExDumpResult();
   result->nextTick = insertionTick;
   int16_t saved = 0;
-  OSType type = 0;
-  OSErr err = OpenFileForImport(fileSpec, &saved, &type);
+  OSErr err = OpenFileForImport(fileSpec, &saved, nullptr);
   if (err != noErr) return err;
   Handle messages;
   std::vector<uint32_t> lengths;

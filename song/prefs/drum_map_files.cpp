@@ -6,9 +6,8 @@
 
 Handle ImportDrumMapFile(const FSSpec* fileSpec, StringPtr fileName, OSErr* err) {
   int16_t saved = 0;
-  OSType type = 0;
   fileName[0] = 0;
-  *err = OpenFileForImport(fileSpec, &saved, &type);
+  *err = OpenFileForImport(fileSpec, &saved, nullptr);
   if (*err != noErr) return Handle();
   Handle block;
   *err = ReadSizedBlock(&block);

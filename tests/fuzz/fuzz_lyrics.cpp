@@ -1,11 +1,11 @@
 // Lyrics reader: any text becomes one lyric marker a word, each with a name that fits, all at
-// or after the insertion tick; the song's marker list is put back after each input.
+// or after the insertion tick; the song's marker list is put back after each input. The words
+// the markers must hold are found here on their own, not with the reader's split.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <span>
 #include <vector>
 
 #include "platform/memory/memory.h"
@@ -43,6 +43,33 @@ bool SetUp() {
   return true;
 }
 
+// Whether the count markers from marker hold the text's words in order, each a lyric at or
+// after the insertion tick: words end at a blank or a code below 14 and keep one blank after
+// them, at most 255 characters, at most kMaxLyricWords words. The target's own check, walked
+// byte by byte: neither traced for coverage, which is the reader's, nor checked for undefined
+// arithmetic (the reader's split, traced, cost a tenth of an input here).
+__attribute__((no_sanitize("coverage", "undefined"))) bool MarkersHoldTheWords(const uint8_t* text, size_t size,
+                                                                              uint8_t* marker, int32_t count) {
+  int32_t found = 0;
+  for (size_t i = 0; i < size && size_t(found) < kMaxLyricWords;) {
+    while (i < size && (text[i] == ' ' || text[i] < 14)) ++i;
+    if (i == size) break;
+    size_t start = i;
+    while (i < size && text[i] != ' ' && text[i] >= 14) ++i;
+    size_t end = i < size && text[i] == ' ' ? i + 1 : i;
+    if (end - start > 255) end = start + 255;
+    if (found == count) return false;
+    const uint8_t* name = GetMarkerName(marker);
+    if (MarkerKind(marker) != kLyricMarkerKind || MarkerTick(marker) < kInsertionTick) return false;
+    if (name[0] != end - start) return false;
+    for (size_t k = 0; k < end - start; ++k)
+      if (name[1 + k] != text[start + k]) return false;
+    marker = GetNextMarker(marker);
+    ++found;
+  }
+  return found == count;
+}
+
 void RestoreMarkers() {
   Handle markers = SongHeaderView(gCurrentSong).MarkerList();
   SetHandleSize(markers, Size(gEmptyMarkers.size()));
@@ -55,18 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = SetUp();
   (void)ready;
   FSSpec fileSpec = WriteFuzzFile("words.txt", data, size);
-  std::vector<std::span<const uint8_t>> words;
-  SplitLyricWords(data, uint32_t(size), &words);
   if (ImportLyricsFile(&fileSpec, kInsertionTick) != noErr) std::abort();
-  if (CountMarkers() != int32_t(words.size())) std::abort();
   // One walk along the list (looking each marker up by number checks the list every time).
-  uint8_t* marker = words.empty() ? nullptr : GetMarkerAt(0);
-  for (std::span<const uint8_t> word : words) {
-    uint8_t* name = GetMarkerName(marker);
-    if (MarkerKind(marker) != kLyricMarkerKind || MarkerTick(marker) < kInsertionTick) std::abort();
-    if (name[0] != word.size() || std::memcmp(name + 1, word.data(), name[0]) != 0) std::abort();
-    marker = GetNextMarker(marker);
-  }
+  int32_t count = CountMarkers();
+  if (!MarkersHoldTheWords(data, size, count > 0 ? GetMarkerAt(0) : nullptr, count)) std::abort();
   RestoreMarkers();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/files/sidecars.h"
 #include "platform/memory/byte_order.h"
 #include "base/memory_reserve.h"
+#include "song/conductor/conductor_time.h"
 #include "song/conductor/markers.h"
 #include "song/documents/import_files.h"
 #include "song/documents/lyrics_files.h"
@@ -291,12 +292,15 @@ TEST_F(SmallImportTest, LyricsLandOnTheNotes) {
   FSSpec fileSpec = FileSpecNamed("words.txt", Bytes{'H', 'e', 'l', '-', 'l', 'o', ' ', ' ', 'w', 'o', 'r', 'l', 'd', '\n', 'e', 'n', 'd'});
   ASSERT_EQ(noErr, ImportLyricsFile(&fileSpec, 1));
   ASSERT_EQ(3, CountMarkers());
-  // "Hel-lo " takes two notes, "world" the third, "end" the fourth.
+  // "Hel-lo " takes two notes, "world" the third, "end" the fourth; each keeps the time of
+  // the note it landed on.
   uint32_t ticks[] = {1, 961, 1441};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(kLyricMarkerKind, MarkerKind(GetMarkerAt(i)));
     EXPECT_EQ(ticks[i], MarkerTick(GetMarkerAt(i)));
+    EXPECT_EQ(TickToTime(int32_t(ticks[i])), MarkerTime(GetMarkerAt(i)));
   }
+  EXPECT_LT(MarkerTime(GetMarkerAt(1)), MarkerTime(GetMarkerAt(2)));
   const uint8_t* first = GetMarkerName(GetMarkerAt(0));
   EXPECT_EQ("Hel-lo ", std::string(reinterpret_cast<const char*>(first + 1), first[0]));
 }
