@@ -18,6 +18,7 @@
 #include "song_dialogs/meter_key_dialog.h"
 #include "song_dialogs/tempo_dialog.h"
 #include "song/model/key_codes.h"
+#include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
 namespace {
@@ -183,6 +184,7 @@ bool ReadSignatureFields() {
 
 int32_t ApplySignatureEdit(void* fields) {
   ApplySignatureDialog(*static_cast<SignatureDialogFields*>(fields));
+  SetCurrentUndoKind(kUndoKindMeterChange);
   return 0;
 }
 
@@ -275,6 +277,7 @@ bool ReadTempoFields() {
 
 int32_t ApplyTempoEdit(void* fields) {
   ApplyTempoDialog(*static_cast<TempoDialogFields*>(fields));
+  SetCurrentUndoKind(kUndoKindTempoChange);
   return 0;
 }
 

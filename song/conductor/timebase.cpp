@@ -201,8 +201,6 @@ void ApplyMeterChange(int32_t endTick) {
 
 namespace {
 
-constexpr int32_t kMeterChangeUndoKind = 22;
-
 int32_t WriteMeterTableEntry(void* context) {
   int32_t entry = *static_cast<int32_t*>(context);
   ConductorLockState lock;
@@ -212,7 +210,7 @@ int32_t WriteMeterTableEntry(void* context) {
   StoreMeterAt(gConductorRange[0]);
   SnapMeterChangesToBars();
   RestoreConductorLockState(&lock);
-  SetCurrentUndoKind(kMeterChangeUndoKind);
+  SetCurrentUndoKind(kUndoKindMeterChange);
   return 0;
 }
 

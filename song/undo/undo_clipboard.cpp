@@ -29,8 +29,11 @@ void CopyClipboardSongPart(UndoRecord* record, SongCopyContext* copy) {
 }
 
 // Opens an emptied record, busy, for a step that keeps the clipboard; null (and not busy)
-// when there is no record or no clipboard to keep.
+// when there is no record or no clipboard to keep. With no clipboard the record opened is
+// given up again: an empty record on top would stand in front of the earlier steps, and
+// Undo would reach none of them.
 UndoRecord* OpenClipboardStep() {
+  bool ownRecord = !IsUndoBusy();
   UndoRecord* record = OpenUndoRecord();
   if (!record) return nullptr;
   DisposeUndoRecord(record);
@@ -38,6 +41,7 @@ UndoRecord* OpenClipboardStep() {
   SetUndoBusy(true);
   KeepPluginWindowStatesInUndo(&record->pluginWindows);
   if (!gClipboard) {
+    if (ownRecord) DiscardOpenUndoRecord();
     SetUndoBusy(false);  // no edit will fill this record
     return nullptr;
   }

@@ -14,6 +14,8 @@
 #include "song_dialogs/meter_key_dialog.h"
 #include "song_dialogs/tempo_dialog.h"
 #include "song/model/key_codes.h"
+#include "song/undo/undo_exchange.h"
+#include "song/undo/undo_ring.h"
 #include "tests/shell/dialogs/dialog_test_support.h"
 #include "tests/song/conductor/conductor_fixture.h"
 
@@ -38,6 +40,7 @@ class ConductorDialogs : public ConductorTest {
     gTempoDialogOptions = 0;
   }
   void TearDown() override {
+    DisposeUndoRing();
     resources_.reset();
     ui_test::ResetInput();
   }
@@ -97,6 +100,11 @@ TEST_F(ConductorDialogs, OKWritesTheTypedMeterAndKeyCancelNothing) {
   EXPECT_EQ(1440, s.ticksPerBar);
   EXPECT_EQ(0x49, s.key);  // E flat major
   EXPECT_EQ(kSignatureChangeMeter | kSignatureChangeKey, gSignatureDialogOptions.optionByte);
+  // Undo takes the change back.
+  ASSERT_TRUE(CanUndo());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(4, StateAt(1).beatsPerBar);
+  EXPECT_EQ(0, StateAt(1).key);
 }
 
 TEST_F(ConductorDialogs, ABadKeyNameKeepsTheDialogOpen) {
@@ -213,6 +221,9 @@ TEST_F(ConductorDialogs, TheTempoDialogSetsTheTypedTempo) {
   EXPECT_EQ(905, int32_t(StateAt(4000).tempo));
   EXPECT_EQ(1200, int32_t(StateAt(7700).tempo));  // the tempo behind the range comes back
   EXPECT_EQ(1200, int32_t(StateAt(100).tempo));
+  ASSERT_TRUE(CanUndo());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(1200, int32_t(StateAt(4000).tempo));
 }
 
 TEST_F(ConductorDialogs, TypingAStartTempoChoosesTheGradualMode) {

@@ -149,6 +149,55 @@ TEST_F(SongList, ARowClickMakesItsSongCurrentInTheEditorAndTheTrackWindow) {
   program.Terminate();
 }
 
+// A paste into the other song and its Undo, made while this song is current: the Undo takes
+// the paste back in the song it went into, and the program switches to that song, its title
+// and its notes as the song list brings them.
+TEST_F(SongList, UndoOfAPasteInTheOtherSongSwitchesToThatSong) {
+  std::string low = home.File("low.mid"), high = home.File("high.mid");
+  zarin_test::WriteWholeFile(low, RampSong("Low Ramp", 40));
+  zarin_test::WriteWholeFile(high, RampSong("High Ramp", 80));
+  env["ZARIN_NAV_REPLY"] = high;
+  ASSERT_TRUE(program.Start({low}, env, home.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  std::string dump = Until([](const std::string& d) { return HasLine(d, "song", "0 Low Ramp"); });
+  x.Chord({"Control_L"}, "o");
+  x.Chord({}, "d");
+  dump = Until([](const std::string& d) { return HasLine(d, "song", "1 High Ramp") && ShownPitches(d) == Ramp(80); });
+  ASSERT_TRUE(HasLine(dump, "song", "1 High Ramp")) << dump << Errors();
+  // The high song's notes copied with its track window in front.
+  auto clickTrackWindowTitle = [&] {
+    WindowLine w = WindowOfKind(dump, kTrackWindowKind);
+    x.Drag((w.left + w.right) / 2, w.top - 6, (w.left + w.right) / 2, w.top - 6);
+  };
+  clickTrackWindowTitle();
+  x.Chord({"Control_L"}, "a");
+  x.Chord({"Control_L"}, "c");
+  x.Chord({"Control_L"}, "2");
+  dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
+  ClickRow(dump, 0);
+  dump = Until([](const std::string& d) { return HasLine(d, "song", "0 Low Ramp") && ShownPitches(d) == Ramp(40); });
+  ASSERT_TRUE(HasLine(dump, "song", "0 Low Ramp")) << dump << Errors();
+  clickTrackWindowTitle();
+  x.Chord({"Control_L"}, "v");
+  // The paste takes the place of the low song's notes in the range.
+  dump = Until([](const std::string& d) { return ShownPitches(d) == Ramp(80); });
+  ASSERT_EQ(Ramp(80), ShownPitches(dump)) << "the paste did not reach the low song\n" << dump << Errors();
+  x.Chord({"Control_L"}, "2");  // the list to the front again
+  ClickRow(dump, 1);
+  dump = Until([](const std::string& d) { return HasLine(d, "song", "1 High Ramp") && ShownPitches(d) == Ramp(80); });
+  ASSERT_TRUE(HasLine(dump, "song", "1 High Ramp")) << dump << Errors();
+
+  x.Chord({"Control_L"}, "z");
+  dump = Until([](const std::string& d) {
+    return HasLine(d, "song", "0 Low Ramp") && ShownPitches(d) == Ramp(40) &&
+           WindowTitle(d, kTrackWindowKind) == "Song 1: Low Ramp";
+  });
+  EXPECT_TRUE(HasLine(dump, "song", "0 Low Ramp")) << dump << Errors();
+  EXPECT_EQ(Ramp(40), ShownPitches(dump)) << "the paste is not taken back";
+  EXPECT_EQ("Song 1: Low Ramp", WindowTitle(dump, kTrackWindowKind));
+  program.Terminate();
+}
+
 // Started without a document, File > Open of a MIDI file without a song name puts it in the
 // bare first song: the track window is named after the file at once, as from the command line.
 // The name is typed into the dialog, as a user does.

@@ -2,7 +2,8 @@
 // planetblupi-music-midi): a velocity typed into the event list, then Undo and Redo by their
 // keys. Each item names the step it would take, and only while there is one: the plain
 // "Undo" or "Redo" otherwise, never a step the user did not make or one already taken. After
-// the Undo the list shows the row as it was before the edit.
+// the Undo the list shows the row as it was before the edit. A first Copy leaves the edit
+// before it to Undo.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -85,6 +86,11 @@ TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
   EXPECT_TRUE(Eventually([&] { return row() == shownBefore; })) << "the list does not show the undone row";
   x.Chord({"Control_L", "Shift_L"}, "z");
   expectItems("Redo", "Undo Event Change", "Redo ");
+  // The session's first Copy has no clipboard to keep: the edit before it stays undoable.
+  x.Chord({"Control_L"}, "a");
+  x.Chord({"Control_L"}, "c");
+  x.Chord({"Control_L"}, "z");
+  expectItems("Copy, then Undo", "Undo ", "Redo Event Change");
   EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << zarin_test::ReadWholeFile(errors);
 }
 

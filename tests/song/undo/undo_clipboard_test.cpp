@@ -52,6 +52,24 @@ TEST_F(UndoClipboardTest, WithoutAClipboardTheBusyByteIsClearedAgain) {
   EXPECT_EQ(2, steps);
 }
 
+// The first Copy of a session finds no clipboard to keep: the edits before it stay undoable.
+TEST_F(UndoClipboardTest, ACopyWithoutAClipboardLeavesTheEarlierStepsUndoable) {
+  BuildSongs();
+  std::string before = SongImage(song0_);
+  auto edit = [](void*) -> int32_t {
+    SelectTrackWithNumber(0);
+    return InsertShortEvent(0, 480, 0xB0, 7, 100);
+  };
+  RunUndoableEdit(edit);
+  SetCurrentUndoKind(2);
+  CallWithoutUndoBusy(nullptr);
+  EXPECT_FALSE(IsUndoBusy());
+  ASSERT_TRUE(CanUndo());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_TRUE(undo_test::SameImage(before, SongImage(song0_)));
+  EXPECT_TRUE(CanRedo());
+}
+
 int32_t ReplaceClipboard(void* arg) {
   auto* replacement = static_cast<Handle*>(arg);
   DisposeHandle(gClipboard);
