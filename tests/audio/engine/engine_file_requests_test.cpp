@@ -15,8 +15,10 @@
 #include "audio/streams/disk_thread.h"
 #include "platform/files/file_locations.h"
 #include "platform/files/forks.h"
+#include "tests/audio/engine/engine_fixture.h"
 #include "tests/test_support.h"
 
+using engine_test::OpenDataFork;
 using zarin_test::ReadWholeFile;
 using zarin_test::TempFolder;
 
@@ -34,15 +36,6 @@ std::string WriteCountingFile(const TempFolder& tmp, int32_t size) {
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   return path;
-}
-
-FSIORefNum OpenFork(const std::string& path, SInt8 permission) {
-  FSRef ref;
-  if (FSPathMakeRef(path, &ref) != noErr) return 0;
-  HFSUniStr255 data;
-  FSGetDataForkName(&data);
-  FSIORefNum refNum = 0;
-  return FSOpenFork(&ref, data.length, data.unicode, permission, &refNum) == noErr ? refNum : 0;
 }
 
 bool WaitForServed(const EngineChannel& channel, int32_t half, uint32_t count) {
@@ -67,7 +60,7 @@ class EngineFileRequests : public ::testing::Test {
 
 TEST_F(EngineFileRequests, AHalfReadTakesTheBytesAtItsOffset) {
   std::string path = WriteCountingFile(tmp_, 100000);
-  FSIORefNum fork = OpenFork(path, fsRdPerm);
+  FSIORefNum fork = OpenDataFork(path, fsRdPerm);
   ASSERT_NE(fork, 0);
   EngineChannel channel;
   std::vector<uint8_t> half(4096, 0);
@@ -120,7 +113,7 @@ TEST_F(EngineFileRequests, AFailedReadIsCountedServedAndLatched) {
 
 TEST_F(EngineFileRequests, ARecordWriteLandsAtItsPositionAndReportsItsResult) {
   std::string path = WriteCountingFile(tmp_, 8192);
-  FSIORefNum fork = OpenFork(path, fsRdWrPerm);
+  FSIORefNum fork = OpenDataFork(path, fsRdWrPerm);
   ASSERT_NE(fork, 0);
   std::vector<uint8_t> recorded(1000);
   for (size_t i = 0; i < recorded.size(); ++i) recorded[i] = uint8_t(255 - (i % 251));
@@ -152,4 +145,7 @@ TEST_F(EngineFileRequests, ARecordWriteLandsAtItsPositionAndReportsItsResult) {
   ASSERT_EQ(PostEngineMessage(&request, kEngineMsgWriteRecord, &gDiskQueue), 0);
   for (int i = 0; i < 20000 && request.result.load() == kRequestPending; ++i) usleep(100);
   EXPECT_EQ(request.result.load(), rfNumErr);
+  // The disk thread latches the failure after it gives the result: waited for here, so that
+  // it lands in this case and not in the next one's.
+  EXPECT_TRUE(zarin_test::WaitUntil([] { return gEngineError.load() == rfNumErr; }, 2.0));
 }

@@ -10,6 +10,8 @@
 #include "audio/engine/engine_thread.h"
 #include "audio/streams/disk_thread.h"
 #include "platform/coreaudio/core_audio.h"
+#include "platform/files/file_locations.h"
+#include "platform/files/forks.h"
 
 namespace engine_test {
 
@@ -184,6 +186,15 @@ bool EngineRig::WaitForMixes(uint32_t count) {
 float EngineRig::Sample(uint32_t deviceChannel, int32_t frame) const {
   const std::vector<float>& b = buffers_[deviceChannel / 2];
   return b[size_t(frame) * 2 + deviceChannel % 2];
+}
+
+int16_t OpenDataFork(const std::string& path, int8_t permission) {
+  FSRef ref;
+  if (FSPathMakeRef(path, &ref) != noErr) return 0;
+  HFSUniStr255 data;
+  FSGetDataForkName(&data);
+  FSIORefNum refNum = 0;
+  return FSOpenFork(&ref, data.length, data.unicode, permission, &refNum) == noErr ? refNum : 0;
 }
 
 void RecordInto(AudioInput* input, uint8_t* buffer, int32_t bytes) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/devices/audio_driver.h"
@@ -39,6 +40,10 @@ int32_t PassThroughChain(void* context, float* const* inputs, int32_t inputCount
 // The null device in manual mode (waiting, bounded, until a device stopped from inside its
 // callback may switch) with the given buffer size; kAudioDeviceUnknown on failure.
 AudioDeviceID NullDeviceInManualMode(UInt32 frames);
+
+// The data fork of the file at `path` opened with `permission` (fsRdPerm, fsRdWrPerm); 0 when
+// it cannot be opened.
+int16_t OpenDataFork(const std::string& path, int8_t permission);
 
 // Gives the record input one record buffer of `bytes` at `buffer`, recording from its start
 // with its window open.

@@ -477,6 +477,8 @@ void Deliver(EngineChannel*, void*, ChannelRenderState*, int32_t frames) { deliv
 TEST(MixOutput, TheChainRendersWithItsChannelNamedAndItsBlocksMidi) {
   ASSERT_EQ(EnsureRenderBuffers(2, 2, 1), 0);
   const EnginePluginHooks saved = gEnginePluginHooks;
+  // No plug-in host: the chain renders nothing, only its channel and MIDI are seen.
+  gEnginePluginHooks = {};
   gEnginePluginHooks.setRenderChannel = midi_delivery::SetRenderChannel;
   gEnginePluginHooks.deliverBufferMidi = midi_delivery::Deliver;
   struct Case {

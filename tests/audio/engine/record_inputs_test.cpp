@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_io.h"
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/input_monitor_feed.h"
+#include "audio/engine/engine_file_requests.h"
+#include "audio/engine/engine_thread.h"
 #include "audio/engine/record_inputs.h"
+#include "audio/streams/disk_thread.h"
+#include "platform/files/forks.h"
 #include "tests/audio/engine/engine_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -124,10 +130,21 @@ TEST(RecordInputs, ACycleRecordsTheDevicesFramesWhateverTheEnginesBlock) {
 
 // With record buffers, a cycle goes into the current buffer only when all of it fits: a full
 // buffer whose write is still pending loses the cycle (-224) and no byte lands past it or in
-// the next buffer; a cycle that fits is committed, and the full buffer is posted.
+// the next buffer; a cycle that fits is committed, and the full buffer is written to the take
+// by the disk thread.
 TEST(RecordInputs, RecordBuffersTakeACycleOnlyWhenItFits) {
+  zarin_test::TempFolder folder;
+  const std::string take = folder.File("take.raw");
+  zarin_test::WriteWholeFile(take, "");
+  const int16_t fork = engine_test::OpenDataFork(take, fsRdWrPerm);
+  ASSERT_NE(fork, 0);
+  InstallEngineRequestHandlers();
+  if (!gDiskQueue.running.load()) {
+    ASSERT_EQ(StartDiskThread(), 0);
+  }
   Inputs in;
   AudioInput input;
+  input.writeRequests[0].forkRefNum = fork;
   input.channels = 1;
   input.leftChannel = input.rightChannel = 2;
   std::vector<uint8_t> storage[2] = {std::vector<uint8_t>(3 * kN * 2 + 4, 0xEE), std::vector<uint8_t>(3 * kN * 2 + 4, 0xEE)};
@@ -149,6 +166,12 @@ TEST(RecordInputs, RecordBuffersTakeACycleOnlyWhenItFits) {
   EXPECT_EQ(storage[0][3 * kN * 2], 0xEE);
   // The lost cycle still counts: the frames after it keep their place in the record window.
   EXPECT_EQ(input.position, int64_t(2 * kN));
+  // The write is served before the input and its buffers go.
+  ASSERT_TRUE(zarin_test::WaitUntil([&] { return input.writeRequests[0].result.load() <= 0; }, 5.0));
+  EXPECT_EQ(input.writeRequests[0].result.load(), noErr);
+  FSCloseFork(fork);
+  EXPECT_EQ(zarin_test::ReadWholeFile(take),
+            std::string(reinterpret_cast<const char*>(storage[0].data()), size_t(input.bufferBytes)));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -539,6 +540,7 @@ struct RampClient {
   jack_port_t* port = nullptr;
   int32_t next = -32768;
   std::atomic<int> xruns{0};
+  std::atomic<uint32_t> cycles{0};
   static int Xrun(void* arg) {
     static_cast<RampClient*>(arg)->xruns.fetch_add(1);
     return 0;
@@ -550,6 +552,7 @@ struct RampClient {
       out[f] = float(self->next) / 32768.0f;
       self->next = self->next == 32767 ? -32768 : self->next + 1;
     }
+    self->cycles.fetch_add(1, std::memory_order_release);
     return 0;
   }
   bool Open() {
@@ -715,43 +718,48 @@ TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
 namespace {
 
 // A JACK client that keeps what reaches its input port, up to its capacity.
+// A client whose input port follows a ramp as it arrives: the longest run of frames that
+// each step one ramp value up from the frame before (silence breaks a run), the cycles it ran
+// and the overruns the server reported to it.
 struct CaptureClient {
   jack_client_t* client = nullptr;
   jack_port_t* port = nullptr;
-  std::vector<float> samples;
-  std::atomic<size_t> count{0};
+  float last = 0.0f;
+  size_t run = 0;
+  std::atomic<size_t> longest{0};
+  std::atomic<uint32_t> cycles{0};
+  std::atomic<int> xruns{0};
+  static int Xrun(void* arg) {
+    static_cast<CaptureClient*>(arg)->xruns.fetch_add(1);
+    return 0;
+  }
   static int Process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<CaptureClient*>(arg);
     const float* in = static_cast<const float*>(jack_port_get_buffer(self->port, frames));
-    size_t n = self->count.load(std::memory_order_relaxed);
-    for (jack_nframes_t f = 0; f < frames && n < self->samples.size(); ++f) self->samples[n++] = in[f];
-    self->count.store(n, std::memory_order_release);
+    size_t longest = self->longest.load(std::memory_order_relaxed);
+    for (jack_nframes_t f = 0; f < frames; ++f) {
+      int32_t step = int32_t(std::lround((in[f] - self->last) * 32768.0f));
+      self->run = step == 1 && in[f] != 0.0f ? self->run + 1 : 0;
+      longest = std::max(longest, self->run);
+      self->last = in[f];
+    }
+    self->longest.store(longest, std::memory_order_release);
+    self->cycles.fetch_add(1, std::memory_order_release);
     return 0;
   }
-  bool Open(size_t capacity) {
-    samples.assign(capacity, 0.0f);
+  bool Open() {
     jack_status_t status;
     client = jack_client_open("zarin-monitor-test", JackNoStartServer, &status);
     if (!client) return false;
     port = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, Process, this);
+    jack_set_xrun_callback(client, Xrun, this);
     return port && jack_activate(client) == 0;
   }
   ~CaptureClient() {
     if (client) jack_client_close(client);
   }
 };
-
-// The longest run of frames that each step one ramp value up from the frame before.
-size_t LongestRampRun(const std::vector<float>& samples, size_t count) {
-  size_t longest = 0, run = 0;
-  for (size_t i = 1; i < count; ++i) {
-    int32_t step = int32_t(std::lround((samples[i] - samples[i - 1]) * 32768.0f));
-    run = step == 1 && samples[i] != 0.0f ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  return longest;
-}
 
 }  // namespace
 
@@ -772,8 +780,7 @@ TEST_F(RecordTakes, ThePreparationMakesTheArmedTrackHearItsInput) {
   RampClient ramp;
   ASSERT_TRUE(ramp.Open());
   CaptureClient capture;
-  const size_t wanted = size_t(input->sampleRate / 2);
-  ASSERT_TRUE(capture.Open(wanted));
+  ASSERT_TRUE(capture.Open());
   char inPort[256], outPort[256];
   ASSERT_EQ(GetJackPortName(jack, true, UInt32(input->leftChannel + 1), inPort, sizeof inPort), 0);
   ASSERT_EQ(GetJackPortName(jack, false, 1, outPort, sizeof outPort), 0);
@@ -789,12 +796,30 @@ TEST_F(RecordTakes, ThePreparationMakesTheArmedTrackHearItsInput) {
   };
   ASSERT_TRUE(WaitFor([&] { return connect(jack_port_name(ramp.port), inPort); }, 2000));
   ASSERT_TRUE(WaitFor([&] { return connect(outPort, jack_port_name(capture.port)); }, 2000));
-  WaitFor([&] { return capture.count.load() >= wanted; });
+  // The ramp heard whole for 4096 frames on end, however long the loaded machine took to get
+  // the connections made and the engine going.
+  const uint32_t rampCyclesBefore = ramp.cycles.load();
+  const auto waitStart = std::chrono::steady_clock::now();
+  const bool heard = zarin_test::WaitUntil([&] { return capture.longest.load() >= 4096; }, 20.0);
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count();
+  const uint32_t rampCycles = ramp.cycles.load() - rampCyclesBefore;
+  const uint32_t programCycles = gCoreAudioIO.outputCycles.load();
   StopAudioEngine(0);
   EXPECT_EQ(input->channelLink, nullptr);
   jack_disconnect(ramp.client, jack_port_name(ramp.port), inPort);
   jack_disconnect(ramp.client, outPort, jack_port_name(capture.port));
-  EXPECT_GE(LongestRampRun(capture.samples, capture.count.load()), 4096u);
   gEnginePrepareHooks = {};
   gCoreAudioDevices = CoreAudioDevices();
+  // A server that overran so that even the ramp, ahead of the program in the graph, ran less
+  // than a quarter of the cycles of the wait ran nobody: that says nothing of the program. (A
+  // program that holds up its own cycles leaves the ramp running.)
+  const double serverCycles = waited * double(jack_get_sample_rate(ramp.client)) /
+                              double(std::max<jack_nframes_t>(jack_get_buffer_size(ramp.client), 1));
+  if (!heard && capture.xruns.load() > 0 && double(rampCycles) < serverCycles / 4)
+    GTEST_SKIP() << "the loaded JACK server overran through the wait: the ramp ran " << rampCycles << " of "
+                 << int64_t(serverCycles) << " cycles";
+  EXPECT_TRUE(heard) << "longest ramp run " << capture.longest.load() << ", capture cycles "
+                     << capture.cycles.load() << ", program cycles " << programCycles << ", overruns "
+                     << capture.xruns.load() << ", ramp cycles " << rampCycles << ", engine error "
+                     << gEngineError.load();
 }

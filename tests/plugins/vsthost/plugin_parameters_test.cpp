@@ -224,9 +224,18 @@ TEST(PluginProgramsTest, ProgramListRecordsAreWalkedByTheirCounts) {
   DisposeHandle(list);
 }
 
+// The host's hooks start empty (a MIDI output then takes its routing id from the instance's
+// own name) and are given back afterwards.
+class PluginSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gPluginHostHooks = {}; }
+  void TearDown() override { gPluginHostHooks = saved_; }
+  const PluginHostHooks saved_ = gPluginHostHooks;
+};
+
 // The settings record's bytes: big-endian fields at their offsets, both handle fields zero
 // whatever the instance holds, and on loading those fields are never read.
-TEST(PluginSettingsTest, SettingsAreABigEndianImageWithoutAddresses) {
+TEST_F(PluginSettingsTest, SettingsAreABigEndianImageWithoutAddresses) {
   TestVstInstance plugin(vsthost_test::kLspCompressor);
   ASSERT_TRUE(plugin.ok());
   PluginInstance* instance = plugin.instance();
@@ -282,11 +291,10 @@ struct OutputLog {
   std::vector<std::pair<uint32_t, uint32_t>> registered;
 } gOutputLog;
 
-TEST(PluginSettingsTest, AMidiOutputIsNamedByItsDestinationsLabel) {
+TEST_F(PluginSettingsTest, AMidiOutputIsNamedByItsDestinationsLabel) {
   TestVstInstance plugin(vsthost_test::kLspCompressor);
   ASSERT_TRUE(plugin.ok());
   PluginInstance* instance = plugin.instance();
-  PluginHostHooks saved = gPluginHostHooks;
   gOutputLog = {};
   gPluginHostHooks.buildDestinationLabel = [](uint32_t kind, uint32_t number, const uint8_t*, char* label,
                                               int32_t capacity) {
@@ -310,7 +318,6 @@ TEST(PluginSettingsTest, AMidiOutputIsNamedByItsDestinationsLabel) {
   ASSERT_EQ(1u, gOutputLog.registered.size());
   EXPECT_EQ(instance->id, gOutputLog.registered[0].first);
   EXPECT_EQ(instance->outputRouting, gOutputLog.registered[0].second);
-  gPluginHostHooks = saved;
 }
 
 // A program chosen in the plug-in: with refresh kind 2 and a program list that names it
