@@ -483,11 +483,11 @@ TEST_F(AudioTrackTube, UndoAndRedoOfItsRemovalWhilePlayingSoundThroughTheChainAs
   std::printf("tube stage: %.3f RMS through it, %.3f removed, %.3f undone, %.3f redone\n", through, dry, undone,
               redone);
   EXPECT_EQ(0, quit) << "the program did not end cleanly" << Errors();
-  ASSERT_TRUE(stillPlaying) << "the song stopped";
   ASSERT_GT(through, 0.01) << "the tone was not heard through the tube stage" << Errors();
   ASSERT_GT(dry, 1.5 * through) << "the tube stage did not take the tone down" << Errors();
   EXPECT_NEAR(undone, through, 0.15 * through) << "after Undo the track did not sound through the tube stage" << Errors();
   EXPECT_NEAR(redone, dry, 0.15 * dry) << "after Redo the track did not sound dry" << Errors();
+  EXPECT_TRUE(stillPlaying) << "the song stopped";
 }
 
 }  // namespace
