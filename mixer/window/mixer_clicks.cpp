@@ -8,6 +8,7 @@
 #include "audio/devices/audio_driver.h"
 #include "audio/devices/coreaudio_io.h"
 #include "editing/context_delete_hooks.h"
+#include "editing/edit_context.h"
 #include "editors/lanes/lane_controllers.h"
 #include "mixer/knobs/knob_geometry.h"
 #include "mixer/menus/mixer_menus.h"
@@ -64,6 +65,8 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
+#include "song/undo/undo_rack_states.h"
+#include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
 namespace {
@@ -314,7 +317,7 @@ void RunMidiFilterOptions(PluginInstance* plugin) {
 void RemoveOnly(const MixerRows& rows, PluginInstance* plugin) {
   DeselectAll(rows, plugin);
   SetPluginMixerFlags(plugin, GetPluginMixerFlags(plugin) | kMixerFlagSelected);
-  ClearSelectedMixerPlugins();
+  ClearSelectedMixerPlugins(kUndoKindClear);  // as Clear with the mixer in front
 }
 
 // The plug-in's contextual menu and its command.
@@ -594,12 +597,29 @@ bool ApplyMixerChannelChoice(int32_t result, int32_t track) {
   return kind != GetMixerSelectionKind() || item != GetMixerSelectionItem();
 }
 
-int32_t MixerHelper(int32_t (*edit)(void* context), void* context) { return RunUndoableEdit(edit, context); }
+int32_t MixerHelper(int32_t (*edit)(void* context), void* context) {
+  uint8_t scope[kTrackSelectionSize] = {};
+  if (SelectsTrack()) {
+    int32_t number = GetMixerSelectionItem();
+    if (number < 0 || number >= kMaxTrackNumbers) return RunUndoableEditInScope(edit, scope, context);
+    scope[kSelectionFirstSlot] = scope[kSelectionLastSlot] = uint8_t(number);
+    scope[kSelectionMask + (number >> 3)] = uint8_t(1 << (number & 7));
+    return RunUndoableEditInScope(edit, scope, context);
+  }
+  return RunUndoableEditInScopeKeeping(edit, scope, kKeepRackStates, context);
+}
 
 namespace {
 
+struct MixerRemoval {
+  const MixerRows* rows;
+  int16_t undoKind;
+};
+
 int32_t RemoveSelectedPlugins(void* context) {
-  const MixerRows& rows = *static_cast<const MixerRows*>(context);
+  const MixerRemoval& removal = *static_cast<const MixerRemoval*>(context);
+  const MixerRows& rows = *removal.rows;
+  SetCurrentUndoKind(removal.undoKind);
   ResetPlaybackState(1);
   for (int32_t i = rows.count - 1; i >= 0; --i)
     if (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected) RemoveRackPlugin(rows.rack, i);
@@ -610,13 +630,14 @@ int32_t RemoveSelectedPlugins(void* context) {
 
 }  // namespace
 
-void ClearSelectedMixerPlugins() {
+void ClearSelectedMixerPlugins(int16_t undoKind) {
   MixerRows rows;
   CollectMixerRows(&rows);
   if (!rows.rack || rows.locked) return;
   bool any = false;
   for (int32_t i = 0; i < rows.count; ++i) any = any || (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected);
-  if (!any || !MixerHelper(RemoveSelectedPlugins, &rows)) return;
+  MixerRemoval removal{&rows, undoKind};
+  if (!any || !MixerHelper(RemoveSelectedPlugins, &removal)) return;
   UpdateMixerInsertArea();
 }
 
@@ -703,5 +724,5 @@ void InstallMixerWindow() {
   SetWindowClickProc(kMixerKind, MixerWindowClick);
   gPluginHostHooks.redrawMixerRange = RedrawMixerRange;
   gAudioUnitListenerHooks.resetMixerRedrawRange = ResetMixerRedrawRange;
-  gContextDeleteHooks.deleteWindow14Selection = [](int16_t) { ClearSelectedMixerPlugins(); };
+  gContextDeleteHooks.deleteWindow14Selection = ClearSelectedMixerPlugins;
 }

@@ -54,6 +54,10 @@ uint32_t RelinkInsertChain(Handle list) {
   return H().relinkInsertChain ? H().relinkInsertChain(list) : 0;
 }
 
+bool ListNamesInsertChain(Handle list, uint32_t head) {
+  return H().listNamesChain ? H().listNamesChain(list, head) : false;
+}
+
 void DisposeInsertChainList(Handle list, int32_t flag) {
   if (H().disposeInsertChainList) H().disposeInsertChainList(list, flag);
 }

@@ -30,6 +30,7 @@ struct InstrumentPluginHooks {
   void (*refreshRackPlugins)(Handle rack, uint32_t head);
   void (*registerPluginPatchNames)(Handle rack, uint32_t head, int32_t flag);
   void (*releaseInsertChain)(uint32_t head);
+  bool (*listNamesChain)(Handle list, uint32_t head);
   // Saved insert racks: the state of a rack's chain (song/instruments/insert_rack_state.h)
   // and re-creating a chain from one.
   Handle (*saveInsertRackState)(Handle rack);
@@ -78,6 +79,9 @@ void RefreshRackPlugins(Handle rack, uint32_t head);
 void RegisterPluginPatchNames(Handle rack, uint32_t head, int32_t flag);
 // Releases every instance of a live chain once.
 void ReleaseInsertChain(uint32_t head);
+// Whether a list names the instances of the chain from head, in its order (an empty chain
+// and a null list name each other). Not installed: false.
+bool ListNamesInsertChain(Handle list, uint32_t head);
 
 // The number of song-track plug-in devices of the current song; 0 when not installed.
 int32_t CountSongPluginDevices();

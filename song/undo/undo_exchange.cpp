@@ -8,7 +8,10 @@
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_index.h"
 #include "song/instruments/instrument_assignments.h"
+#include "song/instruments/plugin_hooks.h"
 #include "song/instruments/rack_sharing.h"
+#include "platform/memory/byte_order.h"
+#include "song/model/audio_engine_hooks.h"
 #include "song/model/clipboard_record.h"
 #include "song/model/editor_hooks.h"
 #include "song/model/linked_song_swap.h"
@@ -112,6 +115,41 @@ OSErr ExchangeTrack(Handle live, Handle kept, int32_t n) {
   OSErr err = AppendEntry(live, k);
   if (err == noErr) RemoveEntry(kept, ki, false);
   return err;
+}
+
+// What the rack of track number n of song plays: the head of its live chain, or the list it
+// keeps while shared (*listed then set); 0 when the track has no rack or no plug-ins.
+uint32_t TrackRackChain(Handle song, int32_t n, bool* listed) {
+  *listed = false;
+  if (PushSongContext() != noErr) return 0;
+  SelectSong(song);
+  uint32_t chain = 0;
+  Handle rack = SelectTrackWithNumber(n) ? GetTrackInsertRack() : Handle();
+  if (IsInsertRack(rack)) {
+    *listed = IsInsertRackShared(rack);
+    chain = ReadU32BE(HandleData(rack) + kRackChainCell);
+  }
+  PopSongContext();
+  return chain;
+}
+
+// Whether the exchange gives a track of the selection other plug-ins to play than the engine
+// was prepared with (a list and a live chain that name the same plug-ins play the same).
+bool ExchangeChangesTrackChains(Handle live, Handle kept, const uint8_t* selection) {
+  for (int32_t n = selection[kSelectionFirstSlot]; n <= selection[kSelectionLastSlot]; ++n) {
+    if (!IsSlotInSelection(selection, n)) continue;
+    bool liveListed = false, keptListed = false;
+    uint32_t now = TrackRackChain(live, n, &liveListed);
+    uint32_t then = TrackRackChain(kept, n, &keptListed);
+    if (!now && !then) continue;
+    if (liveListed == keptListed) {
+      if (liveListed || now != then) return true;
+      continue;
+    }
+    Handle list(liveListed ? now : then);
+    if (!ListNamesInsertChain(list, liveListed ? then : now)) return true;
+  }
+  return false;
 }
 
 void SetTrackRacks(Handle song, int32_t n, int32_t shared) {
@@ -238,6 +276,10 @@ OSErr ExchangeTrackEntries(UndoRecord* record) {
   Handle live = gCurrentSongHandle;
   Handle kept = record->spareSong;
   if (!kept || !live || last >= kMaxTrackNumbers) return noErr;
+  // The playing engine renders the chains it was prepared with: it stops before they are
+  // relinked or let go, and the transport prepares it again with the chains as they now are.
+  if (GetAudioEnginePlayState() != 0 && ExchangeChangesTrackChains(live, kept, selection))
+    StopAudioEngineChannels(0);
   uint8_t liveOrder[kUndoEntryOrderMax];
   int32_t liveCount = CaptureEntryOrder(liveOrder, kUndoEntryOrderMax);
   std::vector<int32_t> exchanged;

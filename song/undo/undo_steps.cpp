@@ -103,10 +103,14 @@ int32_t RunUndoableEdit(UndoableEdit edit, void* context) {
 }
 
 int32_t RunUndoableEditInScope(UndoableEdit edit, const uint8_t* scope, void* context) {
+  return RunUndoableEditInScopeKeeping(edit, scope, 0, context);
+}
+
+int32_t RunUndoableEditInScopeKeeping(UndoableEdit edit, const uint8_t* scope, int32_t keepExtra, void* context) {
   uint8_t saved[kTrackSelectionSize];
   SaveTrackSelection(saved);
   RestoreTrackSelection(scope);
-  int32_t ran = BeginUndoableStep(context, edit, 0);
+  int32_t ran = BeginUndoableStep(context, edit, keepExtra);
   if (ran && edit) {
     if (UndoRecord* record = GetCurrentUndoRecord()) StoreSelection(record->songCopy, scope);
     StoreSelection(gCurrentSongHandle, scope);

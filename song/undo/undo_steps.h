@@ -37,6 +37,9 @@ int32_t RunUndoableEdit(UndoableEdit edit, void* context = nullptr);
 // The step runs with scope (16 bytes) as the track selection; when it ran, scope is also
 // stored in the step's song copy and in the current song's selection field.
 int32_t RunUndoableEditInScope(UndoableEdit edit, const uint8_t* scope, void* context = nullptr);
+// The same, the step also keeping what keepExtra asks for (the extra state block).
+int32_t RunUndoableEditInScopeKeeping(UndoableEdit edit, const uint8_t* scope, int32_t keepExtra,
+                                      void* context = nullptr);
 int32_t RunUndoableEditForCurrentTrack(UndoableEdit edit, void* context = nullptr);
 // Every track number in scope; -108 when the step could not be kept, else 0.
 OSErr RunUndoableEditClearingScope(UndoableEdit edit, void* context = nullptr);

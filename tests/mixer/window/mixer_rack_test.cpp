@@ -40,6 +40,9 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
+#include "editing/edit_context.h"
+#include "song/model/track_selection.h"
+#include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
 #include "tests/plugins/instances/fake_effect.h"
 #include "tests/sequencer/transport/playing_engine_probe.h"
@@ -209,21 +212,36 @@ TEST_F(MixerRackTest, APlugInWithProgramsGetsAProgramLine) {
   EXPECT_EQ(rows.heights[0] + 12, rows.heights[1]);
 }
 
-TEST_F(MixerRackTest, EditClearRemovesTheSelectedPlugIns) {
+// Clear with the mixer in front is an undo step of its kind, though the mixer's track is not
+// among the selected tracks: Undo gives the track its plug-ins back in their places (the
+// removed one the same open instance, as it was set), Redo takes it out again.
+TEST_F(MixerRackTest, EditClearRemovesTheSelectedPlugInsAndUndoBringsThemBack) {
   InstallMixerWindow();
   ASSERT_NE(nullptr, gContextDeleteHooks.deleteWindow14Selection);
   FillTrackRack({3, 3, 3});
-  PluginInstance* keep = GetChainPlugin(head_, 0);
-  PluginInstance* kept = GetChainPlugin(head_, 2);
-  SetPluginMixerFlags(GetChainPlugin(head_, 1), kMixerFlagSelected);
-  gContextDeleteHooks.deleteWindow14Selection(0);
+  std::vector<PluginInstance*> all = {GetChainPlugin(head_, 0), GetChainPlugin(head_, 1), GetChainPlugin(head_, 2)};
+  SetPluginMixerFlags(all[1], kMixerFlagSelected);
+  ClearTrackSelectionMask();  // track 0 selected alone, not the mixer's track 1
+  SelectTrackSlot(0);
+  gContextDeleteHooks.deleteWindow14Selection(kUndoKindClear);
   gContextDeleteHooks.deleteWindow14Selection = nullptr;
+  auto shown = [] {
+    MixerRows rows;
+    CollectMixerRows(&rows);
+    return std::vector<PluginInstance*>(rows.plugins, rows.plugins + rows.count);
+  };
+  EXPECT_EQ((std::vector<PluginInstance*>{all[0], all[2]}), shown());
+  ASSERT_TRUE(CanUndo()) << "Undo stays disabled after a removal";
+  EXPECT_EQ(kUndoKindClear, GetCurrentUndoKind());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(all, shown()) << "Undo did not bring the plug-in back in its place";
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ((std::vector<PluginInstance*>{all[0], all[2]}), shown());
+  ASSERT_EQ(noErr, UndoLastEdit());
   MixerRows rows;
   CollectMixerRows(&rows);
-  ASSERT_EQ(2, rows.count);
-  EXPECT_EQ(keep, rows.plugins[0]);
-  EXPECT_EQ(kept, rows.plugins[1]);
   head_ = rows.head;
+  SetRackChainHead(RackIn(TrackCell(1)), 0);  // the case lets go of the chain itself
   ResetUndoHistory();  // the step's copies
 }
 

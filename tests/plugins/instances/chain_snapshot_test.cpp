@@ -10,6 +10,7 @@
 #include "platform/memory/memory.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/plugin_hooks.h"
+#include "song/instruments/plugin_hooks.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
 
@@ -53,6 +54,30 @@ TEST_F(ChainTest, ASnapshotHoldsItsPluginsAndRelinksThemInOrder) {
     EXPECT_EQ(0, p->secondCount);
   }
   EXPECT_EQ(Handle(), TakeChainSnapshot(0));
+}
+
+// An undo step's list names the chain it was taken from, and no longer once a plug-in left the
+// chain or the chain's order changed; a null list names only an empty chain.
+TEST_F(ChainTest, AListNamesTheChainItWasTakenFromOnly) {
+  InstallPluginHooks();
+  PluginInstance* a = Add(2, 2);
+  Add(2, 2);
+  PluginInstance* c = Add(2, 2);
+  Handle list = TakeChainSnapshot(head_);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(ListNamesInsertChain(list, head_));
+  EXPECT_TRUE(ListNamesInsertChain(Handle(), 0));
+  EXPECT_FALSE(ListNamesInsertChain(Handle(), head_));
+  EXPECT_FALSE(ListNamesInsertChain(list, 0));
+  head_ = RemoveChainPlugin(head_, nullptr, 1, 0);  // the middle one, still held by the list
+  EXPECT_FALSE(ListNamesInsertChain(list, head_)) << "a chain without its middle plug-in";
+  Handle two = TakeChainSnapshot(head_);
+  ASSERT_EQ(noErr, MoveChainPlugin(&head_, 0, 1));  // the same two plug-ins, the other way round
+  EXPECT_EQ(c->id, head_);
+  EXPECT_FALSE(ListNamesInsertChain(two, head_)) << "the same plug-ins in another order";
+  EXPECT_EQ(a, GetChainPlugin(head_, 1));
+  DisposeChainSnapshot(two, Handle());
+  DisposeChainSnapshot(list, Handle());
 }
 
 TEST_F(ChainTest, AnInstanceHeldByASnapshotStaysOpenUntilTheSnapshotGoes) {

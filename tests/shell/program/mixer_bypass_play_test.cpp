@@ -5,7 +5,8 @@
 // and a click on the oscillator row's bypass icon takes it out of what is heard; its editor
 // button then opens its editor window. A click on its name makes it the editor pane's plug-in.
 // The oscillator inserted from the mixer into the synthesiser's rack while the song is stopped
-// is prepared with the engine once and heard at Play.
+// is prepared with the engine once and heard at Play. The oscillator removed while the song
+// plays, then Undo and Redo, still playing, are heard as the rack now is.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -210,6 +211,73 @@ TEST_F(MixerBypassPlay, AnInsertAddedWhileStoppedIsPreparedOnceAndHeardAtPlay) {
   ASSERT_GE(heard.size(), atPlay + 4 * 2 * 44100) << errors();
   EXPECT_GE(Peak(std::vector<float>(heard.end() - 8192, heard.end())), kTone)
       << "the inserted oscillator was not heard" << errors();
+}
+
+// The oscillator taken out of the rack behind the synthesiser with its expanded row's Remove
+// button while the song plays: its tone goes; Undo, still playing, puts it back behind the
+// synthesiser and its tone is heard again (the engine, prepared for the synthesiser alone, is
+// prepared again for the chain as it now is); Redo takes it out again.
+TEST_F(MixerBypassPlay, UndoAndRedoOfRemovingTheSecondPlugInWhilePlayingAreHeard) {
+  int32_t synth = IndexOf("Kars-vst.so"), oscillator = IndexOf("oscillator-mono.so");
+  ASSERT_GE(synth, 0);
+  ASSERT_GE(oscillator, 0);
+  int16_t oscillatorRowTop = 0;
+  SaveSongOnRack("undo.bysq", {synth, oscillator}, 400 * 480, [&](uint32_t head) {
+    int16_t heights[1] = {MixerRowHeight(MixerRowShapeOf(GetChainPlugin(head, 0)), true)};
+    oscillatorRowTop = MixerRowTop(heights, 1, true);
+  });
+  std::string wav = session_.File("heard.wav");
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId, PluginInfoAt(oscillator)->uniqueId}))
+      << "the plug-ins were never examined";
+  env["ZARIN_NULL_CAPTURE"] = wav;
+  ASSERT_TRUE(program_.Start({Path("undo.bysq")}, env, session_.File("errors.txt")));
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
+  const WindowLine editor = WindowOfKind(shown, kEditorKind);
+  ASSERT_TRUE(editor.visible) << shown;
+  WindowLine mixer;
+  ASSERT_TRUE(OpenExpandedMixer(MenuItemHeight(shown), &mixer, &shown)) << "the mixer did not show or expand\n" << shown;
+  const int low = mixer.top;
+  x.Drag(mixer.left + 300, mixer.top - 8, mixer.left + 300, 120);
+  shown = DumpUntil(program_, dumpFile, [low](const std::string& d) { return WindowOfKind(d, kMixerKind).top < low; });
+  mixer = WindowOfKind(shown, kMixerKind);
+  ASSERT_LT(mixer.top, low) << shown;
+
+  x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+  x.Chord({}, "space");
+  ASSERT_TRUE(WaitUntil([&] { return PeakFrom(wav, 0) >= kTone; }, 30)) << "the oscillator's tone was never heard" << errors();
+  usleep(1500000);  // the synthesiser's notes die away
+  x.Chord({"Control_L"}, "7");
+  DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", std::to_string(kMixerKind)); });
+  // What is heard from one second after a step on, for a second and a half.
+  auto heardAfter = [&] {
+    const size_t at = Captured(wav).size() + 2 * 44100;
+    WaitUntil([&] { return Captured(wav).size() >= at + 3 * 44100; }, 30);
+    return PeakFrom(wav, at);
+  };
+  const Rect remove = MixerRemoveButtonRect(true, oscillatorRowTop);
+  const int h = mixer.left + (remove.left + remove.right) / 2, v = mixer.top + (remove.top + remove.bottom) / 2;
+  x.Drag(h, v, h, v);
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, kMixerKind);
+    return w.visible && w.bottom - w.top < mixer.bottom - mixer.top;
+  });
+  ASSERT_LT(WindowOfKind(shown, kMixerKind).bottom - WindowOfKind(shown, kMixerKind).top, mixer.bottom - mixer.top)
+      << "the oscillator was not removed\n" << shown << errors();
+  const float removed = heardAfter();
+  x.Chord({"Control_L"}, "z");
+  const float undone = heardAfter();
+  x.Chord({"Control_L", "Shift_L"}, "z");
+  const float redone = heardAfter();
+  x.Chord({}, "space");
+  EXPECT_EQ(0, QuitDiscardingChanges(program_, x, dumpFile)) << "the program did not end cleanly" << errors();
+  std::printf("oscillator: peak %.3f removed, %.3f undone, %.3f redone\n", removed, undone, redone);
+  EXPECT_GE(removed, 0.0f) << "nothing captured after the removal";
+  EXPECT_LT(removed, kQuiet) << "the removed oscillator is still heard";
+  EXPECT_GE(undone, kTone) << "after Undo the oscillator's tone was not heard" << errors();
+  EXPECT_GE(redone, 0.0f);
+  EXPECT_LT(redone, kQuiet) << "after Redo the oscillator is still heard";
 }
 
 }  // namespace

@@ -325,11 +325,31 @@ TEST_F(AudioTrackEqualiser, InsertedWhilePlayingTheTrackGoesOnSounding) {
   EXPECT_NEAR(after, 0.25 / std::sqrt(2.0), 0.01) << "the track fell silent when a plug-in was put in";
 }
 
+// The program on the JACK server, what its outputs play read from the server.
+class AudioTrackOnJack : public AudioTrackInsert {
+ protected:
+  // The program started with `seconds` of a 440 Hz tone at 0.25, the folder's plug-in inserted
+  // on its track from the expanded mixer, the main editor clicked.
+  void StartOnJackWithInsert(acceptance::JackAudioRecorder& recorder, int seconds);
+  std::string Errors() const { return zarin_test::ReadWholeFile(session_.File("errors.txt")); }
+  // The RMS of what the program's outputs play from `from` on for `seconds`, once the server
+  // gave that much.
+  double LevelOver(acceptance::JackAudioRecorder& recorder, size_t from, size_t seconds) const {
+    const size_t second = size_t(recorder.SampleRate());
+    zarin_test::WaitUntil([&] { return recorder.RawFrameCount() >= from + seconds * second; }, 30.0, 100);
+    return Rms(recorder.RawFrames(), from, from + seconds * second);
+  }
+  static bool Playing(const std::string& d) {
+    std::vector<std::string> t = DumpLines(d, "transport");
+    return !t.empty() && t[0].rfind("1 ", 0) == 0;
+  }
+};
+
 // An LV2 amplifier at 0 dB (Debian's swh-lv2 "amp", mono in and out) on the audio track, the
 // program on the JACK server: the channel-count pop-up of its row (a press on the input bullet
 // of its name line), its item chosen while the song plays, reopens the plug-in with the engine
 // stopped; the program's JACK outputs go on sounding the track through it at the level it had.
-class AudioTrackLv2Amplifier : public AudioTrackInsert {
+class AudioTrackLv2Amplifier : public AudioTrackOnJack {
  protected:
   const char* Plugin() const override { return "/usr/lib/lv2/amp-swh.lv2"; }
   void SetUp() override {
@@ -341,18 +361,18 @@ class AudioTrackLv2Amplifier : public AudioTrackInsert {
   }
 };
 
-TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSounding) {
+void AudioTrackOnJack::StartOnJackWithInsert(acceptance::JackAudioRecorder& recorder, int seconds) {
   std::string tone = session_.File("tone.wav");
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 30 sine 440 vol 0.25 2>/dev/null").c_str()), 0);
-  acceptance::JackAudioRecorder recorder(120);
+  const std::string make = "sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth " + std::to_string(seconds) +
+                           " sine 440 vol 0.25 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "sox made no tone";
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
   env = SessionEnvironment(x, session_, dumpFile);
   env.insert_or_assign("VST_PATH", plugins_.path());
   env["ZARIN_AUDIO_DEVICE"] = "";  // the first device: the JACK server's
   ASSERT_TRUE(program_.Start({tone}, env, session_.File("errors.txt")));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
-  auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
-  ASSERT_TRUE(recorder.ConnectToProgram(program_.pid(), 20)) << recorder.Seen() << errors();
+  ASSERT_TRUE(recorder.ConnectToProgram(program_.pid(), 20)) << recorder.Seen() << Errors();
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) {
     return HasLine(d, "track", "tone") && WindowOfKind(d, kEditorKind).visible;
   });
@@ -360,26 +380,25 @@ TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSound
   editor_ = WindowOfKind(shown, kEditorKind);
   item_ = MenuItemHeight(shown);
   ASSERT_TRUE(OpenExpandedMixer(item_, &mixer_, &shown)) << "the mixer did not show or expand\n" << shown;
-  // The program examines the amplifier at its start: the insert menu lists it once that is done.
-  ASSERT_TRUE(x.Settle(120, true)) << "the amplifier's examination did not end";
+  // The program examines the plug-in at its start: the insert menu lists it once that is done.
+  ASSERT_TRUE(x.Settle(120, true)) << "the plug-in's examination did not end";
   InsertFromMixer();
   if (HasFatalFailure()) return;
-
-  // What the program's outputs play from `from` on for `seconds`, once the server gave that much.
-  const size_t second = size_t(recorder.SampleRate());
-  auto levelOver = [&](size_t from, size_t seconds) {
-    zarin_test::WaitUntil([&] { return recorder.RawFrameCount() >= from + seconds * second; }, 30.0, 100);
-    return Rms(recorder.RawFrames(), from, from + seconds * second);
-  };
   x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
+}
+
+TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSounding) {
+  acceptance::JackAudioRecorder recorder(120);
+  StartOnJackWithInsert(recorder, 30);
+  if (HasFatalFailure() || IsSkipped()) return;
+  auto errors = [&] { return Errors(); };
+  const size_t second = size_t(recorder.SampleRate());
+  auto levelOver = [&](size_t from, size_t seconds) { return LevelOver(recorder, from, seconds); };
   x.Chord({}, "space");
-  auto playing = [](const std::string& d) {
-    std::vector<std::string> t = DumpLines(d, "transport");
-    return !t.empty() && t[0].rfind("1 ", 0) == 0;
-  };
+  auto playing = Playing;
   ASSERT_TRUE(playing(DumpUntil(program_, dumpFile, playing))) << "Play did not start" << errors();
   x.Chord({"Control_L"}, "7");
-  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
   const double through = levelOver(recorder.RawFrameCount(), 1);
 
@@ -405,6 +424,70 @@ TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSound
   ASSERT_TRUE(stillPlaying) << "the song stopped";
   EXPECT_GT(through, 0.05) << "the tone was not heard through the amplifier" << errors();
   EXPECT_NEAR(after, through, 0.15 * through) << "the track fell silent when a channel count was chosen" << errors();
+}
+
+// A tube stage (Debian's zam-plugins "ZamTube", VST 2, as it opens: the tone comes out at about
+// half its level) on the audio track, the program on the JACK server. Taken out with the
+// mixer's Remove button while the song plays, the track sounds dry; Undo, still playing, brings
+// the plug-in back and the track sounds through it again (not dry through the chain the engine
+// was prepared with, not silent); Redo takes it out again and the track sounds dry.
+class AudioTrackTube : public AudioTrackOnJack {
+ protected:
+  const char* Plugin() const override { return "/usr/lib/vst/ZamTube-vst.so"; }
+};
+
+TEST_F(AudioTrackTube, UndoAndRedoOfItsRemovalWhilePlayingSoundThroughTheChainAsItNowIs) {
+  acceptance::JackAudioRecorder recorder(180);
+  StartOnJackWithInsert(recorder, 60);
+  if (HasFatalFailure() || IsSkipped()) return;
+  const size_t second = size_t(recorder.SampleRate());
+  x.Chord({}, "space");
+  ASSERT_TRUE(Playing(DumpUntil(program_, dumpFile, Playing))) << "Play did not start" << Errors();
+  x.Chord({"Control_L"}, "7");
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
+  ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
+  const double through = LevelOver(recorder, recorder.RawFrameCount(), 1);
+  // Each step while playing: the engine is prepared again once it took the step.
+  auto preparedAgain = [&](int64_t above) {
+    std::string d = DumpUntil(program_, dumpFile, [&](const std::string& dump) {
+      std::vector<int64_t> e = EngineLine(dump);
+      return e.size() == 3u && e[0] == 1 && e[1] > above;
+    });
+    std::vector<int64_t> e = EngineLine(d);
+    return e.size() == 3u && e[0] == 1 && e[1] > above ? e[1] : above;
+  };
+  int64_t preparations = EngineLine(program_.Dump(dumpFile)).at(1);
+
+  const Rect remove = MixerRemoveButtonRect(true, MixerHeaderHeight(true));
+  const int h = mixer_.left + (remove.left + remove.right) / 2, v = mixer_.top + (remove.top + remove.bottom) / 2;
+  x.Drag(h, v, h, v);
+  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, 14);
+    return w.visible && w.bottom - w.top < mixer_.bottom - mixer_.top;
+  });
+  ASSERT_LT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, mixer_.bottom - mixer_.top)
+      << "the plug-in was not removed\n" << shown;
+  preparations = preparedAgain(preparations);
+  const double dry = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
+
+  x.Chord({"Control_L"}, "z");
+  preparations = preparedAgain(preparations);
+  const double undone = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
+
+  x.Chord({"Control_L", "Shift_L"}, "z");
+  preparedAgain(preparations);
+  const double redone = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
+  const bool stillPlaying = Playing(program_.Dump(dumpFile));
+  x.Chord({}, "space");
+  const int quit = QuitDiscardingChanges(program_, x, dumpFile);
+  std::printf("tube stage: %.3f RMS through it, %.3f removed, %.3f undone, %.3f redone\n", through, dry, undone,
+              redone);
+  EXPECT_EQ(0, quit) << "the program did not end cleanly" << Errors();
+  ASSERT_GT(through, 0.01) << "the tone was not heard through the tube stage" << Errors();
+  ASSERT_GT(dry, 1.5 * through) << "the tube stage did not take the tone down" << Errors();
+  EXPECT_NEAR(undone, through, 0.15 * through) << "after Undo the track did not sound through the tube stage" << Errors();
+  EXPECT_NEAR(redone, dry, 0.15 * dry) << "after Redo the track did not sound dry" << Errors();
+  EXPECT_TRUE(stillPlaying) << "the song stopped";
 }
 
 }  // namespace
