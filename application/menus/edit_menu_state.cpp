@@ -107,7 +107,11 @@ EditMenuInputs GatherEditMenuInputs() {
   in.hasClipboard = gClipboard && IsValidHandle(gClipboard);
   in.pasteFlag = in.hasClipboard;
   in.scrapHoldsMovie = !in.hasClipboard && ScrapHoldsMovie();
-  in.trackQualifies = ScanTracksForMenuState(true);
+  // Delete Tracks needs tracks selected; Copy to New Track in the track window needs just one.
+  const TrackMenuCounts tracks = CountSelectedTracksForMenus();
+  in.trackQualifies = tracks.qualifies;
+  in.secondFlag = tracks.selected > 0;
+  in.singleSelectedTrack = tracks.selected == 1;
   return in;
 }
 

@@ -3,6 +3,7 @@
 // top left of the screen): the mute, solo and record switches, the track contextual menu's
 // Rename with a new name typed, the column menu showing the channel column and the channel
 // pop-up choosing the built-in synth; the song saved under a typed name holds each change.
+// A row chosen by its number cell goes with Edit > Delete Tracks and comes back with Undo.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,13 +23,16 @@ const std::string kSong = "/usr/share/planetblupi/music/music001.mid";  // Debia
 // 16 pixels below the 31 of the header, and the cells of a row (x in the window).
 constexpr int kContentLeft = 4, kContentTop = 46;
 constexpr int kListTop = 31, kRowHeight = 16;
-constexpr int kRecordLeft = 19, kRecordX = 24, kMuteX = 36, kSoloX = 48, kNameX = 120, kChannelX = 380;
+constexpr int kNumberX = 8, kRecordLeft = 19, kRecordX = 24, kMuteX = 36, kSoloX = 48, kNameX = 120, kChannelX = 380;
 // The song field's frame (its top left corner) and the column box of the header.
 constexpr int kSongFieldX = 14, kSongFieldY = 3;
 constexpr int kColumnBoxX = 9, kColumnBoxY = 25, kColumnBoxBottom = 31;
 // A menu opened at a point: its first item's middle below it, and the items' height; the
 // rows of a pop-up the program draws itself.
 constexpr int kFirstItem = 14, kMenuItemHeight = 21, kPopUpRowHeight = 16;
+// The Edit menu's title in the menu bar and its Delete Tracks item.
+constexpr int kEditTitleX = 129, kDeleteTracksX = 196, kDeleteTracksY = 189;
+constexpr size_t kEditMenuPixels = 2000;
 
 int ScreenX(int x) { return kContentLeft + x; }
 int ScreenY(int y) { return kContentTop + y; }
@@ -103,6 +107,30 @@ TEST_F(TrackListCells, ClicksOnARowsCellsAreWhatTheSavedSongHolds) {
   EXPECT_EQ("Melody-1", tracks[0].name);
   EXPECT_NE(0u, tracks[0].endpointId) << "the first track plays to the synth chosen";
   EXPECT_EQ(0u, tracks[0].endpointName.find("Zarin GM")) << tracks[0].endpointName;
+}
+
+std::vector<std::string> TrackNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (const program_test::SavedTrack& t : program_test::DocumentTracks(path)) names.push_back(t.name);
+  return names;
+}
+
+TEST_F(TrackListCells, DeleteTracksTakesTheSelectedRowAndUndoGivesItBack) {
+  const std::vector<std::string> before = TrackNames(session.SaveAs("before"));
+  ASSERT_GE(before.size(), 3u) << session.Errors();
+  ClickAndSettle(ScreenX(kNumberX), RowY(1));
+  const std::vector<uint32_t> shown = session.Screen();
+  session.x().Click(kEditTitleX, kMenuBarY);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kEditMenuPixels; })) << "no Edit menu";
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  ClickAndSettle(kDeleteTracksX, kDeleteTracksY);
+
+  std::vector<std::string> expected = before;
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(expected, TrackNames(session.SaveAs("deleted"))) << "the second row's track goes, the others stay";
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  EXPECT_EQ(before, TrackNames(session.SaveAs("restored"))) << "Undo gives the track back in its place";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "editors/key_command_hooks.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "application/app/program_hooks.h"
+#include "application/menus/edit_menu_state.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_activation.h"
 #include "song/model/child_sequences.h"
@@ -230,6 +231,20 @@ TEST_F(EditMenuTest, JukeboxTakesItsSelectAllAndNothingElse) {
   SetCurrentUndoKind(17);
   DoEditMenuItem(1);
   EXPECT_TRUE(undo_test::SameImage(before, SongImage(gCurrentSongHandle)));
+}
+
+// Delete Tracks is offered while tracks are selected; Copy to New Track in the track window
+// only while exactly one is.
+TEST_F(EditMenuTest, TheMenuStateFollowsTheTrackSelection) {
+  MakeThreeTracks();
+  const struct { std::vector<int> selected; bool any, single; } kCases[] = {
+      {{}, false, false}, {{1}, true, true}, {{0, 2}, true, false}, {{0, 1, 2}, true, false}};
+  for (const auto& c : kCases) {
+    SelectTracks(c.selected);
+    const EditMenuInputs in = GatherEditMenuInputs();
+    EXPECT_EQ(c.any, in.secondFlag) << c.selected.size() << " selected";
+    EXPECT_EQ(c.single, in.singleSelectedTrack) << c.selected.size() << " selected";
+  }
 }
 
 TEST_F(EditMenuTest, DeletingTheOnlyTrackKeepsOneEmptyTrack) {
