@@ -1,6 +1,7 @@
 #include "application/menus/edit_menu_state.h"
 
 #include "editing/clipboard/movie_scrap_paste.h"
+#include "mixer/window/mixer_rows.h"
 #include "platform/memory/memory.h"
 #include "platform/windows/windows.h"
 #include "application/app/song_switch.h"
@@ -112,6 +113,14 @@ EditMenuInputs GatherEditMenuInputs() {
   in.trackQualifies = tracks.qualifies;
   in.secondFlag = tracks.selected > 0;
   in.singleSelectedTrack = tracks.selected == 1;
+  if (in.kind == kMixerKind) {
+    // The mixer takes Select All while its strip has a chain, and Clear (its selected
+    // plug-ins) while the chain holds one.
+    MixerRows rows;
+    CollectMixerRows(&rows);
+    in.stripHasChain = rows.head != 0;
+    in.firstInsertAnswers = rows.count > 0;
+  }
   return in;
 }
 

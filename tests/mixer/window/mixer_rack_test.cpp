@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "application/menus/edit_menu_state.h"
+#include "toolkit/windows/app_windows.h"
 #include "editing/context_delete_hooks.h"
 #include "plugins/host/plugin_instance.h"
 #include "mixer/destinations/destination_items.h"
@@ -456,6 +458,21 @@ class MixerEditorButtonTest : public MixerRackTest {
     ClickAt(p);
   }
 };
+
+// With the mixer in front the Edit menu offers Select All while the shown strip has a chain,
+// and Clear (its selected plug-ins) while the chain holds one.
+TEST_F(MixerEditorButtonTest, TheEditMenuOffersSelectAllAndClearForTheShownChain) {
+  constexpr uint32_t kSelectAllAndClear = 0x400080;
+  AppWindow mixer;
+  CreatePlaceholderAppWindow(GetWindowSlot(kMixerKind), &mixer, kMixerKind, "Mixer", Rect{80, 40, 300, 400});
+  ShowWindow(GetAppWindowRef(&mixer));
+  SelectWindow(GetAppWindowRef(&mixer));
+  StoreMixerSelection(kMixerSelectsTrack, 1);
+  EXPECT_EQ(0u, ComputeEditMenuMask(GatherEditMenuInputs()) & kSelectAllAndClear) << "an empty strip";
+  FillTrackRack({3});
+  EXPECT_EQ(kSelectAllAndClear, ComputeEditMenuMask(GatherEditMenuInputs()) & kSelectAllAndClear);
+  DisposeAllAppWindows();
+}
 
 // The editor button opens the row's plug-in in an editor window of its own; a plug-in whose
 // editor reports no size gets the default 800 x 600, and the window goes with the plug-in.
