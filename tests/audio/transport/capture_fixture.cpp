@@ -47,6 +47,17 @@ std::vector<float> ReadSide(const std::string& path, int32_t side) {
 
 std::vector<float> ReadLeft(const std::string& path) { return ReadSide(path, 0); }
 
+void WriteMonoWav(const std::string& path, const std::vector<float>& samples, int32_t rate) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return;
+  sf_write_float(f, samples.data(), sf_count_t(samples.size()));
+  sf_close(f);
+}
+
 }  // namespace capture_test
 
 void CaptureTest::SetUp() {

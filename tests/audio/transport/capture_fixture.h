@@ -33,6 +33,8 @@ int32_t CountingReader(EngineChannel* channel, int32_t half, void* buffer, uint8
 std::vector<float> ReadLeft(const std::string& path);
 // Channel `side` of a WAV file (the last one when it has fewer); empty when it cannot be read.
 std::vector<float> ReadSide(const std::string& path, int32_t side);
+// A mono WAV file of 32-bit float samples at `rate` (nothing written when it cannot be made).
+void WriteMonoWav(const std::string& path, const std::vector<float>& samples, int32_t rate = 44100);
 
 }  // namespace capture_test
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/library/plugin_table.h"
+#include "tests/audio/transport/capture_fixture.h"
 #include "tests/plugins/instances/component_entry.h"
 #include "tests/plugins/render/render_fixture.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -120,6 +123,7 @@ TEST_F(ChainRender, ABypassedLv2EffectPassesItsInputAndComesBack) {
   PluginInstance* effect = GetChainPlugin(head, 0);
   ASSERT_NE(nullptr, effect);
   ResumePlugin(effect, 1);
+  AssignChainIndices(head, 1, nullptr);  // its output enabled, as the channel's prepare leaves it
   // The ramp into the chain; the largest difference of what comes out from it.
   auto change = [&] {
     for (int32_t f = 0; f < kFrames; ++f) {
@@ -139,6 +143,53 @@ TEST_F(ChainRender, ABypassedLv2EffectPassesItsInputAndComesBack) {
   SetPluginBypass(effect, 0, 0);
   EXPECT_GT(change(), 0.01f) << "the effect does not render again";
   ReleaseChainPlugins(head);
+}
+
+// A mono LV2 effect of another maker (Debian's swh-lv2 comb filter at its defaults: bands
+// 172 Hz apart, which take a 440 Hz tone down to about a fifth) in a chain on a mono channel,
+// as a channel's prepare leaves it: block after block it plays the tone as lv2apply, an
+// independent host, plays it from a file.
+TEST_F(ChainRender, AMonoLv2EffectPlaysAToneAsAnotherHostDoes) {
+  int32_t index = instances_test::AppendComponentEntry("Steve Harris: Comb Filter", kPluginKindAuEffect, FourCC("tcr2"));
+  if (index < 0) GTEST_SKIP() << "swh-lv2 is not installed";
+  if (std::system("command -v lv2apply >/dev/null") != 0) GTEST_SKIP() << "lilv-utils is not installed";
+  constexpr int32_t kBlocks = 200;
+  std::vector<float> tone(size_t(kFrames) * kBlocks);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.25f * float(std::sin(2.0 * M_PI * 440.0 * double(i) / 44100.0));
+  zarin_test::TempFolder folder;
+  capture_test::WriteMonoWav(folder.File("tone.wav"), tone);
+  const std::string apply = "LV2_PATH=/usr/lib/lv2 lv2apply -i '" + folder.File("tone.wav") + "' -o '" +
+                            folder.File("comb.wav") + "' http://plugin.org.uk/swh-plugins/comb >/dev/null 2>&1";
+  ASSERT_EQ(0, std::system(apply.c_str())) << "lv2apply could not run the comb filter";
+  const std::vector<float> expected = capture_test::ReadLeft(folder.File("comb.wav"));
+  ASSERT_EQ(expected.size(), tone.size());
+
+  uint32_t head = 0;
+  OSErr err = 1;
+  ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr, 44100.0, &err))
+      << err;
+  PluginInstance* effect = GetChainPlugin(head, 0);
+  ASSERT_NE(nullptr, effect);
+  ResumePlugin(effect, 1);
+  AssignChainIndices(head, 1, nullptr);
+  double most = 0.0, heardSquares = 0.0, toneSquares = 0.0;
+  for (int32_t block = 0; block < kBlocks; ++block) {
+    const float* in = &tone[size_t(block) * kFrames];
+    std::copy(in, in + kFrames, gRenderBuffers.chain[0]);
+    inputs_[0] = gRenderBuffers.chain[0];
+    inputs_[1] = nullptr;
+    Render(effect, 1);
+    ASSERT_EQ(inputs_[1], inputs_[0]) << "a mono result feeds both sides";
+    for (int32_t f = 0; f < kFrames; ++f) {
+      const float want = expected[size_t(block) * kFrames + size_t(f)];
+      most = std::max(most, double(std::fabs(inputs_[0][f] - want)));
+      heardSquares += double(inputs_[0][f]) * inputs_[0][f];
+      toneSquares += double(in[f]) * in[f];
+    }
+  }
+  ReleaseChainPlugins(head);
+  EXPECT_LT(most, 1e-5) << "the chain's comb filter differs from lv2apply's";
+  EXPECT_LT(std::sqrt(heardSquares / toneSquares), 0.3) << "the tone came through the comb filter as it was";
 }
 
 // A bypassed instrument does not hand on what the scratch buffers held from an earlier

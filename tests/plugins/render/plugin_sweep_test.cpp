@@ -498,17 +498,6 @@ PackageSet CollectPackages() {
 // VST plug-ins whose job is to make sound (no independent host to ask): by file name.
 const char* const kVstSoundMakers[] = {"noise-generator", "oscillator"};
 
-void WriteWav(const std::string& path, const std::vector<float>& samples) {
-  SF_INFO info{};
-  info.samplerate = 44100;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return;
-  sf_write_float(f, samples.data(), sf_count_t(samples.size()));
-  sf_close(f);
-}
-
 // What lv2apply, an independent host, makes of the plug-in from a file: peak, or -1 when it
 // could not run it.
 double Lv2ApplyPeak(const std::string& uri, const std::string& input, const std::string& output,
@@ -552,8 +541,8 @@ std::string OwnSound(const SweepItem& it, const SweepResult& r, const std::strin
   if (!std::filesystem::exists(sine)) {
     std::vector<float> zeros(22050, 0.0f), wave(22050);
     for (size_t i = 0; i < wave.size(); ++i) wave[i] = float(kSinePeak * std::sin(2.0 * M_PI * 441.0 * double(i) / 44100.0));
-    WriteWav(silence, zeros);
-    WriteWav(sine, wave);
+    capture_test::WriteMonoWav(silence, zeros);
+    capture_test::WriteMonoWav(sine, wave);
   }
   std::string out = folder + "/lv2apply.wav";
   // A plug-in that reads memory it never set (swh's Valve saturation keeps its state where

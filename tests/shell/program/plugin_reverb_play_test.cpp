@@ -343,22 +343,52 @@ class AudioTrackOnJack : public AudioTrackInsert {
     std::vector<std::string> t = DumpLines(d, "transport");
     return !t.empty() && t[0].rfind("1 ", 0) == 0;
   }
+  // Waits until, playing, the engine is prepared again with more than `above` preparations;
+  // the count then (`above` when it never was).
+  int64_t PreparedAgain(int64_t above) {
+    std::string d = DumpUntil(program_, dumpFile, [&](const std::string& dump) {
+      std::vector<int64_t> e = EngineLine(dump);
+      return e.size() == 3u && e[0] == 1 && e[1] > above;
+    });
+    std::vector<int64_t> e = EngineLine(d);
+    return e.size() == 3u && e[0] == 1 && e[1] > above ? e[1] : above;
+  }
+  // The plug-in taken out with the mixer's Remove button (the mixer in front), once the mixer
+  // shrank by its row.
+  void RemoveFromMixer() {
+    const Rect remove = MixerRemoveButtonRect(true, MixerHeaderHeight(true));
+    const int h = mixer_.left + (remove.left + remove.right) / 2, v = mixer_.top + (remove.top + remove.bottom) / 2;
+    x.Drag(h, v, h, v);
+    std::string shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+      WindowLine w = WindowOfKind(d, 14);
+      return w.visible && w.bottom - w.top < mixer_.bottom - mixer_.top;
+    });
+    ASSERT_LT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, mixer_.bottom - mixer_.top)
+        << "the plug-in was not removed\n" << shown;
+  }
+};
+
+// An LV2 bundle of Debian's swh-lv2 (Plugin()) copied into the session's LV2 folder, its only
+// plug-in the one the insert menu offers.
+class AudioTrackLv2Effect : public AudioTrackOnJack {
+ protected:
+  void SetUp() override {
+    if (access(Plugin(), R_OK) != 0) GTEST_SKIP() << "swh-lv2 is not installed";
+    SetUpPlugins({});
+    if (HasFatalFailure() || IsSkipped()) return;
+    std::filesystem::create_directories(session_.File("lv2"));
+    std::filesystem::copy(Plugin(), session_.File("lv2") + "/" + std::filesystem::path(Plugin()).filename().string(),
+                          std::filesystem::copy_options::recursive);
+  }
 };
 
 // An LV2 amplifier at 0 dB (Debian's swh-lv2 "amp", mono in and out) on the audio track, the
 // program on the JACK server: the channel-count pop-up of its row (a press on the input bullet
 // of its name line), its item chosen while the song plays, reopens the plug-in with the engine
 // stopped; the program's JACK outputs go on sounding the track through it at the level it had.
-class AudioTrackLv2Amplifier : public AudioTrackOnJack {
+class AudioTrackLv2Amplifier : public AudioTrackLv2Effect {
  protected:
   const char* Plugin() const override { return "/usr/lib/lv2/amp-swh.lv2"; }
-  void SetUp() override {
-    if (access(Plugin(), R_OK) != 0) GTEST_SKIP() << "swh-lv2 is not installed";
-    SetUpPlugins({});
-    if (HasFatalFailure() || IsSkipped()) return;
-    std::filesystem::create_directories(session_.File("lv2"));
-    std::filesystem::copy(Plugin(), session_.File("lv2") + "/amp-swh.lv2", std::filesystem::copy_options::recursive);
-  }
 };
 
 void AudioTrackOnJack::StartOnJackWithInsert(acceptance::JackAudioRecorder& recorder, int seconds) {
@@ -448,34 +478,19 @@ TEST_F(AudioTrackTube, UndoAndRedoOfItsRemovalWhilePlayingSoundThroughTheChainAs
   ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
   const double through = LevelOver(recorder, recorder.RawFrameCount(), 1);
   // Each step while playing: the engine is prepared again once it took the step.
-  auto preparedAgain = [&](int64_t above) {
-    std::string d = DumpUntil(program_, dumpFile, [&](const std::string& dump) {
-      std::vector<int64_t> e = EngineLine(dump);
-      return e.size() == 3u && e[0] == 1 && e[1] > above;
-    });
-    std::vector<int64_t> e = EngineLine(d);
-    return e.size() == 3u && e[0] == 1 && e[1] > above ? e[1] : above;
-  };
   int64_t preparations = EngineLine(program_.Dump(dumpFile)).at(1);
 
-  const Rect remove = MixerRemoveButtonRect(true, MixerHeaderHeight(true));
-  const int h = mixer_.left + (remove.left + remove.right) / 2, v = mixer_.top + (remove.top + remove.bottom) / 2;
-  x.Drag(h, v, h, v);
-  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-    WindowLine w = WindowOfKind(d, 14);
-    return w.visible && w.bottom - w.top < mixer_.bottom - mixer_.top;
-  });
-  ASSERT_LT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, mixer_.bottom - mixer_.top)
-      << "the plug-in was not removed\n" << shown;
-  preparations = preparedAgain(preparations);
+  RemoveFromMixer();
+  if (HasFatalFailure()) return;
+  preparations = PreparedAgain(preparations);
   const double dry = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
 
   x.Chord({"Control_L"}, "z");
-  preparations = preparedAgain(preparations);
+  preparations = PreparedAgain(preparations);
   const double undone = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
 
   x.Chord({"Control_L", "Shift_L"}, "z");
-  preparedAgain(preparations);
+  PreparedAgain(preparations);
   const double redone = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
   const bool stillPlaying = Playing(program_.Dump(dumpFile));
   x.Chord({}, "space");
@@ -488,6 +503,54 @@ TEST_F(AudioTrackTube, UndoAndRedoOfItsRemovalWhilePlayingSoundThroughTheChainAs
   EXPECT_NEAR(undone, through, 0.15 * through) << "after Undo the track did not sound through the tube stage" << Errors();
   EXPECT_NEAR(redone, dry, 0.15 * dry) << "after Redo the track did not sound dry" << Errors();
   EXPECT_TRUE(stillPlaying) << "the song stopped";
+}
+
+
+// A comb filter (Debian's swh-lv2 "comb", an LV2 plug-in, mono in and out) at its defaults:
+// bands 172 Hz apart, which take a 440 Hz tone down to about a fifth. On the audio track, the
+// program on the JACK server, what the outputs play through it, against what they play once
+// it is taken out while the song plays, is what lv2apply (an independent host) makes of the
+// tone's file against the file.
+class AudioTrackLv2Comb : public AudioTrackLv2Effect {
+ protected:
+  const char* Plugin() const override { return "/usr/lib/lv2/simple_comb-swh.lv2"; }
+};
+
+TEST_F(AudioTrackLv2Comb, ItsChangeIsHeardAsAnotherHostMakesIt) {
+  if (std::system("command -v lv2apply >/dev/null") != 0) GTEST_SKIP() << "lilv-utils is not installed";
+  acceptance::JackAudioRecorder recorder(120);
+  StartOnJackWithInsert(recorder, 30);
+  if (HasFatalFailure() || IsSkipped()) return;
+  const std::string tone = session_.File("tone.wav"), combed = session_.File("combed.wav");
+  const std::string apply = "LV2_PATH='" + session_.File("lv2") + "' lv2apply -i '" + tone + "' -o '" + combed +
+                            "' http://plugin.org.uk/swh-plugins/comb >/dev/null 2>&1";
+  ASSERT_EQ(0, std::system(apply.c_str())) << "lv2apply could not run the comb filter";
+  const std::vector<float> file = WavSamples(zarin_test::ReadWholeFile(tone));
+  const std::vector<float> other = WavSamples(zarin_test::ReadWholeFile(combed));
+  ASSERT_EQ(other.size(), file.size());
+  // Past the filter's first tenth of a second, to the end of the file.
+  const double expected = Rms(other, 4410, other.size()) / Rms(file, 4410, file.size());
+
+  const size_t second = size_t(recorder.SampleRate());
+  x.Chord({}, "space");
+  ASSERT_TRUE(Playing(DumpUntil(program_, dumpFile, Playing))) << "Play did not start" << Errors();
+  x.Chord({"Control_L"}, "7");
+  std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
+  ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
+  const double through = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
+  const int64_t preparations = EngineLine(program_.Dump(dumpFile)).at(1);
+  RemoveFromMixer();
+  if (HasFatalFailure()) return;
+  PreparedAgain(preparations);
+  const double dry = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
+  const bool stillPlaying = Playing(program_.Dump(dumpFile));
+  x.Chord({}, "space");
+  QuitDiscardingChanges(program_, x, dumpFile);
+  std::printf("comb filter: %.4f RMS through it, %.4f dry: %.3f of the tone; lv2apply %.3f\n", through, dry,
+              through / dry, expected);
+  ASSERT_TRUE(stillPlaying) << "the song stopped";
+  ASSERT_GT(dry, 0.05) << "the tone was not heard" << Errors();
+  EXPECT_NEAR(through / dry, expected, 0.1 * expected) << "the comb filter's change was not heard" << Errors();
 }
 
 }  // namespace
