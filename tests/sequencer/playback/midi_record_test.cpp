@@ -214,11 +214,14 @@ class MidiRecord : public ::testing::Test {
     }
     GTEST_SKIP() << "the server or the machine spoiled every attempt (machine overloaded)";
   }
-  // Marks a problem as the test's own lateness, or as one of timing.
-  std::string Pacing(const std::string& problem) {
-    pacing = true;
-    return problem;
+  // Marks a problem as the test's own lateness when the test took longer than within seconds
+  // since it began what it was to play in time; sooner, the program is at fault.
+  std::string Pacing(Clock::time_point since, double within, const std::string& problem) {
+    const double took = std::chrono::duration<double>(Clock::now() - since).count();
+    pacing = took > within;
+    return problem + " (the test played for " + std::to_string(took) + " s)";
   }
+  // Marks a problem as one of timing.
   std::string Timing(const std::string& problem) {
     timing = true;
     return problem;
@@ -242,6 +245,12 @@ class MidiRecord : public ::testing::Test {
       Idle(0.005);
       return gCycleRestarts - restartsBefore >= n;
     });
+  }
+  // When the running pass of a cycle from tick 1 began, on the host clock, by how far its
+  // clock has gone: a test thread held up sees a restart late.
+  static Clock::time_point PassBegan() {
+    const double into = std::max(0.0, Micros(gTransportClock.songTick.load()) - Micros(1));
+    return Clock::now() - std::chrono::microseconds(int64_t(into));
   }
   static std::string KeysText(const std::vector<uint8_t>& keys) {
     std::string text = "{";
@@ -302,7 +311,8 @@ TEST_F(MidiRecord, NotesLandAtTheTicksOfTheConductorMap) {
       crossed = crossed || Micros(notes[i].tick) > Micros(2880);
     }
     if (!crossed) return "the notes did not reach the tempo change";
-    if (worst > 1000.0) return Timing("a note lies " + std::to_string(worst) + " us from its time in the conductor map");
+    if (worst > 1000.0)
+      return Timing("a note lies " + std::to_string(worst) + " us from its time in the conductor map");
     return {};
   });
 }
@@ -374,11 +384,15 @@ TEST_F(MidiRecord, EveryCyclePassIsATakeAndStopKeepsTheLast) {
     // Two notes a pass in passes 1 and 2, one early in pass 3, then Stop in the middle of pass 3.
     for (uint32_t pass = 0; pass < 3; ++pass) {
       if (pass > 0 && !WaitForRestarts(restartsBefore, pass)) return "the cycle did not restart";
+      const Clock::time_point passStart = PassBegan();
       Idle(0.2);
       const uint8_t key = uint8_t(60 + 2 * pass);
       if (!PlayNote(key, 0.1, pass < 2 ? 0.3 : 0.2, &played)) return "the keyboard did not play";
       if (pass < 2 && !PlayNote(uint8_t(key + 1), 0.1, 0.1, &played)) return "the keyboard did not play";
-      if (gCycleRestarts - restartsBefore != pass) return Pacing("the passes did not run as planned");
+      if (gCycleRestarts - restartsBefore != pass)
+        return Pacing(passStart, 1.4,
+                      "pass " + std::to_string(pass + 1) + " saw " + std::to_string(gCycleRestarts - restartsBefore) +
+                          " restarts at tick " + std::to_string(gTransportClock.songTick.load()));
     }
     StopTransport(false);
 
@@ -491,9 +505,11 @@ TEST_F(MidiRecord, AnEmptyCycleReplacePassClearsNothing) {
     if (!IsRecordPassRunning()) return "the pass did not start";
     const uint32_t restartsBefore = gCycleRestarts;
     std::vector<Played> played;
+    const Clock::time_point passStart = PassBegan();
     Idle(0.2);
     if (!PlayNote(60, 0.1, 0.1, &played)) return "the keyboard did not play";
-    if (gCycleRestarts != restartsBefore) return Pacing("the first pass ended before its note was played");
+    if (gCycleRestarts != restartsBefore)
+      return Pacing(passStart, 1.4, "the first pass ended before its note was played");
     if (!WaitForRestarts(restartsBefore, 1)) return "the cycle did not restart";
     Idle(0.3);
     StopTransport(false);
@@ -513,7 +529,8 @@ TEST_F(MidiRecord, AFullRecordBufferIsReportedOnceAndKeepsWhatFitted) {
     if (!IsRecordPassRunning()) return "the pass did not start";
     Idle(0.2);
     uint64_t frame = 0;
-    if (!SendNote(0x90, 50, 90, &frame)) return "the keyboard did not play";  // held through the pass: nothing is merged early
+    // Held through the pass: nothing is merged early.
+    if (!SendNote(0x90, 50, 90, &frame)) return "the keyboard did not play";
     Idle(0.1);
     std::vector<Played> played;
     for (uint8_t key = 60; key < 64; ++key)
@@ -540,7 +557,8 @@ TEST_F(MidiRecord, APassWhoseLastMergeFailsKeepsItsNotesForTheNextMerge) {
     if (!IsRecordPassRunning()) return "the pass did not start";
     Idle(0.2);
     uint64_t frame = 0;
-    if (!SendNote(0x90, 50, 90, &frame)) return "the keyboard did not play";  // held to the stop: nothing is merged before it
+    // Held to the stop: nothing is merged before it.
+    if (!SendNote(0x90, 50, 90, &frame)) return "the keyboard did not play";
     Idle(0.1);
     std::vector<Played> played;
     for (uint8_t key = 60; key < 63; ++key)
@@ -594,8 +612,9 @@ TEST_F(MidiRecord, TheRecordCountInIsWaitedOut) {
     if (!IsRecordPassRunning()) return "the pass did not start";
     if (!gRecordWaitsForCountIn.load()) return "the pass does not wait for its count-in";
     std::vector<Played> played;
+    const Clock::time_point countInStart = Clock::now();
     if (!PlayNote(55, 0.1, 0.1, &played)) return "the keyboard did not play";
-    if (!IsCountingIn()) return Pacing("the count-in was over before its note ended");
+    if (!IsCountingIn()) return Pacing(countInStart, 1.4, "the count-in was over before its note ended");
     if (!WaitUntil(4, [&] {
           Idle(0.005);
           return !IsCountingIn();
