@@ -261,7 +261,9 @@ class MidiRecord : public ::testing::Test {
   static std::string KeysDiffer(const char* what, uint8_t n, const std::vector<uint8_t>& want) {
     std::vector<uint8_t> keys = KeysOf(n);
     if (keys == want) return {};
-    return std::string(what) + " holds the keys " + KeysText(keys) + ", not " + KeysText(want);
+    std::string at;
+    for (const RecordedNote& note : NotesOf(n)) at += " " + std::to_string(note.tick);
+    return std::string(what) + " holds the keys " + KeysText(keys) + " (at ticks" + at + "), not " + KeysText(want);
   }
   // A stamp off the host clock by this much or a cycle run this late spoils a pass.
   static constexpr double kClockOffMicros = 20000;
