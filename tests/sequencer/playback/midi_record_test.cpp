@@ -313,7 +313,10 @@ TEST_F(MidiRecord, NotesLandAtTheTicksOfTheConductorMap) {
       crossed = crossed || Micros(notes[i].tick) > Micros(2880);
     }
     if (!crossed) return "the notes did not reach the tempo change";
-    if (worst > 1000.0)
+    // The first note's tick and each other's are rounded to the nearest tick: together at
+    // most one tick at the slower tempo, 120 a quarter.
+    constexpr double kTickMicros = 500000.0 / 480;
+    if (worst > kTickMicros)
       return Timing("a note lies " + std::to_string(worst) + " us from its time in the conductor map");
     return {};
   });
