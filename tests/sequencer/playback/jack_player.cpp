@@ -3,6 +3,8 @@
 #include <jack/midiport.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "tests/platform/coremidi/jack_test_support.h"
 
 namespace {
@@ -43,6 +45,12 @@ bool JackPlayer::Connected(const std::string& layerName) const {
     if (std::string(ports[i]).compare(0, ours.size(), ours) == 0) found = true;
   if (ports != nullptr) jack_free(ports);
   return found;
+}
+
+bool JackPlayer::ConnectTo(const std::string& port) const {
+  if (!open_ || s_->out == nullptr) return false;
+  int result = jack_connect(s_->client, jack_port_name(s_->out), port.c_str());
+  return result == 0 || result == EEXIST;
 }
 
 bool JackPlayer::Send(uint8_t status, uint8_t data1, uint8_t data2) {

@@ -21,6 +21,9 @@ class JackPlayer {
   std::string SourceName() const { return name_ + " out"; }
   // True once the sequencer's MIDI layer reads the output port.
   bool Connected(const std::string& layerName) const;
+  // Connects the output port to another client's input port (full name); false when the
+  // server refused.
+  bool ConnectTo(const std::string& port) const;
   // Sends a three-byte message in the next cycle; false while the one before is still waiting.
   bool Send(uint8_t status, uint8_t data1, uint8_t data2);
   // The same for a message of two bytes (a time-code quarter frame, a program change).

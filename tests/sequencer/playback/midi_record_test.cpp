@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,7 @@ class MidiRecord : public ::testing::Test {
     DisconnectMidiSources();
     ASSERT_EQ(noErr, ConnectMidiSources());
     ASSERT_TRUE(WaitUntil(3, [&] { return player.Connected(SequencerJackClientName()); }));
+    ASSERT_TRUE(player.ConnectTo(capture.Name() + ":in"));
     if (!gMidiInputs) CreateDefaultInputProcessor();
     gMidiPrefs |= kMidiPrefHostTimeStamps;
     savedInputFlags = gMidiInputFlags;
@@ -129,6 +131,7 @@ class MidiRecord : public ::testing::Test {
     if (!WaitUntil(2, [&] { return player.Send(status, key, velocity); })) return false;
     if (!WaitUntil(2, [&] { return player.Idle(); })) return false;
     *frame = player.LastSentMicros();
+    sent.push_back({player.LastSentFrame(), status, key});
     return true;
   }
   // Plays key for held seconds, then idles for rest seconds.
@@ -180,8 +183,99 @@ class MidiRecord : public ::testing::Test {
     for (const RecordedNote& note : NotesOf(n)) keys.push_back(note.key);
     return keys;
   }
+  // Plays a case's passes, four times at most; attempt answers what went wrong, or nothing.
+  // The keyboard's messages reach the capture client as well, which the server runs after the
+  // sequencer's layer: a message the capture never heard went with a cycle the server dropped,
+  // and the sequencer never had it. A pass that went wrong so, one whose timing (Timing) the
+  // server's clock spoiled, and one the test could not play in time (Pacing) are played
+  // again; any other pass that went wrong fails at once.
+  template <typename Attempt>
+  void Attempts(Attempt attempt) {
+    constexpr int32_t kAttempts = 4;
+    for (int32_t n = 1; n <= kAttempts; ++n) {
+      const int32_t stalls = capture.Stalls();
+      capture.MarkClock();
+      sent.clear();
+      pacing = timing = false;
+      const std::string problem = attempt();
+      StopTransport(false);
+      if (problem.empty()) return;
+      const bool clockDisturbed = capture.Stalls() != stalls || capture.ClockOffMicros() > kClockOffMicros ||
+                                  capture.ClockWanderMicros() > jack_test::ClockWander::kDisturbedMicros;
+      const char* why = pacing                        ? "the test could not play in time"
+                        : ServerDroppedASentMessage() ? "the server dropped a message the keyboard sent"
+                        : timing && clockDisturbed    ? "the server's clock was disturbed"
+                                                      : nullptr;
+      if (why == nullptr) {
+        ADD_FAILURE() << problem;
+        return;
+      }
+      std::printf("attempt %d: %s, and %s\n", n, why, problem.c_str());
+    }
+    GTEST_SKIP() << "the server or the machine spoiled every attempt (machine overloaded)";
+  }
+  // Marks a problem as the test's own lateness when the test took longer than within seconds
+  // since it began what it was to play in time; sooner, the program is at fault.
+  std::string Pacing(Clock::time_point since, double within, const std::string& problem) {
+    const double took = std::chrono::duration<double>(Clock::now() - since).count();
+    pacing = took > within;
+    return problem + " (the test played for " + std::to_string(took) + " s)";
+  }
+  // Marks a problem as one of timing.
+  std::string Timing(const std::string& problem) {
+    timing = true;
+    return problem;
+  }
+  // True when the capture did not hear a message the keyboard sent in this attempt in the
+  // cycle it went out in.
+  bool ServerDroppedASentMessage() const {
+    std::vector<CapturedMidi> heard = capture.Events();
+    for (const Sent& s : sent) {
+      auto same = [&](const CapturedMidi& e) {
+        return e.frame == s.frame && e.size >= 2 && e.bytes[0] == s.status && e.bytes[1] == s.key;
+      };
+      if (std::none_of(heard.begin(), heard.end(), same)) return true;
+    }
+    return false;
+  }
+  // Idles until the pass's cycle has restarted n times since restartsBefore; false when it did
+  // not within the bound.
+  static bool WaitForRestarts(uint32_t restartsBefore, uint32_t n) {
+    return WaitUntil(4, [&] {
+      Idle(0.005);
+      return gCycleRestarts - restartsBefore >= n;
+    });
+  }
+  // When the running pass of a cycle from tick 1 began, on the host clock, by how far its
+  // clock has gone: a test thread held up sees a restart late.
+  static Clock::time_point PassBegan() {
+    const double into = std::max(0.0, Micros(gTransportClock.songTick.load()) - Micros(1));
+    return Clock::now() - std::chrono::microseconds(int64_t(into));
+  }
+  static std::string KeysText(const std::vector<uint8_t>& keys) {
+    std::string text = "{";
+    for (uint8_t key : keys) text += (text.size() > 1 ? " " : "") + std::to_string(key);
+    return text + "}";
+  }
+  // What is wrong when the track with number n holds other keys than want, or nothing.
+  static std::string KeysDiffer(const char* what, uint8_t n, const std::vector<uint8_t>& want) {
+    std::vector<uint8_t> keys = KeysOf(n);
+    if (keys == want) return {};
+    std::string at;
+    for (const RecordedNote& note : NotesOf(n)) at += " " + std::to_string(note.tick);
+    return std::string(what) + " holds the keys " + KeysText(keys) + " (at ticks" + at + "), not " + KeysText(want);
+  }
+  // A stamp off the host clock by this much or a cycle run this late spoils a pass.
+  static constexpr double kClockOffMicros = 20000;
   static constexpr uint32_t kDefaultRecordBufferBytes = 1u << 20;
   static inline int32_t alerts = 0;
+  // A message the keyboard sent: the frame it went out at, its status and key.
+  struct Sent {
+    uint64_t frame;
+    uint8_t status, key;
+  };
+  std::vector<Sent> sent;
+  bool pacing = false, timing = false;
   JackCapture capture;
   JackPlayer player;
   int32_t port = -1;
@@ -190,40 +284,42 @@ class MidiRecord : public ::testing::Test {
 };
 
 // Every note lies where the map puts its time, measured from the first note: the notes cross
-// the tempo change of bar 3, so a tick rate held from the start would miss by far more. A loaded
-// machine may delay a cycle of the server now and then: a pass that misses is played again,
-// and only a miss in every pass fails.
+// the tempo change of bar 3, so a tick rate held from the start would miss by far more.
 TEST_F(MidiRecord, NotesLandAtTheTicksOfTheConductorMap) {
-  constexpr int32_t kAttempts = 3;
-  for (int32_t attempt = 1; attempt <= kAttempts; ++attempt) {
-    ASSERT_TRUE(MakeSong());
+  Attempts([&]() -> std::string {
+    if (!MakeSong()) return "the song was not made";
     SetLocatePoint(1);
     RecordCommand();
-    ASSERT_TRUE(IsRecordPassRunning());
+    if (!IsRecordPassRunning()) return "the pass did not start";
     Idle(0.3);
     std::vector<Played> played;
-    for (uint8_t key = 60; key < 70; ++key) ASSERT_TRUE(PlayNote(key, 0.17, 0.33, &played));
+    std::vector<uint8_t> keys;
+    for (uint8_t key = 60; key < 70; ++key) {
+      if (!PlayNote(key, 0.17, 0.33, &played)) return "the keyboard did not play";
+      keys.push_back(key);
+    }
     StopTransport(false);
-    EXPECT_FALSE(IsRecordPassRunning());
-
+    if (IsRecordPassRunning()) return "the pass ran on after the stop";
+    if (std::string problem = KeysDiffer("the track", armed, keys); !problem.empty()) return problem;
     std::vector<RecordedNote> notes = NotesOf(armed);
-    if (notes.size() != played.size() && attempt < kAttempts) continue;
-    ASSERT_EQ(played.size(), notes.size());
     const double anchor = Micros(notes[0].tick);
     double worst = 0;
     bool crossed = false;
     for (size_t i = 0; i < notes.size(); ++i) {
-      EXPECT_EQ(played[i].key, notes[i].key);
       double on = anchor + double(played[i].onFrame - played[0].onFrame);
       double off = anchor + double(played[i].offFrame - played[0].onFrame);
       worst = std::max({worst, std::fabs(on - Micros(notes[i].tick)),
                         std::fabs(off - Micros(notes[i].tick + notes[i].duration))});
       crossed = crossed || Micros(notes[i].tick) > Micros(2880);
     }
-    EXPECT_TRUE(crossed) << "the notes did not reach the tempo change";
-    if (worst <= 1000.0) return;
-    if (attempt == kAttempts) ADD_FAILURE() << "a note lies " << worst << " us from its time in the conductor map";
-  }
+    if (!crossed) return "the notes did not reach the tempo change";
+    // The first note's tick and each other's are rounded to the nearest tick: together at
+    // most one tick at the slower tempo, 120 a quarter.
+    constexpr double kTickMicros = 500000.0 / 480;
+    if (worst > kTickMicros)
+      return Timing("a note lies " + std::to_string(worst) + " us from its time in the conductor map");
+    return {};
+  });
 }
 
 // With punch armed only the notes between the punch-in and punch-out points are kept.
@@ -284,80 +380,88 @@ TEST_F(MidiRecord, ThePunchDialogsPointsRuleOverTheCycles) {
 // In cycle recording every pass becomes a take of its own holding that pass's notes; the
 // pass a Stop breaks off is kept as the last take.
 TEST_F(MidiRecord, EveryCyclePassIsATakeAndStopKeepsTheLast) {
-  ASSERT_TRUE(MakeSong());
-  StartCycleRecording();
-  ASSERT_TRUE(IsRecordPassRunning());
-  const uint32_t restartsBefore = gCycleRestarts;
-  std::vector<Played> played;
-  // Two notes a pass in passes 1 and 2, one early in pass 3, then Stop in the middle of pass 3.
-  auto waitPass = [&](uint32_t n) {
-    WaitUntil(4, [&] {
-      Idle(0.005);
-      return gCycleRestarts - restartsBefore >= n;
-    });
-  };
-  Idle(0.2);
-  ASSERT_TRUE(PlayNote(60, 0.1, 0.3, &played));
-  ASSERT_TRUE(PlayNote(61, 0.1, 0.1, &played));
-  waitPass(1);
-  Idle(0.2);
-  ASSERT_TRUE(PlayNote(62, 0.1, 0.3, &played));
-  ASSERT_TRUE(PlayNote(63, 0.1, 0.1, &played));
-  waitPass(2);
-  Idle(0.2);
-  ASSERT_TRUE(PlayNote(64, 0.1, 0.2, &played));
-  ASSERT_EQ(2u, gCycleRestarts - restartsBefore) << "the passes did not run as planned";
-  StopTransport(false);
-
-  ASSERT_EQ(3, gTakeList.count);
-  const std::vector<std::vector<uint8_t>> want{{60, 61}, {62, 63}, {64}};
-  for (int32_t i = 0; i < 3; ++i) {
-    std::vector<RecordedNote> notes = NotesOf(gTakeList.tracks[i]);
-    std::vector<uint8_t> keys;
-    for (const RecordedNote& n : notes) {
-      keys.push_back(n.key);
-      EXPECT_LT(n.tick, 1441u) << "a take's notes lie in the cycle";
+  Attempts([&]() -> std::string {
+    if (!MakeSong()) return "the song was not made";
+    StartCycleRecording();
+    if (!IsRecordPassRunning()) return "the pass did not start";
+    const uint32_t restartsBefore = gCycleRestarts;
+    std::vector<Played> played;
+    // Two notes a pass in passes 1 and 2, one early in pass 3, then Stop in the middle of pass 3.
+    for (uint32_t pass = 0; pass < 3; ++pass) {
+      if (pass > 0 && !WaitForRestarts(restartsBefore, pass)) return "the cycle did not restart";
+      const Clock::time_point passStart = PassBegan();
+      Idle(0.2);
+      const uint8_t key = uint8_t(60 + 2 * pass);
+      if (!PlayNote(key, 0.1, pass < 2 ? 0.3 : 0.2, &played)) return "the keyboard did not play";
+      if (pass < 2 && !PlayNote(uint8_t(key + 1), 0.1, 0.1, &played)) return "the keyboard did not play";
+      if (gCycleRestarts - restartsBefore != pass)
+        return Pacing(passStart, 1.4,
+                      "pass " + std::to_string(pass + 1) + " saw " + std::to_string(gCycleRestarts - restartsBefore) +
+                          " restarts at tick " + std::to_string(gTransportClock.songTick.load()));
     }
-    EXPECT_EQ(want[size_t(i)], keys) << "take " << i;
-  }
-  EXPECT_TRUE(NotesOf(armed).empty()) << "the armed track itself stays as it was";
-  // The earlier takes are muted, the newest plays.
-  gTakeList.index = 0;
-  EXPECT_TRUE(IsCurrentTakeMuted());
-  gTakeList.index = 2;
-  EXPECT_FALSE(IsCurrentTakeMuted());
+    StopTransport(false);
+
+    if (gTakeList.count != 3) return std::to_string(gTakeList.count) + " takes where 3 were expected";
+    const std::vector<std::vector<uint8_t>> want{{60, 61}, {62, 63}, {64}};
+    for (int32_t i = 0; i < 3; ++i) {
+      const std::string take = "take " + std::to_string(i);
+      if (std::string problem = KeysDiffer(take.c_str(), gTakeList.tracks[i], want[size_t(i)]); !problem.empty())
+        return problem;
+      for (const RecordedNote& n : NotesOf(gTakeList.tracks[i]))
+        if (n.tick >= 1441) return take + " has a note past the cycle";
+    }
+    if (!NotesOf(armed).empty()) return "the armed track itself did not stay as it was";
+    // The earlier takes are muted, the newest plays.
+    gTakeList.index = 0;
+    if (!IsCurrentTakeMuted()) return "the first take is not muted";
+    gTakeList.index = 2;
+    if (IsCurrentTakeMuted()) return "the newest take is muted";
+    return {};
+  });
 }
 
 // With the take window showing, a pass is in its take while it runs: the take appears with the
 // pass's first note and grows with each further note before the cycle restarts; a note played
 // in the next pass makes the next take, and the end of the passes duplicates nothing.
 TEST_F(MidiRecord, WithTheTakeWindowShowingAPassIsMergedIntoItsTakeAsItRuns) {
-  ASSERT_TRUE(MakeSong());
-  gTakeWindowHooks.isOpen = [] { return true; };
-  StartCycleRecording();
-  ASSERT_TRUE(IsRecordPassRunning());
-  const uint32_t restartsBefore = gCycleRestarts;
-  std::vector<Played> played;
-  Idle(0.1);
-  ASSERT_TRUE(PlayNote(60, 0.1, 0.1, &played));
-  ASSERT_EQ(1, gTakeList.count) << "the running pass has no take yet";
-  EXPECT_EQ((std::vector<uint8_t>{60}), KeysOf(gTakeList.tracks[0]));
-  ASSERT_TRUE(PlayNote(61, 0.1, 0.1, &played));
-  ASSERT_EQ(0u, gCycleRestarts - restartsBefore) << "the first pass ended too soon";
-  ASSERT_EQ(1, gTakeList.count);
-  EXPECT_EQ((std::vector<uint8_t>{60, 61}), KeysOf(gTakeList.tracks[0]));
-  WaitUntil(4, [&] {
-    Idle(0.005);
-    return gCycleRestarts - restartsBefore >= 1;
+  Attempts([&]() -> std::string {
+    if (!MakeSong()) return "the song was not made";
+    gTakeWindowHooks.isOpen = [] { return true; };
+    StartCycleRecording();
+    if (!IsRecordPassRunning()) return "the pass did not start";
+    const uint32_t restartsBefore = gCycleRestarts;
+    // Idles until take i holds the keys, and answers whether it did while the cycle had
+    // restarted i times.
+    auto mergedInPass = [&](int32_t i, const std::vector<uint8_t>& keys) {
+      bool inPass = false;
+      WaitUntil(1, [&] {
+        Idle(0.005);
+        if (gTakeList.count > i && KeysOf(gTakeList.tracks[i]) == keys) {
+          inPass = gCycleRestarts - restartsBefore == uint32_t(i);
+          return true;
+        }
+        return gCycleRestarts - restartsBefore > uint32_t(i);
+      });
+      return inPass;
+    };
+    std::vector<Played> played;
+    Idle(0.1);
+    if (!PlayNote(60, 0.1, 0, &played)) return "the keyboard did not play";
+    if (!mergedInPass(0, {60})) return "the running pass has no take holding its note";
+    if (!PlayNote(61, 0.1, 0, &played)) return "the keyboard did not play";
+    if (!mergedInPass(0, {60, 61})) return "the running pass's take did not grow with its second note";
+    if (gTakeList.count != 1) return "a second take came in the first pass";
+    if (!WaitForRestarts(restartsBefore, 1)) return "the cycle did not restart";
+    Idle(0.1);
+    if (!PlayNote(62, 0.1, 0, &played)) return "the keyboard did not play";
+    if (!mergedInPass(1, {62})) return "the second pass has no take holding its note";
+    StopTransport(false);
+    if (gTakeList.count != 2) return std::to_string(gTakeList.count) + " takes after the stop where 2 were expected";
+    if (std::string problem = KeysDiffer("take 0", gTakeList.tracks[0], {60, 61}); !problem.empty()) return problem;
+    if (std::string problem = KeysDiffer("take 1", gTakeList.tracks[1], {62}); !problem.empty()) return problem;
+    if (!NotesOf(armed).empty()) return "the armed track itself did not stay as it was";
+    return {};
   });
-  Idle(0.1);
-  ASSERT_TRUE(PlayNote(62, 0.1, 0.1, &played));
-  EXPECT_EQ(2, gTakeList.count);
-  StopTransport(false);
-  ASSERT_EQ(2, gTakeList.count);
-  EXPECT_EQ((std::vector<uint8_t>{60, 61}), KeysOf(gTakeList.tracks[0]));
-  EXPECT_EQ((std::vector<uint8_t>{62}), KeysOf(gTakeList.tracks[1]));
-  EXPECT_TRUE(NotesOf(armed).empty());
 }
 
 // A Stop while a key is still down keeps the note, ended at the stop.
@@ -399,75 +503,94 @@ TEST_F(MidiRecord, AReplacingPassKeepsWhatLiesBeforeItsStart) {
 // Cycle replace: a pass in which nothing is played (here the one a Stop breaks off) leaves
 // the notes of the pass before it in the track.
 TEST_F(MidiRecord, AnEmptyCycleReplacePassClearsNothing) {
-  ASSERT_TRUE(MakeSong({{100, 0, 40, 90, 60}}));
-  gRecordOptions = kRecordOptionCycleReplace;
-  StartCycleRecording();
-  ASSERT_TRUE(IsRecordPassRunning());
-  const uint32_t restartsBefore = gCycleRestarts;
-  std::vector<Played> played;
-  Idle(0.2);
-  ASSERT_TRUE(PlayNote(60, 0.1, 0.1, &played));
-  ASSERT_TRUE(WaitUntil(4, [&] {
-    Idle(0.005);
-    return gCycleRestarts - restartsBefore >= 1;
-  }));
-  Idle(0.3);
-  StopTransport(false);
-  EXPECT_EQ((std::vector<uint8_t>{60}), KeysOf(armed)) << "the played pass replaced the cycle and stays";
+  Attempts([&]() -> std::string {
+    if (!MakeSong({{100, 0, 40, 90, 60}})) return "the song was not made";
+    gRecordOptions = kRecordOptionCycleReplace;
+    StartCycleRecording();
+    if (!IsRecordPassRunning()) return "the pass did not start";
+    const uint32_t restartsBefore = gCycleRestarts;
+    std::vector<Played> played;
+    const Clock::time_point passStart = PassBegan();
+    Idle(0.2);
+    if (!PlayNote(60, 0.1, 0.1, &played)) return "the keyboard did not play";
+    if (gCycleRestarts != restartsBefore)
+      return Pacing(passStart, 1.4, "the first pass ended before its note was played");
+    if (!WaitForRestarts(restartsBefore, 1)) return "the cycle did not restart";
+    Idle(0.3);
+    StopTransport(false);
+    return KeysDiffer("the track (the played pass replaced the cycle and stays)", armed, {60});
+  });
 }
 
 // A record buffer that fills loses what comes after: the notes that fitted are kept and the
 // user is told once at the end of the pass.
 TEST_F(MidiRecord, AFullRecordBufferIsReportedOnceAndKeepsWhatFitted) {
-  ASSERT_TRUE(MakeSong());
-  gRecordBufferBytes = 3 * 14;  // a held note and two more
-  SetLocatePoint(1);
-  RecordCommand();
-  ASSERT_TRUE(IsRecordPassRunning());
-  Idle(0.2);
-  uint64_t frame = 0;
-  ASSERT_TRUE(SendNote(0x90, 50, 90, &frame));  // held through the pass: nothing is merged early
-  Idle(0.1);
-  std::vector<Played> played;
-  for (uint8_t key = 60; key < 64; ++key) ASSERT_TRUE(PlayNote(key, 0.05, 0.1, &played));
-  ASSERT_TRUE(SendNote(0x80, 50, 0, &frame));
-  Idle(0.1);
-  EXPECT_EQ(0, alerts) << "nothing is shown while the pass runs";
-  StopTransport(false);
-  EXPECT_EQ(1, alerts);
-  EXPECT_EQ((std::vector<uint8_t>{50, 60, 61}), KeysOf(armed));
+  Attempts([&]() -> std::string {
+    if (!MakeSong()) return "the song was not made";
+    gRecordBufferBytes = 3 * 14;  // a held note and two more
+    alerts = 0;
+    SetLocatePoint(1);
+    RecordCommand();
+    if (!IsRecordPassRunning()) return "the pass did not start";
+    Idle(0.2);
+    uint64_t frame = 0;
+    // Held through the pass: nothing is merged early.
+    if (!SendNote(0x90, 50, 90, &frame)) return "the keyboard did not play";
+    Idle(0.1);
+    std::vector<Played> played;
+    for (uint8_t key = 60; key < 64; ++key)
+      if (!PlayNote(key, 0.05, 0.1, &played)) return "the keyboard did not play";
+    if (!SendNote(0x80, 50, 0, &frame)) return "the keyboard did not play";
+    Idle(0.1);
+    if (alerts != 0) return "an alert was shown while the pass ran";
+    StopTransport(false);
+    if (alerts != 1) return "the full buffer was reported " + std::to_string(alerts) + " times, not once";
+    return KeysDiffer("the track", armed, {50, 60, 61});
+  });
 }
 
 // A pass whose last merge finds no memory loses nothing: the user is told, the notes wait in
 // the record buffer, a new pass refuses to record over them, and once memory is there again
 // they go into the track, each once.
 TEST_F(MidiRecord, APassWhoseLastMergeFailsKeepsItsNotesForTheNextMerge) {
-  ASSERT_TRUE(MakeSong());
-  gRecordOptions |= kRecordOptionNoSnapshot;  // the merge's own failure, not the undo step's
-  SetLocatePoint(1);
-  RecordCommand();
-  ASSERT_TRUE(IsRecordPassRunning());
-  Idle(0.2);
-  uint64_t frame = 0;
-  ASSERT_TRUE(SendNote(0x90, 50, 90, &frame));  // held to the stop: nothing is merged before it
-  Idle(0.1);
-  std::vector<Played> played;
-  for (uint8_t key = 60; key < 63; ++key) ASSERT_TRUE(PlayNote(key, 0.05, 0.1, &played));
-  uint64_t budget = GetMemoryBudget();
-  SetMemoryBudget(GetMemoryInUse() + 256);
-  StopTransport(false);
-  EXPECT_EQ(1, alerts) << "the failed merge was not reported";
-  EXPECT_TRUE(KeysOf(armed).empty());
-  RecordCommand();
-  EXPECT_FALSE(IsRecordPassRunning()) << "a new pass would record over the kept notes";
-  SetMemoryBudget(budget);
-  ASSERT_TRUE(WaitUntil(5, [&] {
-    Idle(0.01);
-    return !KeysOf(armed).empty();
-  }));
-  EXPECT_EQ((std::vector<uint8_t>{50, 60, 61, 62}), KeysOf(armed));
-  Idle(0.05);
-  EXPECT_EQ(4u, KeysOf(armed).size());
+  Attempts([&]() -> std::string {
+    if (!MakeSong()) return "the song was not made";
+    gRecordOptions |= kRecordOptionNoSnapshot;  // the merge's own failure, not the undo step's
+    alerts = 0;
+    SetLocatePoint(1);
+    RecordCommand();
+    if (!IsRecordPassRunning()) return "the pass did not start";
+    Idle(0.2);
+    uint64_t frame = 0;
+    // Held to the stop: nothing is merged before it.
+    if (!SendNote(0x90, 50, 90, &frame)) return "the keyboard did not play";
+    Idle(0.1);
+    std::vector<Played> played;
+    for (uint8_t key = 60; key < 63; ++key)
+      if (!PlayNote(key, 0.05, 0.1, &played)) return "the keyboard did not play";
+    const uint64_t budget = GetMemoryBudget();
+    SetMemoryBudget(GetMemoryInUse() + 256);
+    StopTransport(false);
+    const int32_t shown = alerts;
+    const bool kept = KeysOf(armed).empty();
+    RecordCommand();
+    const bool refused = !IsRecordPassRunning();
+    SetMemoryBudget(budget);
+    StopTransport(false);
+    // The kept notes go in with the idle passes from now on, whatever went wrong above.
+    const bool merged = WaitUntil(5, [&] {
+      Idle(0.01);
+      return !KeysOf(armed).empty();
+    });
+    if (shown != 1) return "the failed merge was reported " + std::to_string(shown) + " times, not once";
+    if (!kept) return "notes went into the track though the merge failed";
+    if (!refused) return "a new pass would record over the kept notes";
+    if (!merged) return "the kept notes never went into the track";
+    if (std::string problem = KeysDiffer("the track", armed, {50, 60, 61, 62}); !problem.empty()) return problem;
+    Idle(0.05);
+    if (KeysOf(armed).size() != 4) return "the kept notes went into the track more than once";
+    return {};
+  });
 }
 
 // A pass that cannot start lets go of the record buffers it took.
@@ -486,67 +609,63 @@ TEST_F(MidiRecord, ACancelledPassFreesItsRecordBuffers) {
 // With a record count-in the recorder waits it out: a note early in the count-in is not
 // recorded, one after it is.
 TEST_F(MidiRecord, TheRecordCountInIsWaitedOut) {
-  ASSERT_TRUE(MakeSong());
-  gRecordCountInBars = 1;  // one bar of 6/8 at 120: 1.5 s
-  SetLocatePoint(1);
-  RecordCommand();
-  ASSERT_TRUE(IsRecordPassRunning());
-  EXPECT_TRUE(gRecordWaitsForCountIn.load());
-  std::vector<Played> played;
-  ASSERT_TRUE(PlayNote(55, 0.1, 0.1, &played));
-  ASSERT_TRUE(WaitUntil(4, [&] {
-    Idle(0.005);
-    return !IsCountingIn();
-  }));
-  Idle(0.1);
-  ASSERT_TRUE(PlayNote(57, 0.1, 0.2, &played));
-  StopTransport(false);
-  EXPECT_EQ((std::vector<uint8_t>{57}), KeysOf(armed));
-  EXPECT_FALSE(gRecordWaitsForCountIn.load());
+  Attempts([&]() -> std::string {
+    if (!MakeSong()) return "the song was not made";
+    gRecordCountInBars = 1;  // one bar of 6/8 at 120: 1.5 s
+    SetLocatePoint(1);
+    RecordCommand();
+    if (!IsRecordPassRunning()) return "the pass did not start";
+    if (!gRecordWaitsForCountIn.load()) return "the pass does not wait for its count-in";
+    std::vector<Played> played;
+    const Clock::time_point countInStart = Clock::now();
+    if (!PlayNote(55, 0.1, 0.1, &played)) return "the keyboard did not play";
+    if (!IsCountingIn()) return Pacing(countInStart, 1.4, "the count-in was over before its note ended");
+    if (!WaitUntil(4, [&] {
+          Idle(0.005);
+          return !IsCountingIn();
+        }))
+      return "the count-in never ended";
+    Idle(0.1);
+    if (!PlayNote(57, 0.1, 0.2, &played)) return "the keyboard did not play";
+    StopTransport(false);
+    if (gRecordWaitsForCountIn.load()) return "the recorder still waits for the count-in";
+    return KeysDiffer("the track", armed, {57});
+  });
 }
 
 // A pass that waits for its first note does not play until the note comes: a controller moved
 // before it is dropped, the note lands on the locate point (no count-in is played, though one
 // is set) and the notes after it follow from there. The later note's tick comes from its
-// stamp, which the server's frame clock gives: after an overrun that clock swings off the host
-// clock by tens of milliseconds for a second or two, and a pass played meanwhile is played
-// again.
+// stamp, which the server's frame clock gives.
 TEST_F(MidiRecord, AWaitingPassStartsPlayingAtItsFirstNote) {
-  constexpr int32_t kAttempts = 5;
-  constexpr double kClockOffMicros = 20000;  // half the tolerance below
-  for (int32_t attempt = 1; attempt <= kAttempts; ++attempt) {
-    ASSERT_TRUE(MakeSong());
+  Attempts([&]() -> std::string {
+    if (!MakeSong()) return "the song was not made";
     gRecordOptions = kRecordOptionWaitForNote;
     gRecordCountInBars = 1;
     SetLocatePoint(1441);  // bar 2 of 6/8
     RecordCommand();
-    ASSERT_TRUE(IsRecordPassRunning());
-    ASSERT_TRUE(WaitUntil(2, [&] { return player.Send(0xB0, 7, 99); }));
+    if (!IsRecordPassRunning()) return "the pass did not start";
+    if (!WaitUntil(2, [&] { return player.Send(0xB0, 7, 99); }) || !WaitUntil(2, [&] { return player.Idle(); }))
+      return "the keyboard did not play";
     Idle(0.3);
-    EXPECT_FALSE(IsClockTaskPlaying()) << "the pass played before a note came";
-    capture.MarkClock();
+    if (IsClockTaskPlaying()) return "the pass played before a note came";
     std::vector<Played> played;
-    ASSERT_TRUE(PlayNote(60, 0.1, 0.4, &played));
-    EXPECT_TRUE(IsClockTaskPlaying());
-    EXPECT_FALSE(IsCountingIn());
-    ASSERT_TRUE(PlayNote(62, 0.1, 0.1, &played));
+    if (!PlayNote(60, 0.1, 0.4, &played)) return "the keyboard did not play";
+    if (!IsClockTaskPlaying()) return "the clock is not playing after the first note";
+    if (IsCountingIn()) return "a count-in was played";
+    if (!PlayNote(62, 0.1, 0.1, &played)) return "the keyboard did not play";
     StopTransport(false);
     std::vector<RecordedNote> notes = NotesOf(armed);
-    if (capture.ClockOffMicros() > kClockOffMicros && attempt < kAttempts) {
-      std::printf("attempt %d: the server's clock was %.1f ms off the host clock\n", attempt,
-                  capture.ClockOffMicros() / 1000);
-      continue;
-    }
-    if (capture.ClockOffMicros() > kClockOffMicros)
-      GTEST_SKIP() << "the server's clock swung off the host clock in every attempt (machine overloaded)";
-    ASSERT_EQ(2u, notes.size());
-    EXPECT_EQ(1441u, notes[0].tick);
+    if (std::string problem = KeysDiffer("the track", armed, {60, 62}); !problem.empty()) return problem;
+    if (notes[0].tick != 1441) return "the first note lies at tick " + std::to_string(notes[0].tick) + ", not 1441";
     // Half a second at 120 a quarter is 480 ticks; the clock starts within an idle pass.
     uint32_t after = 1441 + uint32_t((played[1].onFrame - played[0].onFrame) * 480 / 500000);
-    EXPECT_NEAR(double(after), double(notes[1].tick), 40.0);
-    EXPECT_EQ(0, CountControllers(armed)) << "what came before the first note was recorded";
-    return;
-  }
+    if (std::fabs(double(after) - double(notes[1].tick)) > 40.0)
+      return Timing("the second note lies at tick " + std::to_string(notes[1].tick) + ", not near " +
+                    std::to_string(after));
+    if (CountControllers(armed) != 0) return "what came before the first note was recorded";
+    return {};
+  });
 }
 
 // A Stop before the first note ends the wait: nothing is recorded and the transport is stopped.
