@@ -351,11 +351,10 @@ void ResumeAtLocatePoint() {
 void ResumeAudioWhilePlaying() {
   if (!IsClockTaskPlaying() || !AudioEngineNeedsPreparation()) return;
   // Not while the pass ends (its ticks halted, the song's end reached: the stop follows), nor
-  // while a record pass runs (its audio takes began with the engine), nor while the jukebox
-  // plays through the engine.
+  // while the jukebox plays through the engine.
   if (C().flags.load() & kClockFlagHalted) return;
   if (std::atomic_ref<uint32_t>(gTransportFlagWord).load() & kTransportEndOfSong) return;
-  if (IsRecordPassRunning() || IsJukeboxPlaying()) return;
+  if (IsJukeboxPlaying()) return;
   // The clock's tick counts from 0, the engine's from 1.
   if (OSErr err = PrepareAudioForPlay(gTransportClock.songTick.load() + 1)) {
     gPassKeepsEngine = false;
@@ -366,8 +365,14 @@ void ResumeAudioWhilePlaying() {
   gPassKeepsEngine = !AudioEngineNeedsPreparation();
 }
 
+// A record pass is left alone: its audio takes began with the engine, and only an edit the
+// user makes while it records (which resumes at once) stops the engine then. Another song made
+// current while the clock plays has no pass of its own: its plug-ins are not prepared at the
+// playing song's tick.
 void KeepPlayingEngineReady() {
-  if (gPassKeepsEngine && gTransportRunning) ResumeAudioWhilePlaying();
+  if (!gPassKeepsEngine || !gTransportRunning || IsRecordPassRunning()) return;
+  if (C().playingSong != TransportSong()) return;
+  ResumeAudioWhilePlaying();
 }
 
 void SyncLocateToSongPosition() {

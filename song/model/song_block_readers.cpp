@@ -33,7 +33,12 @@ void FreeKept() {
 
 }  // namespace
 
-SongBlockReadScope::SongBlockReadScope() { gSongBlockReaders.fetch_add(1); }
+// The fence orders the count before the reader's load of the block's address, as the mover's
+// fence orders its move before its load of the count.
+SongBlockReadScope::SongBlockReadScope() {
+  gSongBlockReaders.fetch_add(1);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
 SongBlockReadScope::~SongBlockReadScope() { gSongBlockReaders.fetch_sub(1); }
 
 bool HasRoomForMovedSongBlock() {

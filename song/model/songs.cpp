@@ -182,6 +182,9 @@ OSErr ResizeCurrentSong(Size size) {
   if (!gCurrentSongHandle) return nilHandleErr;
   if (size == GetCurrentSongSize()) return noErr;
   bool playing = IsClockPlayingSong(gCurrentSongHandle) || IsCurrentSongPlaying();
+  // Made room for before the clock is held: the room may wait for readers to let go, and the
+  // clock's fires are skipped while it is held.
+  bool room = HasRoomForMovedSongBlock();
   int32_t lock = -1;
   if (playing) {
     lock = LockClockForResize();
@@ -192,7 +195,7 @@ OSErr ResizeCurrentSong(Size size) {
   // has, the growth fails and is reported) unless the clock is held and the old memory can
   // be kept for the other readers until they let go of it.
   MovedBlock moved;
-  bool mayMove = (!playing || lock == 0) && HasRoomForMovedSongBlock();
+  bool mayMove = (!playing || lock == 0) && room;
   OSErr err = ResizeSongBlock(gCurrentSongHandle, size, mayMove, &moved);
   RefreshCurrentSongPtr();
   if (playing) {
