@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -178,7 +179,10 @@ TEST_F(MidiDelivery, APlayingTracksEventListChangesWhileTheEngineSchedulesFromIt
   const Handle saved = gCurrentSongHandle;
   for (bool merge : {false, true}) {
     Handle song = PluginSong({Track(notes)}, {});
-    StartPluginMidiState(state_, song, 1.0);
+    // A short cycle at the list's end: each jump back seeks through the whole list again.
+    StartPluginMidiState(state_, song, 99000.0);
+    state_->cycleOn = 1;
+    state_->cycleEndTick = 99002.0;
     SelectSong(song);
     SetCurrentTrackIndex(0);
     std::atomic<bool> done{false};
@@ -187,6 +191,7 @@ TEST_F(MidiDelivery, APlayingTracksEventListChangesWhileTheEngineSchedulesFromIt
       while (!done.load()) {
         ScheduleBufferEvents(state_, 64, QueuePluginMidiEvent);
         blocks.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));  // the wait for the next period
       }
     });
     int32_t changes = 0;
