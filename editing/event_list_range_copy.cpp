@@ -8,6 +8,7 @@
 #include "editors/timeline/click_state.h"
 #include "platform/memory/memory.h"
 #include "song/events/time_selection.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
@@ -34,7 +35,7 @@ Handle SwapPlayingTrackList(Handle list, bool disposeOld) {
   if (kept != list && IsClockPlayingSong(gCurrentSongHandle))
     NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
   if (disposeOld && kept && kept != list) {
-    DisposeHandle(kept);
+    DisposeSharedBlock(kept);  // the engine may be reading it
     kept = Handle();
   }
   UnlockClockForSong(lock);

@@ -327,11 +327,15 @@ char* Handle::operator*() const { return HandleData(*this); }
 Handle NewHandle(Size byteCount) { return MakeHandle(byteCount, false); }
 Handle NewHandleClear(Size byteCount) { return MakeHandle(byteCount, true); }
 
-void DisposeHandle(Handle h) {
+namespace {
+
+void DisposeSlot(Handle h, MovedBlock* kept) {
   std::lock_guard<std::mutex> lock(gMemoryMutex);
   Slot* slot = LookUp(h);
   if (!slot) return;
-  if (slot->data) {
+  if (slot->data && kept) {
+    *kept = MovedBlock{slot->data, slot->held, slot->capacity};
+  } else if (slot->data) {
     if (MoveDebug()) std::memset(slot->data, kDisposedFill, slot->capacity);
     ReleaseBlock(slot->data, slot->held);
   }
@@ -342,6 +346,15 @@ void DisposeHandle(Handle h) {
   gFreeSlots.push_back(h.id & kIndexMask);
   --gLiveHandles;
   tMemErr = noErr;
+}
+
+}  // namespace
+
+void DisposeHandle(Handle h) { DisposeSlot(h, nullptr); }
+
+void DisposeHandleKeepingBlock(Handle h, MovedBlock* kept) {
+  *kept = MovedBlock();
+  DisposeSlot(h, kept);
 }
 
 char* HandleData(Handle h) {

@@ -37,6 +37,8 @@ struct MovedBlock {
 // instead of freeing it (moved->data stays null when the block grew or shrank where it lay).
 void SetHandleSizeKeepingOld(Handle h, Size newSize, MovedBlock* moved);
 void DisposeMovedBlock(MovedBlock* moved);
+// DisposeHandle, except that the block's memory is left to *kept (freed by DisposeMovedBlock).
+void DisposeHandleKeepingBlock(Handle h, MovedBlock* kept);
 // Gives the room a handle holds beyond its size back to the allocator where the block lies:
 // nothing is copied (a shrunk handle otherwise keeps its room). A locked handle keeps it.
 void TrimHandle(Handle h);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/memory/memory.h"
 #include "plugins/render/plugin_midi_lists.h"
 #include "sequencer/clock/section_reader.h"
 #include "sequencer/clock/tick_scheduler.h"
@@ -87,7 +88,13 @@ uint8_t* TrackEntryAt(uint8_t* song, int32_t index) {
 uint8_t* TrackEventBytes(const uint8_t* track, uint32_t* bytes) {
   Handle list{ReadU32BE(track + kTrackEventList)};
   *bytes = ReadU32BE(track + kTrackEventBytes);
-  return list ? reinterpret_cast<uint8_t*>(*list) : nullptr;
+  if (!list) return nullptr;
+  // The track's length field may still be the one of a list the main thread just put in this
+  // one's place: never more than the list holds, and its size read before its address, so
+  // that a list growing meanwhile gives no size its old memory does not have.
+  uint32_t held = uint32_t(GetHandleSize(list));
+  if (*bytes > held) *bytes = held;
+  return reinterpret_cast<uint8_t*>(*list);
 }
 
 void PlaceTrackCursor(TrackRenderCursor* cursor, const uint8_t* track, double tick) {

@@ -79,9 +79,10 @@ int32_t SendSysExRecord(const uint8_t* event, uint32_t bytesLeft, DriverProcId s
 void SendTrackSysEx(const uint8_t* track, const uint8_t* event, const TrackOutput& own) {
   if (!track || !event) return;
   Handle list(ReadU32BE(track + kTrackEventList));
-  if (!list || !*list) return;
+  if (!list) return;
+  uint32_t size = uint32_t(GetHandleSize(list));  // before the address, as the track walk reads it
   const uint8_t* start = reinterpret_cast<const uint8_t*>(*list);
-  uint32_t size = uint32_t(GetHandleSize(list));
+  if (!start) return;
   if (event < start || event >= start + size) return;
   DriverProcId send = own.send;
   uint8_t output = own.port;

@@ -25,6 +25,7 @@
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
 #include "song/sections/track_sections.h"
@@ -61,10 +62,16 @@ struct EventList {
   uint32_t size = 0;
 };
 
+// The size before the address: a list the main thread grows meanwhile then gives its new
+// address with the old size or the old address with the old size, never a size its old
+// memory does not have.
 EventList ListOf(const uint8_t* track) {
   Handle h(ReadU32BE(track + kTrackEventList));
-  if (!h || !*h) return {};
-  return {reinterpret_cast<uint8_t*>(*h), uint32_t(GetHandleSize(h))};
+  if (!h) return {};
+  uint32_t size = uint32_t(GetHandleSize(h));
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(*h);
+  if (!bytes) return {};
+  return {bytes, size};
 }
 
 // The length of the record at offset, or 0 at the end record or a damaged record.
@@ -690,6 +697,7 @@ void StartChildSequence(SongPlayState* parent, TrackPlayState* track, const uint
 }
 
 uint32_t TickScheduler(void*) {
+  SongBlockReadScope reading;  // the tracks' event lists, which grow without the clock's lock
   if (!C().hostTimeValid) RecordHostTimeBase();
   CountBeats();
   AdvanceNoteOffQueueForTick();

@@ -11,6 +11,7 @@
 #include "song/events/event_index.h"
 #include "song/model/editor_hooks.h"
 #include "song/model/handle_bytes.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
@@ -87,7 +88,7 @@ OSErr GrowEventList(int32_t n, bool report) {
   if (!list) return nilHandleErr;
   int8_t state = HGetState(list);
   HUnlock(list);
-  OSErr err = SetHandleSizeWithReserve(list, GetHandleSize(list) + n);
+  OSErr err = ResizeSharedBlock(list, GetHandleSize(list) + n);  // the engine and clock may be reading it
   HSetState(list, state);
   if (err != noErr) {
     if (report) ReportError(memFullErr);

@@ -4,7 +4,7 @@
 
 #include "platform/memory/memory.h"
 #include "base/error_report.h"
-#include "base/memory_reserve.h"
+#include "song/model/song_block_readers.h"
 
 OSErr InsertHandleBytes(Handle h, int32_t offset, int32_t n, bool quiet) {
   Size size = GetHandleSize(h);
@@ -12,7 +12,7 @@ OSErr InsertHandleBytes(Handle h, int32_t offset, int32_t n, bool quiet) {
   if (n == 0) return noErr;
   int8_t state = HGetState(h);
   HUnlock(h);
-  OSErr err = SetHandleSizeWithReserve(h, size + n);
+  OSErr err = ResizeSharedBlock(h, size + n);  // a track's list: the engine and clock may be reading it
   HSetState(h, state);
   if (err != noErr) {
     if (!quiet) ReportError(err);

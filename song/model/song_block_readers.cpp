@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/memory_reserve.h"
 #include "platform/threads/thread_pauses.h"
 
 namespace {
@@ -61,4 +62,17 @@ void KeepMovedSongBlock(const MovedBlock& moved) {
 
 void FreeMovedSongBlocks() {
   if (gKeptCount > 0 && ReadersGone(0)) FreeKept();
+}
+
+OSErr ResizeSharedBlock(Handle h, Size size) {
+  MovedBlock moved;
+  OSErr err = SetHandleSizeWithReserve(h, size, &moved);
+  KeepMovedSongBlock(moved);
+  return err;
+}
+
+void DisposeSharedBlock(Handle h) {
+  MovedBlock kept;
+  DisposeHandleKeepingBlock(h, &kept);
+  KeepMovedSongBlock(kept);
 }

@@ -4,6 +4,11 @@
 // waits, allocates or writes beyond a counter). The main thread may grow the block meanwhile
 // and so move it: the old memory is kept until no scope that may have taken its address is
 // left, and freed by the main thread after that.
+//
+// The tracks' event lists are read the same way, by the engine's render and by the clock's
+// fires (inside a scope as well, since a list grows without the clock's lock): a list grows
+// through ResizeSharedBlock and a list taken off its track goes through DisposeSharedBlock,
+// so that its old memory waits for the readers too.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +33,8 @@ bool HasRoomForMovedSongBlock();
 void KeepMovedSongBlock(const MovedBlock& moved);
 // Main thread (the idle step): frees the kept blocks when no reader is inside a scope.
 void FreeMovedSongBlocks();
+// Main thread: SetHandleSizeWithReserve for a block the readers reach through its handle (a
+// track's event list): the memory a moved block leaves is kept for them as above.
+OSErr ResizeSharedBlock(Handle h, Size size);
+// Main thread: disposes such a block's handle; its memory is kept for the readers as above.
+void DisposeSharedBlock(Handle h);

@@ -6,6 +6,7 @@
 #include "song/events/event_index.h"
 #include "song/events/event_list_merge.h"
 #include "song/events/seq_event.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_edit_brackets.h"
@@ -57,7 +58,7 @@ void InstallCurrentTrackList(Handle list) {
   int32_t lock = TryLockClockForSong(kListSwapLockOwner);
   track.SetEventList(list);
   track.SetEventBytes(uint32_t(GetHandleSize(list)));
-  if (old && old != list && !IsHandleInUndoRing(old)) DisposeHandle(old);
+  if (old && old != list && !IsHandleInUndoRing(old)) DisposeSharedBlock(old);  // the engine may be reading it
   UnlockClockForSong(lock);
   NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
   EndTrackEdit();

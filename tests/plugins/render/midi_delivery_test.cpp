@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -29,6 +31,8 @@
 #include "song/model/songs.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_edit_brackets.h"
+#include "song/model/utility_track_access.h"
+#include "song/sequence_references/track_event_replacement.h"
 #include "song/sections/track_sections.h"
 #include "tests/plugins/render/render_fixture.h"
 #include "tests/sequencer/clock/clock_fixture.h"
@@ -160,6 +164,50 @@ TEST_F(MidiDelivery, TheSongsBlockGrowsWhileTheEngineSchedulesFromIt) {
   FreeMovedSongBlocks();
   SelectSong(saved);
   EXPECT_GE(blocks.load(), 300) << "the engine did not schedule beside the growths";
+  SetHandleMoveDebug(moveDebug);
+}
+
+// Notes entered into a playing track grow its event list, a block of its own, and a record
+// pass merged into it puts a new list in its place and disposes the old one: with the move
+// switch on every growth moves the list, and the engine's thread, scheduling from the list
+// meanwhile, must never read the memory a list left.
+TEST_F(MidiDelivery, APlayingTracksEventListChangesWhileTheEngineSchedulesFromIt) {
+  const bool moveDebug = GetHandleMoveDebug();
+  SetHandleMoveDebug(true);
+  std::vector<TestEvent> notes;
+  for (uint32_t tick = 2; tick < 100000; tick += 5) notes.push_back({tick, 0x90, 60, 100, 3});
+  const Handle saved = gCurrentSongHandle;
+  for (bool merge : {false, true}) {
+    Handle song = PluginSong({Track(notes)}, {});
+    // A short cycle at the list's end: each jump back seeks through the whole list again.
+    StartPluginMidiState(state_, song, 99000.0);
+    state_->cycleOn = 1;
+    state_->cycleEndTick = 99002.0;
+    SelectSong(song);
+    SetCurrentTrackIndex(0);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread engine([&] {
+      while (!done.load()) {
+        ScheduleBufferEvents(state_, 64, QueuePluginMidiEvent);
+        blocks.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));  // the wait for the next period
+      }
+    });
+    int32_t changes = 0;
+    for (; changes < 20000 && (changes < 100 || blocks.load() < 300); ++changes) {
+      const uint32_t tick = 100000 + uint32_t(changes);
+      std::vector<uint8_t> record(kShortEventSize);
+      FillShortEvent(record.data(), tick, 0xB0, 7, 90);
+      OSErr err = merge ? MergeIntoCurrentTrack(record) : InsertShortEvent(0, tick, 0xB0, 7, 90);
+      ASSERT_EQ(noErr, err) << (merge ? "merge " : "insert ") << changes;
+    }
+    done.store(true);
+    engine.join();
+    EXPECT_GE(blocks.load(), 300) << (merge ? "merge" : "insert") << ": the engine did not schedule beside";
+  }
+  FreeMovedSongBlocks();
+  SelectSong(saved);
   SetHandleMoveDebug(moveDebug);
 }
 

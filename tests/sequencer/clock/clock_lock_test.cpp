@@ -13,8 +13,11 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/transport_position.h"
 #include "song/conductor/timebase.h"
+#include "song/events/event_lists.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
+#include "song/model/utility_track_access.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 
 namespace {
@@ -204,6 +207,34 @@ TEST_F(ClockTest, APlayingSongsBlockGrowsOnlyBetweenTheClocksFires) {
     ASSERT_EQ(noErr, ResizeCurrentSong(GetCurrentSongSize() + 16)) << growths;
   done.store(true);
   clock.join();
+  SelectSong(saved);
+  EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the growths";
+  SetHandleMoveDebug(moveDebug);
+}
+
+// Notes entered into a playing track grow its event list, a block of its own, while the clock
+// fires on a thread of its own and plays from the list: with the move switch on every growth
+// moves the list, and no fire may read the memory it left.
+TEST_F(ClockTest, APlayingTracksEventListGrowsWhileTheClockPlaysFromIt) {
+  const bool moveDebug = GetHandleMoveDebug();
+  SetHandleMoveDebug(true);
+  TestTrack track;
+  for (uint32_t tick = 1; tick < 200000; tick += 7) track.events.push_back({tick, 0x90, 60, 100, 3});
+  Handle song = MakeSong({track}, {});
+  Play(song, 10);
+  const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
+  SelectSong(song);
+  SetCurrentTrackIndex(0);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    while (!done.load()) FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000);
+  });
+  int32_t growths = 0;
+  for (; growths < 20000 && (growths < 400 || gTransportClock.songTick.load() < 300); ++growths)
+    ASSERT_EQ(noErr, InsertShortEvent(0, 200000 + uint32_t(growths), 0xB0, 7, 90)) << growths;
+  done.store(true);
+  clock.join();
+  FreeMovedSongBlocks();
   SelectSong(saved);
   EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the growths";
   SetHandleMoveDebug(moveDebug);
