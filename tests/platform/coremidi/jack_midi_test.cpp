@@ -682,4 +682,27 @@ TEST(JackMidiServerGone, TheClientShutDownByTheServerLeavesAndARestartConnectsAg
   MIDIClientDispose(client);
 }
 
+// The server goes and comes back again and again, the layer connecting each time: the
+// close of a client the server shut down must never leave libjack stuck, which would keep
+// every later connection of the program from being made.
+TEST(JackMidiServerGone, RepeatedLossesOfTheServerLeaveTheLayerAbleToConnect) {
+  if (!jack_test::JackdInstalled()) GTEST_SKIP() << "jackd is not installed";
+  jack_test::PrivateJackServer server("zarin-midi-lost-" + std::to_string(getpid()));
+  ShutDownMidiServices();
+  zarin_test::ScopedEnv serverName{"JACK_DEFAULT_SERVER", server.name()};
+  zarin_test::ScopedEnv drivers{"ZARIN_MIDI_DRIVERS", "jack"};
+  MIDIClientRef client = 0;
+  ASSERT_EQ(MIDIClientCreate(CFSTR("Tests"), nullptr, nullptr, &client), noErr);
+  for (int round = 0; round < 12; ++round) {
+    ASSERT_TRUE(server.Start()) << "jackd did not come up, round " << round;
+    // Until the close of the last round's client has been made, a restart finds it still there.
+    ASSERT_TRUE(zarin_test::WaitUntil([] { return MIDIRestart() == noErr && JackMidiIsOpen(); }, 10.0, 50))
+        << "the layer did not connect again, round " << round;
+    server.Stop();
+    ASSERT_TRUE(WaitUntil([] { return !JackMidiIsOpen(); })) << "the layer did not see the server go, round " << round;
+  }
+  ShutDownMidiServices();
+  MIDIClientDispose(client);
+}
+
 }  // namespace
