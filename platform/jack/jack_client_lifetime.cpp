@@ -26,8 +26,11 @@ namespace {
 
 std::timed_mutex gJackClientTurn;
 
-// Waits at most two seconds for the thread that delivered the client's shut-down to end.
-void AwaitShutdownThreadGone(JackCycleGate& gate, const char* who) {
+}  // namespace
+
+void NoteJackShutdownThread(JackCycleGate& gate) { gate.shutdownThread.store(pid_t(gettid())); }
+
+void AwaitJackShutdownThreadGone(JackCycleGate& gate, const char* who) {
   const pid_t thread = gate.shutdownThread.exchange(0);
   if (thread == 0) return;
   const std::string task = "/proc/self/task/" + std::to_string(thread);
@@ -37,10 +40,6 @@ void AwaitShutdownThreadGone(JackCycleGate& gate, const char* who) {
   }
   std::fprintf(stderr, "%s: the JACK thread that reported the server gone is still busy after 2 s\n", who);
 }
-
-}  // namespace
-
-void NoteJackShutdownThread(JackCycleGate& gate) { gate.shutdownThread.store(pid_t(gettid())); }
 
 bool TakeJackClientTurn(std::unique_lock<std::timed_mutex>* turn, int milliseconds) {
   *turn = std::unique_lock<std::timed_mutex>(gJackClientTurn, std::defer_lock);
@@ -74,6 +73,6 @@ bool CloseJackClientWithin(jack_client_t* client, const char* who) {
 bool CloseGatedJackClient(JackCycleGate& gate, jack_client_t* client, const char* who) {
   gate.active.store(nullptr);
   AwaitJackCycleEnd(gate, who);
-  AwaitShutdownThreadGone(gate, who);
+  AwaitJackShutdownThreadGone(gate, who);
   return CloseJackClientWithin(client, who);
 }

@@ -43,6 +43,8 @@ bool AwaitJackCycleEnd(JackCycleGate& gate, const char* who);
 // closes; stopped while it still ends the client's link to the server, it keeps a lock of
 // libjack's for good, and every later open or close in the program waits on it.
 void NoteJackShutdownThread(JackCycleGate& gate);
+// That wait, for a client closed otherwise than below.
+void AwaitJackShutdownThreadGone(JackCycleGate& gate, const char* who);
 
 // Deactivates and closes the client on a thread of its own and waits at most two seconds:
 // libjack's close can hang for good when its notification thread is stopped while holding a

@@ -16,6 +16,7 @@
 
 #include "platform/coremidi/core_midi.h"
 #include "platform/coremidi/midi_drivers.h"
+#include "platform/jack/jack_client_lifetime.h"
 #include "platform/system/host_time.h"
 #include "tests/platform/coremidi/jack_test_support.h"
 #include "tests/platform/coremidi/midi_test_support.h"
@@ -67,6 +68,7 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
   std::atomic<int> lastNumber{-1};
   std::atomic<bool> numberOutOfOrder{false};
   jack_test::ClockWander wander;
+  JackCycleGate gate;  // only for the thread that reports the server gone
 
   static int Process(jack_nframes_t frames, void* arg) {
     auto* c = static_cast<CaptureClient*>(arg);
@@ -132,11 +134,13 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
                               input ? JackPortIsInput : JackPortIsOutput, 0);
     jack_set_process_callback(client, Process, this);
     jack_set_xrun_callback(client, OnXrun, this);
+    jack_on_shutdown(client, [](void* arg) { NoteJackShutdownThread(static_cast<CaptureClient*>(arg)->gate); }, this);
     return port != nullptr && jack_activate(client) == 0;
   }
 
   // The closing thread keeps this alive until the close ends (the callbacks use it).
   void Close() {
+    AwaitJackShutdownThreadGone(gate, "capture");
     jack_test::CloseClientWithin(client, shared_from_this());
     client = nullptr;
   }
