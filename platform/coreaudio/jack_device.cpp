@@ -256,6 +256,7 @@ int JackXrun(void*) {
 }
 
 void JackShutdown(jack_status_t, const char*, void*) {
+  NoteJackShutdownThread(gJack.gate);
   gJack.dead.store(true);
   gJackDevice->alive.store(false);
   StopAllDeviceProcs(gJackDevice);

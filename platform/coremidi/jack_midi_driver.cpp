@@ -325,6 +325,7 @@ int OnGraphOrder(void*) {
   return 0;
 }
 void OnShutdown(void*) {
+  NoteJackShutdownThread(J().gate);
   J().open.store(false);
   RequestMidiServerWork(kMidiRequestJackGone);
 }

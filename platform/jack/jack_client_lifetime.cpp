@@ -1,11 +1,14 @@
 #include "platform/jack/jack_client_lifetime.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 bool AwaitJackCycleEnd(JackCycleGate& gate, const char* who) {
@@ -20,17 +23,27 @@ bool AwaitJackCycleEnd(JackCycleGate& gate, const char* who) {
 }
 
 namespace {
-// Closes handed to a thread of their own that have not finished. libjack holds its global
-// lock while one hangs, so an open made meanwhile would wait on that lock for good.
-std::atomic<int> gPendingCloses{0};
+
+std::timed_mutex gJackClientTurn;
+
 }  // namespace
 
-bool WaitForPendingJackCloses(int milliseconds) {
-  for (int waited = 0; gPendingCloses.load() > 0; ++waited) {
-    if (waited >= milliseconds) return false;
+void NoteJackShutdownThread(JackCycleGate& gate) { gate.shutdownThread.store(pid_t(gettid())); }
+
+void AwaitJackShutdownThreadGone(JackCycleGate& gate, const char* who) {
+  const pid_t thread = gate.shutdownThread.exchange(0);
+  if (thread == 0) return;
+  const std::string task = "/proc/self/task/" + std::to_string(thread);
+  for (int i = 0; i < 2000; ++i) {
+    if (access(task.c_str(), F_OK) != 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return true;
+  std::fprintf(stderr, "%s: the JACK thread that reported the server gone is still busy after 2 s\n", who);
+}
+
+bool TakeJackClientTurn(std::unique_lock<std::timed_mutex>* turn, int milliseconds) {
+  *turn = std::unique_lock<std::timed_mutex>(gJackClientTurn, std::defer_lock);
+  return turn->try_lock_for(std::chrono::milliseconds(milliseconds));
 }
 
 bool CloseJackClientWithin(jack_client_t* client, const char* who) {
@@ -40,10 +53,13 @@ bool CloseJackClientWithin(jack_client_t* client, const char* who) {
     bool finished = false;
   };
   auto closing = std::make_shared<Closing>();
-  gPendingCloses.fetch_add(1);
-  std::thread([client, closing] {
-    jack_client_close(client);
-    gPendingCloses.fetch_sub(1);
+  std::string name = who;
+  std::thread([client, closing, name] {
+    // Behind a close that hangs for good this one would hang too: the client is left then.
+    std::unique_lock<std::timed_mutex> turn;
+    if (TakeJackClientTurn(&turn, 60000)) jack_client_close(client);
+    else std::fprintf(stderr, "%s: an earlier JACK client never closed; this one is left open\n", name.c_str());
+    turn = {};
     std::lock_guard<std::mutex> guard(closing->lock);
     closing->finished = true;
     closing->done.notify_all();
@@ -57,5 +73,6 @@ bool CloseJackClientWithin(jack_client_t* client, const char* who) {
 bool CloseGatedJackClient(JackCycleGate& gate, jack_client_t* client, const char* who) {
   gate.active.store(nullptr);
   AwaitJackCycleEnd(gate, who);
+  AwaitJackShutdownThreadGone(gate, who);
   return CloseJackClientWithin(client, who);
 }

@@ -5,8 +5,11 @@
 
 #include <jack/jack.h>
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // The callback serves only while `active` names its client. `cycle` is odd while a callback
 // is inside its cycle. Both are sequentially consistent: whatever is taken away after the
@@ -14,6 +17,8 @@
 struct JackCycleGate {
   std::atomic<jack_client_t*> active{nullptr};
   std::atomic<uint64_t> cycle{0};
+  // The libjack thread that told us the server shut the client down (0: none did).
+  std::atomic<pid_t> shutdownThread{0};
 };
 
 // Marks a callback inside its cycle for as long as it lives.
@@ -33,6 +38,14 @@ class JackCycleScope {
 // line on the console naming `who`) when a cycle ran on past that.
 bool AwaitJackCycleEnd(JackCycleGate& gate, const char* who);
 
+// Called first in a client's shut-down callback: the close waits (at most two seconds) for
+// the thread that called it to leave libjack. libjack stops that thread when the client
+// closes; stopped while it still ends the client's link to the server, it keeps a lock of
+// libjack's for good, and every later open or close in the program waits on it.
+void NoteJackShutdownThread(JackCycleGate& gate);
+// That wait, for a client closed otherwise than below.
+void AwaitJackShutdownThreadGone(JackCycleGate& gate, const char* who);
+
 // Deactivates and closes the client on a thread of its own and waits at most two seconds:
 // libjack's close can hang for good when its notification thread is stopped while holding a
 // lock, and a quit must not hang with it. A close that does not finish is left behind; false
@@ -44,7 +57,9 @@ bool CloseJackClientWithin(jack_client_t* client, const char* who);
 // finish in time.
 bool CloseGatedJackClient(JackCycleGate& gate, jack_client_t* client, const char* who);
 
-// Waits at most that long for closes left behind by CloseJackClientWithin to finish; false
-// when one still hangs (a new client must not be opened then: it would wait on the lock the
-// hanging close holds).
-bool WaitForPendingJackCloses(int milliseconds);
+// Every open and close of the program's JACK clients takes this turn first, so libjack never
+// serves two of them at once (the audio device and the MIDI driver both lose their clients
+// when the server goes). A close left behind keeps the turn until it ends. False, `turn`
+// left empty, when the turn was not had within that long: no client is to be opened then,
+// as the open would wait on the lock a hanging close holds.
+bool TakeJackClientTurn(std::unique_lock<std::timed_mutex>* turn, int milliseconds);

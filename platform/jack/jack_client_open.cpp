@@ -26,7 +26,8 @@ std::string NamedJackServer() {
 }
 
 jack_client_t* OpenJackClient(const char* name) {
-  if (!WaitForPendingJackCloses(2000)) {
+  std::unique_lock<std::timed_mutex> turn;
+  if (!TakeJackClientTurn(&turn, 2000)) {
     std::fprintf(stderr, "zarin: an earlier JACK client has not closed; JACK is not used for '%s'\n", name);
     return nullptr;
   }

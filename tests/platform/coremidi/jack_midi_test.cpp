@@ -16,6 +16,7 @@
 
 #include "platform/coremidi/core_midi.h"
 #include "platform/coremidi/midi_drivers.h"
+#include "platform/jack/jack_client_lifetime.h"
 #include "platform/system/host_time.h"
 #include "tests/platform/coremidi/jack_test_support.h"
 #include "tests/platform/coremidi/midi_test_support.h"
@@ -67,6 +68,7 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
   std::atomic<int> lastNumber{-1};
   std::atomic<bool> numberOutOfOrder{false};
   jack_test::ClockWander wander;
+  JackCycleGate gate;  // only for the thread that reports the server gone
 
   static int Process(jack_nframes_t frames, void* arg) {
     auto* c = static_cast<CaptureClient*>(arg);
@@ -132,11 +134,13 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
                               input ? JackPortIsInput : JackPortIsOutput, 0);
     jack_set_process_callback(client, Process, this);
     jack_set_xrun_callback(client, OnXrun, this);
+    jack_on_shutdown(client, [](void* arg) { NoteJackShutdownThread(static_cast<CaptureClient*>(arg)->gate); }, this);
     return port != nullptr && jack_activate(client) == 0;
   }
 
   // The closing thread keeps this alive until the close ends (the callbacks use it).
   void Close() {
+    AwaitJackShutdownThreadGone(gate, "capture");
     jack_test::CloseClientWithin(client, shared_from_this());
     client = nullptr;
   }
@@ -679,6 +683,29 @@ TEST(JackMidiServerGone, TheClientShutDownByTheServerLeavesAndARestartConnectsAg
   EXPECT_TRUE(WaitUntil([&] { return midi_test::FindDestination(endpoint) != 0; })) << "no connection again";
   ShutDownMidiServices();
   capture->Close();
+  MIDIClientDispose(client);
+}
+
+// The server goes and comes back again and again, the layer connecting each time: the
+// close of a client the server shut down must never leave libjack stuck, which would keep
+// every later connection of the program from being made.
+TEST(JackMidiServerGone, RepeatedLossesOfTheServerLeaveTheLayerAbleToConnect) {
+  if (!jack_test::JackdInstalled()) GTEST_SKIP() << "jackd is not installed";
+  jack_test::PrivateJackServer server("zarin-midi-lost-" + std::to_string(getpid()));
+  ShutDownMidiServices();
+  zarin_test::ScopedEnv serverName{"JACK_DEFAULT_SERVER", server.name()};
+  zarin_test::ScopedEnv drivers{"ZARIN_MIDI_DRIVERS", "jack"};
+  MIDIClientRef client = 0;
+  ASSERT_EQ(MIDIClientCreate(CFSTR("Tests"), nullptr, nullptr, &client), noErr);
+  for (int round = 0; round < 12; ++round) {
+    ASSERT_TRUE(server.Start()) << "jackd did not come up, round " << round;
+    // Until the close of the last round's client has been made, a restart finds it still there.
+    ASSERT_TRUE(zarin_test::WaitUntil([] { return MIDIRestart() == noErr && JackMidiIsOpen(); }, 10.0, 50))
+        << "the layer did not connect again, round " << round;
+    server.Stop();
+    ASSERT_TRUE(WaitUntil([] { return !JackMidiIsOpen(); })) << "the layer did not see the server go, round " << round;
+  }
+  ShutDownMidiServices();
   MIDIClientDispose(client);
 }
 

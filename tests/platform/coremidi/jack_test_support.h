@@ -1,6 +1,7 @@
 // Helpers for tests that make JACK clients of their own with plain libjack.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
@@ -149,7 +150,7 @@ class PrivateJackServer {
   // The server's own playback ports (the dummy backend's two unless set before Start).
   void SetPlaybackPorts(int ports) { playbackPorts_ = ports; }
 
-  // Answers true once a client can open on the server (at most ten seconds).
+  // Answers true once the server answers (at most ten seconds).
   bool Start() {
     std::vector<std::string> words{"jackd", "-n", name_, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"};
     if (playbackPorts_ > 0) {
@@ -186,13 +187,25 @@ class PrivateJackServer {
   }
 
  private:
+  // Asks from a process of its own (jack_lsp, ended after five seconds): a look made with
+  // this process's libjack could wait for good on a lock a hung close of ours holds.
   bool Answers() const {
-    jack_status_t status;
-    const jack_options_t options = jack_options_t(JackNoStartServer | JackServerName);
-    jack_client_t* probe = jack_client_open("zarin-restart-probe", options, &status, name_.c_str());
-    if (probe == nullptr) return false;
-    jack_client_close(probe);
-    return true;
+    std::vector<std::string> words{"timeout", "-s", "KILL", "5", "jack_lsp", "-s", name_};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t probe = 0;
+    const int spawned = posix_spawnp(&probe, "timeout", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    while (waitpid(probe, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   std::string name_;
   pid_t pid_ = 0;
