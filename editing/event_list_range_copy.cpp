@@ -34,11 +34,13 @@ Handle SwapPlayingTrackList(Handle list, bool disposeOld) {
   // request left over from a stop would have the first pass treat the track as wrapped.
   if (kept != list && IsClockPlayingSong(gCurrentSongHandle))
     NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
+  UnlockClockForSong(lock);
+  // After the clock's lock (the wait for the engine's readers would hold up its fires): the
+  // track no longer names the old list, and the engine may still be reading it.
   if (disposeOld && kept && kept != list) {
-    DisposeSharedBlock(kept);  // the engine may be reading it
+    DisposeSharedBlock(kept);
     kept = Handle();
   }
-  UnlockClockForSong(lock);
   return kept;
 }
 

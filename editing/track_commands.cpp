@@ -10,6 +10,7 @@
 #include "editors/views/track_switches.h"
 #include "performance/performance_tools.h"
 #include "platform/memory/memory.h"
+#include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_position.h"
 #include "base/iteration_abort.h"
 #include "song/documents/playback_reset.h"
@@ -132,6 +133,7 @@ void MergeIntoFreeTrack() {
 }  // namespace
 
 void DeleteSelectedTracks() {
+  if (IsRecordPassRunning()) return;  // the pass's targets are kept by track number
   ConfirmZodaruziChange(0);  // a pattern shown in place of a track is settled first
   TrackDeletion deletion;
   SaveTrackSelection(deletion.selection);

@@ -108,10 +108,11 @@ EditMenuInputs GatherEditMenuInputs() {
   in.hasClipboard = gClipboard && IsValidHandle(gClipboard);
   in.pasteFlag = in.hasClipboard;
   in.scrapHoldsMovie = !in.hasClipboard && ScrapHoldsMovie();
-  // Delete Tracks needs tracks selected; Copy to New Track in the track window needs just one.
+  // Delete Tracks needs tracks selected, and no record pass (its targets are kept by track
+  // number); Copy to New Track in the track window needs just one.
   const TrackMenuCounts tracks = CountSelectedTracksForMenus();
   in.trackQualifies = tracks.qualifies;
-  in.secondFlag = tracks.selected > 0;
+  in.secondFlag = !passRuns && tracks.selected > 0;
   in.singleSelectedTrack = tracks.selected == 1;
   if (in.kind == kMixerKind) {
     // The mixer takes Select All while its strip has a chain, and Clear (its selected

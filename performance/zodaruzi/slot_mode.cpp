@@ -14,6 +14,7 @@
 #include "sequencer/transport/counter_wind.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_engine.h"
+#include "song/model/song_block_readers.h"
 #include "song/events/event_index.h"
 #include "song/events/event_list_merge.h"
 #include "song/events/event_sort.h"
@@ -241,7 +242,7 @@ void RenderRhythmSlotLog() {
   if (source != gRhythmSession.slots[kRhythmSourceCopySlot]) {
     bool isSlot = std::find(std::begin(gRhythmSession.slots), std::end(gRhythmSession.slots), source) !=
                   std::end(gRhythmSession.slots);
-    if (!isSlot) DisposeHandle(source);
+    if (!isSlot) DisposeSharedBlock(source);  // played until the swap: the render may still read it
   }
   gRhythmSession.source = GetCurrentTrackEventList();
   gRhythmSlotTake = Handle();

@@ -9,6 +9,7 @@
 #include "song/instruments/plugin_hooks.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_sharing.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/child_sequences.h"
 #include "song/model/editor_hooks.h"
 #include "song/model/media_hooks.h"
@@ -237,7 +238,8 @@ void FreeTrackHandles() {
   Handle events(ReadU32BE(gCurrentTrack + kTrackEventList));
   WriteU32BE(gCurrentTrack + kTrackEventList, 0);
   WriteU32BE(gCurrentTrack + kTrackEventBytes, 0);
-  if (events && !IsHandleInUndoRing(events)) DisposeHandle(events);
+  // The engine's render may still be reading a playing track's list: its memory waits for it.
+  if (events && !IsHandleInUndoRing(events)) DisposeSharedBlock(events);
   DisposeTrackHandleField(kTrackSectionList);
   DisposeTrackHandleField(kTrackExtraBlock);
   // The audio records' media (regions, overview and its file's alias) go first; then each

@@ -58,8 +58,10 @@ void InstallCurrentTrackList(Handle list) {
   int32_t lock = TryLockClockForSong(kListSwapLockOwner);
   track.SetEventList(list);
   track.SetEventBytes(uint32_t(GetHandleSize(list)));
-  if (old && old != list && !IsHandleInUndoRing(old)) DisposeSharedBlock(old);  // the engine may be reading it
   UnlockClockForSong(lock);
+  // After the clock's lock (the wait for the engine's readers would hold up its fires): the
+  // track no longer names the old list, and the engine may still be reading it.
+  if (old && old != list && !IsHandleInUndoRing(old)) DisposeSharedBlock(old);
   NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
   EndTrackEdit();
   ComputeTrackEnd();

@@ -224,8 +224,8 @@ int32_t FollowPopUp(Point where, int32_t highlighted) {
 }
 
 // After a click that left the pop-up open: follows the mouse until the next click ends, which
-// answers the item under it; a press outside the pop-up, a key or a long wait close it with
-// nothing chosen (-1).
+// answers the item under it; a press outside the pop-up, Escape, Command-period or a long wait
+// close it with nothing chosen (-1). Other keys are not taken meanwhile.
 int32_t TrackPopUpToNextClick(WindowRef window, const Rect& bounds, int32_t highlighted, Point* where) {
   bool pressed = false;
   for (;;) {
