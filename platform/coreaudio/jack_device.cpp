@@ -255,8 +255,9 @@ int JackXrun(void*) {
   return 0;
 }
 
-void JackShutdown(jack_status_t, const char*, void*) {
-  NoteJackShutdownThread(gJack.gate);
+void JackShutdown(jack_status_t, const char*, void* client) {
+  // A client left open by a close that hung may report its end late: not the device's.
+  if (!NoteJackShutdownThread(gJack.gate, client)) return;
   gJack.dead.store(true);
   gJackDevice->alive.store(false);
   StopAllDeviceProcs(gJackDevice);
@@ -378,7 +379,8 @@ bool SetUpClient(AudioDeviceRecord* device) {
   jack_set_buffer_size_callback(gJack.client, JackBufferSizeChanged, nullptr);
   jack_set_sample_rate_callback(gJack.client, JackSampleRateChanged, nullptr);
   jack_set_xrun_callback(gJack.client, JackXrun, nullptr);
-  jack_on_info_shutdown(gJack.client, JackShutdown, nullptr);
+  gJack.gate.owner.store(gJack.client);
+  jack_on_info_shutdown(gJack.client, JackShutdown, gJack.client);
   return true;
 }
 

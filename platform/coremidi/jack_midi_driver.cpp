@@ -324,8 +324,8 @@ int OnGraphOrder(void*) {
   RequestMidiServerWork(kMidiRequestJackRescan);
   return 0;
 }
-void OnShutdown(void*) {
-  NoteJackShutdownThread(J().gate);
+void OnShutdown(void* client) {
+  if (!NoteJackShutdownThread(J().gate, client)) return;
   J().open.store(false);
   RequestMidiServerWork(kMidiRequestJackGone);
 }
@@ -514,7 +514,8 @@ bool OpenJackMidi() {
   jack_set_client_registration_callback(client, OnClientRegistration, nullptr);
   jack_set_port_rename_callback(client, OnPortRename, nullptr);
   jack_set_graph_order_callback(client, OnGraphOrder, nullptr);
-  jack_on_shutdown(client, OnShutdown, nullptr);
+  j.gate.owner.store(client);
+  jack_on_shutdown(client, OnShutdown, client);
   j.gate.active.store(client);
   if (jack_activate(client) != 0) {
     CloseGatedJackClient(j.gate, client, "JACK MIDI");
@@ -525,14 +526,14 @@ bool OpenJackMidi() {
   return true;
 }
 
-void CloseJackMidi() {
+void CloseJackMidi(bool wait) {
   JackState& j = J();
   std::lock_guard<std::mutex> guard(j.scanLock);
   if (j.client == nullptr) return;
   DrainOutput(j);
   // The callback lets go first; the close (which deactivates the client) may then take its
   // time on a thread of its own without anything here being used under it.
-  CloseGatedJackClient(j.gate, j.client, "JACK MIDI");
+  CloseGatedJackClient(j.gate, j.client, "JACK MIDI", wait);
   j.client = nullptr;
   j.open.store(false);
   j.periodNanos.store(0);

@@ -11,7 +11,9 @@
 // clients (a destination), an input port of ours for each of their MIDI output ports (a
 // source).
 bool OpenJackMidi();  // false when no JACK server runs
-void CloseJackMidi();
+// With `wait` false the client's close is left to its own thread (the MIDI thread must not
+// stall on a server that went away); a quit waits for it, within a bound.
+void CloseJackMidi(bool wait = true);
 bool JackMidiIsOpen();
 void RescanJackMidi(bool notify);
 // MIDI thread, now and then: measures JACK's clock against host time; true while the client

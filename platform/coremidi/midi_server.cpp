@@ -173,7 +173,7 @@ void ServerLoop() {
     DeliverQueued();
     uint32_t work = s.requests.exchange(0);
     if (work & kMidiRequestJackGone) {
-      CloseJackMidi();
+      CloseJackMidi(false);
       std::lock_guard<std::mutex> guard(MidiRegistryLock());
       ReconcileMidiDriverLocked(kMidiDriverJack, {}, true);
     } else if (work & kMidiRequestJackRescan) {

@@ -27,7 +27,7 @@ std::string NamedJackServer() {
 
 jack_client_t* OpenJackClient(const char* name) {
   std::unique_lock<std::timed_mutex> turn;
-  if (!TakeJackClientTurn(&turn, 2000)) {
+  if (!TakeJackClientTurnToOpen(&turn)) {
     std::fprintf(stderr, "zarin: an earlier JACK client has not closed; JACK is not used for '%s'\n", name);
     return nullptr;
   }

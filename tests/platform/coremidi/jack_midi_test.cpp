@@ -134,7 +134,11 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
                               input ? JackPortIsInput : JackPortIsOutput, 0);
     jack_set_process_callback(client, Process, this);
     jack_set_xrun_callback(client, OnXrun, this);
-    jack_on_shutdown(client, [](void* arg) { NoteJackShutdownThread(static_cast<CaptureClient*>(arg)->gate); }, this);
+    gate.owner.store(client);
+    jack_on_shutdown(client, [](void* arg) {
+      CaptureClient* c = static_cast<CaptureClient*>(arg);
+      NoteJackShutdownThread(c->gate, c->self);
+    }, this);
     return port != nullptr && jack_activate(client) == 0;
   }
 
