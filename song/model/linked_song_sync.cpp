@@ -4,6 +4,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/song_copies.h"
 #include "song/model/song_layout.h"
@@ -52,9 +53,9 @@ void CopyTrackToTwin(SongCopyContext* context, int32_t i) {
   SetCurrentTrackIndex(i);
   TrackEntryView twin(gCurrentTrack);
   if (takeEdited) {
-    if (ownSections && !IsHandleInUndoRing(ownSections)) DisposeHandle(ownSections);
+    if (ownSections && !IsHandleInUndoRing(ownSections)) DisposeSharedBlock(ownSections);  // a playing twin may be reading them
   } else {
-    if (Handle copied = twin.SectionList(); copied && copied != ownSections) DisposeHandle(copied);
+    if (Handle copied = twin.SectionList(); copied && copied != ownSections) DisposeSharedBlock(copied);
     twin.SetSectionList(ownSections);
   }
   ClearTrackLengthFlag();

@@ -240,7 +240,9 @@ void FreeTrackHandles() {
   WriteU32BE(gCurrentTrack + kTrackEventBytes, 0);
   // The engine's render may still be reading a playing track's list: its memory waits for it.
   if (events && !IsHandleInUndoRing(events)) DisposeSharedBlock(events);
-  DisposeTrackHandleField(kTrackSectionList);
+  Handle sections(ReadU32BE(gCurrentTrack + kTrackSectionList));
+  WriteU32BE(gCurrentTrack + kTrackSectionList, 0);
+  if (sections) DisposeSharedBlock(sections);  // read by the engine and the clock as the list is
   DisposeTrackHandleField(kTrackExtraBlock);
   // The audio records' media (regions, overview and its file's alias) go first; then each
   // record with what it still names (automation, rack state), its insert rack letting go of

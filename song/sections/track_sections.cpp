@@ -10,6 +10,7 @@
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/events/utility_event_selection.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_iterators.h"
@@ -80,7 +81,8 @@ OSErr OpenEntry(uint8_t* entry, int32_t index) {
     return noErr;
   }
   int32_t count = CountSectionEntries(list);
-  OSErr err = SetHandleSizeWithReserve(list, kSectionHeaderBytes + (count + 2) * kSectionEntryBytes);
+  // The engine and the clock may be reading a playing track's list: its old memory waits for them.
+  OSErr err = ResizeSharedBlock(list, kSectionHeaderBytes + (count + 2) * kSectionEntryBytes);
   if (err != noErr) return err;
   uint8_t* at = EntryAt(list, index);
   std::memmove(at + kSectionEntryBytes, at, size_t(count + 1 - index) * kSectionEntryBytes);
@@ -94,7 +96,7 @@ void DisposeTrackSectionList(uint8_t* entry) {
   Handle list(ReadU32BE(entry + kTrackSectionList));
   WriteU32BE(entry + kTrackSectionList, 0);
   entry[kTrackFlags] &= uint8_t(~kTrackLoopFlag);
-  if (list && IsValidHandle(list)) DisposeHandle(list);
+  if (list && IsValidHandle(list)) DisposeSharedBlock(list);  // the engine and the clock may be reading it
 }
 
 namespace {
@@ -170,16 +172,37 @@ Handle GetTrackSectionList(const uint8_t* entry) {
   return list;
 }
 
-int32_t CountSectionEntries(Handle list) {
-  if (!list || !IsValidHandle(list)) return 0;
-  int32_t room = EntryRoom(list), n = 0;
-  while (n < room && Word(EntryAt(list, n), kSectionStart) != 0) ++n;
-  return n;
+namespace {
+
+// A list's entries as one read of its size and then its address: the engine and the clock
+// read a playing track's list while the main thread may grow or dispose of it, whose old
+// memory is kept for them meanwhile (see song_block_readers.h).
+struct SectionEntries {
+  const uint8_t* first = nullptr;
+  int32_t count = 0;
+};
+
+SectionEntries EntriesOf(Handle list) {
+  SectionEntries entries;
+  if (!list || !IsValidHandle(list)) return entries;
+  Size size = GetHandleSize(list);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(HandleData(list));
+  if (!bytes || size < kSectionHeaderBytes) return entries;
+  int32_t room = int32_t((size - kSectionHeaderBytes) / kSectionEntryBytes);
+  entries.first = bytes + kSectionHeaderBytes;
+  while (entries.count < room && Word(entries.first + entries.count * kSectionEntryBytes, kSectionStart) != 0)
+    ++entries.count;
+  return entries;
 }
 
+}  // namespace
+
+int32_t CountSectionEntries(Handle list) { return EntriesOf(list).count; }
+
 bool GetSectionFields(Handle list, int32_t i, SectionFields* fields) {
-  if (i < 0 || i >= CountSectionEntries(list)) return false;
-  const uint8_t* e = EntryAt(list, i);
+  SectionEntries entries = EntriesOf(list);
+  if (i < 0 || i >= entries.count) return false;
+  const uint8_t* e = entries.first + i * kSectionEntryBytes;
   fields->start = Word(e, kSectionStart);
   fields->end = Word(e, kSectionEnd);
   fields->count = Word(e, kSectionRepeatCount);

@@ -211,6 +211,46 @@ TEST_F(MidiDelivery, APlayingTracksEventListChangesWhileTheEngineSchedulesFromIt
   SetHandleMoveDebug(moveDebug);
 }
 
+// Sections added to a looping playing track grow its section list, a block of its own, and
+// removing them all disposes it: with the move switch on every growth moves the list, and the
+// engine's thread, reading the list for each piece it schedules, must never read the memory a
+// list left.
+TEST_F(MidiDelivery, APlayingTracksSectionListChangesWhileTheEngineSchedulesFromIt) {
+  const bool moveDebug = GetHandleMoveDebug();
+  SetHandleMoveDebug(true);
+  std::vector<TestEvent> notes;
+  for (uint32_t tick = 2; tick < 100000; tick += 5) notes.push_back({tick, 0x90, 60, 100, 3});
+  TestTrack looping = Track(notes);
+  looping.flags |= kTrackLoops;
+  looping.length = 100000;
+  const Handle saved = gCurrentSongHandle;
+  Handle song = PluginSong({looping}, {});
+  StartPluginMidiState(state_, song, 1.0);
+  SelectSong(song);
+  SetCurrentTrackIndex(0);
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> blocks{0};
+  std::thread engine([&] {
+    while (!done.load()) {
+      ScheduleBufferEvents(state_, 64, QueuePluginMidiEvent);
+      blocks.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));  // the wait for the next period
+    }
+  });
+  int32_t rounds = 0;
+  for (; rounds < 5000 && (rounds < 200 || blocks.load() < 300); ++rounds) {
+    for (uint32_t k = 0; k < 6; ++k) ASSERT_EQ(noErr, InsertSection(1 + 10 * k, 6 + 10 * k, 2)) << rounds;
+    DeleteSectionsInRange(0, 1000, true);
+    ASSERT_FALSE(GetTrackSectionList(gCurrentTrack)) << rounds;
+  }
+  done.store(true);
+  engine.join();
+  EXPECT_GE(blocks.load(), 300) << "the engine did not schedule beside the edits";
+  FreeMovedSongBlocks();
+  SelectSong(saved);
+  SetHandleMoveDebug(moveDebug);
+}
+
 TEST_F(MidiDelivery, AResetReleasesEveryPendingNoteAtOnce) {
   Handle song = PluginSong({Track({{2, 0x90, 60, 100, 100}, {3, 0x92, 67, 100, 100}})}, {});
   StartPluginMidiState(state_, song, 1.0);

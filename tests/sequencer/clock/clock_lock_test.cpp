@@ -18,6 +18,7 @@
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
+#include "song/sections/track_sections.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 
 namespace {
@@ -237,6 +238,40 @@ TEST_F(ClockTest, APlayingTracksEventListGrowsWhileTheClockPlaysFromIt) {
   FreeMovedSongBlocks();
   SelectSong(saved);
   EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the growths";
+  SetHandleMoveDebug(moveDebug);
+}
+
+// Sections added to a looping playing track grow its section list, a block of its own, and
+// removing them all disposes it, while the clock fires on a thread of its own and reads the
+// list every tick: with the move switch on every growth moves the list, and no fire may read
+// the memory it left or the memory of a disposed list.
+TEST_F(ClockTest, APlayingTracksSectionListChangesWhileTheClockPlaysFromIt) {
+  const bool moveDebug = GetHandleMoveDebug();
+  SetHandleMoveDebug(true);
+  TestTrack track;
+  track.flags = 0x04 | kTrackLoops;
+  track.length = 200000;
+  for (uint32_t tick = 1; tick < 200000; tick += 7) track.events.push_back({tick, 0x90, 60, 100, 3});
+  Handle song = MakeSong({track}, {});
+  Play(song, 10);
+  const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
+  SelectSong(song);
+  SetCurrentTrackIndex(0);
+  std::atomic<bool> done{false};
+  std::thread clock([&] {
+    while (!done.load()) FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000);
+  });
+  int32_t rounds = 0;
+  for (; rounds < 5000 && (rounds < 200 || gTransportClock.songTick.load() < 300); ++rounds) {
+    for (uint32_t k = 0; k < 6; ++k) ASSERT_EQ(noErr, InsertSection(1 + 10 * k, 6 + 10 * k, 2)) << rounds;
+    DeleteSectionsInRange(0, 1000, true);
+    ASSERT_FALSE(GetTrackSectionList(gCurrentTrack)) << rounds;
+  }
+  done.store(true);
+  clock.join();
+  FreeMovedSongBlocks();
+  SelectSong(saved);
+  EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the edits";
   SetHandleMoveDebug(moveDebug);
 }
 
