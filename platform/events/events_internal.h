@@ -113,8 +113,6 @@ UInt32 CurrentModifiers();
 UInt32 CurrentButtons();
 // When the last mouse-down came in from the host (its event's time), 0 before any.
 EventTime LastMouseDownTime();
-// Where it came in (global).
-Point LastMouseDownWhere();
 
 // --- Apple events (apple_event_dispatch.cpp) ---
 // The quit request of PostQuitAppleEvent made into a queued event (main thread).

@@ -213,7 +213,6 @@ Point CurrentMouse() { return UnpackPoint(gMouse.load()); }
 UInt32 CurrentModifiers() { return gModifiers.load(); }
 UInt32 CurrentButtons() { return gButtons.load(); }
 EventTime LastMouseDownTime() { return gClicks.lastDownTime; }
-Point LastMouseDownWhere() { return gClicks.lastDownWhere; }
 
 }  // namespace events_internal
 

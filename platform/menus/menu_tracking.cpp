@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/events/events_internal.h"
 #include "platform/menus/menus_internal.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/quickdraw/screen.h"
@@ -13,6 +14,9 @@ using namespace menus_internal;
 
 namespace {
 
+// A release this soon after the press, on the title or item it started on, leaves the menu
+// open until the next click.
+constexpr EventTime kStickyClickSeconds = 0.5;
 constexpr int kMaxOpenMenus = 8;
 
 struct OpenMenu {
@@ -168,19 +172,16 @@ void SendTrackingEvent(UInt32 kind, MenuRef menu, UInt32 context) {
 
 MenuRef gLastChosen = nullptr;
 
-// Runs a tracking loop: each mouse step is followed; a release ends it. The release of a
-// quick click where it started, or on the bar, keeps the menu open until the next click, even
-// over an item (a pop-up opens with its item under the pointer, which the user has not chosen
-// by clicking); it does so once, so that the next click chooses. Returns the choice and
-// remembers its menu.
+// Runs a tracking loop: each mouse step is followed; a release ends it (a quick release where
+// it started, or on the bar, keeps the menu open until the next click). Quick is judged by
+// the times the press and the release came in, not by when they are handled: a busy program
+// may take the release from the queue long after a click that was quick. Returns the choice
+// and remembers its menu.
 SInt32 RunTracking(MenuTracker& tracker, Point start, bool buttonHeld, bool bar) {
   gLastChosen = nullptr;
-  EventTime startTime = 0;
-  Point press;
-  GetTrackingPress(&press, &startTime);
-  if (bar || !buttonHeld) press = start;
+  EventTime startTime = events_internal::LastMouseDownTime();
+  if (startTime <= 0 || startTime > GetCurrentEventTime()) startTime = GetCurrentEventTime();
   bool waitingForClick = !buttonHeld;
-  bool stuck = false;
   for (;;) {
     Point pt;
     MouseTrackingResult result;
@@ -192,19 +193,16 @@ SInt32 RunTracking(MenuTracker& tracker, Point start, bool buttonHeld, bool bar)
     if (result == kMouseTrackingMouseDown) {
       if (!tracker.InsideAny(pt)) return 0;
       waitingForClick = false;
-      stuck = true;  // a click in the open menu chooses at its release
       tracker.Follow(pt);
       continue;
     }
     tracker.Follow(pt);
     if (result != kMouseTrackingMouseUp) continue;
-    bool quick = !waitingForClick && IsQuickRelease(startTime, fromQueue, when);
-    bool nearStart = quick && IsStickyClickRelease(press, startTime, pt, fromQueue, when);
+    bool quick = fromQueue && !waitingForClick && when - startTime < kStickyClickSeconds;
+    bool nearStart = std::abs(pt.h - start.h) <= 2 * kDragSlop && std::abs(pt.v - start.v) <= 2 * kDragSlop;
     bool onBar = bar && BarMenuAt(pt);
-    bool overItem = tracker.ChoiceAt(pt) != 0;
-    if (quick && !tracker.empty() && ((!overItem && (nearStart || onBar)) || (overItem && nearStart && !stuck))) {
+    if (quick && (nearStart || onBar) && !tracker.empty() && tracker.ChoiceAt(pt) == 0) {
       waitingForClick = true;
-      stuck = stuck || overItem;
       continue;
     }
     if (waitingForClick) continue;  // a release with no press of ours

@@ -46,13 +46,3 @@ OSStatus TrackMouseLocation(CGrafPtr inPort, Point* outPt, MouseTrackingResult* 
 OSStatus TrackMouseStep(CGrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout, Point* outPt,
                         UInt32* outModifiers, MouseTrackingResult* outResult, Boolean* outFromQueue,
                         EventTime* outWhen = nullptr);
-// The press that a tracking loop begun now follows: where (global) and when the last
-// mouse-down came in; the mouse's place and now when none came yet.
-void GetTrackingPress(Point* where, EventTime* when);
-// A quick release: it came from the queue (a TrackMouseStep result) within half a second of the
-// press. Quick is judged by the times the press and the release came in, not by when they are
-// handled: a busy program may take the release from the queue long after a click that was quick.
-Boolean IsQuickRelease(EventTime pressTime, Boolean fromQueue, EventTime when);
-// A release that leaves a menu or pop-up open until the next click: quick, and within
-// 2 x kDragSlop pixels of where the press was (both points in one coordinate system).
-Boolean IsStickyClickRelease(Point press, EventTime pressTime, Point release, Boolean fromQueue, EventTime when);

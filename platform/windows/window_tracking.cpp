@@ -1,10 +1,8 @@
 // Following the mouse: the tracking step, grey outlines (DragGrayRgn), dragging and growing
 // windows, and the close, zoom and collapse boxes.
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/events/classic_events.h"
-#include "platform/events/events_internal.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -174,26 +172,6 @@ OSStatus TrackMouseStep(CGrafPtr inPort, OptionBits inOptions, EventTimeout inTi
   *outResult = result;
   if (outFromQueue) *outFromQueue = event != nullptr;
   return noErr;
-}
-
-void GetTrackingPress(Point* where, EventTime* when) {
-  EventTime now = GetCurrentEventTime();
-  EventTime pressed = events_internal::LastMouseDownTime();
-  bool none = pressed <= 0 || pressed > now;
-  if (when) *when = none ? now : pressed;
-  if (!where) return;
-  if (none) GetGlobalMouse(where);
-  else *where = events_internal::LastMouseDownWhere();
-}
-
-Boolean IsQuickRelease(EventTime pressTime, Boolean fromQueue, EventTime when) {
-  constexpr EventTime kQuickClickSeconds = 0.5;
-  return fromQueue && when - pressTime < kQuickClickSeconds;
-}
-
-Boolean IsStickyClickRelease(Point press, EventTime pressTime, Point release, Boolean fromQueue, EventTime when) {
-  bool nearPress = std::abs(release.h - press.h) <= 2 * kDragSlop && std::abs(release.v - press.v) <= 2 * kDragSlop;
-  return IsQuickRelease(pressTime, fromQueue, when) && nearPress;
 }
 
 OSStatus TrackMouseLocationWithOptions(CGrafPtr inPort, OptionBits inOptions, EventTimeout inTimeout,

@@ -16,7 +16,6 @@
 #include "platform/resources/resource_manager.h"
 #include "platform/text/pascal_strings.h"
 #include "platform/windows/appearance.h"
-#include "platform/windows/mouse_tracking.h"
 #include "platform/windows/windows.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "base/app_state.h"
@@ -213,62 +212,25 @@ void ShowPopUpWindow(WindowRef window, const Layout& layout) {
   for (int32_t i = gPopUp.firstShown; i < LastShown(); ++i) DrawItem(i, false);
 }
 
-// Moves the highlight to the item under where (local); -1 for none.
-int32_t FollowPopUp(Point where, int32_t highlighted) {
-  int32_t under = ItemAt(where);
-  if (under == highlighted) return highlighted;
-  if (highlighted >= 0) DrawItem(highlighted, false);
-  if (under >= 0) DrawItem(under, true);
-  if (gPopUp.liveHook && under >= 0 && IsPopUpItemEnabled(under) && under < LastShown()) gPopUp.liveHook(under);
-  return under;
-}
-
-// After a click that left the pop-up open: follows the mouse until the next click ends, which
-// answers the item under it; a press outside the pop-up, Escape, Command-period or a long wait
-// close it with nothing chosen (-1). Other keys are not taken meanwhile.
-int32_t TrackPopUpToNextClick(WindowRef window, const Rect& bounds, int32_t highlighted, Point* where) {
-  bool pressed = false;
-  for (;;) {
-    MouseTrackingResult result = 0;
-    TrackMouseStep(GetWindowPort(window), pressed ? OptionBits(0) : OptionBits(kTrackMouseLocationOptionButtonMayBeUp), kEventDurationForever,
-                   where, nullptr, &result, nullptr);
-    bool outside = !PtInRect(*where, &bounds);
-    if (result == kMouseTrackingUserCancelled || result == kMouseTrackingTimedOut ||
-        (result == kMouseTrackingMouseDown && outside)) {
-      if (highlighted >= 0) DrawItem(highlighted, false);
-      return -1;
-    }
-    if (result == kMouseTrackingMouseDown) pressed = true;
-    highlighted = FollowPopUp(*where, highlighted);
-    if (result == kMouseTrackingMouseUp && pressed) return highlighted;
-  }
-}
-
-// Follows the mouse until release; Escape or Command-period cancel (answer -1). The pop-up
-// opens with an item under the pointer that the user has not gone to: the release of a quick
-// click on the spot of its press chooses nothing and leaves the pop-up open until the next
-// click, as menus do. press is where the press that opened it was; *where the last point the
-// mouse was seen at (both in the window's coordinates).
-int32_t TrackPopUp(WindowRef window, const Rect& bounds, int32_t highlighted, Point press, EventTime pressTime,
-                   Point* where) {
-  EventRecord queued{};
-  if (!Button() && !EventAvail(mUpMask, &queued)) return TrackPopUpToNextClick(window, bounds, highlighted, where);
-  bool pressedHere = false;  // a click in the open pop-up chooses at its release
+// Follows the mouse until release; Escape or Command-period cancel (answer -1). *where is
+// the last point the mouse was seen at (the window's coordinates).
+int32_t TrackPopUp(WindowRef window, int32_t highlighted, Point* where) {
   for (;;) {
     uint16_t result = 0;
-    EventTime when = 0;
-    TrackMouseEvent(GetWindowPort(window), where, &result, true, &when);
+    TrackMouseEvent(GetWindowPort(window), where, &result, true);
     if (result == kTrackCancelled) {
       if (highlighted >= 0) DrawItem(highlighted, false);
       return -1;
     }
     if (result == kTrackKeyDown) continue;
-    if (result == kTrackMouseDown) pressedHere = true;
-    highlighted = FollowPopUp(*where, highlighted);
-    if (result != kTrackMouseUp) continue;
-    if (!pressedHere && IsStickyClickRelease(press, pressTime, *where, when > 0, when))
-      return TrackPopUpToNextClick(window, bounds, highlighted, where);
-    return highlighted;
+    int32_t under = ItemAt(*where);
+    if (under != highlighted) {
+      if (highlighted >= 0) DrawItem(highlighted, false);
+      if (under >= 0) DrawItem(under, true);
+      highlighted = under;
+      if (gPopUp.liveHook && under >= 0 && IsPopUpItemEnabled(under) && under < LastShown()) gPopUp.liveHook(under);
+    }
+    if (result == kTrackMouseUp) return under;
   }
 }
 
@@ -288,14 +250,8 @@ int32_t ShowDrawnPopUp(int16_t v, int16_t h, int32_t current, bool contextual) {
     DrawItem(current, true);
     highlighted = current;
   }
-  Point press{};
-  EventTime pressTime = 0;
-  GetTrackingPress(&press, &pressTime);
-  press.v = int16_t(press.v - layout.top);
-  press.h = int16_t(press.h - layout.left);
   Point where{};
-  Rect bounds{0, 0, layout.height, layout.width};
-  int32_t under = TrackPopUp(window, bounds, highlighted, press, pressTime, &where);
+  int32_t under = TrackPopUp(window, highlighted, &where);
   gPopUp.released = Point{int16_t(where.v + layout.top), int16_t(where.h + layout.left)};
   bool counts = under >= 0 && IsPopUpItemEnabled(under) && under < LastShown();
   // Nothing chosen leaves no index behind, so that no caller acts on a disabled item.

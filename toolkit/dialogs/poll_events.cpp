@@ -118,10 +118,9 @@ Boolean WaitNextEventWithSleep(EventMask eventMask, EventRecord* event) {
   return WaitNextEvent(eventMask, event, GetEventSleepTicks(), nullptr);
 }
 
-OSStatus TrackMouseEvent(CGrafPtr port, Point* point, uint16_t* result, bool withKeys, EventTime* when) {
+OSStatus TrackMouseEvent(CGrafPtr port, Point* point, uint16_t* result, bool withKeys) {
   ItemCount count = withKeys ? std::size(kTrackedEvents) : kMouseEventCount;
   EventTime silentSince = GetCurrentEventTime();
-  if (when) *when = 0;
   for (;;) {
     EventRef event = nullptr;
     if (ReceiveNextEvent(count, kTrackedEvents, kTrackSlice, true, &event) == noErr) {
@@ -135,7 +134,6 @@ OSStatus TrackMouseEvent(CGrafPtr port, Point* point, uint16_t* result, bool wit
                             nullptr, &where) != noErr)
         GetGlobalMouse(&where);
       uint16_t kind = TrackResultOf(event);
-      if (when) *when = GetEventTime(event);
       ReleaseEvent(event);
       MakeLocal(port, &where);
       if (point) *point = where;

@@ -49,8 +49,7 @@ inline CGrafPtr const kTrackGlobalPort = reinterpret_cast<CGrafPtr>(intptr_t(-1)
 // Escape or Command-period answer kTrackCancelled. With nothing queued and the button up,
 // a release at the mouse's place is answered, so that no caller waits for a release that
 // already happened; a button held without any event for two minutes counts as released.
-// *when (may be null) gets the time the event came in, 0 for a result made up without one.
-OSStatus TrackMouseEvent(CGrafPtr port, Point* point, uint16_t* result, bool withKeys, EventTime* when = nullptr);
+OSStatus TrackMouseEvent(CGrafPtr port, Point* point, uint16_t* result, bool withKeys);
 // One TrackMouseEvent in the current port; false at release or cancel.
 bool TrackMouseUntilRelease(bool withKeys);
 bool TrackMouseInPort();

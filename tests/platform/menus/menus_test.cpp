@@ -406,17 +406,6 @@ TEST_F(MenuTest, PopUpAndContextualMenus) {
   EventRecord down;
   ASSERT_TRUE(GetNextEvent(mDownMask, &down));
   EXPECT_EQ(PopUpMenuSelect(pop, 300, 200, 3), SInt32((300 << 16) | 4));
-  // A quick click on the spot leaves the pop-up open over the item under the point, which it
-  // does not choose; the next click chooses.
-  static Point item5;
-  item5 = ItemCenter(pop, popTop, 5);
-  PostClickPath({Point{302, 204}});  // on item 3
-  ASSERT_TRUE(GetNextEvent(mDownMask, &down));
-  EventLoopTimerRef next = nullptr;
-  InstallEventLoopTimer(GetMainEventLoop(), 0.2, 0, [](EventLoopTimerRef, void*) { PostClickPath({item5}); }, nullptr,
-                        &next);
-  EXPECT_EQ(PopUpMenuSelect(pop, 300, 200, 3), SInt32((300 << 16) | 5));
-  RemoveEventLoopTimer(next);
 
   // A contextual menu after the click that asked for it: the next click chooses.
   Point at{400, 500};

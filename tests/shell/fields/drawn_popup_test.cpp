@@ -60,20 +60,6 @@ TEST_F(DrawnPopUpTest, ReleaseOverAnItemChoosesItAndTheCurrentItemLiesUnderThePo
   EXPECT_EQ(gPopUp.itemText, nullptr);  // the texts are given back after showing
 }
 
-TEST_F(DrawnPopUpTest, AQuickClickOnTheSpotChoosesNothingAndTheNextClickChooses) {
-  Build(5);
-  Point at = At(300, 400);
-  int lh = gPopUp.lineHeight;
-  Point item4 = At(at.v + 2 * lh + lh / 2, at.h + 5);
-  PressAt(at);
-  EventRecord down;
-  ASSERT_TRUE(GetNextEvent(mDownMask, &down));  // the press that opens the pop-up
-  RunScript({Up(at), Hold(2), Move(item4), Down(item4), Up(item4)});
-  EXPECT_EQ(PopUpMenuAtPoint(at.v, at.h, 2), 1);
-  EXPECT_EQ(gPopUpChoice, 4) << "the release of the opening click chose the item under the point";
-  EXPECT_EQ(StepsLeft(), 0u);
-}
-
 TEST_F(DrawnPopUpTest, NothingChosenLeavesNoChoice) {
   struct Case {
     const char* name;
