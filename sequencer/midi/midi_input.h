@@ -74,10 +74,6 @@ uint32_t HostTimeToTick(uint64_t hostNanos, bool* awaitsBase = nullptr);
 // Sets the base so that tick falls on host time hostNanos, plus offset milliseconds.
 void SetHostTimeBaseAt(uint32_t tick, uint64_t hostNanos, int32_t offsetMilliseconds);
 void ClearHostTimeBase();
-// The transport stopped: the base no longer stamps input, as after ClearHostTimeBase, but a
-// message taken in before it was set that the recorder still holds is placed by it as the
-// pass ends (the next ClearHostTimeBase, at the next start, forgets it).
-void RetireHostTimeBase();
 // The transport stopped at host time hostNanos (0: it runs again): input stamped later was
 // played after the stop, and its ring message carries kRingPlayedAfterStop in spare.
 void SetInputStopTime(uint64_t hostNanos);

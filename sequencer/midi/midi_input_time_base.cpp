@@ -30,10 +30,6 @@ std::atomic<uint64_t> gRawBaseNanos{0};
 std::atomic<uint32_t> gRawBaseTick{0};
 std::atomic<uint32_t> gAppliedBase{0};
 std::atomic<uint64_t> gInputStopNanos{0};
-// The base the last stop took out of use (main thread): it still places a message taken in
-// before it was set that the recorder holds when the pass ends. The next start drops it.
-uint64_t gStoppedBase = 0;
-bool gStoppedBaseValid = false;
 
 // Turns a newly published raw base into the base (MIDI thread). A base being written at this
 // moment is taken by the next call.
@@ -130,10 +126,7 @@ bool PlaceAwaitingStamp(RingMessage* message) {
   SongBlockReadScope reading;  // the playing song's block
   uint8_t* song = PlayingSong();
   uint64_t base = 0;
-  if (StampsByBase(song) && !CurrentOrPublishedBase(song, &base)) {
-    if (!gStoppedBaseValid) return false;
-    base = gStoppedBase;
-  }
+  if (StampsByBase(song) && !CurrentOrPublishedBase(song, &base)) return false;
   message->spare = uint8_t(message->spare & ~kRingAwaitsBase);
   if (!StampsByBase(song)) return true;  // the tick it was given stands
   // The stamp's microseconds were kept modulo 2^32: the nearest such time to now.
@@ -148,27 +141,8 @@ bool PlaceAwaitingStamp(RingMessage* message) {
 }
 
 void ClearHostTimeBase() {
-  gStoppedBaseValid = false;
   gAppliedBase.store(gRawBaseSequence.load(std::memory_order_acquire) & ~1u, std::memory_order_relaxed);
   gHostTimeBaseValid.store(false, std::memory_order_release);
-}
-
-void RetireHostTimeBase() {
-  // A second stop, with no base set since the first, keeps the one the first took.
-  uint64_t base = gStoppedBase;
-  bool valid = gStoppedBaseValid;
-  {
-    SongBlockReadScope reading;  // the playing song's block
-    uint8_t* song = PlayingSong();
-    uint64_t current = 0;
-    if (StampsByBase(song) && CurrentOrPublishedBase(song, &current)) {
-      base = current;
-      valid = true;
-    }
-  }
-  ClearHostTimeBase();
-  gStoppedBase = base;
-  gStoppedBaseValid = valid;
 }
 
 void SetInputStopTime(uint64_t hostNanos) { gInputStopNanos.store(hostNanos, std::memory_order_release); }

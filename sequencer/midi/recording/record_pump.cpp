@@ -28,8 +28,7 @@ bool ClockStopped() { return !IsClockTaskPlaying(); }
 
 // The recorder's next message. One stamped before the clock set its base is placed by its
 // host time once the base is there; until then it is kept aside (and what came after it waits
-// in the ring). The base a stop took out of use still places it; once the clock stopped
-// before it set one, none comes: it keeps the tick it came in with.
+// in the ring). Once the clock stopped no base comes: it keeps the tick it came in with.
 bool TakeRecorderMessage(RealtimeProcessor* p, RingMessage* m) {
   RecordBuffer& r = p->record;
   if (r.holdsAwaitingBase) {

@@ -66,40 +66,6 @@ class MidiInputTest : public MidiTest {
     }
     return out;
   }
-  // A record pass whose clock plays but has not fired yet, so has set no base; 120 bpm: 960
-  // ticks a second.
-  void RecordBeforeTheFirstFire() {
-    Handle song = MakeSong({TestTrack()}, {}, 1200);
-    ASSERT_EQ(noErr, PreparePlayback(song, 0));
-    ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
-    ClearHostTimeBase();
-    SetInputStopTime(0);
-    gMidiInputFlags = kRecordNotes;
-    ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
-    gRecordStartTick = 0;
-    gRecordEndTick = 0xFFFFFFFF;
-  }
-  // Key 67 from an ordinary input, taken in by the MIDI thread's read procedure.
-  void PlayKey(uint64_t stamp, uint8_t status, uint8_t velocity) {
-    MidiEndpointEntry keyboard{};
-    keyboard.flags = kInputOrdinary;
-    alignas(8) Byte buffer[64];
-    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
-    const uint8_t bytes[] = {status, 67, velocity};
-    MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), stamp, sizeof bytes, bytes);
-    MidiReadProc(list, nullptr, &keyboard);
-  }
-  void Pump() {
-    for (int i = 0; i < 3; ++i) RecordPump(processor);
-  }
-  // Key 67 was recorded 0.2 s after tick 1 for 0.1 s.
-  void ExpectTheNoteAtItsTime() {
-    ASSERT_GT(processor->record.write, processor->record.start);
-    const uint8_t* note = RecordBufferBytes(processor) + processor->record.start;
-    EXPECT_EQ(note[kEventData1], 67);
-    EXPECT_NEAR(double(SeqEventTime(note)), 1 + 0.2 * 960, 2.0);
-    EXPECT_NEAR(double(GetNoteDuration(note)), 0.1 * 960, 2.0);
-  }
   RealtimeProcessor* processor = nullptr;
   MIDIEndpointRef source = 0;
 };
@@ -238,61 +204,38 @@ TEST_F(MidiInputTest, ANotePlayedAfterTheStopIsNotRecorded) {
 // The recorder still places the note at its time and length, once the base is there; before
 // that it records nothing of it.
 TEST_F(MidiInputTest, ANoteTakenInBeforeTheClockSetItsBaseIsRecordedAtItsTime) {
-  RecordBeforeTheFirstFire();
+  Handle song = MakeSong({TestTrack()}, {}, 1200);  // 120 bpm: 960 ticks a second
+  ASSERT_EQ(noErr, PreparePlayback(song, 0));
+  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));  // playing, not fired yet
+  ClearHostTimeBase();
+  SetInputStopTime(0);
+  gMidiInputFlags = kRecordNotes;
+  ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
+  gRecordStartTick = 0;
+  gRecordEndTick = 0xFFFFFFFF;
+  MidiEndpointEntry keyboard{};
+  keyboard.flags = kInputOrdinary;
+  auto play = [&](uint64_t stamp, uint8_t status, uint8_t velocity) {
+    alignas(8) Byte buffer[64];
+    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+    const uint8_t bytes[] = {status, 67, velocity};
+    MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), stamp, sizeof bytes, bytes);
+    MidiReadProc(list, nullptr, &keyboard);
+  };
   const uint64_t due = HostTimeNanos();
   gTransportClock.songTick = 360;  // where the clock stood when the MIDI thread got to it
-  PlayKey(due + 200000000ull, 0x90, 100);
-  PlayKey(due + 300000000ull, 0x80, 0);
-  Pump();
+  play(due + 200000000ull, 0x90, 100);
+  play(due + 300000000ull, 0x80, 0);
+  for (int i = 0; i < 3; ++i) RecordPump(processor);
   EXPECT_EQ(processor->record.write, processor->record.start) << "recorded before the base could place it";
   PublishHostTimeBase(1, due);  // the late fire: tick 1 fell on its deadline
-  Pump();
-  ExpectTheNoteAtItsTime();
-  StopPlayback();
-  PrepareRecordBuffer(processor, 0);
-}
-
-// The stop comes while the note-on still waits for the base, whether the recorder holds it
-// already or it is still in the ring, and after the clock set the base and its note-off was
-// stamped by it: the end of the pass places the note by the base the stop took out of use.
-TEST_F(MidiInputTest, ANoteStillWaitingForTheBaseAtTheStopKeepsItsTimeAndLength) {
-  for (bool heldByTheRecorder : {true, false}) {
-    SCOPED_TRACE(heldByTheRecorder ? "held by the recorder" : "in the ring");
-    RecordBeforeTheFirstFire();
-    const uint64_t due = HostTimeNanos();
-    gTransportClock.songTick = 360;
-    PlayKey(due + 200000000ull, 0x90, 100);
-    if (heldByTheRecorder) Pump();
-    PublishHostTimeBase(1, due);
-    PlayKey(due + 300000000ull, 0x80, 0);
-    StopPlayback();
-    Pump();
-    ExpectTheNoteAtItsTime();
-    PrepareRecordBuffer(processor, 0);
-  }
-}
-
-// The buffer emptied while the pass runs (all it held merged) keeps the note the recorder
-// holds for the base; a new pass's buffer does not take one an earlier pass held.
-TEST_F(MidiInputTest, ANoteHeldForTheBaseOutlivesTheBuffersEmptyingButNotANewPass) {
-  RecordBeforeTheFirstFire();
-  const uint64_t due = HostTimeNanos();
-  PlayKey(due + 200000000ull, 0x90, 100);
-  PlayKey(due + 300000000ull, 0x80, 0);
-  Pump();
-  ResetRecordBuffer(processor);
-  PublishHostTimeBase(1, due);
-  Pump();
-  ExpectTheNoteAtItsTime();
-  StopPlayback();
-
-  RecordBeforeTheFirstFire();
-  PlayKey(HostTimeNanos(), 0x90, 100);
-  Pump();
-  ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
-  PublishHostTimeBase(1, HostTimeNanos());
-  Pump();
-  EXPECT_EQ(processor->record.write, processor->record.start);
+  for (int i = 0; i < 3; ++i) RecordPump(processor);
+  const uint8_t* bytes = RecordBufferBytes(processor);
+  ASSERT_GT(processor->record.write, processor->record.start);
+  const uint8_t* note = bytes + processor->record.start;
+  EXPECT_EQ(note[kEventData1], 67);
+  EXPECT_NEAR(double(SeqEventTime(note)), 1 + 0.2 * 960, 2.0);
+  EXPECT_NEAR(double(GetNoteDuration(note)), 0.1 * 960, 2.0);
   StopPlayback();
   PrepareRecordBuffer(processor, 0);
 }
