@@ -133,10 +133,7 @@ bool PlaceAwaitingStamp(RingMessage* message) {
   uint64_t nowMicros = HostTimeNanos() / 1000;
   int64_t micros = int64_t(nowMicros) + int32_t(message->spare2 - uint32_t(nowMicros));
   message->spare2 = 0;
-  // A note played a moment before the pass's first tick is due goes to that tick, as one
-  // handled then does (before it the record range would drop the note-on and keep its off).
-  message->tick = std::max(TickFromBase(song, uint64_t(std::max<int64_t>(micros, 0)) * 1000, base),
-                           gRawBaseTick.load(std::memory_order_relaxed));
+  message->tick = TickFromBase(song, uint64_t(std::max<int64_t>(micros, 0)) * 1000, base);
   return true;
 }
 
