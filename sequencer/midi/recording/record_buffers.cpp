@@ -235,7 +235,6 @@ void ResetRecordBuffer(RealtimeProcessor* p) {
   r.closeTrack = r.closeCount = 0;
   r.openSysEx = kNoSysExBlock;
   r.parse = MidiParseState{};
-  r.holdsAwaitingBase = false;
   // Blocks queued for an earlier pass are dropped whole.
   SysExPiece piece;
   uint32_t queued = r.sysexQueued.load(std::memory_order_acquire);

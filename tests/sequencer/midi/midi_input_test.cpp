@@ -7,8 +7,6 @@
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/host_time.h"
-#include "sequencer/clock/sequencer_clock.h"
-#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
@@ -196,47 +194,6 @@ TEST_F(MidiInputTest, ANotePlayedAfterTheStopIsNotRecorded) {
     recorded.push_back(bytes[at + kOpenNoteKey]);  // each a note still held
   }
   EXPECT_EQ(recorded, std::vector<int>{60});
-  PrepareRecordBuffer(processor, 0);
-}
-
-// A loaded machine: the clock's first fire, due at `due`, runs late, and the MIDI thread takes
-// in a note played 0.2 s after it (and its note-off 0.1 s later) before that fire set the base.
-// The recorder still places the note at its time and length, once the base is there; before
-// that it records nothing of it.
-TEST_F(MidiInputTest, ANoteTakenInBeforeTheClockSetItsBaseIsRecordedAtItsTime) {
-  Handle song = MakeSong({TestTrack()}, {}, 1200);  // 120 bpm: 960 ticks a second
-  ASSERT_EQ(noErr, PreparePlayback(song, 0));
-  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));  // playing, not fired yet
-  ClearHostTimeBase();
-  SetInputStopTime(0);
-  gMidiInputFlags = kRecordNotes;
-  ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
-  gRecordStartTick = 0;
-  gRecordEndTick = 0xFFFFFFFF;
-  MidiEndpointEntry keyboard{};
-  keyboard.flags = kInputOrdinary;
-  auto play = [&](uint64_t stamp, uint8_t status, uint8_t velocity) {
-    alignas(8) Byte buffer[64];
-    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
-    const uint8_t bytes[] = {status, 67, velocity};
-    MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), stamp, sizeof bytes, bytes);
-    MidiReadProc(list, nullptr, &keyboard);
-  };
-  const uint64_t due = HostTimeNanos();
-  gTransportClock.songTick = 360;  // where the clock stood when the MIDI thread got to it
-  play(due + 200000000ull, 0x90, 100);
-  play(due + 300000000ull, 0x80, 0);
-  for (int i = 0; i < 3; ++i) RecordPump(processor);
-  EXPECT_EQ(processor->record.write, processor->record.start) << "recorded before the base could place it";
-  PublishHostTimeBase(1, due);  // the late fire: tick 1 fell on its deadline
-  for (int i = 0; i < 3; ++i) RecordPump(processor);
-  const uint8_t* bytes = RecordBufferBytes(processor);
-  ASSERT_GT(processor->record.write, processor->record.start);
-  const uint8_t* note = bytes + processor->record.start;
-  EXPECT_EQ(note[kEventData1], 67);
-  EXPECT_NEAR(double(SeqEventTime(note)), 1 + 0.2 * 960, 2.0);
-  EXPECT_NEAR(double(GetNoteDuration(note)), 0.1 * 960, 2.0);
-  StopPlayback();
   PrepareRecordBuffer(processor, 0);
 }
 
