@@ -247,7 +247,9 @@ TEST_F(MixerBypassPlay, UndoAndRedoOfRemovingTheSecondPlugInWhilePlayingAreHeard
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
   x.Chord({}, "space");
   ASSERT_TRUE(WaitUntil([&] { return PeakFrom(wav, 0) >= kTone; }, 30)) << "the oscillator's tone was never heard" << errors();
-  usleep(1500000);  // the synthesiser's notes die away
+  // The synthesiser's notes die away: a second and a half more of what the server delivered.
+  const size_t heardTone = Captured(wav).size();
+  ASSERT_TRUE(WaitUntil([&] { return Captured(wav).size() >= heardTone + 3 * 44100; }, 30));
   x.Chord({"Control_L"}, "7");
   DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", std::to_string(kMixerKind)); });
   // What is heard from one second after a step on, for a second and a half.
