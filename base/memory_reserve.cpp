@@ -7,9 +7,13 @@
 uint32_t gMemoryReserve = kInitialMemoryReserve;
 OSErr gLastMemError = noErr;
 
+bool FitsWithReserve(uint32_t bytes) {
+  uint32_t block = uint32_t(MaxBlock());
+  return bytes <= block && block - bytes > gMemoryReserve;
+}
+
 Handle NewHandleClearWithReserve(Size size) {
-  uint32_t room = uint32_t(MaxBlock()) - uint32_t(size);
-  if (size < 0 || room <= gMemoryReserve || uint32_t(size) > uint32_t(MaxBlock())) {
+  if (size < 0 || !FitsWithReserve(uint32_t(size))) {
     gLastMemError = memFullErr;
     return Handle();
   }
@@ -23,10 +27,7 @@ namespace {
 // Whether growing h to newSize leaves the reserve.
 bool GrowthLeavesReserve(Handle h, Size newSize) {
   Size current = GetHandleSize(h);
-  if (newSize <= current) return true;
-  uint32_t grow = uint32_t(newSize) - uint32_t(current);
-  uint32_t block = uint32_t(MaxBlock());
-  return grow <= block && block - grow > gMemoryReserve;
+  return newSize <= current || FitsWithReserve(uint32_t(newSize) - uint32_t(current));
 }
 
 }  // namespace
@@ -46,9 +47,7 @@ OSErr SetHandleSizeWithReserve(Handle h, Size newSize, MovedBlock* moved) {
 
 OSErr DuplicateHandleWithReserve(Handle h, Handle* copy) {
   *copy = Handle();
-  uint32_t size = uint32_t(GetHandleSize(h));
-  uint32_t block = uint32_t(MaxBlock());
-  if (size > block || block - size <= gMemoryReserve) return memFullErr;
+  if (!FitsWithReserve(uint32_t(GetHandleSize(h)))) return memFullErr;
   Handle duplicate = h;
   OSErr err = HandToHand(&duplicate);
   if (err == noErr) *copy = duplicate;

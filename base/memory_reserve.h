@@ -11,6 +11,8 @@ extern OSErr gLastMemError;
 // Start-up sets 16 KB before the windows are made and adds 16 KB after.
 constexpr uint32_t kInitialMemoryReserve = 0x4000;
 
+// Whether a block of bytes fits in front of the largest free block while the reserve stays free.
+bool FitsWithReserve(uint32_t bytes);
 Handle NewHandleClearWithReserve(Size size);
 OSErr SetHandleSizeWithReserve(Handle h, Size newSize);
 // The same, leaving a block that moves to *moved (SetHandleSizeKeepingOld).

@@ -105,12 +105,18 @@ void RunNotepadItem(int16_t item) {
 // it as it now is.
 // While a record pass runs the song's history stays as it is: the pass records into the
 // tracks an Undo or Redo would swap.
+// A step is taken back in the song it was made in, which becomes the current song: the program
+// then switches to it as from the song list (its title, timebase, tempo and windows), whichever
+// way the item came (the menu, a key, a remote control's action).
 void RunUndoItem(int16_t item) {
   if (IsRecordPassRunning()) return;
+  Handle before = gCurrentSongHandle;
   if (item == kUndoItem && CanUndo()) ReportIfFailed(UndoLastEdit());
   if (item == kRedoItem && CanRedo()) ReportIfFailed(RedoEdit());
   FitRowsToTrackKinds();
   RefreshSongAutomationPlayback();
+  if (gCurrentSongHandle && gCurrentSongHandle.id != before.id && gEditWindowHooks.undoSwitchedSong)
+    gEditWindowHooks.undoSwitchedSong();
 }
 
 // The paste reports each of its errors as it meets them.

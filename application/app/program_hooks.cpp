@@ -152,5 +152,6 @@ void InstallProgramHooks() {
   InstallDestinationHooks();
   gContextDeleteHooks.deleteSelectedSongs = RemoveSelectedSongs;
   gEditWindowHooks.activateSelectedSong = [] { SelectSongSlot(gCurrentSongIndex); };
+  gEditWindowHooks.undoSwitchedSong = [] { RefreshAfterSongSwitch(1); };
   gProgressHooks.isQuitting = [] { return gQuitFlag == 1; };
 }

@@ -20,7 +20,7 @@ struct EditMenuInputs {
   bool trackQualifies = false;      // a selected track qualifies (the menu-state track scan)
   bool scrapHoldsMovie = false;     // the desktop's clipboard names a movie: Paste takes it
   bool singleSelectedTrack = false;  // exactly one track of the song is selected
-  bool secondFlag = false;          // tracks are selected (items 9 and 11)
+  bool secondFlag = false;          // tracks are selected and no record pass runs (items 9 and 11)
   bool ownerAdds90 = false;         // kind 15: what the window's owner reports
   bool ownerAdds40 = false;
   bool stripHasChain = false;       // kind 14: the current strip's insert chain exists

@@ -11,7 +11,6 @@
 #include "performance/performance_tools.h"
 #include "plugins/plugin_host_commands.h"
 #include "sequencer/transport/engine_options.h"
-#include "application/app/song_switch.h"
 #include "application/menus/dialog_menu_commands.h"
 #include "application/menus/menu_bar.h"
 #include "application/menus/menu_commands.h"
@@ -98,23 +97,9 @@ OSStatus HandleOptionsMenuItem(int16_t item) {
   return noErr;
 }
 
-namespace {
-
-// An Undo or Redo takes its step back in the song the step was made in, which becomes the
-// current song: the program then switches to it as from the song list (its title, timebase,
-// tempo and windows), not only shows its tracks.
-OSStatus RunEditMenuItem(int16_t item) {
-  Handle before = gCurrentSongHandle;
-  OSStatus result = DoEditMenuItem(item);
-  if (gCurrentSongHandle && gCurrentSongHandle.id != before.id) RefreshAfterSongSwitch(1);
-  return result;
-}
-
-}  // namespace
-
 OSStatus DispatchSubmenuCommand(int16_t menuId, int16_t item) {
   switch (menuId) {
-    case kEditMenuId: return RunEditMenuItem(item);
+    case kEditMenuId: return DoEditMenuItem(item);
     case kInstrumentWindowMenuId: HandleInstrumentWindowMenu(item); return noErr;
     case kTrackOpsMenuId: HandleMenu69(item); return noErr;
     case kReWireMenuId: RunReWireCommand(item); return noErr;

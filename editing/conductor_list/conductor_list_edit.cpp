@@ -25,8 +25,6 @@ ConductorListEdit gConductorListEdit;
 
 namespace {
 
-constexpr int32_t kUndoKindMeterChange = 22;
-constexpr int32_t kUndoKindTempoChange = 23;
 constexpr int32_t kUndoKindEventChange = 25;
 constexpr int32_t kUndoKindInsert = 11;
 constexpr int32_t kFirstInsertTick = 2;

@@ -109,8 +109,9 @@ void ResumeAtLocatePoint();
 // After an edit that stopped the audio engine while the song plays (a plug-in taken out of a
 // rack): the engine is prepared again where the song now is, without what the edit took out,
 // and its outputs start, so that the song keeps sounding. Nothing while stopped, while the
-// engine is still prepared, while the pass ends (ticks halted, the song's end reached), while a
-// record pass runs or while the jukebox plays; a failure is reported.
+// engine is still prepared, while the pass ends (ticks halted, the song's end reached) or while
+// the jukebox plays; a failure is reported. A record pass takes it too (a user's edit during
+// the pass must not leave the pass silent).
 void ResumeAudioWhilePlaying();
 // The idle step of a playing pass: once the pass's engine was prepared, an edit that stopped
 // it (whatever the edit, an Undo among them) has it prepared again where the song is, as

@@ -28,12 +28,6 @@ OSErr AllocateWorkBlocks(EditBuffer* state, int32_t bytes) {
   return noErr;
 }
 
-// The bytes that fit in front of the largest free block while the reserve stays free.
-bool FitsWithReserve(uint32_t bytes) {
-  uint32_t block = uint32_t(MaxBlock());
-  return bytes <= block && block - bytes > gMemoryReserve;
-}
-
 }  // namespace
 
 OSErr AllocateEditBuffer(EditBuffer* state, int32_t numerator, int32_t denominator) {

@@ -12,7 +12,9 @@ OSErr InsertHandleBytes(Handle h, int32_t offset, int32_t n, bool quiet) {
   if (n == 0) return noErr;
   int8_t state = HGetState(h);
   HUnlock(h);
-  OSErr err = ResizeSharedBlock(h, size + n);  // a track's list: the engine and clock may be reading it
+  // A track's event or section list, a region list, the device-set table: the real-time threads may
+  // read the first two, so a moved block is kept for them (the others pay only the keeping).
+  OSErr err = ResizeSharedBlock(h, size + n);
   HSetState(h, state);
   if (err != noErr) {
     if (!quiet) ReportError(err);

@@ -49,8 +49,9 @@ Handle NewListFromRecords(const std::vector<uint8_t>& records, OSErr* err) {
 constexpr int32_t kListSwapLockOwner = 2;
 
 // A playing clock reads the track's list on every tick (a recording merges into a playing
-// track): the list is swapped and the old one freed under the clock's lock, and the clock
-// seeks the track's place in the new list, since its offset into the old one means nothing.
+// track): the list is swapped under the clock's lock (the old one is freed after it, once no
+// reader holds it), and the clock seeks the track's place in the new list, since its offset
+// into the old one means nothing.
 void InstallCurrentTrackList(Handle list) {
   BeginTrackEdit();
   TrackEntryView track(gCurrentTrack);

@@ -198,6 +198,31 @@ TEST_F(EditMenuTest, TextWindowGetsItsCommandsAndUndoStillRuns) {
   EXPECT_EQ(7u, gHandedOn.size()) << "Undo is not handed on";
 }
 
+// An Undo of a step made in another song makes that song current; the program is told so that
+// it shows that song, whichever route brought the item (a remote control's action calls the
+// dispatcher directly). An Undo in the current song tells nothing.
+TEST_F(EditMenuTest, AnUndoThatSwitchesSongsTellsTheProgram) {
+  static int gSwitches;
+  gSwitches = 0;
+  gEditWindowHooks.undoSwitchedSong = [] { ++gSwitches; };
+  gFrontKind = kTrackWindowKind;
+  Handle first = AddSongInSlot(0, 1);
+  ASSERT_EQ(1, RunUndoableEdit(AddControllerToTrack0));
+  SetCurrentUndoKind(17);
+  Handle second = AddSongInSlot(1, 1);
+  ASSERT_EQ(1, RunUndoableEdit(AddControllerToTrack0));
+  SetCurrentUndoKind(17);
+  DoEditMenuItem(1);
+  EXPECT_EQ(second.id, gCurrentSongHandle.id);
+  EXPECT_EQ(0, gSwitches) << "an Undo in the current song";
+  DoEditMenuItem(1);
+  EXPECT_EQ(first.id, gCurrentSongHandle.id) << "the step of the first song";
+  EXPECT_EQ(1, gSwitches);
+  DoEditMenuItem(2);
+  EXPECT_EQ(first.id, gCurrentSongHandle.id);
+  EXPECT_EQ(1, gSwitches);
+}
+
 TEST_F(EditMenuTest, DialogWindowTakesOnlyUndoAndRedo) {
   MakeThreeTracks();
   gFrontKind = kDialogAppWindowKind;
