@@ -110,6 +110,15 @@ int32_t CurrentItem() {
   return 0;
 }
 
+// True when item is what the track plays already: the device row of a track on its own output,
+// or the row of the track's instrument. Choosing it again changes nothing.
+bool IsItemPlayedNow(int32_t item) {
+  InstrumentPopUpItem it = GetInstrumentPopUpItem(item);
+  bool ownOutput = !(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
+  if (it.kind == InstrumentPopUpItem::kOutputDevice) return ownOutput;
+  return it.kind == InstrumentPopUpItem::kInstrument && !ownOutput && it.instrument == GetTrackInstrumentOrNone();
+}
+
 void SelectTrackOfCell(int16_t track) {
   if (track >= 0 && track < kMaxTrackNumbers && (!gCurrentTrack || gCurrentTrack[kTrackNumber] != track))
     SelectTrackNumber(track);
@@ -153,7 +162,7 @@ void AppendInstrumentPopUpItems(MenuRef menu) {
 
 void ChooseTrackInstrument(int32_t item) {
   if (!gCurrentTrack || item < 0 || item >= CountInstrumentPopUpItems()) return;
-  if (GetInstrumentPopUpItem(item).kind == InstrumentPopUpItem::kSeparator) return;
+  if (GetInstrumentPopUpItem(item).kind == InstrumentPopUpItem::kSeparator || IsItemPlayedNow(item)) return;
   if (!RunUndoableEditForCurrentTrack(ChooseStep, &item)) return;
   RefreshCurrentTrackDriver();
   ResetPlaybackState(0);
@@ -180,15 +189,15 @@ void RunTrackInstrumentPopUp(int16_t track, const Rect* cell) {
   int32_t current = CurrentItem();
   MarkPopUpItem(current);
   if (PopUpMenuAtPoint(at.v, at.h, current) == 0 || gPopUpChoice < 0) return;
-  // The device row of a track that already plays its own output chooses that output.
-  bool ownOutput = !(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument);
-  if (ownOutput && GetInstrumentPopUpItem(gPopUpChoice).kind == InstrumentPopUpItem::kOutputDevice) {
-    if (RunTrackOutputDialog(at)) {
-      ResetPlaybackState(0);
-      RebuildInstrumentState();
-      RedrawAll(1);
-    }
-    return;
-  }
   ChooseTrackInstrument(gPopUpChoice);
+}
+
+void RunTrackOwnOutputDialog(const Rect* cell) {
+  if (!gCurrentTrack || !cell || (gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument)) return;
+  Point at{int16_t(cell->top + 1), int16_t(cell->left + 1)};
+  LocalToGlobal(&at);
+  if (!RunTrackOutputDialog(at)) return;
+  ResetPlaybackState(0);
+  RebuildInstrumentState();
+  RedrawAll(1);
 }

@@ -112,7 +112,13 @@ int32_t HeaderClick(const ClickPlace& c, TrackListElement element, int32_t edge)
   }
 }
 
+// Option opens the settings of what the track plays: its own output's dialog, or its
+// instrument's settings.
 void NameCellClick(const ClickPlace& c, const Rect& cell) {
+  if (Mod(c, optionKey) && !(gCurrentTrack[kTrackFlags] & kTrackFlagPlaysInstrument)) {
+    RunTrackOwnOutputDialog(&cell);
+    return;
+  }
   if (Mod(c, optionKey) && IsInstrumentTrack()) {
     int32_t instrument = GetTrackInstrumentOrNone();
     if (gTrackListHooks.openInstrumentSettings && gTrackListHooks.openInstrumentSettings(instrument)) return;

@@ -102,10 +102,14 @@ InstrumentPopUpItem GetInstrumentPopUpItem(int32_t item);
 uint32_t InstrumentPopUpRows(int32_t instruments, int32_t screenHeight);
 // Appends the items' texts to a menu (the output list of menu 195).
 void AppendInstrumentPopUpItems(MenuRef menu);
-// Acts on item `item` (from 0) for the current track, as one undoable step.
+// Acts on item `item` (from 0) for the current track, as one undoable step; the item of what
+// the track plays already changes nothing.
 void ChooseTrackInstrument(int32_t item);
 // The instrument pop-up of a track over its name cell.
 void RunTrackInstrumentPopUp(int16_t track, const Rect* cell);
+// The current track's own output dialog, opened at the cell (local); nothing on a track that
+// plays an instrument.
+void RunTrackOwnOutputDialog(const Rect* cell);
 
 // --- the device-channel menu of column 6 ---------------------------------------------------
 

@@ -221,6 +221,38 @@ TEST_F(TrackMenusTest, ChoosingAnInstrumentAssignsItUndoablyAndTheDeviceItemFree
   EXPECT_EQ(2, GetTrackInstrument(gCurrentTrack, 0));
 }
 
+// The row of what the track plays (the one a pop-up opens under the pointer, which a click
+// without a move chooses) leaves the track, the song and the undo ring as they were; the
+// rows of anything else still change the track.
+TEST_F(TrackMenusTest, ChoosingWhatTheTrackPlaysAlreadyChangesNothing) {
+  struct Case {
+    const char* what;
+    int32_t playing;  // instrument index; -1: the track's own output
+    int32_t item;
+    bool changes;
+  } cases[] = {
+      {"the device row of a track on its own output", -1, 0, false},
+      {"the row of the track's instrument", 1, 2, false},
+      {"another instrument's row", 1, 3, true},
+      {"the device row of a track playing an instrument", 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    if (c.playing >= 0) PlayInstrument(2, c.playing);
+    else SetCurrentTrackIndex(2);
+    if (c.playing < 0) gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+    std::vector<uint8_t> track(gCurrentTrack, gCurrentTrack + kTrackEntrySize);
+    ResetUndoHistory();
+    gSongModified = 0;
+    const uint32_t edits = gSongEditCount;
+    ChooseTrackInstrument(c.item);
+    SetCurrentTrackIndex(2);
+    EXPECT_EQ(c.changes, !std::equal(track.begin(), track.end(), gCurrentTrack)) << c.what;
+    EXPECT_EQ(c.changes, gSongModified != 0) << c.what;
+    EXPECT_EQ(c.changes, gSongEditCount != edits) << c.what;
+    EXPECT_EQ(c.changes, CanUndo()) << c.what;
+  }
+}
+
 TEST_F(TrackMenusTest, TheDeviceChannelMenuLaysOutPairsOwnChannelsAndEndpoints) {
   struct Case {
     int32_t channels;
