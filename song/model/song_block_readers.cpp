@@ -30,13 +30,14 @@ struct KeptBlock {
   MovedBlock block;
   uint64_t serial;  // blocks kept until it, itself included
 };
-std::vector<KeptBlock> gKept;           // main thread, oldest first
-uint64_t gKeptSerial = 0;               // main thread: blocks kept so far
-uint64_t gDrainedSerial[2] = {0, 0};    // main thread: per counter, gKeptSerial when last seen at 0
+std::vector<KeptBlock> gKept;  // main thread, oldest first
+uint64_t gKeptSerial = 0;  // main thread: blocks kept so far
+uint64_t gDrainedSerial[2] = {0, 0};  // main thread: per counter, gKeptSerial when last seen at 0
 
 // Reads both counters after the moves so far; returns a bit per counter at 0.
 uint32_t LookAtReaders() {
-  std::atomic_thread_fence(std::memory_order_seq_cst);  // the moves are seen before the counters are read
+  // The moves so far are ordered before the counters are read.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   uint32_t idle = 0;
   for (uint32_t counter = 0; counter < 2; ++counter) {
     if (gReaderCounters[counter].readers.load(std::memory_order_seq_cst) != 0) continue;
@@ -49,7 +50,9 @@ uint32_t LookAtReaders() {
 void FreeDrainedBlocks() {
   uint64_t drained = std::min(gDrainedSerial[0], gDrainedSerial[1]);
   size_t freed = 0;
-  while (freed < gKept.size() && gKept[freed].serial <= drained) DisposeMovedBlock(&gKept[freed++].block);
+  while (freed < gKept.size() && gKept[freed].serial <= drained) {
+    DisposeMovedBlock(&gKept[freed++].block);
+  }
   gKept.erase(gKept.begin(), gKept.begin() + ptrdiff_t(freed));
 }
 

@@ -5,10 +5,10 @@
 // and so move it: the old memory is kept until no scope that may have taken its address is
 // left, and freed by the main thread after that, without waiting for the readers.
 //
-// The tracks' event lists (and their section lists) are read the same way, by the engine's render and by the clock's
-// fires (inside a scope as well, since a list grows without the clock's lock): a list grows
-// through ResizeSharedBlock and a list taken off its track goes through DisposeSharedBlock,
-// so that its old memory waits for the readers too.
+// The tracks' event lists (and their section lists) are read the same way, by the engine's
+// render and by the clock's fires (inside a scope as well, since a list grows without the
+// clock's lock): a list grows through ResizeSharedBlock and a list taken off its track goes
+// through DisposeSharedBlock, so that its old memory waits for the readers too.
 #pragma once
 
 #include <cstdint>

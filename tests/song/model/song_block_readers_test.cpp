@@ -43,6 +43,8 @@ class SongBlockReadersTest : public SongModelTest {
  protected:
   void SetUp() override {
     SongModelTest::SetUp();
+    FreeMovedSongBlocks();  // what earlier cases left, with no reader inside now
+    ASSERT_EQ(0, CountKeptSongBlocks());
     moveDebug_ = GetHandleMoveDebug();
     SetHandleMoveDebug(true);
   }
@@ -195,7 +197,9 @@ TEST_F(SongBlockReadersTest, CurrentSongGrowsPastItsRoomWhileBlocksWaitForAReade
   Handle list = NewRampBlock();
   {
     SongBlockReadScope reading;  // a reader inside, from before every move
-    for (int32_t move = 0; move < 40; ++move) ASSERT_EQ(noErr, ResizeSharedBlock(list, GetHandleSize(list) + 16));
+    for (int32_t move = 0; move < 40; ++move) {
+      ASSERT_EQ(noErr, ResizeSharedBlock(list, GetHandleSize(list) + 16));
+    }
     EXPECT_EQ(40, CountKeptSongBlocks());
     ASSERT_EQ(noErr, ResizeCurrentSong(size + 256 * 1024));
     EXPECT_EQ(0, std::memcmp(song.data(), gCurrentSong, size_t(size)));
