@@ -3,12 +3,12 @@
 // time queries, MIDI input's time stamps. Each reads inside a SongBlockReadScope (it never
 // waits, allocates or writes beyond a counter). The main thread may grow the block meanwhile
 // and so move it: the old memory is kept until no scope that may have taken its address is
-// left, and freed by the main thread after that.
+// left, and freed by the main thread after that, without waiting for the readers.
 //
-// The tracks' event lists (and their section lists) are read the same way, by the engine's render and by the clock's
-// fires (inside a scope as well, since a list grows without the clock's lock): a list grows
-// through ResizeSharedBlock and a list taken off its track goes through DisposeSharedBlock,
-// so that its old memory waits for the readers too.
+// The tracks' event lists (and their section lists) are read the same way, by the engine's
+// render and by the clock's fires (inside a scope as well, since a list grows without the
+// clock's lock): a list grows through ResizeSharedBlock and a list taken off its track goes
+// through DisposeSharedBlock, so that its old memory waits for the readers too.
 #pragma once
 
 #include <cstdint>
@@ -22,17 +22,19 @@ class SongBlockReadScope {
   ~SongBlockReadScope();
   SongBlockReadScope(const SongBlockReadScope&) = delete;
   SongBlockReadScope& operator=(const SongBlockReadScope&) = delete;
+
+ private:
+  uint32_t counter_;  // the reader counter this scope entered, and leaves
 };
 
-// Main thread: whether a moved block can be kept for the readers (false when as many are
-// kept already as there is room for and the readers did not let go of them within the wait:
-// the block must then grow only where it lies).
-bool HasRoomForMovedSongBlock();
 // Main thread: keeps a block a song block moved away from until the readers let go of it;
-// waits for that a short bounded time, else the idle step or a later move frees it.
+// never waits: what no reader can hold any more is freed at once, the rest by the idle step
+// or a later move. There is no limit to the blocks kept.
 void KeepMovedSongBlock(const MovedBlock& moved);
-// Main thread (the idle step): frees the kept blocks when no reader is inside a scope.
+// Main thread (the idle step): frees the kept blocks no reader can hold any more.
 void FreeMovedSongBlocks();
+// Main thread: how many moved blocks are kept for the readers.
+int32_t CountKeptSongBlocks();
 // Main thread: SetHandleSizeWithReserve for a block the readers reach through its handle (a
 // track's event list): the memory a moved block leaves is kept for them as above.
 OSErr ResizeSharedBlock(Handle h, Size size);

@@ -182,9 +182,6 @@ OSErr ResizeCurrentSong(Size size) {
   if (!gCurrentSongHandle) return nilHandleErr;
   if (size == GetCurrentSongSize()) return noErr;
   bool playing = IsClockPlayingSong(gCurrentSongHandle) || IsCurrentSongPlaying();
-  // Made room for before the clock is held: the room may wait for readers to let go, and the
-  // clock's fires are skipped while it is held.
-  bool room = HasRoomForMovedSongBlock();
   int32_t lock = -1;
   if (playing) {
     lock = LockClockForResize();
@@ -192,10 +189,10 @@ OSErr ResizeCurrentSong(Size size) {
   }
   // Without the clock's lock a fire may be reading the block, and the engine's threads and
   // MIDI input read it whenever they need: it grows only where it lies (past the room it
-  // has, the growth fails and is reported) unless the clock is held and the old memory can
-  // be kept for the other readers until they let go of it.
+  // has, the growth fails and is reported) unless the clock is held; the old memory is kept
+  // for the other readers until they let go of it.
   MovedBlock moved;
-  bool mayMove = (!playing || lock == 0) && room;
+  bool mayMove = !playing || lock == 0;
   OSErr err = ResizeSongBlock(gCurrentSongHandle, size, mayMove, &moved);
   RefreshCurrentSongPtr();
   if (playing) {
