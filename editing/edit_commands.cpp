@@ -110,12 +110,14 @@ void RunNotepadItem(int16_t item) {
 // way the item came (the menu, a key, a remote control's action).
 void RunUndoItem(int16_t item) {
   if (IsRecordPassRunning()) return;
-  Handle before = gCurrentSongHandle;
+  // A step that restores a copy of the whole song puts the copy in the song's place under a
+  // handle of its own: the song is known by its id, which the copy keeps.
+  const uint16_t before = gCurrentSong ? SongHeaderView(gCurrentSong).Id() : 0;
   if (item == kUndoItem && CanUndo()) ReportIfFailed(UndoLastEdit());
   if (item == kRedoItem && CanRedo()) ReportIfFailed(RedoEdit());
   FitRowsToTrackKinds();
   RefreshSongAutomationPlayback();
-  if (gCurrentSongHandle && gCurrentSongHandle.id != before.id && gEditWindowHooks.undoSwitchedSong)
+  if (gCurrentSong && SongHeaderView(gCurrentSong).Id() != before && gEditWindowHooks.undoSwitchedSong)
     gEditWindowHooks.undoSwitchedSong();
 }
 
