@@ -7,6 +7,7 @@
 #include "editors/timeline/timeline_axis.h"
 #include "editors/toolbar/toolbar_fields.h"
 #include "editors/toolbar/toolbar_layout.h"
+#include "platform/coremidi/midi_drivers.h"
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -103,6 +104,8 @@ void AppendPlayStateDump(std::string* out) {
   *out += Line("front", {front ? front->kind : 0});
   AppendPorts(out);
   AppendSources(out);
+  // JACK MIDI messages that came after their frame had gone by (the clock thread was late).
+  *out += Line("midilate", {int64_t(JackMidiLateCount())});
   AppendTrackOutputs(out);
   AppendSynthInstruments(out);
   AppendEditorAxis(out);

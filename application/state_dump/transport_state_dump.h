@@ -4,6 +4,7 @@
 //                                   each entry of the MIDI port table
 //   source <unique id> <input 0/1> <name>
 //                                   each MIDI source, and whether a chosen input takes it
+//   midilate <count>                JACK MIDI messages sent after their frame had gone by
 //   output <track> <kind> <port> <send procedure> <flags>
 //                                   where each track of the current song plays
 //   playaxis <left tick> <zoom> <origin x>

@@ -134,7 +134,16 @@ bool IsClientSocket(const std::string& client, const std::vector<std::string>& s
 std::vector<std::string> JackClientsOf(pid_t pid) {
   std::vector<std::string> clients;
   const std::string prefix = "/dev/shm/jack_";
-  for (const std::string& path : JackClientSockets(pid)) {
+  // A program the test started holds the sockets of the test's clients opened before it (it
+  // inherited them): those are not the program's.
+  std::vector<std::string> sockets = JackClientSockets(pid);
+  if (pid != getpid()) {
+    const std::vector<std::string> own = JackClientSockets(getpid());
+    sockets.erase(std::remove_if(sockets.begin(), sockets.end(),
+                                 [&](const std::string& s) { return std::find(own.begin(), own.end(), s) != own.end(); }),
+                  sockets.end());
+  }
+  for (const std::string& path : sockets) {
     // "/dev/shm/jack_<client>_<uid>_<n>": the client's name before the last two fields.
     size_t last = path.rfind('_');
     size_t uid = last == std::string::npos || last == 0 ? std::string::npos : path.rfind('_', last - 1);

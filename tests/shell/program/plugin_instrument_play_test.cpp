@@ -326,14 +326,9 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
   EXPECT_GE(synth, 0);
   if (synth < 0) return heard;
   MakeSong(0, 1);
-  SetCurrentTrackIndex(0);
-  std::vector<uint8_t> bytes(size_t(kNotes) * kLongEventSize + kEndRecordSize, 0);
-  for (int i = 0; i < kNotes; ++i) FillLongEvent(&bytes[size_t(i) * kLongEventSize], uint32_t(1 + i * 240), 0x90, 60, 100, 120);
-  EXPECT_EQ(noErr, EnsureTrackEventList());
-  Handle list = GetCurrentTrackEventList();
-  SetHandleSize(list, Size(bytes.size()));
-  std::memcpy(*list, bytes.data(), bytes.size());
-  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+  std::vector<uint32_t> ticks;
+  for (int i = 0; i < kNotes; ++i) ticks.push_back(uint32_t(1 + i * 240));
+  SetTrackNotes(0, ticks, 60, 120);
   SetSongEndTick(uint32_t(kNotes * 240));
   EXPECT_EQ(noErr, CreateInstrumentTable(1, kDeviceKindPlugin));
   InstrumentView strip(GetInstrumentRecord(0));

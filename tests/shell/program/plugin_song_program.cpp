@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/files/folders.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/devices/plugin_devices.h"
@@ -15,6 +18,8 @@
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
 #include "base/preferences_file.h"
+#include "song/events/event_lists.h"
+#include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/rack_automation_fields.h"
 #include "song/instruments/rack_sharing.h"
@@ -103,8 +108,32 @@ int32_t PluginSongProgramTest::IndexOf(const std::string& fileName) {
 
 void PluginSongProgramTest::SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins,
                                            uint32_t endTick, const std::function<void(uint32_t head)>& inspect) {
-  MakeSong(0, 1);
-  FillTrack(0, 60, 0);
+  SaveSongOnRack(name, plugins, endTick, 1, [&] { FillTrack(0, 60, 0); }, inspect);
+}
+
+void PluginSongProgramTest::SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins,
+                                           uint32_t endTick, int32_t tracks, const std::function<void()>& fill) {
+  SaveSongOnRack(name, plugins, endTick, tracks, fill, nullptr);
+}
+
+void PluginSongProgramTest::SetTrackNotes(int32_t index, const std::vector<uint32_t>& ticks, uint8_t key,
+                                          uint16_t duration) {
+  SetCurrentTrackIndex(index);
+  std::vector<uint8_t> bytes(ticks.size() * kLongEventSize + kEndRecordSize, 0);
+  for (size_t i = 0; i < ticks.size(); ++i) FillLongEvent(&bytes[i * kLongEventSize], ticks[i], 0x90, key, 100, duration);
+  ASSERT_EQ(noErr, EnsureTrackEventList());
+  Handle list = GetCurrentTrackEventList();
+  SetHandleSize(list, Size(bytes.size()));
+  ASSERT_EQ(noErr, MemError());
+  std::memcpy(*list, bytes.data(), bytes.size());
+  WriteU32BE(gCurrentTrack + kTrackEventBytes, uint32_t(bytes.size()));
+}
+
+void PluginSongProgramTest::SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins,
+                                           uint32_t endTick, int32_t tracks, const std::function<void()>& fill,
+                                           const std::function<void(uint32_t head)>& inspect) {
+  MakeSong(0, tracks);
+  fill();
   SetSongEndTick(endTick);
   SetCurrentTrackIndex(0);
   OSErr err = noErr;

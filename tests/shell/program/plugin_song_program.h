@@ -43,6 +43,13 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   // song is saved as `name`.
   void SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins, uint32_t endTick,
                       const std::function<void(uint32_t head)>& inspect = nullptr);
+  // The same for a song of `tracks` tracks whose events `fill` writes (instead of the first
+  // track's notes); the rack plays the first track.
+  void SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins, uint32_t endTick,
+                      int32_t tracks, const std::function<void()>& fill);
+  // Track `index` of the current song holds exactly these note-ons of `key` (velocity 100,
+  // each `duration` ticks long) at the ticks, on the first channel.
+  static void SetTrackNotes(int32_t index, const std::vector<uint32_t>& ticks, uint8_t key, uint16_t duration);
   // The program's environment with the null audio device and the test's VST folder; a first
   // run that ends once the program's information file knows every ID. False when it never
   // does.
@@ -64,6 +71,9 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   std::map<std::string, std::string> env;
 
  private:
+  void SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins, uint32_t endTick,
+                      int32_t tracks, const std::function<void()>& fill,
+                      const std::function<void(uint32_t head)>& inspect);
   std::unique_ptr<zarin_test::ScopedEnv> homeEnv_, vstEnv_;
 };
 

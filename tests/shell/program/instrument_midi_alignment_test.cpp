@@ -1,0 +1,179 @@
+// A plug-in instrument and a MIDI output playing the same note at the same tick in the real
+// program, heard on the JACK server: the synthesiser of the first track's rack on the
+// program's audio outputs (read by a recorder of the test's own), the second track's note on
+// a JACK MIDI capture client's port. The instrument is rendered in the engine, the MIDI note
+// sent by the clock; the clock waits for the device's first buffers after Play (the device
+// may take a while to come: its start only asks for it), so the note's sound and its MIDI
+// message stay as far apart as the outputs' latencies make them, whenever the device came.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plugins/library/plugin_table.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/shell/program/capture_program.h"
+#include "tests/shell/program/jack_midi_clients.h"
+#include "tests/shell/program/plugin_song_program.h"
+#include "tests/shell/program/program_session.h"
+#include "tests/shell/program/wav_capture_reading.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace program_test;
+
+constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";  // Debian's dpf-plugins-vst
+constexpr int kEditorKind = 4;
+constexpr uint8_t kMidiPortKind = 18;  // a track's output kind: a MIDI port of the table
+constexpr uint8_t kKey = 60;
+constexpr uint32_t kNoteTick = 481;  // the second beat: the pass's start lies a beat before
+constexpr float kHeard = 0.01f;
+
+class InstrumentBesideMidi : public PluginSongProgramTest {
+ protected:
+  void SetUp() override { SetUpPlugins({kSynth}); }
+  std::string Errors() { return zarin_test::ReadWholeFile(session_.File("errors.txt")); }
+  // A run of the program on the JACK MIDI driver without a song: the capture client's index
+  // in its port table (-1 when it never came).
+  int LearnCapturePort() {
+    if (!program_.Start({}, env, session_.File("errors.txt"))) return -1;
+    std::string dump = DumpUntil(program_, dumpFile, [&](const std::string& d) { return PortOf(d, capture.Name()) >= 0; });
+    QuitDiscardingChanges(program_, x, dumpFile);
+    return PortOf(dump, capture.Name());
+  }
+  // The song: the synthesiser plays the first track, the capture port the second, each the
+  // same note at the same tick.
+  void SaveSong(int32_t synth, int port) {
+    SaveSongOnRack("aligned.bysq", {synth}, 8 * 480, 2, [&] {
+      SetTrackNotes(0, {kNoteTick}, kKey, 240);
+      SetTrackNotes(1, {kNoteTick}, kKey, 240);
+      TrackEntryView midi(gCurrentTrack);
+      midi.SetType(kMidiPortKind);
+      gCurrentTrack[kTrackMidiOutput] = uint8_t(port);
+      gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
+    });
+  }
+
+  MidiCapture capture;
+  // Plays nothing: it keeps other clients on the server from playing into the program's MIDI
+  // inputs (whose notes the current track's instrument would sound).
+  MidiKeyboard keyboard;
+  std::string programClient = "Zarin-align" + std::to_string(getpid());
+};
+
+// The first frame of a rise from silence (a frame above kHeard after a quiet tenth of a
+// second), from `from` on; the size when there is none.
+size_t Onset(const std::vector<float>& frames, size_t from, size_t quiet) {
+  size_t still = 0;
+  for (size_t i = from; i < frames.size(); ++i) {
+    if (std::fabs(frames[i]) > kHeard && still >= quiet) return i;
+    still = std::fabs(frames[i]) < kHeard * 0.1f ? still + 1 : 0;
+  }
+  return frames.size();
+}
+
+// The dump's count of JACK MIDI messages sent after their frame had gone by (-1: no line).
+int64_t LateSends(const std::string& dump) {
+  std::vector<std::string> line = DumpLines(dump, "midilate");
+  return line.empty() ? -1 : std::stoll(line[0]);
+}
+
+TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
+  const int32_t synth = IndexOf("Kars-vst.so");
+  ASSERT_GE(synth, 0);
+  if (!capture.Open("zpalign") || !keyboard.Open("zpalignkeys")) GTEST_SKIP() << "no JACK server runs";
+  ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(synth)->uniqueId})) << "the plug-in was never examined";
+  env["ZARIN_MIDI_DRIVERS"] = "jack";
+  env["ZARIN_JACK_CLIENT_NAME"] = programClient;
+  const int port = LearnCapturePort();
+  ASSERT_GE(port, 0) << "the capture client is not among the program's ports" << Errors();
+  SaveSong(synth, port);
+  env["ZARIN_AUDIO_DEVICE"] = "";  // the first device: the JACK server's
+  env.erase("ZARIN_NULL_CAPTURE");
+
+  // A pass that a server overrun, or a clock thread too late for the MIDI output's lead, may
+  // have moved off its frames is made again, in a fresh run.
+  for (int pass = 1; pass <= 4; ++pass) {
+    // Opened after the runs before, whose clients are not this program's.
+    acceptance::JackAudioRecorder recorder(60);
+    if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+    ASSERT_TRUE(program_.Start({Path("aligned.bysq")}, env, session_.File("errors.txt")));
+    ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+    ASSERT_TRUE(recorder.ConnectToProgram(program_.pid(), 20)) << recorder.Seen() << Errors();
+    std::string shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+      return WindowOfKind(d, kEditorKind).visible && PortOf(d, capture.Name()) >= 0 && LateSends(d) >= 0;
+    });
+    // Another program's client that came or went between the runs moves the port table.
+    if (PortOf(shown, capture.Name()) != port) GTEST_SKIP() << "the port table changed between the runs";
+    ASSERT_TRUE(zarin_test::WaitUntil([&] { return capture.FedBy(programClient); }, 20.0, 100))
+        << "the program did not connect to the capture client" << Errors();
+    capture.KeepOnly(programClient);
+    ASSERT_TRUE(zarin_test::WaitUntil([&] { return keyboard.FeedsProcess(program_.pid()); }, 20.0, 100))
+        << "the program took no MIDI input" << Errors();
+    keyboard.KeepProcessToItself(program_.pid());
+    const WindowLine editor = WindowOfKind(shown, kEditorKind);
+    x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
+
+    // What another client played before it was cut off dies away first.
+    auto silent = [&] {
+      std::vector<float> s = recorder.RawFrames();
+      return s.size() > size_t(recorder.SampleRate()) / 2 &&
+             Peak(std::vector<float>(s.end() - long(recorder.SampleRate()) / 2, s.end())) < kHeard * 0.1f;
+    };
+    ASSERT_TRUE(zarin_test::WaitUntil(silent, 20.0, 100)) << "the stopped program was not silent" << Errors();
+    const size_t atPlay = recorder.RawFrameCount(), events = capture.Events().size();
+    const int32_t stalls = capture.Stalls(), overruns = recorder.Overruns();
+    const int64_t lateSends = LateSends(program_.Dump(dumpFile));
+    x.Chord({}, "space");
+    auto noteOn = [&] {
+      std::vector<CapturedEvent> all = capture.Events();
+      for (const CapturedEvent& e : NoteOns(std::vector<CapturedEvent>(all.begin() + long(std::min(events, all.size())), all.end())))
+        if (e.bytes[1] == kKey) return e;
+      return CapturedEvent();
+    };
+    const size_t quiet = size_t(recorder.SampleRate()) / 10;
+    auto heard = [&] {
+      std::vector<float> s = recorder.RawFrames();
+      return Onset(s, atPlay, quiet) < s.size();
+    };
+    ASSERT_TRUE(zarin_test::WaitUntil([&] { return noteOn().size != 0 && heard(); }, 20.0, 100))
+        << "MIDI note " << (noteOn().size ? "came" : "missing") << ", sound " << (heard() ? "heard" : "missing")
+        << Errors();
+    const int64_t lateSendsAfter = LateSends(program_.Dump(dumpFile));
+    x.Chord({}, "space");
+    const std::vector<float> frames = recorder.RawFrames();
+    // Both are frame times of the server (32 bits that wrap).
+    const int64_t late = int32_t(uint32_t(recorder.FrameTimeAt(Onset(frames, atPlay, quiet))) - uint32_t(noteOn().frame));
+    const bool alone = keyboard.KeptProcessToItself(program_.pid());
+    QuitDiscardingChanges(program_, x, dumpFile);
+    if (capture.Stalls() != stalls || recorder.Overruns() != overruns || lateSendsAfter != lateSends || !alone) {
+      std::printf("pass %d disturbed: the server overran, a MIDI message was sent late or another client played\n", pass);
+      continue;
+    }
+    // The MIDI output places a message a period and 1.5 ms after it is due, the start's
+    // offset lets the clock wait up to a period for the output's latency, and the program's
+    // client may run before or after the recorder in a cycle: the note sounds at most three
+    // periods and 1.5 ms before its MIDI message comes, or a period after it. A start that
+    // counted from before the device's first buffer came would move the two apart by the time
+    // the device took to come.
+    const int64_t period = int64_t(capture.BufferSize());
+    const int64_t lead = period + int64_t(recorder.SampleRate() * 0.0015);
+    std::printf("pass %d: the note sounded %lld frames after its MIDI message (period %lld)\n", pass,
+                static_cast<long long>(late), static_cast<long long>(period));
+    EXPECT_GE(late, -(lead + 2 * period)) << "the instrument's note sounded before the MIDI track's" << Errors();
+    EXPECT_LE(late, period) << "the instrument's note sounded after the MIDI track's" << Errors();
+    return;
+  }
+  GTEST_SKIP() << "every pass was disturbed by a server overrun, a late MIDI message or another client";
+}
+
+}  // namespace
