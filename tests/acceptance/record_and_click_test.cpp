@@ -300,14 +300,19 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
          std::get<3>(judged[collapsed]) <= 1)
     ++collapsed;
   judged.erase(judged.begin(), judged.begin() + long(collapsed));
-  // A second of the loop in ticks, from the first C to the last; each note then lies where the
-  // loop plays it after the first C, and is as long as it sounded. A server that overran may
-  // have let a note in late, or lost it.
+  // A second of the loop in ticks, from the first C to the last over the turns between them;
+  // each note then lies where the loop plays it after the first C, and is as long as it
+  // sounded. A server that overran may have let a note in late, or lost it: a C lost leaves
+  // a gap of two turns, and the middle gap between Cs is still one turn.
   std::vector<long> cs;
   for (const program_test::NoteKey& n : judged)
     if (std::get<1>(n) == 60) cs.push_back(std::get<0>(n));
   ASSERT_GE(cs.size(), 2u) << "recorded:" << found;
-  const double second = double(cs.back() - cs.front()) / double(cs.size() - 1);
+  std::vector<long> gaps;
+  for (size_t i = 1; i < cs.size(); ++i) gaps.push_back(cs[i] - cs[i - 1]);
+  std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+  const double span = double(cs.back() - cs.front());
+  const double second = span / std::max(1.0, std::round(span / double(std::max(1L, gaps[gaps.size() / 2]))));
   const double slack = overruns == 0 ? 0.02 : 0.15;  // seconds
   size_t index = 0;
   for (const program_test::NoteKey& n : judged) {
