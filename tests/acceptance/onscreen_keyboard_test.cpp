@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/acceptance/info_panel.h"
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/missing_outputs.h"
 #include "tests/acceptance/performance_windows.h"
@@ -108,15 +109,18 @@ TEST(OnScreenKeyboard, ClickedAndTypedKeysSoundOnTheTracksPortAndAreRecorded) {
 
   // Recorded: a click, then a typed key a second later, while Record runs. (A click made again
   // is recorded again: the last one recorded is the one heard.)
+  const std::vector<uint32_t> atRest = InfoPanelCounter(session);
   session.x().Drag(kRecordX, kButtonRow, kRecordX, kButtonRow);
   ASSERT_TRUE(session.WaitUntilSettled());
-  usleep(1500000);  // past the pre-roll
+  // Past the count-in: the song moves, and the counter with it.
+  ASSERT_TRUE(WaitUntilCounterMoves(session, atRest)) << "Record did not run\n" << session.Errors();
   HeardNote clicked{}, typed{};
   const int32_t stallsAtRecord = capture.Stalls();
   ASSERT_TRUE(ClickedNoteHeard(session, capture, kEX, kEY, 52, &clicked)) << Describe(HeardNotes(capture));
   usleep(1000000);
   ASSERT_TRUE(TypedNoteHeard(session, capture, "t", 55, &typed)) << "G\n" << Describe(HeardNotes(capture));
-  usleep(300000);
+  // The program has taken in the key's release before Stop.
+  ASSERT_TRUE(session.WaitUntilSettled());
   session.x().Drag(kStopX, kButtonRow, kStopX, kButtonRow);
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::string saved = session.SaveAs("played");

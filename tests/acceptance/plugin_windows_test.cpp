@@ -66,53 +66,9 @@ std::vector<program_test::SavedPlugin> FirstTrackPlugins(const std::string& path
   return tracks.empty() ? std::vector<program_test::SavedPlugin>() : tracks[0];
 }
 
-// A window of the X server inside the program's window (a child of its top-level window) that
-// holds a window of its own: where the plug-in drew its editor. Its place on the program's
-// screen; false when there is none (yet).
-struct EditorPlace {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-// Every such window, in the X server's stacking order.
-std::vector<EditorPlace> FindPluginEditorWindows(const std::string& display) {
-  std::vector<EditorPlace> places;
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return places;
-  Window root = DefaultRootWindow(d), parent = 0, unused = 0;
-  Window* tops = nullptr;
-  unsigned topCount = 0;
-  if (XQueryTree(d, root, &unused, &parent, &tops, &topCount)) {
-    for (unsigned t = 0; t < topCount; ++t) {
-      Window* children = nullptr;
-      unsigned count = 0;
-      if (!XQueryTree(d, tops[t], &unused, &parent, &children, &count)) continue;
-      for (unsigned c = 0; c < count; ++c) {
-        XWindowAttributes a;
-        Window* inner = nullptr;
-        unsigned innerCount = 0;
-        if (!XGetWindowAttributes(d, children[c], &a) || a.map_state != IsViewable) continue;
-        if (XQueryTree(d, children[c], &unused, &parent, &inner, &innerCount) && innerCount > 0 && a.width > 20 &&
-            a.height > 20)
-          places.push_back(EditorPlace{a.x, a.y, a.width, a.height});
-        if (inner) XFree(inner);
-      }
-      if (children) XFree(children);
-    }
-  }
-  if (tops) XFree(tops);
-  XCloseDisplay(d);
-  return places;
-}
-
-bool FindPluginEditorWindow(const std::string& display, EditorPlace* place) {
-  std::vector<EditorPlace> places = FindPluginEditorWindows(display);
-  if (places.empty()) return false;
-  *place = places.front();
-  return true;
-}
-
 // Gives the keyboard to the window of the editor at its centre that takes keys (the innermost
 // one where the plug-in asked for key presses), as a window manager does on a click into it.
-bool FocusEditorWindowTakingKeys(const std::string& display, const EditorPlace& editor) {
+bool FocusEditorWindowTakingKeys(const std::string& display, const program_test::PluginEditorPlace& editor) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
   Window root = DefaultRootWindow(d), at = root, child = 0, taking = 0;
@@ -249,16 +205,10 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   const std::set<Window> programWindows = ViewableTopWindows(x.name());
   x.Click(kMixerLeft + kEditorButtonX, kMixerTop + kEditorButtonY);
   ASSERT_TRUE(session.WaitUntilSettled());
-  EditorPlace editor;
-  ASSERT_TRUE(WaitUntil([&] { return FindPluginEditorWindow(x.name(), &editor); }))
-      << "no window of the plug-in's own inside the program's window\n" << session.Errors();
-  // The plug-in drew its editor: the window is not one colour.
-  std::set<uint32_t> colours;
-  ASSERT_TRUE(WaitUntil([&] {
-    std::vector<uint32_t> pixels = x.Grab(editor.x, editor.y, editor.x + editor.width, editor.y + editor.height);
-    colours = std::set<uint32_t>(pixels.begin(), pixels.end());
-    return colours.size() > 8;
-  })) << "the editor's window shows " << colours.size() << " colours";
+  // A window of the plug-in's own inside the program's window, where it drew its editor.
+  program_test::PluginEditorPlace editor;
+  ASSERT_TRUE(x.WaitUntilPluginEditorDrawn(&editor, kStepWait))
+      << "no editor of the plug-in's own drawn inside the program's window\n" << session.Errors();
   // A plug-in may greet its first start with a notice in a window of its own over its editor
   // (LSP's does): the user closes it.
   ASSERT_TRUE(session.WaitUntilSettled());
@@ -449,7 +399,7 @@ TEST_F(PluginWindows, TwoEditorsOpenedWithoutKeptPlacesDoNotCoverEachOther) {
   })) << "the rack's two rows' editor buttons: " << tops.size() << " found\n" << session.Errors();
 
   const std::set<Window> programWindows = ViewableTopWindows(x.name());
-  std::vector<EditorPlace> editors;
+  std::vector<program_test::PluginEditorPlace> editors;
   for (int top : tops) {
     const size_t before = editors.size();
     // The mixer brought to the front first (a click into a window behind only selects it),
@@ -457,7 +407,7 @@ TEST_F(PluginWindows, TwoEditorsOpenedWithoutKeptPlacesDoNotCoverEachOther) {
     x.Click(kMixerLeft + 300, kMixerTop - 10);
     ASSERT_TRUE(session.WaitUntilSettled());
     x.Click(buttonLeft + kButtonWidth / 2, top + kButtonHeight / 2);
-    ASSERT_TRUE(WaitUntil([&] { return (editors = FindPluginEditorWindows(x.name())).size() > before; }))
+    ASSERT_TRUE(WaitUntil([&] { return (editors = program_test::PluginEditorWindows(x.name())).size() > before; }))
         << "no editor of the row's plug-in at " << top << "\n" << session.Errors();
     ASSERT_TRUE(session.WaitUntilSettled());
     size_t notices = 0;  // the plug-in's first-start notice, closed as the user closes it

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "audio/devices/coreaudio_settings.h"
+#include "tests/acceptance/info_panel.h"
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
@@ -36,8 +37,6 @@ namespace {
 // places the panel.
 constexpr int kButtonRow = 591;
 constexpr int kStopX = 155, kPlayX = 175, kRecordX = 215, kClickX = 408;
-// The panel's counter: it moves while the transport runs.
-constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCounterBottom = 556;
 
 void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
 
@@ -46,10 +45,6 @@ constexpr int kClickSettingsY = 362;
 // The click settings' output pop-up and its Built-in Click button, where the dialog stands
 // (its content from (220, 120)); the pop-up's menu opens over its left part.
 constexpr int kOutputPopUpX = 337, kOutputPopUpY = 141, kBuiltInX = 311, kBuiltInY = 350;
-
-std::vector<uint32_t> Counter(UserSession& session) {
-  return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);
-}
 
 // The non-empty files under folder and its subfolders whose names begin with prefix.
 std::vector<std::string> FilesNamed(const std::string& folder, const std::string& prefix) {
@@ -90,9 +85,9 @@ TEST_P(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
   }
   ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
   ASSERT_TRUE(session.WaitUntilSettled());
-  std::vector<uint32_t> shown = Counter(session);
+  std::vector<uint32_t> shown = InfoPanelCounter(session);
   Press(session, kRecordX);
-  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  ASSERT_TRUE(WaitUntilCounterMoves(session, shown)) << "Record did not run\n" << session.Errors();
   // Twelve notes over 4.8 s, the last ones past the end of the new song's one bar (2.2 s at
   // 110 a minute). Those played before the song has started to move (its pre-roll) are not
   // recorded; every one after is, in order (a cycle the loaded server overran may lose one).
@@ -148,15 +143,12 @@ TEST(RecordMidiHeldKey, AKeyHeldAsRecordStartsLeavesNothingInTheTrack) {
   ASSERT_TRUE(session.WaitUntilSettled());
   constexpr uint8_t kHeldKey = 50;
   keyboard.Send(0x90, kHeldKey, 90);
-  std::vector<uint32_t> shown = Counter(session);
+  std::vector<uint32_t> shown = InfoPanelCounter(session);
   Press(session, kRecordX);
-  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  ASSERT_TRUE(WaitUntilCounterMoves(session, shown)) << "Record did not run\n" << session.Errors();
   // Each message goes out once the song has moved on since the last one (the counter shows a
   // new position), so that every note lies at a time of its own within the recording.
-  auto songMoved = [&] {
-    const std::vector<uint32_t> at = Counter(session);
-    return WaitUntil([&] { return Counter(session) != at; });
-  };
+  auto songMoved = [&] { return WaitUntilCounterMoves(session, InfoPanelCounter(session)); };
   ASSERT_TRUE(songMoved());
   keyboard.Send(0x80, kHeldKey, 40);
   const std::vector<uint8_t> keys = {60, 62, 64, 65};
@@ -279,11 +271,14 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
   }
   ASSERT_TRUE(WaitUntil([&] { return SequencerConnectedToProgram(session, name); })) << "the program did not connect " << name << ":out\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
-  std::vector<uint32_t> shown = Counter(session);
+  std::vector<uint32_t> shown = InfoPanelCounter(session);
   Press(session, kRecordX);
-  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  ASSERT_TRUE(WaitUntilCounterMoves(session, shown)) << "Record did not run\n" << session.Errors();
   const int32_t stallsAtRecord = server.Stalls();
-  usleep(5000000);
+  // Five turns of the loop recorded: five seconds of the server's cycles (a loaded machine may
+  // run them late, and the sequencer plays by them).
+  const int cycles = int(5 * server.SampleRate() / server.BufferSize());
+  ASSERT_TRUE(server.WaitForCycles(cycles, 4 * kStepWait)) << "the server did not run five seconds";
   Press(session, kStopX);
   ASSERT_TRUE(session.WaitUntilSettled());
   const int32_t overruns = server.Stalls() - stallsAtRecord;
@@ -305,14 +300,19 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
          std::get<3>(judged[collapsed]) <= 1)
     ++collapsed;
   judged.erase(judged.begin(), judged.begin() + long(collapsed));
-  // A second of the loop in ticks, from the first C to the last; each note then lies where the
-  // loop plays it after the first C, and is as long as it sounded. A server that overran may
-  // have let a note in late, or lost it.
+  // A second of the loop in ticks, from the first C to the last over the turns between them;
+  // each note then lies where the loop plays it after the first C, and is as long as it
+  // sounded. A server that overran may have let a note in late, or lost it: a C lost leaves
+  // a gap of two turns, and the middle gap between Cs is still one turn.
   std::vector<long> cs;
   for (const program_test::NoteKey& n : judged)
     if (std::get<1>(n) == 60) cs.push_back(std::get<0>(n));
   ASSERT_GE(cs.size(), 2u) << "recorded:" << found;
-  const double second = double(cs.back() - cs.front()) / double(cs.size() - 1);
+  std::vector<long> gaps;
+  for (size_t i = 1; i < cs.size(); ++i) gaps.push_back(cs[i] - cs[i - 1]);
+  std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+  const double span = double(cs.back() - cs.front());
+  const double second = span / std::max(1.0, std::round(span / double(std::max(1L, gaps[gaps.size() / 2]))));
   const double slack = overruns == 0 ? 0.02 : 0.15;  // seconds
   size_t index = 0;
   for (const program_test::NoteKey& n : judged) {
@@ -822,9 +822,9 @@ TEST(RecordUndo, ControlZTakesARecordPassBack) {
   ASSERT_EQ(0, system(connect.c_str())) << connect;
   ASSERT_TRUE(WaitUntil([&] { return server.FedBy(name); })) << "the capture is not fed by " << name;
   ASSERT_TRUE(session.WaitUntilSettled());
-  const std::vector<uint32_t> shown = Counter(session);
+  const std::vector<uint32_t> shown = InfoPanelCounter(session);
   Press(session, kRecordX);
-  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  ASSERT_TRUE(WaitUntilCounterMoves(session, shown)) << "Record did not run\n" << session.Errors();
   const size_t sentBefore = server.Events().size();
   auto notesSent = [&] {
     const std::vector<program_test::CapturedEvent> events = server.Events();

@@ -54,6 +54,18 @@ class MixerBypassPlay : public PluginSongProgramTest {
     if (from >= s.size()) return -1.0f;
     return Peak(std::vector<float>(s.begin() + long(from), s.end()));
   }
+  // Waits until the device wrote `seconds` more (stereo); false when it did not in time.
+  static bool WaitHeard(const std::string& wav, double seconds) {
+    const size_t at = Captured(wav).size() + size_t(seconds * 2 * 44100);
+    return WaitUntil([&] { return Captured(wav).size() >= at; }, 30);
+  }
+  // The peak of what is heard from one second after a step on (the engine's next blocks), for
+  // a second and a half; -1 when nothing came.
+  static float PeakHeardAfterAStep(const std::string& wav) {
+    const size_t at = Captured(wav).size() + 2 * 44100;
+    WaitUntil([&] { return Captured(wav).size() >= at + 3 * 44100; }, 30);
+    return PeakFrom(wav, at);
+  }
 };
 
 TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
@@ -111,14 +123,11 @@ TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
   ASSERT_LT(mixer.top + oscillatorRowTop + 20, panel.top) << shown;
   Rect icon = MixerBypassRect(false, oscillatorRowTop);
   int h = mixer.left + (icon.left + icon.right) / 2, v = mixer.top + (icon.top + icon.bottom) / 2;
-  usleep(1500000);  // the synthesiser's notes die away
+  ASSERT_TRUE(WaitHeard(wav, 1.5)) << "the synthesiser's notes die away";
   size_t before = Captured(wav).size();
   ASSERT_GE(PeakFrom(wav, before > 8192 ? before - 8192 : 0), kTone) << "the tone plays on until the click";
   x.Drag(h, v, h, v);
-  usleep(500000);  // the engine's next blocks
-  size_t after = Captured(wav).size();
-  usleep(1500000);
-  float bypassed = PeakFrom(wav, after);
+  float bypassed = PeakHeardAfterAStep(wav);
   x.Chord({}, "space");
   // A click on the oscillator's name (right of its input bullets) makes it the plug-in the
   // editor's pane shows (the pane's rack in focus is the track's, the mixer's).
@@ -247,17 +256,9 @@ TEST_F(MixerBypassPlay, UndoAndRedoOfRemovingTheSecondPlugInWhilePlayingAreHeard
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
   x.Chord({}, "space");
   ASSERT_TRUE(WaitUntil([&] { return PeakFrom(wav, 0) >= kTone; }, 30)) << "the oscillator's tone was never heard" << errors();
-  // The synthesiser's notes die away: a second and a half more of what the server delivered.
-  const size_t heardTone = Captured(wav).size();
-  ASSERT_TRUE(WaitUntil([&] { return Captured(wav).size() >= heardTone + 3 * 44100; }, 30));
+  ASSERT_TRUE(WaitHeard(wav, 1.5)) << "the synthesiser's notes die away";
   x.Chord({"Control_L"}, "7");
   DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", std::to_string(kMixerKind)); });
-  // What is heard from one second after a step on, for a second and a half.
-  auto heardAfter = [&] {
-    const size_t at = Captured(wav).size() + 2 * 44100;
-    WaitUntil([&] { return Captured(wav).size() >= at + 3 * 44100; }, 30);
-    return PeakFrom(wav, at);
-  };
   const Rect remove = MixerRemoveButtonRect(true, oscillatorRowTop);
   const int h = mixer.left + (remove.left + remove.right) / 2, v = mixer.top + (remove.top + remove.bottom) / 2;
   x.Drag(h, v, h, v);
@@ -267,11 +268,11 @@ TEST_F(MixerBypassPlay, UndoAndRedoOfRemovingTheSecondPlugInWhilePlayingAreHeard
   });
   ASSERT_LT(WindowOfKind(shown, kMixerKind).bottom - WindowOfKind(shown, kMixerKind).top, mixer.bottom - mixer.top)
       << "the oscillator was not removed\n" << shown << errors();
-  const float removed = heardAfter();
+  const float removed = PeakHeardAfterAStep(wav);
   x.Chord({"Control_L"}, "z");
-  const float undone = heardAfter();
+  const float undone = PeakHeardAfterAStep(wav);
   x.Chord({"Control_L", "Shift_L"}, "z");
-  const float redone = heardAfter();
+  const float redone = PeakHeardAfterAStep(wav);
   x.Chord({}, "space");
   EXPECT_EQ(0, QuitDiscardingChanges(program_, x, dumpFile)) << "the program did not end cleanly" << errors();
   std::printf("oscillator: peak %.3f removed, %.3f undone, %.3f redone\n", removed, undone, redone);

@@ -5,8 +5,6 @@
 // saved; Play, Stop and Save As then keep the values the user set.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -87,7 +85,10 @@ TEST_F(PluginEditorStopped, ValuesSetInTheEditorWhileStoppedStandAtPlay) {
   WindowLine window = WindowOfKind(shown, kPluginWindowKind);
   ASSERT_TRUE(window.visible) << "no editor window\n" << shown << zarin_test::ReadWholeFile(errors);
   ASSERT_TRUE(x.Settle(kProgramWait, true));
-  usleep(1000000);  // the plug-in draws its editor on its own
+  // The plug-in draws its editor on its own, in a window of its own: the turns go there.
+  PluginEditorPlace drawn;
+  ASSERT_TRUE(x.WaitUntilPluginEditorDrawn(&drawn)) << "the plug-in did not draw its editor\n"
+                                                   << zarin_test::ReadWholeFile(errors);
 
   // Wheel turns across the editor, the song standing.
   const int width = window.right - window.left, height = window.bottom - window.top;

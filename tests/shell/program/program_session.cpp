@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "tests/test_support.h"
@@ -446,6 +447,71 @@ std::string XServer::WindowTitle() {
     XFree(data);
   }
   return title;
+}
+
+std::vector<uint32_t> XServer::WaitUntilStill(int left, int top, int right, int bottom,
+                                               const std::function<bool(const std::vector<uint32_t>&)>& drawn,
+                                               int stillGrabs, double seconds) {
+  std::vector<uint32_t> last;
+  int same = 0;
+  const bool still = zarin_test::WaitUntil(
+      [&] {
+        std::vector<uint32_t> now = Grab(left, top, right, bottom);
+        same = !now.empty() && now == last ? same + 1 : 0;
+        last = std::move(now);
+        return same + 1 >= stillGrabs && drawn(last);
+      },
+      seconds, 50);
+  return still ? last : std::vector<uint32_t>();
+}
+
+bool XServer::WaitUntilPluginEditorDrawn(PluginEditorPlace* place, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  auto left = [&] { return std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count(); };
+  std::vector<PluginEditorPlace> places;
+  if (!zarin_test::WaitUntil([&] { return !(places = PluginEditorWindows(name_)).empty(); }, seconds, 50))
+    return false;
+  *place = places.front();
+  // Its own drawing, not one flat background or the window's first few strokes.
+  auto painted = [](const std::vector<uint32_t>& pixels) {
+    std::set<uint32_t> colours;
+    for (uint32_t p : pixels)
+      if (colours.insert(p).second && colours.size() > 8) return true;
+    return false;
+  };
+  return !WaitUntilStill(place->x, place->y, place->x + place->width, place->y + place->height, painted, 3,
+                         std::max(0.0, left()))
+              .empty();
+}
+
+std::vector<PluginEditorPlace> PluginEditorWindows(const std::string& display) {
+  std::vector<PluginEditorPlace> places;
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return places;
+  Window root = DefaultRootWindow(d), parent = 0, unused = 0;
+  Window* tops = nullptr;
+  unsigned topCount = 0;
+  if (XQueryTree(d, root, &unused, &parent, &tops, &topCount)) {
+    for (unsigned t = 0; t < topCount; ++t) {
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(d, tops[t], &unused, &parent, &children, &count)) continue;
+      for (unsigned c = 0; c < count; ++c) {
+        XWindowAttributes a;
+        Window* inner = nullptr;
+        unsigned innerCount = 0;
+        if (!XGetWindowAttributes(d, children[c], &a) || a.map_state != IsViewable) continue;
+        if (XQueryTree(d, children[c], &unused, &parent, &inner, &innerCount) && innerCount > 0 && a.width > 20 &&
+            a.height > 20)
+          places.push_back(PluginEditorPlace{a.x, a.y, a.width, a.height});
+        if (inner) XFree(inner);
+      }
+      if (children) XFree(children);
+    }
+  }
+  if (tops) XFree(tops);
+  XCloseDisplay(d);
+  return places;
 }
 
 // ---- Program ----------------------------------------------------------------------------------

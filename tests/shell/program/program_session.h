@@ -30,6 +30,14 @@ constexpr double kProgramWait = 45;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 700;
 
+// A window of the X server inside a top-level window (the program's) that holds a window of
+// its own: where a plug-in drew its editor, on the program's screen.
+struct PluginEditorPlace {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// Every such window of the display, in the X server's stacking order (none yet: empty).
+std::vector<PluginEditorPlace> PluginEditorWindows(const std::string& display);
+
 class XServer {
  public:
   XServer() = default;
@@ -116,6 +124,16 @@ class XServer {
   std::vector<uint32_t> Grab(int left, int top, int right, int bottom);
   // The program's top-level window's title as the desktop shows it (UTF-8); "" without one.
   std::string WindowTitle();
+  // Waits (up to the time) until the rectangle of the program's screen shows a picture that
+  // `drawn` accepts and that stays the same over `stillGrabs` grabs one after the other, 50 ms
+  // apart: whatever draws there has finished. That picture; empty when none came in time.
+  std::vector<uint32_t> WaitUntilStill(int left, int top, int right, int bottom,
+                                       const std::function<bool(const std::vector<uint32_t>&)>& drawn,
+                                       int stillGrabs = 3, double seconds = kProgramWait);
+  // Waits (up to the time) until a plug-in's editor is shown inside the program's window (the
+  // first of PluginEditorWindows, below) and the plug-in, which draws it on its own, has drawn
+  // it: more than a few colours that stopped changing. Its place; false when it did not come.
+  bool WaitUntilPluginEditorDrawn(PluginEditorPlace* place, double seconds = kProgramWait);
 
   // The pointer moved to (x, y) with no button down.
   void MoveTo(int x, int y);

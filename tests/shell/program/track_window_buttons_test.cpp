@@ -4,8 +4,6 @@
 // 1..10; every press marks the song modified.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <sstream>
 
@@ -139,10 +137,10 @@ TEST_F(TrackWindowButtons, RowHeightAndZoomStepWithinTheirRanges) {
     SCOPED_TRACE("button " + std::to_string(s.index) + " to height " + std::to_string(s.height) + " zoom " +
                  std::to_string(s.zoom));
     if (s.index == 3 && s.zoom == 1 && Zoom(dump) == 1) {
-      // At zoom 1 the press changes nothing to wait for: a moment for it to be served.
+      // At zoom 1 the press changes nothing to wait for: it is served once the program settled.
       Spot p = ButtonMiddle(dump, 3);
       x.Drag(p.h, p.v, p.h, p.v);
-      usleep(500000);
+      ASSERT_TRUE(x.Settle()) << "the press was not served";
       dump = program.Dump(dumpFile, 2);
     } else {
       dump = Press(dump, s.index, s.modifiers, s.height, s.zoom);
