@@ -15,35 +15,6 @@
 #include "song/model/transport_hooks.h"
 #include "song/model/utility_track_access.h"
 
-Handle SwapTrackList(Handle list) {
-  Handle kept(ReadU32BE(gCurrentTrack + kTrackEventList));
-  WriteU32BE(gCurrentTrack + kTrackEventList, list.id);
-  WriteU32BE(gCurrentTrack + kTrackEventBytes, list ? uint32_t(GetHandleSize(list)) : 0);
-  return kept;
-}
-
-namespace {
-// The owner the clock's lock names while a track's list is swapped.
-constexpr int32_t kListSwapLockOwner = 2;
-}  // namespace
-
-Handle SwapPlayingTrackList(Handle list, bool disposeOld) {
-  const int32_t lock = TryLockClockForSong(kListSwapLockOwner);
-  Handle kept = SwapTrackList(list);
-  // Only a playing clock is told: a stopped one places every track afresh at Play, and a
-  // request left over from a stop would have the first pass treat the track as wrapped.
-  if (kept != list && IsClockPlayingSong(gCurrentSongHandle))
-    NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
-  UnlockClockForSong(lock);
-  // After the clock's lock (the wait for the engine's readers would hold up its fires): the
-  // track no longer names the old list, and the engine may still be reading it.
-  if (disposeOld && kept && kept != list) {
-    DisposeSharedBlock(kept);
-    kept = Handle();
-  }
-  return kept;
-}
-
 namespace {
 
 void CopyFromList(Handle source, uint32_t start, uint32_t end) {

@@ -15,6 +15,35 @@
 #include "song/model/utility_track_access.h"
 #include "song/undo/undo_ring.h"
 
+Handle SwapTrackList(Handle list) {
+  Handle kept(ReadU32BE(gCurrentTrack + kTrackEventList));
+  WriteU32BE(gCurrentTrack + kTrackEventList, list.id);
+  WriteU32BE(gCurrentTrack + kTrackEventBytes, list ? uint32_t(GetHandleSize(list)) : 0);
+  return kept;
+}
+
+namespace {
+// The owner the clock's lock names while a track's list is swapped.
+constexpr int32_t kListSwapLockOwner = 2;
+}  // namespace
+
+Handle SwapPlayingTrackList(Handle list, bool disposeOld) {
+  const int32_t lock = TryLockClockForSong(kListSwapLockOwner);
+  Handle kept = SwapTrackList(list);
+  // Only a playing clock is told: a stopped one places every track afresh at Play, and a
+  // request left over from a stop would have the first pass treat the track as wrapped.
+  if (kept != list && IsClockPlayingSong(gCurrentSongHandle))
+    NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
+  UnlockClockForSong(lock);
+  // After the clock's lock (the wait for the engine's readers would hold up its fires): the
+  // track no longer names the old list, and the engine may still be reading it.
+  if (disposeOld && kept && kept != list) {
+    DisposeSharedBlock(kept);
+    kept = Handle();
+  }
+  return kept;
+}
+
 std::vector<uint8_t> CopyListRecords(Handle list) {
   std::vector<uint8_t> records;
   if (!list || !IsValidHandle(list)) return records;
@@ -45,25 +74,12 @@ Handle NewListFromRecords(const std::vector<uint8_t>& records, OSErr* err) {
   return list;
 }
 
-// The owner the clock's lock names while a track's list is swapped.
-constexpr int32_t kListSwapLockOwner = 2;
-
 // A playing clock reads the track's list on every tick (a recording merges into a playing
-// track): the list is swapped under the clock's lock (the old one is freed after it, once no
-// reader holds it), and the clock seeks the track's place in the new list, since its offset
-// into the old one means nothing.
+// track): the swap tells it, and the old list waits for the readers unless an undo step holds it.
 void InstallCurrentTrackList(Handle list) {
   BeginTrackEdit();
-  TrackEntryView track(gCurrentTrack);
-  Handle old = track.EventList();
-  int32_t lock = TryLockClockForSong(kListSwapLockOwner);
-  track.SetEventList(list);
-  track.SetEventBytes(uint32_t(GetHandleSize(list)));
-  UnlockClockForSong(lock);
-  // After the clock's lock (the wait for the engine's readers would hold up its fires): the
-  // track no longer names the old list, and the engine may still be reading it.
+  Handle old = SwapPlayingTrackList(list, false);
   if (old && old != list && !IsHandleInUndoRing(old)) DisposeSharedBlock(old);
-  NoteTrackListReplaced(gCurrentSongHandle, GetCurrentTrackIndex());
   EndTrackEdit();
   ComputeTrackEnd();
   BuildTrackEventIndex();

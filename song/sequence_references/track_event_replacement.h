@@ -7,6 +7,15 @@
 
 #include "platform/memory/mac_types.h"
 
+// The current track's list becomes list (its byte count follows); the one it had is returned.
+Handle SwapTrackList(Handle list);
+
+// The same for a list that stays: a playing clock reads the track's list on every tick by an
+// offset into it, so the swap is made under the clock's lock and the clock finds the track's
+// place in the new list (the offset into the old one means nothing there). With disposeOld the
+// old list is freed after the lock, once no reader holds it, and nothing is returned.
+Handle SwapPlayingTrackList(Handle list, bool disposeOld);
+
 // The whole records of list (time-sorted SeqEvents) up to its end record, without it; a
 // damaged record ends them there. Empty for a null list.
 std::vector<uint8_t> CopyListRecords(Handle list);
