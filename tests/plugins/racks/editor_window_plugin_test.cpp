@@ -14,6 +14,7 @@
 #include "editors/automation/parameter_recording.h"
 #include "platform/dialogs/param_text.h"
 #include "plugins/host/plugin_parameters.h"
+#include "tests/platform/controls/ui_test_support.h"
 #include "editors/automation/focused_plugin.h"
 #include "editors/note_entry/keyboard_audition.h"
 #include "editors/timeline/lane_values.h"
@@ -202,12 +203,7 @@ TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsReco
   gTransportClock.songTick.store(0);
 }
 
-std::string gAlertText;
-int16_t TakeAlertText(int16_t) {
-  ConstStringPtr text = GetParamText(0);
-  gAlertText.append(reinterpret_cast<const char*>(text + 1), text[0]);
-  return 1;
-}
+std::string gAlertText;  // what the alerts said, read back instead of shown
 
 // A value set in a plug-in's own editor (the automate call of a plug-in, a component's view)
 // changes the song also when no point records it, so closing asks to save it. With the song
@@ -233,7 +229,10 @@ TEST_F(EditorWindowPluginTest, AValueSetInAPlugInsEditorChangesTheSongAndAHoldTh
   SetRackEngineChannelId(rack, 41);
   channel->automationLock.store(1);  // the engine does not let go of its copy
   const auto savedAlerts = gErrorReportHooks;
-  gErrorReportHooks.showCautionAlert = TakeAlertText;
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
+    gAlertText += ui_test::FromPString(GetParamText(0));
+    return 1;
+  };
   const uint16_t background = gAppState[3];
   gAppState[3] = 0;  // in front: the alert is shown, not posted
   gAlertText.clear();
