@@ -432,12 +432,12 @@ TEST_F(MixerRackTest, ABypassClickedOnAnAutomaticBusWhilePlayingStaysAsClicked) 
     return noErr;
   };
   for (uint8_t wanted : {1, 0, 1}) {
-    bus[kInstFlags] |= 0x20;  // automatic, as after the bus's tracks changed
+    bus[kInstFlags] |= kInstFlagAutoBypass;  // as after the bus's tracks changed
     PlayingEngineProbe::Forget();
     ClickAt(Centre(MixerBypassRect(false, RowTop(0))));
     EXPECT_EQ(std::vector<uint32_t>{480}, PlayingEngineProbe::Prepared()) << "bypass " << int(wanted);
     EXPECT_EQ(wanted, GetBypassState(p)) << "the preparation took the click back";
-    EXPECT_EQ(0, bus[kInstFlags] & 0x20) << "the bus is no longer automatic";
+    EXPECT_EQ(0, bus[kInstFlags] & kInstFlagAutoBypass) << "the bus is no longer automatic";
   }
 }
 
