@@ -16,14 +16,6 @@ namespace {
 // A listed chain lets go of each plug-in; the state re-reading is the settings code's.
 void ReleaseListedChain(Handle, uint32_t head) { ReleaseChainPlugins(head); }
 
-bool ListNamesChain(Handle list, uint32_t head) {
-  const int32_t count = list ? CountChainSnapshot(list) : 0;
-  if (count != CountChainPlugins(head)) return false;
-  for (int32_t n = 0; n < count; ++n)
-    if (ChainSnapshotPlugin(list, n) != GetChainPlugin(head, n)) return false;
-  return true;
-}
-
 }  // namespace
 
 void InstallPluginHooks() {

@@ -231,7 +231,7 @@ resource 'STR#' 505 "Application messages" {
   "A media file of this song was changed by another program. Its audio may not play as before."  # 113: media file changed
   "Merge cannot mix audio into a track's audio yet. The track's audio was left as it was."  # 114: audio merge refused
   "The program-names file is damaged. It was set aside, and the patch names of the preferences are used."  # 115: program names set aside
-  ""                                                          # 116
+  "The audio engine was busy: the value set in the plug-in's window does not reach the automation that Play reads, so Play takes it back. Set the value again."  # 116: a held parameter value not played
   ""                                                          # 117
   ""                                                          # 118
   "A preset name may not begin with \"-\"."                  # 119: a scale or chord preset name refused

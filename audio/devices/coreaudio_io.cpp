@@ -392,7 +392,9 @@ int16_t StartAudioDevices(AudioDeviceID device) {
   gAudioDriverState.store(kDriverPrime);
   if (DeviceRunning(device, false) || gCoreAudioIO.sides[kSideOut].startPending.load()) return 0;
   AudioDeviceID input = gCoreAudioIO.inputDevice.load();
+  bool inputStartedHere = false;  // a separate input device this start set going
   if (input != kAudioDeviceUnknown && gCoreAudioIO.inputProcInstalled.load()) {
+    inputStartedHere = !DeviceRunning(input, true);
     MarkSideStarting(kSideIn, input, true);
     OSStatus err = AudioDeviceStart(input, AudioInputProc);
     if (err != 0 && err != kAudioDeviceStillStarting) {
@@ -414,7 +416,13 @@ int16_t StartAudioDevices(AudioDeviceID device) {
   // A start that failed is not on its way: the next one must try the device again, not take
   // it for starting.
   gCoreAudioIO.sides[kSideOut].startPending.store(0);
-  if (SharedCoreAudioDevice()) gCoreAudioIO.sides[kSideIn].startPending.store(0);
+  if (SharedCoreAudioDevice()) {
+    gCoreAudioIO.sides[kSideIn].startPending.store(0);
+  } else if (inputStartedHere) {
+    // Without its output the input's procedure has nothing to hand its blocks to.
+    AudioDeviceStop(input, AudioInputProc);
+    gCoreAudioIO.sides[kSideIn].startPending.store(0);
+  }
   return -108;
 }
 

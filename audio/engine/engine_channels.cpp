@@ -113,10 +113,14 @@ void DisposeChannelBlocks(EngineChannel* channel) {
 
 int32_t ResetOutputDevices() {
   EndStoppedAudition();  // the output procedures render from here
+  int32_t result = 0;
   for (AudioDriverOps* d = gOutputDevices; d; d = d->next) {
-    if (d->channelList && (d->flags & kDriverFlagActive) && d->Start) d->Start();
+    if (!d->channelList || !(d->flags & kDriverFlagActive) || !d->Start) continue;
+    // A device that does not start leaves the others to start all the same.
+    int32_t err = d->Start();
+    if (result == 0) result = err;
   }
-  return 0;
+  return result;
 }
 
 int32_t PrepareOutputDevices(int32_t rate) {

@@ -370,6 +370,7 @@ void ClearEngineChannel(EngineChannel* channel);
 int16_t AllocateChannelBlocks(EngineChannel* channel, int32_t frames);
 void DisposeChannelBlocks(EngineChannel* channel);
 
+// Starts every active device with channels; 0, or the first failure of a start.
 int32_t ResetOutputDevices();
 int32_t PrepareOutputDevices(int32_t rate);
 int64_t ChannelClockPosition(const EngineChannel* channel, int64_t startPosition);

@@ -206,7 +206,7 @@ int16_t PrepareOwnChannelPlayback(EngineChannel* channel, AudioDriverOps* device
   gAudioEnginePlayState = 3;
   gEngineSampleClock.store(0);
   if (err == 0) err = OpenDevices(device);
-  if (err == 0) ResetOutputDevices();
+  if (err == 0) err = int16_t(ResetOutputDevices());
   return err;
 }
 

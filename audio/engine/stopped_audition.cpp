@@ -183,11 +183,11 @@ void EndStoppedAudition() {
   a.runs.store(false, std::memory_order_release);
   // After the removal no cycle of the render runs; the mix it posted last is waited for. A
   // cycle held past the removal's bound reads the list it loaded (the driver's channel list
-  // outlives the render); such a stall, or a mix that outlasts its wait, is reported.
-  Boolean deviceDone = true;
-  RemoveDeviceOutputChannelsContributor(a.device, RenderStoppedAudition, nullptr, &deviceDone);
-  if (!WaitForEngineWorkerIdle(&gEngineQueue, kHoldWorkersMillis) || !deviceDone)
-    std::fprintf(stderr, "engine: the render while stopped did not end within %u ms\n",
+  // outlives the render); the removal reports such a stall itself, a mix that outlasts its
+  // wait is reported here.
+  RemoveDeviceOutputChannelsContributor(a.device, RenderStoppedAudition, nullptr, nullptr);
+  if (!WaitForEngineWorkerIdle(&gEngineQueue, kHoldWorkersMillis))
+    std::fprintf(stderr, "engine: the last mix of the render while stopped did not end within %u ms\n",
                  unsigned(kHoldWorkersMillis));
   GiveBack();
   a.list.store(nullptr, std::memory_order_release);

@@ -81,8 +81,9 @@ void InstallParameterRecordingHooks() {
     RecordRackParameterPoint(rack, tick, value, chainPosition, parameter, noPoint, firstPoint);
   };
   gPluginHostHooks.holdParameterPoint = [](Handle rack, int32_t tick, float value, int32_t chainPosition,
-                                           int32_t parameter) {
-    HoldRackParameterValue(rack, tick, value, chainPosition, parameter);
+                                           int32_t parameter) -> OSErr {
+    OSErr err = HoldRackParameterValue(rack, tick, value, chainPosition, parameter);
+    return err == kAutomationBusyErr ? kHeldValueNotPlayedErr : err;
   };
   // Plug-ins asking whether automation plays back hear the engine's read switch.
   gPluginHostHooks.isAutomationReading = [] {

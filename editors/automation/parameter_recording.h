@@ -21,6 +21,9 @@ OSErr RecordRackParameterPoint(Handle rack, int32_t tick, float value, int32_t c
 // reads from at the tick (the last one at or before it) takes the value, and the engine's copy
 // of the list is refreshed; without such a point nothing changes. Remembers the rack.
 OSErr HoldRackParameterValue(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter);
+// The message the holdParameterPoint entry answers for a held value the engine's copy of the
+// list did not take (the engine kept its lock): Play would take the value back.
+constexpr OSErr kHeldValueNotPlayedErr = 116;
 
 // Fills gPluginHostHooks.recordParameterPoint, holdParameterPoint, focusedPluginRack (GetFocusedPluginHandle) and
 // isAutomationReading (the engine's automation read switch).

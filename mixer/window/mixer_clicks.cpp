@@ -73,7 +73,6 @@ namespace {
 
 constexpr int32_t kInstrumentChoiceBase = 2256;
 constexpr int16_t kSoundBankDialogKind = 18;
-constexpr uint8_t kAuxBusBypassBit = 0x20;
 constexpr uint32_t kBooleanUnit = 2;
 constexpr uint32_t kIndexedUnit = 1;
 
@@ -361,9 +360,11 @@ void RowNameClick(const MixerRows& rows, int32_t row) {
 void ToggleBypass(PluginInstance* p) {
   ResetPlaybackState(1);
   SetPluginBypass(p, GetBypassState(p) ? 0 : 1, 0);
-  ResumeAudioWhilePlaying();
+  // The bus leaves its automatic bypass before the engine is prepared again, which would
+  // otherwise set every plug-in of the bus back to it.
   if (GetMixerSelectionKind() == kMixerSelectsAuxBus)
-    if (uint8_t* bus = GetInstrumentRecord(gInstrumentCount + GetMixerSelectionItem() - 1)) bus[kInstFlags] &= uint8_t(~kAuxBusBypassBit);
+    if (uint8_t* bus = GetInstrumentRecord(gInstrumentCount + GetMixerSelectionItem() - 1)) bus[kInstFlags] &= uint8_t(~kInstFlagAutoBypass);
+  ResumeAudioWhilePlaying();
   RedrawMixer();
 }
 

@@ -25,6 +25,7 @@
 #include "song/events/time_selection.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/song_context.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
@@ -246,7 +247,8 @@ void CombineVariations(Handle lane, Handle* copies, int32_t n) {
 
 void DisposeRhythmSlots() {
   for (Handle& slot : gRhythmSession.slots) {
-    if (slot && slot != gRhythmSession.source && slot != GetCurrentTrackEventList()) DisposeHandle(slot);
+    // A slot the track showed until just now may still be read by the engine's render.
+    if (slot && slot != gRhythmSession.source && slot != GetCurrentTrackEventList()) DisposeSharedBlock(slot);
     slot = Handle();
   }
 }
@@ -339,7 +341,8 @@ int32_t GenerateRhythm() {
     gRhythmSession.busy = 0;
     return 1;
   }
-  SwapTrackList(source);  // the track shows its own list again before an earlier run's lists go
+  // The track shows its own list again before an earlier run's lists go (a playing clock is told).
+  SwapPlayingTrackList(source, false);
   DisposeRhythmSlots();
   for (Handle& slot : gRhythmSession.slots)
     if (!(slot = CopyList(source))) gRhythmSession.abort = 1;
@@ -350,7 +353,7 @@ int32_t GenerateRhythm() {
     }
   }
   Handle shown = gRhythmSession.slots[kRhythmSourceCopySlot];
-  SwapTrackList(!gRhythmSession.abort && shown ? shown : source);
+  SwapPlayingTrackList(!gRhythmSession.abort && shown ? shown : source, false);
   gEditFilterProc = gRunEditFilter;
   gCopyFilterProc = copyFilter;
   gRhythmSession.busy = 0;

@@ -266,7 +266,9 @@ bool Relocate(Slot* slot, uint32_t capacity, MovedBlock* keep = nullptr) {
       ReleaseBlock(slot->data, slot->held);
     }
   }
-  slot->data = moved;
+  // Readers on other threads (SharedBlockExtent) take the address after the size: the new
+  // address is published before a new size is.
+  std::atomic_ref<char*>(slot->data).store(moved, std::memory_order_release);
   slot->capacity = capacity;
   slot->held = held;
   return true;
@@ -365,6 +367,16 @@ char* HandleData(Handle h) {
 
 bool IsValidHandle(Handle h) { return h && LookUp(h, false) != nullptr; }
 
+char* SharedBlockExtent(Handle h, Size* size) {
+  *size = 0;
+  Slot* slot = LookUp(h, false);
+  if (!slot) return nullptr;
+  uint32_t bytes = std::atomic_ref<uint32_t>(slot->size).load(std::memory_order_acquire);
+  char* data = std::atomic_ref<char*>(slot->data).load(std::memory_order_acquire);
+  if (data) *size = Size(bytes);
+  return data;
+}
+
 uint64_t GetHandleSerial(Handle h) {
   Slot* slot = h ? LookUp(h, false) : nullptr;
   return slot ? slot->serial : 0;
@@ -400,7 +412,7 @@ void ResizeHandle(Handle h, Size newSize, MovedBlock* keep) {
       tMemErr = nilHandleErr;
       return;
     }
-    slot->size = size;
+    std::atomic_ref<uint32_t>(slot->size).store(size, std::memory_order_release);
     tMemErr = noErr;
     return;
   }
@@ -422,7 +434,7 @@ void ResizeHandle(Handle h, Size newSize, MovedBlock* keep) {
     tMemErr = memFullErr;
     return;
   }
-  slot->size = size;
+  std::atomic_ref<uint32_t>(slot->size).store(size, std::memory_order_release);  // after the address
   tMemErr = noErr;
 }
 

@@ -64,6 +64,12 @@ int32_t Munger(Handle h, int32_t offset, const void* ptr1, int32_t len1, const v
 
 // Current address of a handle's block, or null (MemError nilHandleErr / memWZErr) for a bad one.
 char* HandleData(Handle h);
+// Any thread: the address of a block the main thread may grow meanwhile (the reader keeps the
+// memory a move leaves alive, as a SongBlockReadScope does) and in *size its size. The size is
+// read before the address, and a growth publishes the new address before the new size, so
+// the block at the address always holds *size bytes. Null (size 0) for a bad or disposed
+// handle, without a report.
+char* SharedBlockExtent(Handle h, Size* size);
 // True while h names a live block.
 bool IsValidHandle(Handle h);
 bool IsHandleLocked(Handle h);

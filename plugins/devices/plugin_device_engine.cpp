@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr uint8_t kInstFlagAutoBypass = 0x20;
-
 uint8_t* FindDeviceOfInstrument(int32_t instrument) {
   for (int32_t n = 0; n < CountTableRecords(); ++n) {
     PluginDeviceView d{GetPluginDeviceRecord(n)};

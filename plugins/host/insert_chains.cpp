@@ -458,6 +458,14 @@ PluginInstance* ChainSnapshotPlugin(Handle snapshot, int32_t n) {
   return GetPluginInstance(ReadU32BE(SnapshotEntry(snapshot, n)));
 }
 
+bool ListNamesChain(Handle snapshot, uint32_t head) {
+  const int32_t count = snapshot ? CountChainSnapshot(snapshot) : 0;
+  if (count != CountChainPlugins(head)) return false;
+  for (int32_t n = 0; n < count; ++n)
+    if (ChainSnapshotPlugin(snapshot, n) != GetChainPlugin(head, n)) return false;
+  return true;
+}
+
 void AddSnapshotUse(Handle snapshot, int32_t n) {
   for (int32_t i = 0, count = CountChainSnapshot(snapshot); i < count; ++i) {
     if (PluginInstance* p = ChainSnapshotPlugin(snapshot, i)) {

@@ -92,6 +92,8 @@ OSErr MoveChainPlugin(uint32_t* head, int32_t newPosition, int32_t oldPosition);
 Handle TakeChainSnapshot(uint32_t head);
 int32_t CountChainSnapshot(Handle snapshot);
 PluginInstance* ChainSnapshotPlugin(Handle snapshot, int32_t n);
+// Whether the snapshot names the live chain's plug-ins, in order.
+bool ListNamesChain(Handle snapshot, uint32_t head);
 void AddSnapshotUse(Handle snapshot, int32_t n);
 uint32_t RelinkChainSnapshot(Handle snapshot);
 void DisposeChainSnapshot(Handle snapshot, Handle rack);

@@ -57,10 +57,8 @@ void WriteFromComponentView(void* refCon, AudioUnitParameterID parameter, float 
     if (id != parameter) continue;
     SetPluginParameterChecked(instance, int32_t(index), value, kSetParameterUnits);
     instance->changeFlags |= 1;
-    int32_t position = -1;
-    if (FindRackForInstance(instance, &position) && position >= 0)
-      RecordEditorParameterChange(MapParameterToLinear(instance, int32_t(index), value), instance, position,
-                                  int32_t(index));
+    LatchEditorParameterError(RecordEditorParameterChange(MapParameterToLinear(instance, int32_t(index), value),
+                                                          instance, int32_t(index)));
     return;
   }
 }

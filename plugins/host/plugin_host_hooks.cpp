@@ -32,8 +32,9 @@ void RecordParameterPoint(Handle rack, int32_t tick, float value, int32_t chainP
     record(rack, tick, value, chainPosition, parameter, noPoint, firstPoint);
 }
 
-void HoldParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter) {
-  if (auto hold = gPluginHostHooks.holdParameterPoint) hold(rack, tick, value, chainPosition, parameter);
+OSErr HoldParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter) {
+  auto hold = gPluginHostHooks.holdParameterPoint;
+  return hold ? hold(rack, tick, value, chainPosition, parameter) : OSErr(noErr);
 }
 
 void OpenPluginInsertSlot(PluginInstance* instance, int32_t index, const PluginSettings* settings) {

@@ -33,7 +33,9 @@ struct PluginHostHooks {
   // Main thread, the song standing: the value at a tick of a parameter (kind 3) that has points
   // in the rack's automation goes into the point that playback reads from there (the last one
   // at or before the tick); no point is added. Remembers the rack as the last one changed.
-  void (*holdParameterPoint)(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter);
+  // noErr, or why the engine does not play the value (an application message code or a
+  // system code).
+  OSErr (*holdParameterPoint)(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter);
   // Main thread: the rack of the plug-in in focus (the editors' current pane), 0 none.
   Handle (*focusedPluginRack)();
   // Main thread: a plug-in just loaded for a channel (table entry index) takes its insert slot
@@ -86,5 +88,5 @@ void RegisterPluginPatchNames(uint32_t instance);
 void InstallPluginWindowHandlers(WindowRef window);
 void RecordParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition,
                           int32_t parameter, bool noPoint, bool firstPoint);
-void HoldParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter);
+OSErr HoldParameterPoint(Handle rack, int32_t tick, float value, int32_t chainPosition, int32_t parameter);
 void OpenPluginInsertSlot(PluginInstance* instance, int32_t index, const PluginSettings* settings);

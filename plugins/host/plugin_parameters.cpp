@@ -1,5 +1,6 @@
 #include "plugins/host/plugin_parameters.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "song/conductor/sample_position.h"
 #include "song/instruments/rack_automation_fields.h"
+#include "song/model/song_context.h"
 
 uint8_t gNotifyingParameters = 0;
 
@@ -469,12 +471,26 @@ void RecordParameterAutomation(float value, PluginInstance* instance, int32_t ch
   RecordParameterPoint(rack, tick, value, chainPosition, index, noPoint, firstPoint);
 }
 
-void RecordEditorParameterChange(float value, PluginInstance* instance, int32_t chainPosition, int32_t index) {
-  if (instance == nullptr) return;
+OSErr RecordEditorParameterChange(float value, PluginInstance* instance, int32_t index) {
+  if (instance == nullptr) return noErr;
+  int32_t position = -1;
+  Handle rack = FindRackForInstance(instance, &position);
+  if (!rack || position < 0) return noErr;
+  SetSongModified();
   if (IsClockTaskPlaying()) {
-    RecordParameterAutomation(value, instance, chainPosition, index, kAutomationTimeNow, false, true);
-    return;
+    RecordParameterPoint(rack, RackTickNow(rack), value, position, index, false, true);
+    return noErr;
   }
-  Handle rack = FindRackForInstance(instance, nullptr);
-  HoldParameterPoint(rack, RackTickNow(rack), value, chainPosition, index);
+  return HoldParameterPoint(rack, RackTickNow(rack), value, position, index);
 }
+
+namespace {
+std::atomic<int16_t> gEditorParameterError{noErr};  // the first one since the idle pass
+}  // namespace
+
+void LatchEditorParameterError(OSErr err) {
+  int16_t none = noErr;
+  if (err != noErr) gEditorParameterError.compare_exchange_strong(none, err);
+}
+
+OSErr TakeEditorParameterError() { return gEditorParameterError.exchange(noErr); }

@@ -89,5 +89,10 @@ void RecordParameterAutomation(float value, PluginInstance* instance, int32_t ch
 // written at the song's position as RecordParameterAutomation does (a point at 0 first for a
 // parameter without points). With the song standing no point is added: the plug-in keeps the
 // value, and a parameter that has points gets it in the point that Play reads from at the
-// position, so that Play does not take it back. Main thread.
-void RecordEditorParameterChange(float value, PluginInstance* instance, int32_t chainPosition, int32_t index);
+// position, so that Play does not take it back. The song is changed. An instance in no rack
+// records nothing. Main thread. noErr, or why the engine does not play the held value.
+OSErr RecordEditorParameterChange(float value, PluginInstance* instance, int32_t index);
+// From inside a plug-in's call: the first error of RecordEditorParameterChange is kept for the
+// idle pass, which takes it (noErr: none) and reports it.
+void LatchEditorParameterError(OSErr err);
+OSErr TakeEditorParameterError();

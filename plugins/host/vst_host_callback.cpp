@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "audio/engine/engine_channels.h"
+#include "base/error_report.h"
 #include "audio/engine/engine_run_state.h"
 #include "platform/vst/vst_records.h"
 #include "platform/windows/windows.h"
@@ -99,12 +100,9 @@ VstIntPtr Automate(const CallbackCall& call) {
   PluginInstance* instance = FindInstanceForEffect(call.effect);
   if (instance == nullptr || call.index < 0 || uint32_t(call.index) >= instance->parameterCount) return 1;
   instance->changeFlags |= 1;
-  int32_t position = -1;
-  if (!FindRackForInstance(instance, &position) || position < 0) return 1;
-  SetSongModified();
   float value = GetPluginParameterChecked(instance, call.index);
-  RecordEditorParameterChange(std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f, instance, position,
-                              call.index);
+  LatchEditorParameterError(
+      RecordEditorParameterChange(std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f, instance, call.index));
   return 1;
 }
 VstIntPtr Version(const CallbackCall&) { return kVstVersion; }
@@ -428,6 +426,7 @@ void RefreshChangedPrograms() {
 
 void RunDeferredPluginIdle() {
   if (tRenderChannel != nullptr) return;
+  if (OSErr err = TakeEditorParameterError(); err != noErr) ReportError(err);
   RefreshDeferredParameterCounts();
   RefreshChangedPrograms();
   if (!gDeferredPluginIdle) return;

@@ -8,6 +8,7 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_entries.h"
 
 namespace {
 
@@ -86,15 +87,7 @@ uint8_t* TrackEntryAt(uint8_t* song, int32_t index) {
 }
 
 uint8_t* TrackEventBytes(const uint8_t* track, uint32_t* bytes) {
-  Handle list{ReadU32BE(track + kTrackEventList)};
-  *bytes = ReadU32BE(track + kTrackEventBytes);
-  if (!list) return nullptr;
-  // The track's length field may still be the one of a list the main thread just put in this
-  // one's place: never more than the list holds, and its size read before its address, so
-  // that a list growing meanwhile gives no size its old memory does not have.
-  uint32_t held = uint32_t(GetHandleSize(list));
-  if (*bytes > held) *bytes = held;
-  return reinterpret_cast<uint8_t*>(*list);
+  return EventListExtent(Handle(ReadU32BE(track + kTrackEventList)), track, bytes);
 }
 
 void PlaceTrackCursor(TrackRenderCursor* cursor, const uint8_t* track, double tick) {

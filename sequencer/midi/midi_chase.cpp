@@ -20,6 +20,7 @@
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_entries.h"
 
 uint16_t gChaseFilter = kChaseFilterDefault;
 uint32_t gChaseOffset = 0;
@@ -286,14 +287,14 @@ uint8_t* ChaseTrackEvents(uint8_t* events, uint32_t bytes, uint32_t endTime) {
 uint8_t* ChaseOutput(Handle list, uint32_t from, uint32_t endTime, DriverProcId send,
                      uint8_t deviceKind, uint8_t port, bool enabled, uint8_t* track,
                      int32_t instrument, uint8_t channel, int32_t) {
-  if (!list || !*list) return nullptr;
-  uint32_t size = uint32_t(GetHandleSize(list));
-  if (track) size = std::min(size, ReadU32BE(track + kTrackEventBytes));
-  if (from >= size) return Bytes(list) + size;
-  uint8_t* events = Bytes(list) + from;
+  uint32_t size = 0;
+  uint8_t* base = EventListExtent(list, track, &size);
+  if (!base) return nullptr;
+  if (from >= size) return base + size;
+  uint8_t* events = base + from;
   if (!SelectSetupList(send, deviceKind, port) || !enabled)
     return SeekEventListWithin(events, size - from, int32_t(endTime));
-  ChaseTarget target{list, Bytes(list), track, instrument, channel, deviceKind, port};
+  ChaseTarget target{list, base, track, instrument, channel, deviceKind, port};
   return ChaseEvents(events, size - from, endTime, target);
 }
 

@@ -16,6 +16,7 @@
 #include "song/model/song_context.h"
 #include "song/model/songs.h"
 #include "song/model/utility_track_access.h"
+#include "song/model/track_entries.h"
 
 namespace {
 
@@ -49,10 +50,9 @@ bool PlaysTheSynth(uint8_t device, uint8_t port) {
 // channel (an instrument's slot; programs only when it is the slot that takes them).
 void ScanEvents(const uint8_t* track, int32_t channel, bool programs, Scan* scan) {
   scan->reached = true;
-  Handle list(ReadU32BE(track + kTrackEventList));
-  if (!list || !*list) return;
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(*list);
-  const uint32_t size = std::min<uint32_t>(uint32_t(GetHandleSize(list)), ReadU32BE(track + kTrackEventBytes));
+  uint32_t size = 0;
+  const uint8_t* bytes = EventListExtent(Handle(ReadU32BE(track + kTrackEventList)), track, &size);
+  if (!bytes) return;
   uint8_t msb[kChannels] = {}, lsb[kChannels] = {};
   for (uint32_t at = 0; at < size;) {
     const uint8_t* e = bytes + at;

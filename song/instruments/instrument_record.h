@@ -66,6 +66,8 @@ constexpr uint8_t kInstFlagAlternate = 0x02;
 constexpr uint8_t kInstFlagAuxBus = 0x04;
 constexpr uint8_t kInstFlagMarked = 0x10;
 constexpr uint8_t kInstFlagReWireBus = 0x10;  // an aux bus: the one the ReWire devices play into
+// An aux bus whose plug-ins are bypassed while no track plays it (a bypass the user clicks ends it).
+constexpr uint8_t kInstFlagAutoBypass = 0x20;
 constexpr uint8_t kInstFlagMasterReady = 0x40;
 constexpr uint8_t kInstFlagSelected = 0x80;
 // Byte 6.

@@ -1,5 +1,6 @@
 #include "song/model/track_entries.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/memory.h"
@@ -288,4 +289,15 @@ void UpdateTrackMuteFlag() {
   if (flags & kTrackFlagSilent) audible = false;
   gCurrentTrack[kTrackFlags] =
       audible ? (flags | kTrackFlagAudible) : (flags & uint8_t(~kTrackFlagAudible));
+}
+
+uint8_t* EventListExtent(Handle list, const uint8_t* track, uint32_t* bytes) {
+  *bytes = 0;
+  if (!list) return nullptr;
+  Size held = 0;
+  auto* data = reinterpret_cast<uint8_t*>(SharedBlockExtent(list, &held));
+  if (!data) return nullptr;
+  *bytes = uint32_t(held);
+  if (track) *bytes = std::min(*bytes, ReadU32BE(track + kTrackEventBytes));
+  return data;
 }

@@ -30,3 +30,10 @@ void SetTrackName(ConstStr255Param name);
 void SetTrackNameIfAllowed(ConstStr255Param name);
 // The number of soloed tracks is kept in header byte 7; the audible flag follows solo/mute.
 void UpdateTrackMuteFlag();
+
+// Any thread (the engine's render and the clock read a playing track's list inside a
+// SongBlockReadScope): the address of an event list and in *bytes the bytes to read of it.
+// With a track (whose list it is), the track's stored byte count, never more than the list
+// holds: the count may still be the one of a list the main thread just put in this one's
+// place. Without, the list's size. Null (0 bytes) without a list or for one just disposed.
+uint8_t* EventListExtent(Handle list, const uint8_t* track, uint32_t* bytes);

@@ -137,4 +137,39 @@ TEST(EngineChannels, DeviceWalksCallOnlyOpenActiveDevices) {
   gOutputDevices = saved;
 }
 
+int16_t RefuseStart() {
+  ++gStarts;
+  return -108;
+}
+
+// A device that does not start is reported (the first failure), and the devices after it
+// are started all the same.
+TEST(EngineChannels, AStartThatFailsIsReportedAndTheOthersStillStart) {
+  EngineChannel channel;
+  struct Case {
+    const char* what;
+    int16_t (*first)();
+    int16_t (*second)();
+    int32_t result;
+  } cases[] = {
+      {"both start", CountStart, CountStart, 0},
+      {"the first refuses", RefuseStart, CountStart, -108},
+      {"the second refuses", CountStart, RefuseStart, -108},
+  };
+  AudioDriverOps* saved = gOutputDevices;
+  for (const Case& c : cases) {
+    AudioDriverOps first, second;
+    first.Start = c.first;
+    second.Start = c.second;
+    first.flags = second.flags = kDriverFlagActive;
+    first.channelList = second.channelList = &channel;
+    first.next = &second;
+    gOutputDevices = &first;
+    gStarts = 0;
+    EXPECT_EQ(ResetOutputDevices(), c.result) << c.what;
+    EXPECT_EQ(gStarts, 2) << c.what;
+  }
+  gOutputDevices = saved;
+}
+
 }  // namespace

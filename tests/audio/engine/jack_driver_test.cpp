@@ -54,6 +54,19 @@ class JackDriver : public ::testing::Test {
     uint32_t from = gCoreAudioIO.outputCycles.load();
     return WaitFor([&] { return gCoreAudioIO.outputCycles.load() >= from + count; });
   }
+  // The server as the input device, the null device in manual mode as the output, at the
+  // server's buffer size.
+  void PairJackInputWithNullOutput(AudioDeviceID* jack, AudioDeviceID* null, UInt32* frames) {
+    Str255 name;
+    ASSERT_EQ(SelectAudioDeviceByIndex(jackIndex_, name, 1), 0);
+    *jack = gCoreAudioDevices.inputDevice;
+    *null = GetNullAudioDevice();
+    ASSERT_TRUE(WaitFor([] { return SetNullDeviceManualMode(true) == 0; }));
+    UInt32 size = sizeof *frames;
+    ASSERT_EQ(AudioDeviceGetProperty(*jack, 0, true, kAudioDevicePropertyBufferFrameSize, &size, frames), 0);
+    ASSERT_EQ(AudioDeviceSetProperty(*null, nullptr, 0, false, kAudioDevicePropertyBufferFrameSize, sizeof *frames,
+                                     frames), 0);
+  }
   int32_t jackIndex_ = -1;
 };
 
@@ -119,15 +132,9 @@ TEST_F(JackDriver, OpensStartsAndStopsInEveryOrderTheStatesAllow) {
 // forced stop goes through both hand-shakes: the input procedure stops its own device on the
 // server's thread (state 8 to 9), then the output procedure its own (9 to 10).
 TEST_F(JackDriver, SeparateInputAndOutputDevicesStopOneAfterTheOther) {
-  Str255 name;
-  ASSERT_EQ(SelectAudioDeviceByIndex(jackIndex_, name, 1), 0);
-  AudioDeviceID jack = gCoreAudioDevices.inputDevice;
-  AudioDeviceID null = GetNullAudioDevice();
-  ASSERT_TRUE(WaitFor([] { return SetNullDeviceManualMode(true) == 0; }));
-  UInt32 frames = 0, size = sizeof frames;
-  ASSERT_EQ(AudioDeviceGetProperty(jack, 0, true, kAudioDevicePropertyBufferFrameSize, &size, &frames), 0);
-  ASSERT_EQ(AudioDeviceSetProperty(null, nullptr, 0, false, kAudioDevicePropertyBufferFrameSize, sizeof frames,
-                                   &frames), 0);
+  AudioDeviceID jack = kAudioDeviceUnknown, null = kAudioDeviceUnknown;
+  UInt32 frames = 0;
+  ASSERT_NO_FATAL_FAILURE(PairJackInputWithNullOutput(&jack, &null, &frames));
   EngineRig rig{int32_t(frames)};
   rig.AddChannel(1, 16, 16384, 0);
   gAudioDriverState.store(kDriverNothingStarted);
@@ -155,6 +162,26 @@ TEST_F(JackDriver, SeparateInputAndOutputDevicesStopOneAfterTheOther) {
   EXPECT_EQ(Running(null), 0u);
   EXPECT_EQ(SetNullDeviceManualMode(false), 0);
   EXPECT_EQ(TakeEngineError(), 0);
+}
+
+// An output device that refuses its start (it no longer knows the driver's procedure) while a
+// separate input device started for it: the start is reported as failed and the input is
+// stopped again, not left running its procedure with no output to hand its blocks to.
+TEST_F(JackDriver, AnOutputThatDoesNotStartStopsTheInputStartedForIt) {
+  AudioDeviceID jack = kAudioDeviceUnknown, null = kAudioDeviceUnknown;
+  UInt32 frames = 0;
+  ASSERT_NO_FATAL_FAILURE(PairJackInputWithNullOutput(&jack, &null, &frames));
+  EngineRig rig{int32_t(frames)};
+  rig.AddChannel(1, 16, 16384, 0);
+  gAudioDriverState.store(kDriverNothingStarted);
+  ASSERT_EQ(OpenCoreAudioDevices(&rig.driver, null, jack, 0), 0);
+  ASSERT_EQ(Running(jack), 0u);
+  ASSERT_EQ(AudioDeviceRemoveIOProc(null, AudioOutputProc), 0);
+  EXPECT_EQ(StartCoreAudioOutput(), -108);
+  EXPECT_TRUE(WaitFor([&] { return Running(jack) == 0; })) << "the input device was left running";
+  EXPECT_EQ(gCoreAudioIO.sides[kSideIn].startPending.load(), 0);
+  ASSERT_EQ(AudioDeviceAddIOProc(null, AudioOutputProc, &rig.driver), 0);
+  EXPECT_EQ(SetNullDeviceManualMode(false), 0);
 }
 
 }  // namespace

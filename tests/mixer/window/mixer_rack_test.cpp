@@ -33,6 +33,7 @@
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/host/plugin_parameters.h"
+#include "plugins/devices/plugin_devices.h"
 #include "plugins/library/plugin_table.h"
 #include "base/event_records.h"
 #include "song/instruments/instrument_table.h"
@@ -406,6 +407,37 @@ TEST_F(MixerRackTest, ABypassToggledWhilePlayingHasTheEnginePreparedAgain) {
     EXPECT_EQ(wanted, GetBypassState(p));
     EXPECT_EQ(std::vector<uint32_t>{480}, PlayingEngineProbe::Prepared()) << "bypass " << int(wanted);
     EXPECT_EQ(1, PlayingEngineProbe::Started()) << "bypass " << int(wanted);
+  }
+}
+
+// A bus whose plug-ins follow its tracks (bypassed while none plays it) takes a click on a
+// bypass box as the user's own choice: the bus leaves the automatic bypass before the engine is
+// prepared again at the playing tick, and that preparation (which sets an automatic bus's
+// plug-ins) leaves the clicked state as it is.
+TEST_F(MixerRackTest, ABypassClickedOnAnAutomaticBusWhilePlayingStaysAsClicked) {
+  ResetPluginTable();
+  int32_t index = AppendVstInfo(0x10, 0);
+  fakes_.emplace_back(2, 2, VstInt32(0x100));
+  ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head_, index, 0, PluginInfoAt(index), kOpenQuietly,
+                                   &fakes_.back().effect, 44100.0));
+  uint8_t* bus = GetInstrumentRecord(gInstrumentCount + 0);
+  SetRackChainHead(RackIn(bus + kInstInsertRack), head_);
+  StoreMixerSelection(kMixerSelectsAuxBus, 1);
+  PluginInstance* p = GetChainPlugin(head_, 0);
+  PlayingEngineProbe probe(479);
+  ASSERT_TRUE(probe.Playing());
+  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr {
+    PlayingEngineProbe::Prepared().push_back(tick);
+    UpdateAllBusBypass();  // as the engine's preparation does
+    return noErr;
+  };
+  for (uint8_t wanted : {1, 0, 1}) {
+    bus[kInstFlags] |= kInstFlagAutoBypass;  // as after the bus's tracks changed
+    PlayingEngineProbe::Forget();
+    ClickAt(Centre(MixerBypassRect(false, RowTop(0))));
+    EXPECT_EQ(std::vector<uint32_t>{480}, PlayingEngineProbe::Prepared()) << "bypass " << int(wanted);
+    EXPECT_EQ(wanted, GetBypassState(p)) << "the preparation took the click back";
+    EXPECT_EQ(0, bus[kInstFlags] & kInstFlagAutoBypass) << "the bus is no longer automatic";
   }
 }
 

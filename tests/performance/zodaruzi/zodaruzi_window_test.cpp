@@ -23,6 +23,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "song/documents/document_open.h"
 #include "song/events/play_range.h"
+#include "song/model/song_block_readers.h"
 #include "song/model/track_settings.h"
 #include "song/model/transport_hooks.h"
 #include "song/undo/undo_exchange.h"
@@ -84,6 +85,39 @@ TEST_F(ZodaruziWindowWork, ASlotShownAndKeptBecomesTheTracksNotes) {
   EXPECT_TRUE(gQuestions.empty());
   EXPECT_EQ(pattern, TrackNotes());
   EXPECT_FALSE(gRhythmSession.source) << "the session is closed";
+}
+
+// The engine's render reads the list the track shows through an address it took inside its
+// reader scope: a slot shown until the session resets, or until a run starts again from the
+// source, keeps its memory until the readers let go. With the move switch on a freed block is
+// filled at once, so a read of a freed slot shows.
+TEST_F(ZodaruziWindowWork, AShownSlotThatGoesStaysReadableForTheEnginesRender) {
+  const bool moveDebug = GetHandleMoveDebug();
+  SetHandleMoveDebug(true);
+  struct Case {
+    const char* what;
+    void (*act)();
+  } cases[] = {
+      {"the session reset", [] { ResetRhythmSession(); }},
+      {"a run again from the source", [] { GenerateRhythm(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Generate();
+    SelectPatternSlot(gRhythmSession.slots, 2);
+    Handle shown = GetCurrentTrackEventList();
+    ASSERT_NE(gRhythmSession.source, shown);
+    const std::vector<uint8_t> before = Bytes(shown);
+    {
+      SongBlockReadScope render;
+      const uint8_t* read = reinterpret_cast<const uint8_t*>(HandleData(shown));
+      c.act();
+      EXPECT_NE(shown, GetCurrentTrackEventList());
+      EXPECT_EQ(before, std::vector<uint8_t>(read, read + before.size())) << "the slot was freed under the reader";
+    }
+    FreeMovedSongBlocks();
+  }
+  SetHandleMoveDebug(moveDebug);
 }
 
 // A slot chosen while the time selection reaches beyond the range the clock plays commits the
@@ -412,6 +446,8 @@ TEST_F(ZodaruziWindowWork, EachListTheTrackIsGivenWhilePlayingIsHandedToThePlaye
          gClockPlays = true;
        }, false},
       {"the slot mode's take rendered", [] { ToggleRhythmSlotMode(false); }, true},
+      {"slot 4 chosen", [] { SelectPatternSlot(gRhythmSession.slots, 4); }, true},
+      {"a run again from the source", [] { GenerateRhythm(); }, true},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

@@ -8,7 +8,13 @@
 #include <cmath>
 #include <string>
 
+#include "base/app_state.h"
+#include "base/error_report_hooks.h"
 #include "editors/automation/automation_points.h"
+#include "editors/automation/parameter_recording.h"
+#include "platform/dialogs/param_text.h"
+#include "plugins/host/plugin_parameters.h"
+#include "tests/platform/controls/ui_test_support.h"
 #include "editors/automation/focused_plugin.h"
 #include "editors/note_entry/keyboard_audition.h"
 #include "editors/timeline/lane_values.h"
@@ -195,6 +201,59 @@ TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsReco
   StorePluginRenderChannel(nullptr);
   EXPECT_EQ(held, values()) << "nothing is recorded inside a render";
   gTransportClock.songTick.store(0);
+}
+
+std::string gAlertText;  // what the alerts said, read back instead of shown
+
+// A value set in a plug-in's own editor (the automate call of a plug-in, a component's view)
+// changes the song also when no point records it, so closing asks to save it. With the song
+// standing, a parameter with points has the point Play reads from take the value and the
+// engine's copy of the list refreshed: when the engine keeps that copy (its lock stays taken),
+// Play would take the value back, and the idle pass after the plug-in's call says so.
+TEST_F(EditorWindowPluginTest, AValueSetInAPlugInsEditorChangesTheSongAndAHoldTheEngineMissesIsReported) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the message's text
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  int32_t index = FindSmoothParameter(p, int32_t(p->parameterCount));
+  ASSERT_GE(index, 0) << "no parameter of the plug-in takes values freely";
+  gSongModified = 0;
+  EXPECT_EQ(noErr, RecordEditorParameterChange(0.4f, p, index));
+  EXPECT_EQ(1, gSongModified) << "a change without points is lost at close";
+
+  Handle rack = TrackRack(0);
+  ASSERT_EQ(noErr, RecordRackParameterPoint(rack, 0, 0.2f, 0, index, false, false));
+  EngineChannel* channel = nullptr;
+  ASSERT_EQ(0, ClaimEngineChannel(&channel));
+  channel->id = 41;
+  SetRackEngineChannelId(rack, 41);
+  channel->automationLock.store(1);  // the engine does not let go of its copy
+  const auto savedAlerts = gErrorReportHooks;
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
+    gAlertText += ui_test::FromPString(GetParamText(0));
+    return 1;
+  };
+  const uint16_t background = gAppState[3];
+  gAppState[3] = 0;  // in front: the alert is shown, not posted
+  gAlertText.clear();
+  gSongModified = 0;
+  p->effect->setParameter(p->effect, index, 0.6f);
+  EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.6f));
+  EXPECT_EQ(1, gSongModified);
+  EXPECT_EQ("", gAlertText) << "no alert inside the plug-in's call";
+  RunDeferredPluginIdle();
+  EXPECT_NE(std::string::npos, gAlertText.find("Play takes it back")) << gAlertText;
+  gAlertText.clear();
+  RunDeferredPluginIdle();
+  EXPECT_EQ("", gAlertText) << "reported once";
+  channel->automationLock.store(0);
+  EXPECT_EQ(noErr, RecordEditorParameterChange(0.6f, p, index)) << "the engine lets go: the value plays";
+  gErrorReportHooks = savedAlerts;
+  gAppState[3] = background;
+  SetRackEngineChannelId(rack, 0);
+  if (channel->automation) DisposeHandle(channel->automation);
+  ReleaseEngineChannels();
+  CloseResFile(resources);
 }
 
 // A window too low for every parameter shows them a page at a time: the header's arrow turns

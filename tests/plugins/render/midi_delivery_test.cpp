@@ -15,6 +15,7 @@
 #include "audio/render/channel_render.h"
 #include "audio/engine/engine_plugin_hooks.h"
 #include "platform/memory/byte_order.h"
+#include "plugins/render/plugin_track_walk.h"
 #include "plugins/render/plugin_midi_delivery.h"
 #include "sequencer/clock/click_settings.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -29,6 +30,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/songs.h"
+#include "song/model/track_entries.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/utility_track_access.h"
@@ -249,6 +251,41 @@ TEST_F(MidiDelivery, APlayingTracksSectionListChangesWhileTheEngineSchedulesFrom
   FreeMovedSongBlocks();
   SelectSong(saved);
   SetHandleMoveDebug(moveDebug);
+}
+
+// The engine reads a track's list through its handle and the track's stored byte count: the
+// count is never more than the list holds (it may still be the one of a list just put in this
+// one's place), and a list the main thread just disposed reads as none, without a report (a
+// write to the console from the engine's thread waits on the console).
+TEST_F(MidiDelivery, ATracksListIsReadWithinItsSizeAndADisposedOneQuietlyAsNone) {
+  Handle song = PluginSong({Track({{2, 0x90, 60, 100, 3}, {9, 0x90, 62, 100, 3}})}, {});
+  uint8_t* track = TrackEntryAt(reinterpret_cast<uint8_t*>(*song), 0);
+  ASSERT_NE(nullptr, track);
+  Handle list(ReadU32BE(track + kTrackEventList));
+  const uint32_t held = uint32_t(GetHandleSize(list));
+  struct Case {
+    uint32_t stored, read;
+  } cases[] = {{held, held}, {held + 400, held}, {kLongEventSize, kLongEventSize}, {0, 0}};
+  for (const Case& c : cases) {
+    WriteU32BE(track + kTrackEventBytes, c.stored);
+    uint32_t bytes = 99;
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(*list), TrackEventBytes(track, &bytes)) << c.stored;
+    EXPECT_EQ(c.read, bytes) << c.stored;
+  }
+  uint32_t bytes = 99;
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(*list), EventListExtent(list, nullptr, &bytes));
+  EXPECT_EQ(held, bytes) << "without a track, the list's own size";
+  Handle gone = list;
+  ASSERT_EQ(noErr, HandToHand(&gone));
+  WriteU32BE(track + kTrackEventList, gone.id);
+  WriteU32BE(track + kTrackEventBytes, held);
+  DisposeHandle(gone);  // the track still names it
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(nullptr, TrackEventBytes(track, &bytes));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(0u, bytes);
+  EXPECT_EQ("", said) << "the engine's thread wrote to the console";
+  WriteU32BE(track + kTrackEventList, list.id);
 }
 
 TEST_F(MidiDelivery, AResetReleasesEveryPendingNoteAtOnce) {
