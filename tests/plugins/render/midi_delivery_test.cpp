@@ -133,7 +133,6 @@ TEST_F(MidiDelivery, EventsAtOneSampleKeepTrackOrderButReleaseBeforeStrike) {
   EXPECT_EQ(sent, want);
 }
 
-// A stop or locate: the notes still sounding are released at the next block's first sample.
 // The main thread grows the song's block (a track added, an entry widened) while the engine's
 // thread schedules the song's events from it: a block that moves keeps its old memory until the
 // engine has let go of it. With the move switch on every growth moves the block, and the
@@ -251,6 +250,7 @@ TEST_F(MidiDelivery, APlayingTracksSectionListChangesWhileTheEngineSchedulesFrom
   SetHandleMoveDebug(moveDebug);
 }
 
+// A stop or locate: the notes still sounding are released at the next block's first sample.
 TEST_F(MidiDelivery, AResetReleasesEveryPendingNoteAtOnce) {
   Handle song = PluginSong({Track({{2, 0x90, 60, 100, 100}, {3, 0x92, 67, 100, 100}})}, {});
   StartPluginMidiState(state_, song, 1.0);
