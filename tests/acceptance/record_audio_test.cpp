@@ -231,7 +231,8 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
 
 // Edit > Undo Record (Control-Z) after a pass that recorded only audio takes the take out of
 // the song: played from its start again, only the other track's burst is heard, not the ramp.
-TEST(RecordAudio, UndoRecordTakesTheAudioTakeOut) {
+// Edit > Redo Record (Shift-Control-Z) puts it back: played again, the take is heard.
+TEST(RecordAudio, UndoRecordTakesTheAudioTakeOutAndRedoPutsItBack) {
   JackRampSource ramp;
   if (!ramp.Open()) GTEST_SKIP() << "no JACK server runs";
   JackAudioRecorder recorder;
@@ -265,6 +266,22 @@ TEST(RecordAudio, UndoRecordTakesTheAudioTakeOut) {
   std::vector<float> heard = recorder.RawFrames();
   heard.resize(afterBurst + size_t(rate));
   EXPECT_FALSE(HasSound(heard, 0.01f, afterBurst)) << "the take still plays after Undo Record";
+
+  // Edit > Redo Record (Shift-Control-Z) puts the take back: played from the start again, it
+  // sounds after the burst, where the same run heard silence after Undo.
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("z", {"Control_L", "Shift_L"});
+  ASSERT_TRUE(session.WaitUntilSettled()) << "the program ended or hung after Redo\n" << session.Errors();
+  Press(session, kRewindX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const long replayStart = PressUntilTheSongsStart(session, recorder, kPlayX);
+  ASSERT_GE(replayStart, 0) << "nothing was heard from the song's start after Redo\n" << session.Errors();
+  const size_t replayAfterBurst = size_t(replayStart + rate / 5);
+  ASSERT_TRUE(WaitUntil([&] { return recorder.RawFrameCount() > replayAfterBurst + size_t(rate); }));
+  Press(session, kStopX);
+  heard = recorder.RawFrames();
+  heard.resize(replayAfterBurst + size_t(rate));
+  EXPECT_TRUE(HasSound(heard, 0.01f, replayAfterBurst)) << "the take is not heard after Redo Record";
   session.Key("q", {"Control_L"});
 }
 

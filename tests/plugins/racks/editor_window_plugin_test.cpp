@@ -41,6 +41,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "song/events/time_selection.h"
 #include "tests/plugins/racks/rack_plugin_fixture.h"
+#include "tests/scoped_restore.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/sequencer/transport/playing_engine_probe.h"
 
@@ -173,6 +174,7 @@ TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsReco
 
   // The song at its third beat, playing, then standing there.
   gTransportClock.songTick.store(960);
+  const zarin_test::AtScopeEnd atStart([] { gTransportClock.songTick.store(0); });
   {
     PlayingEngineProbe playing(960);
     ASSERT_TRUE(playing.Playing());
@@ -194,7 +196,6 @@ TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsReco
   EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.5f));
   StorePluginRenderChannel(nullptr);
   EXPECT_EQ(held, values()) << "nothing is recorded inside a render";
-  gTransportClock.songTick.store(0);
 }
 
 // A window too low for every parameter shows them a page at a time: the header's arrow turns
