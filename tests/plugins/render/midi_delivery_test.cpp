@@ -155,34 +155,24 @@ struct PlayingEdit {
   std::function<std::string(int32_t)> edit;
 };
 
-std::string Failed(const char* what, OSErr err) { return std::string(what) + " failed: " + std::to_string(err); }
-
 std::string EnterOrMerge(bool merge, int32_t n) {
   const uint32_t tick = 100000 + uint32_t(n);
   std::vector<uint8_t> record(kShortEventSize);
   FillShortEvent(record.data(), tick, 0xB0, 7, 90);
   OSErr err = merge ? MergeIntoCurrentTrack(record) : InsertShortEvent(0, tick, 0xB0, 7, 90);
-  return err == noErr ? std::string() : Failed(merge ? "merging a pass" : "entering an event", err);
+  return err == noErr ? std::string() : EditFailed(merge ? "merging a pass" : "entering an event", err);
 }
 
 const PlayingEdit& PlayingEditCase(size_t i) {
   // A short cycle at the list's end: each jump back seeks through the whole list again.
   static const std::vector<PlayingEdit> cases = {
       {"SongBlockGrows", false, true, 1.0, 0.0, false, true, 400,
-       [](int32_t) {
-         OSErr err = ResizeCurrentSong(GetCurrentSongSize() + 16);
-         return err == noErr ? std::string() : Failed("growing the song", err);
-       }},
+       GrowCurrentSong},
       {"EventListGrows", false, false, 99000.0, 99010.0, true, true, 100, [](int32_t n) { return EnterOrMerge(false, n); }},
       {"EventListReplacedByAMerge", false, false, 99000.0, 99010.0, true, true, 100,
        [](int32_t n) { return EnterOrMerge(true, n); }},
       {"SectionListChanges", true, false, 1.0, 0.0, true, false, 200,
-       [](int32_t) {
-         for (uint32_t k = 0; k < 6; ++k)
-           if (OSErr err = InsertSection(1 + 10 * k, 6 + 10 * k, 2); err != noErr) return Failed("adding a section", err);
-         DeleteSectionsInRange(0, 1000, true);
-         return GetTrackSectionList(gCurrentTrack) ? std::string("the emptied section list was kept") : std::string();
-       }},
+       AddAndRemoveSections},
   };
   return cases[i];
 }

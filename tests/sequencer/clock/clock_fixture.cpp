@@ -21,6 +21,8 @@
 #include "song/events/seq_event.h"
 #include "song/instruments/driver_procs.h"
 #include "song/model/song_layout.h"
+#include "song/model/song_context.h"
+#include "song/model/songs.h"
 #include "song/sections/track_sections.h"
 
 std::vector<SentMessage> gSent;
@@ -212,4 +214,18 @@ std::string EditBesideThread(const std::function<std::string(int32_t)>& edit, co
     if (std::string problem = edit(n); !problem.empty()) return "edit " + std::to_string(n) + ": " + problem;
   }
   return {};
+}
+
+std::string EditFailed(const char* what, OSErr err) { return std::string(what) + " failed: " + std::to_string(err); }
+
+std::string GrowCurrentSong(int32_t) {
+  OSErr err = ResizeCurrentSong(GetCurrentSongSize() + 16);
+  return err == noErr ? std::string() : EditFailed("growing the song", err);
+}
+
+std::string AddAndRemoveSections(int32_t) {
+  for (uint32_t k = 0; k < 6; ++k)
+    if (OSErr err = InsertSection(1 + 10 * k, 6 + 10 * k, 2); err != noErr) return EditFailed("adding a section", err);
+  DeleteSectionsInRange(0, 1000, true);
+  return GetTrackSectionList(gCurrentTrack) ? std::string("the emptied section list was kept") : std::string();
 }

@@ -60,6 +60,13 @@ void StartManualSequencerClock();
 std::string EditBesideThread(const std::function<std::string(int32_t)>& edit, const std::function<void()>& read,
                              int32_t edits, const std::function<bool()>& readEnough, double seconds = 30.0);
 
+// Edits for EditBesideThread (n: which edit). The current song's block grown by 16 bytes;
+// six sections added to the current track and all taken out again, which disposes its list.
+std::string GrowCurrentSong(int32_t n);
+std::string AddAndRemoveSections(int32_t n);
+// What an edit answers when a step of it failed.
+std::string EditFailed(const char* what, OSErr err);
+
 class ClockTest : public ::testing::Test {
  protected:
   void SetUp() override;

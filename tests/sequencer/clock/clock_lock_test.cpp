@@ -212,27 +212,17 @@ TestTrack SevenTickNotes(uint8_t flags = 0x04, uint32_t length = 0) {
   return track;
 }
 
-std::string Failed(const char* what, OSErr err) { return std::string(what) + " failed: " + std::to_string(err); }
-
 const PlayingEdit& PlayingEditCase(size_t i) {
   static const std::vector<PlayingEdit> cases = {
       {"SongBlockGrows", {SevenTickNotes(), SevenTickNotes(), SevenTickNotes()}, {{2001, 900}}, true, 400,
-       [](int32_t) {
-         OSErr err = ResizeCurrentSong(GetCurrentSongSize() + 16);
-         return err == noErr ? std::string() : Failed("growing the song", err);
-       }},
+       GrowCurrentSong},
       {"EventListGrows", {SevenTickNotes()}, {}, true, 400,
        [](int32_t n) {
          OSErr err = InsertShortEvent(0, 200000 + uint32_t(n), 0xB0, 7, 90);
-         return err == noErr ? std::string() : Failed("entering an event", err);
+         return err == noErr ? std::string() : EditFailed("entering an event", err);
        }},
       {"SectionListChanges", {SevenTickNotes(0x04 | kTrackLoops, 200000)}, {}, false, 200,
-       [](int32_t) {
-         for (uint32_t k = 0; k < 6; ++k)
-           if (OSErr err = InsertSection(1 + 10 * k, 6 + 10 * k, 2); err != noErr) return Failed("adding a section", err);
-         DeleteSectionsInRange(0, 1000, true);
-         return GetTrackSectionList(gCurrentTrack) ? std::string("the emptied section list was kept") : std::string();
-       }},
+       AddAndRemoveSections},
   };
   return cases[i];
 }
