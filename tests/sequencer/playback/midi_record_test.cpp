@@ -437,7 +437,7 @@ TEST_F(MidiRecord, WithTheTakeWindowShowingAPassIsMergedIntoItsTakeAsItRuns) {
     // the note too near the pass's end (1.5 s from passStart) for an idle step to merge it.
     auto mergedInPass = [&](int32_t i, const std::vector<uint8_t>& keys, Clock::time_point passStart,
                             const std::string& problem) -> std::string {
-      const Clock::time_point played = Clock::now();
+      const Clock::time_point noteAt = Clock::now();
       bool inPass = false;
       WaitUntil(1, [&] {
         Idle(0.005);
@@ -447,7 +447,7 @@ TEST_F(MidiRecord, WithTheTakeWindowShowingAPassIsMergedIntoItsTakeAsItRuns) {
         }
         return gCycleRestarts - restartsBefore > uint32_t(i);
       });
-      return inPass ? std::string() : Pacing(passStart, 1.2, problem, played);
+      return inPass ? std::string() : Pacing(passStart, 1.2, problem, noteAt);
     };
     std::vector<Played> played;
     Clock::time_point passStart = PassBegan();
