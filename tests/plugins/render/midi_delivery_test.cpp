@@ -146,7 +146,7 @@ TEST_F(MidiDelivery, EventsAtOneSampleKeepTrackOrderButReleaseBeforeStrike) {
 struct PlayingEdit {
   const char* name;
   bool loops;            // the track loops (for the section list)
-  bool tempoChange;      // 90 a minute from tick 4001
+  bool tempoChange;      // 90 a minute from tick 4001, and a second track like the first
   double startTick;      // where the engine starts
   double cycleEndTick;   // 0: no cycle
   bool paced;            // the engine waits for its next period between blocks
@@ -164,15 +164,13 @@ std::string EnterOrMerge(bool merge, int32_t n) {
 }
 
 const PlayingEdit& PlayingEditCase(size_t i) {
-  // A short cycle at the list's end: each jump back seeks through the whole list again.
   static const std::vector<PlayingEdit> cases = {
-      {"SongBlockGrows", false, true, 1.0, 0.0, false, true, 400,
-       GrowCurrentSong},
+      {"SongBlockGrows", false, true, 1.0, 0.0, false, true, 400, GrowCurrentSong},
+      // A short cycle at the list's end: each jump back seeks through the whole list again.
       {"EventListGrows", false, false, 99000.0, 99010.0, true, true, 100, [](int32_t n) { return EnterOrMerge(false, n); }},
       {"EventListReplacedByAMerge", false, false, 99000.0, 99010.0, true, true, 100,
        [](int32_t n) { return EnterOrMerge(true, n); }},
-      {"SectionListChanges", true, false, 1.0, 0.0, true, false, 200,
-       AddAndRemoveSections},
+      {"SectionListChanges", true, false, 1.0, 0.0, true, false, 200, AddAndRemoveSections},
   };
   return cases[i];
 }

@@ -221,8 +221,7 @@ const PlayingEdit& PlayingEditCase(size_t i) {
          OSErr err = InsertShortEvent(0, 200000 + uint32_t(n), 0xB0, 7, 90);
          return err == noErr ? std::string() : EditFailed("entering an event", err);
        }},
-      {"SectionListChanges", {SevenTickNotes(0x04 | kTrackLoops, 200000)}, {}, false, 200,
-       AddAndRemoveSections},
+      {"SectionListChanges", {SevenTickNotes(0x04 | kTrackLoops, 200000)}, {}, false, 200, AddAndRemoveSections},
   };
   return cases[i];
 }
