@@ -24,6 +24,7 @@
 #include "audio/devices/coreaudio_settings.h"
 #include "tests/acceptance/info_panel.h"
 #include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/performer_timing.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
@@ -93,12 +94,12 @@ TEST_P(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
   // recorded; every one after is, in order (a cycle the loaded server overran may lose one).
   const std::vector<uint8_t> keys = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71};
   const int32_t stallsAtRecord = keyboard.Stalls();
-  for (uint8_t key : keys) {
-    keyboard.Send(0x90, key, 100);
-    usleep(200000);  // the note is held
-    keyboard.Send(0x80, key, 0);
-    usleep(200000);
-  }
+  // Each note at its own time on the clock (0.4 s apart, held for 0.2 s): the time it was
+  // really sent is what it is judged by.
+  const std::vector<double> sentAt = PlayKeysAt(std::vector<int>(keys.begin(), keys.end()), 0.4, 0.2,
+                                                [&](int key, bool down) {
+                                                  keyboard.Send(down ? 0x90 : 0x80, uint8_t(key), down ? 100 : 0);
+                                                });
   Press(session, kStopX);
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("s", {"Control_L"});
@@ -110,9 +111,11 @@ TEST_P(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
       << "no document was saved\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   std::vector<int> pitches;
+  std::vector<long> ticks;
   std::string found;  // tick:pitch of each note, for a failure's message
   for (const program_test::NoteKey& n : program_test::DocumentNotes(saved.front())) {
     pitches.push_back(std::get<1>(n));
+    ticks.push_back(std::get<0>(n));
     found += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n));
   }
   ASSERT_GE(pitches.size(), 4u) << session.Errors();
@@ -120,6 +123,15 @@ TEST_P(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
   if (keyboard.Stalls() == stallsAtRecord) {
     EXPECT_EQ(std::vector<int>(keys.end() - long(pitches.size()), keys.end()), pitches)
         << "saved notes (tick:pitch)" << found << "\n" << session.Errors();
+    // Each where it was played after the one before it: 110 a minute at 384 ticks a quarter,
+    // within a cycle's jitter.
+    const double ticksPerSecond = 110.0 / 60.0 * 384.0;
+    for (size_t i = 1; i < pitches.size() && pitches[i] == pitches[i - 1] + 1; ++i) {
+      const double expected = (sentAt[size_t(pitches[i] - keys[0])] - sentAt[size_t(pitches[i - 1] - keys[0])]) *
+                              ticksPerSecond;
+      EXPECT_NEAR(expected, double(ticks[i] - ticks[i - 1]), 0.04 * ticksPerSecond)
+          << "key " << pitches[i] << " after key " << pitches[i - 1] << "; saved notes (tick:pitch)" << found;
+    }
   } else {
     // The notes that came are the keyboard's, each once, in the order played.
     EXPECT_TRUE(std::adjacent_find(pitches.begin(), pitches.end(), std::greater_equal<int>()) == pitches.end() &&

@@ -229,9 +229,42 @@ TEST(RecordAudio, ARampFromAJackInputIsTheTakeFromWhereRecordingStartedToStop) {
   }
 }
 
+// The edit the keys Z with `modifiers` make, then the song played from its start: what was
+// heard up to a second after the other track's burst, which ends at *afterBurst; false (with
+// why) when the program hung or nothing was heard from the song's start.
+bool PlayAfterEdit(UserSession& session, JackAudioRecorder& recorder, const std::vector<std::string>& modifiers,
+                   std::vector<float>* heard, size_t* afterBurst, std::string* why) {
+  const size_t rate = size_t(recorder.SampleRate());
+  session.Key("z", modifiers);
+  if (!session.WaitUntilSettled()) {
+    *why = "the program ended or hung after the edit";
+    return false;
+  }
+  Press(session, kRewindX);
+  if (!session.WaitUntilSettled()) {
+    *why = "the program ended or hung after Rewind";
+    return false;
+  }
+  const long playStart = PressUntilTheSongsStart(session, recorder, kPlayX);
+  if (playStart < 0) {
+    *why = "nothing was heard from the song's start";
+    return false;
+  }
+  *afterBurst = size_t(playStart) + rate / 5;
+  if (!WaitUntil([&] { return recorder.RawFrameCount() > *afterBurst + rate; })) {
+    *why = "the recorder heard nothing more";
+    return false;
+  }
+  Press(session, kStopX);
+  *heard = recorder.RawFrames();
+  heard->resize(*afterBurst + rate);
+  return true;
+}
+
 // Edit > Undo Record (Control-Z) after a pass that recorded only audio takes the take out of
 // the song: played from its start again, only the other track's burst is heard, not the ramp.
-TEST(RecordAudio, UndoRecordTakesTheAudioTakeOut) {
+// Edit > Redo Record (Shift-Control-Z) puts it back: played again, the take is heard.
+TEST(RecordAudio, UndoRecordTakesTheAudioTakeOutAndRedoPutsItBack) {
   JackRampSource ramp;
   if (!ramp.Open()) GTEST_SKIP() << "no JACK server runs";
   JackAudioRecorder recorder;
@@ -252,19 +285,19 @@ TEST(RecordAudio, UndoRecordTakesTheAudioTakeOut) {
       << "no take was written into the home folder\n" << session.Errors();
   ASSERT_GE(take.samples.size(), size_t(rate / 2)) << take.path;
 
-  session.Key("z", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
   ramp.Mute(true);  // the armed track lets its input through while it plays
-  Press(session, kRewindX);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  const long playStart = PressUntilTheSongsStart(session, recorder, kPlayX);
-  ASSERT_GE(playStart, 0) << "nothing was heard from the song's start: Undo took back more than the pass\n" << session.Errors();
-  const size_t afterBurst = size_t(playStart + rate / 5);
-  ASSERT_TRUE(WaitUntil([&] { return recorder.RawFrameCount() > afterBurst + size_t(rate); }));
-  Press(session, kStopX);
-  std::vector<float> heard = recorder.RawFrames();
-  heard.resize(afterBurst + size_t(rate));
+  std::vector<float> heard;
+  size_t afterBurst = 0;
+  ASSERT_TRUE(PlayAfterEdit(session, recorder, {"Control_L"}, &heard, &afterBurst, &why))
+      << "Undo: " << why << ": Undo took back more than the pass\n" << session.Errors();
   EXPECT_FALSE(HasSound(heard, 0.01f, afterBurst)) << "the take still plays after Undo Record";
+
+  // Edit > Redo Record (Shift-Control-Z) puts the take back: played from the start again, it
+  // sounds after the burst, where the same run heard silence after Undo.
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(PlayAfterEdit(session, recorder, {"Control_L", "Shift_L"}, &heard, &afterBurst, &why))
+      << "Redo: " << why << "\n" << session.Errors();
+  EXPECT_TRUE(HasSound(heard, 0.01f, afterBurst)) << "the take is not heard after Redo Record";
   session.Key("q", {"Control_L"});
 }
 

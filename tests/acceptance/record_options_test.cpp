@@ -6,18 +6,16 @@
 // and after the punch-out point are not in the song saved under a typed name.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/memory/mac_types.h"
+#include "tests/acceptance/performer_timing.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/saved_notes.h"
@@ -52,6 +50,20 @@ bool OpenOptionsItem(UserSession& session, int y) {
 bool KeyAndSettle(UserSession& session, const std::string& key) {
   session.Key(key);
   return session.WaitUntilSettled();
+}
+
+// Plays `count` keys from `firstKey` up on the keyboard, a note every 0.3 s held for half of
+// it, each at its own time on the clock; the moment each key was struck, in seconds from the
+// first.
+std::map<int, double> PlayKeys(program_test::MidiKeyboard& keyboard, int firstKey, int count) {
+  std::vector<int> keys;
+  for (int k = 0; k < count; ++k) keys.push_back(firstKey + k);
+  const std::vector<double> struck = PlayKeysAt(keys, 0.3, 0.15, [&](int key, bool down) {
+    keyboard.Send(down ? 0x90 : 0x80, uint8_t(key), down ? 100 : 0);
+  });
+  std::map<int, double> sentAt;
+  for (size_t k = 0; k < keys.size(); ++k) sentAt[keys[k]] = struck[k];
+  return sentAt;
 }
 
 void Quit(UserSession& session) {
@@ -137,15 +149,8 @@ TEST(Punch, ARecordPassKeepsToThePunchPoints) {
 
   // Notes every 0.3 s for 9 s: the new song's bars last 2.2 s (4/4 at 110 a minute).
   Press(session, kRecordX);
-  std::vector<int> played;
-  for (int k = 0; k < 30; ++k) {
-    const uint8_t key = uint8_t(40 + k);
-    keyboard.Send(0x90, key, 100);
-    usleep(150000);
-    keyboard.Send(0x80, key, 0);
-    usleep(150000);
-    played.push_back(key);
-  }
+  const int32_t stallsAtRecord = keyboard.Stalls();
+  const std::map<int, double> sentAt = PlayKeys(keyboard, 40, 30);
   Press(session, kStopX);
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("s", {"Control_L"});
@@ -156,16 +161,40 @@ TEST(Punch, ARecordPassKeepsToThePunchPoints) {
   ASSERT_TRUE(WaitUntil([&] { return !(saved = FindBelow(session.home().path(), "punched.msd")).empty(); }))
       << "no document was saved\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
+  const bool overran = keyboard.Stalls() != stallsAtRecord;
   const long ticksPerBar = 4 * 384;  // a new song: 4/4 at 384 ticks a quarter
-  std::vector<int> recorded;
+  std::map<int, long> tickOfKey;
+  std::string found;  // tick:key of each, for a failure's message
   for (const program_test::NoteKey& n : program_test::DocumentNotes(saved)) {
     EXPECT_GE(std::get<0>(n), ticksPerBar + 1) << "a note before the punch-in point";
     EXPECT_LT(std::get<0>(n), 2 * ticksPerBar + 1) << "a note after the punch-out point";
-    recorded.push_back(std::get<1>(n));
+    tickOfKey[std::get<1>(n)] = std::get<0>(n);
+    found += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n));
   }
   // A bar holds about seven of the notes.
-  EXPECT_GE(recorded.size(), 4u) << session.Errors();
-  EXPECT_LE(recorded.size(), 9u);
+  ASSERT_GE(tickOfKey.size(), 4u) << session.Errors();
+  // Judged by when they were sent: the first note recorded places the punch-in point on the
+  // keyboard's clock, and the notes sent between it and the punch-out point a bar (2.18 s)
+  // later are the ones recorded, each where it was played, but those sent close to a point
+  // (a cycle's jitter) or lost to a cycle the loaded server overran.
+  const double ticksPerSecond = 110.0 / 60.0 * 384.0, slack = overran ? 0.1 : 0.04;
+  const auto [firstKey, firstTick] = *tickOfKey.begin();
+  const double punchIn = sentAt.at(firstKey) - double(firstTick - (ticksPerBar + 1)) / ticksPerSecond;
+  const double punchOut = punchIn + double(ticksPerBar) / ticksPerSecond;
+  for (const auto& [key, at] : sentAt) {
+    const auto recorded = tickOfKey.find(key);
+    if (recorded == tickOfKey.end()) {
+      if (!overran && at > punchIn + slack && at < punchOut - slack)
+        ADD_FAILURE() << "key " << key << ", sent " << at - punchIn << " s after the punch-in point, was not recorded;"
+                      << " recorded:" << found;
+      continue;
+    }
+    EXPECT_GT(at, punchIn - slack) << "key " << key << " sent before the punch-in point; recorded:" << found;
+    EXPECT_LT(at, punchOut + slack) << "key " << key << " sent after the punch-out point; recorded:" << found;
+    const double expected = double(firstTick) + (at - sentAt.at(firstKey)) * ticksPerSecond;
+    EXPECT_NEAR(expected, double(recorded->second), slack * ticksPerSecond)
+        << "key " << key << " not where it was played; recorded:" << found;
+  }
 }
 
 // The record pass dialog's "Cycle recording" box.
@@ -198,19 +227,9 @@ TEST(CycleRecord, ThePassLoopsOverTheSelectionAndEachNoteLiesWhereItWasPlayed) {
 
   const int32_t stallsAtRecord = keyboard.Stalls();
   Press(session, kRecordX);
-  constexpr double kStep = 0.3;  // seconds from one note to the next
-  // Each note at its own time on the clock, as a player keeps time: a late wake-up on a busy
-  // machine moves that note alone, and the time it was really sent is what it is judged by.
-  const auto start = std::chrono::steady_clock::now();
-  std::map<int, double> sentAt;  // key: seconds from the first note
-  for (int k = 0; k < 50; ++k) {
-    const uint8_t key = uint8_t(40 + k);
-    std::this_thread::sleep_until(start + std::chrono::duration<double>(k * kStep));
-    sentAt[key] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    keyboard.Send(0x90, key, 100);
-    std::this_thread::sleep_until(start + std::chrono::duration<double>((k + 0.5) * kStep));
-    keyboard.Send(0x80, key, 0);
-  }
+  // Each note at its own time on the clock, as a player keeps time: the time it was really
+  // sent is what it is judged by.
+  const std::map<int, double> sentAt = PlayKeys(keyboard, 40, 50);
   Press(session, kStopX);
   ASSERT_TRUE(session.WaitUntilSettled());
   const bool overran = keyboard.Stalls() != stallsAtRecord;
@@ -236,7 +255,7 @@ TEST(CycleRecord, ThePassLoopsOverTheSelectionAndEachNoteLiesWhereItWasPlayed) {
     auto next = std::next(it);
     if (next == tickOfKey.end()) break;
     // Keys missed between the two (played before the song moved) are steps too.
-    const double expected = (sentAt[next->first] - sentAt[it->first]) * ticksPerSecond;
+    const double expected = (sentAt.at(next->first) - sentAt.at(it->first)) * ticksPerSecond;
     double gap = std::fmod(double(next->second - it->second) + 100.0 * passTicks, double(passTicks));
     if (next->second < it->second) ++wraps;
     if (!overran || std::fabs(gap - expected) < 3 * slack)

@@ -9,10 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/files/file_locations.h"
@@ -22,6 +20,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
+#include "tests/acceptance/performer_timing.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/saved_notes.h"
@@ -59,24 +58,7 @@ class TapTempo : public ::testing::Test {
   }
   // The key tapped `taps` times, `seconds` apart; the moments it was tapped.
   std::vector<double> Tap(int taps, double seconds) {
-    return TapAt(std::vector<double>(size_t(taps), seconds), [&] { session.Key("t"); });
-  }
-  // The performer's own timing, which the dialog measures: the first tap now, each next one
-  // the given seconds after the one before it, every moment counted from the first tap so that
-  // a late wake-up moves that one tap and not the ones after it. A loaded machine may wake the
-  // test late, so the moments each tap was made (seconds from the first) are handed back: they
-  // are what the program had to measure.
-  static std::vector<double> TapAt(const std::vector<double>& intervals, const std::function<void()>& tap) {
-    const auto first = std::chrono::steady_clock::now();
-    auto at = first;
-    std::vector<double> made;
-    for (size_t i = 0; i < intervals.size(); ++i) {
-      if (i > 0) at += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(intervals[i]));
-      std::this_thread::sleep_until(at);
-      made.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count());
-      tap();
-    }
-    return made;
+    return TapAt(std::vector<double>(size_t(taps), seconds), [&](size_t) { session.Key("t"); });
   }
   // The tempo of the interval from tap n - 1 to tap n, in tenths of a beat a minute.
   static int32_t TempoBetween(const std::vector<double>& made, size_t n) {
@@ -141,7 +123,7 @@ TEST_F(MidiTapTempo, NotesPlayedOnTheMidiInputTapTheTempo) {
   ASSERT_TRUE(OpenDialog()) << "no dialog\n" << session.Errors();
   const int32_t stalls = keyboard.Stalls();
   // A tap is a note's start; each note is let go at once.
-  const std::vector<double> made = TapAt({0, 0.75, 0.75, 0.75, 6.0}, [&] {
+  const std::vector<double> made = TapAt({0, 0.75, 0.75, 0.75, 6.0}, [&](size_t) {
     keyboard.Send(0x90, 60, 100);
     keyboard.Send(0x80, 60, 0);
   });

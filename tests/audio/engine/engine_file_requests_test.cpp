@@ -48,9 +48,7 @@ class EngineFileRequests : public ::testing::Test {
   void SetUp() override {
     InstallAudioHooks();
     TakeEngineError();
-    if (!gDiskQueue.running.load()) {
-      ASSERT_EQ(StartDiskThread(), 0);
-    }
+    ASSERT_TRUE(engine_test::EnsureDiskThread());
   }
   void TearDown() override { TakeEngineError(); }
   TempFolder tmp_;

@@ -68,7 +68,7 @@ EngineRig::EngineRig(int32_t frames) : frames_(frames) {
   gCoreAudioIO.warmUp.store(0);
   gAudioDriverState.store(kDriverPrime);
   TakeEngineError();
-  if (!gDiskQueue.running.load()) StartDiskThread();
+  EnsureDiskThread();
   EnsureRenderBuffers(4, 2, 1);
   for (auto& b : buffers_) b.assign(size_t(frames_) * 2, 0.0f);
   listBytes_.assign(AudioBufferListSize(2), 0);
@@ -196,6 +196,8 @@ int16_t OpenDataFork(const std::string& path, int8_t permission) {
   FSIORefNum refNum = 0;
   return FSOpenFork(&ref, data.length, data.unicode, permission, &refNum) == noErr ? refNum : 0;
 }
+
+bool EnsureDiskThread() { return gDiskQueue.running.load() || StartDiskThread() == 0; }
 
 void RecordInto(AudioInput* input, uint8_t* buffer, int32_t bytes) {
   input->buffers[0] = buffer;

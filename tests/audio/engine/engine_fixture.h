@@ -45,6 +45,9 @@ AudioDeviceID NullDeviceInManualMode(UInt32 frames);
 // it cannot be opened.
 int16_t OpenDataFork(const std::string& path, int8_t permission);
 
+// Starts the disk thread unless it runs already; false when it could not be started.
+bool EnsureDiskThread();
+
 // Gives the record input one record buffer of `bytes` at `buffer`, recording from its start
 // with its window open.
 void RecordInto(AudioInput* input, uint8_t* buffer, int32_t bytes);

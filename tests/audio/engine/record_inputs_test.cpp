@@ -14,7 +14,6 @@
 #include "audio/engine/engine_file_requests.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/engine/record_inputs.h"
-#include "audio/streams/disk_thread.h"
 #include "platform/files/forks.h"
 #include "tests/audio/engine/engine_fixture.h"
 #include "tests/test_support.h"
@@ -139,9 +138,7 @@ TEST(RecordInputs, RecordBuffersTakeACycleOnlyWhenItFits) {
   const int16_t fork = engine_test::OpenDataFork(take, fsRdWrPerm);
   ASSERT_NE(fork, 0);
   InstallEngineRequestHandlers();
-  if (!gDiskQueue.running.load()) {
-    ASSERT_EQ(StartDiskThread(), 0);
-  }
+  ASSERT_TRUE(engine_test::EnsureDiskThread());
   Inputs in;
   AudioInput input;
   input.writeRequests[0].forkRefNum = fork;

@@ -717,7 +717,6 @@ TEST_F(RecordTakes, ARampFedThroughJackIsRecordedSampleForSample) {
 
 namespace {
 
-// A JACK client that keeps what reaches its input port, up to its capacity.
 // A client whose input port follows a ramp as it arrives: the longest run of frames that
 // each step one ramp value up from the frame before (silence breaks a run), the cycles it ran
 // and the overruns the server reported to it.

@@ -26,7 +26,7 @@
 namespace {
 
 using namespace audio_test;
-using jack_test::JackdInstalled;
+using jack_test::JackServerToolsInstalled;
 using jack_test::PrivateJackServer;
 
 class JackDeviceTest : public AudioTest {
@@ -393,7 +393,7 @@ TEST_F(JackDeviceTest, AWakeAfterAFullNoticeQueuePlays) {
 class JackRestartTest : public AudioTest {
  protected:
   void SetUp() override {
-    if (!JackdInstalled()) GTEST_SKIP() << "jackd is not installed";
+    if (!JackServerToolsInstalled()) GTEST_SKIP() << "jackd, jack_lsp or timeout is not installed";
     ASSERT_TRUE(server_.Start()) << "jackd did not come up";
     const char* was = std::getenv("JACK_DEFAULT_SERVER");
     hadServerName_ = was != nullptr;

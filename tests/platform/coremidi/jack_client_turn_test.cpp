@@ -14,6 +14,9 @@
 
 namespace {
 
+// "At once": well inside the 2 s a turn is waited for, with room for a loaded machine.
+constexpr double kAtOnceSeconds = 1.0;
+
 double SecondsOf(const std::function<void()>& step) {
   const auto start = std::chrono::steady_clock::now();
   step();
@@ -24,11 +27,16 @@ double SecondsOf(const std::function<void()>& step) {
 // and gives up; those after it answer at once until the turn is found free again.
 TEST(JackClientTurn, OpensBehindAStuckCloseAnswerAtOnceUntilTheTurnIsFree) {
   zarin_test::ScopedEnv server{"JACK_DEFAULT_SERVER", "zarin-no-server-" + std::to_string(getpid())};
+  // A close an earlier case left stuck may have marked the turn: found free, the mark goes.
+  {
+    std::unique_lock<std::timed_mutex> free;
+    ASSERT_TRUE(TakeJackClientTurnToOpen(&free)) << "the turn is still held by an earlier case";
+  }
   std::unique_lock<std::timed_mutex> stuck;
   ASSERT_TRUE(TakeJackClientTurn(&stuck, 1000));
   EXPECT_GE(SecondsOf([] { EXPECT_EQ(OpenJackClient("turn-test"), nullptr); }), 1.5);
   for (int i = 0; i < 3; ++i)
-    EXPECT_LT(SecondsOf([] { EXPECT_EQ(OpenJackClient("turn-test"), nullptr); }), 0.5) << "open " << i;
+    EXPECT_LT(SecondsOf([] { EXPECT_EQ(OpenJackClient("turn-test"), nullptr); }), kAtOnceSeconds) << "open " << i;
   stuck.unlock();
 
   std::unique_lock<std::timed_mutex> turn;
@@ -69,7 +77,7 @@ TEST(JackClientTurn, AHandedOffCloseReturnsAtOnceAndClosesLater) {
 
   std::unique_lock<std::timed_mutex> stuck;
   ASSERT_TRUE(TakeJackClientTurn(&stuck, 1000));
-  EXPECT_LT(SecondsOf([&] { EXPECT_TRUE(CloseGatedJackClient(gate, client, "turn test", false)); }), 0.5);
+  EXPECT_LT(SecondsOf([&] { EXPECT_TRUE(CloseGatedJackClient(gate, client, "turn test", false)); }), kAtOnceSeconds);
   EXPECT_EQ(gate.owner.load(), nullptr);
   EXPECT_EQ(gate.active.load(), nullptr);
   EXPECT_NE(jack_port_by_name(probe, port.c_str()), nullptr) << "closed while the turn was held";

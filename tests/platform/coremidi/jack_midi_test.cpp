@@ -661,7 +661,7 @@ TEST_F(JackMidi, ClosedClientsEndpointsAreRemoved) {
 // thread goes on serving), and once the server is back a restart of the MIDI services
 // connects to it again and finds its clients.
 TEST(JackMidiServerGone, TheClientShutDownByTheServerLeavesAndARestartConnectsAgain) {
-  if (!jack_test::JackdInstalled()) GTEST_SKIP() << "jackd is not installed";
+  if (!jack_test::JackServerToolsInstalled()) GTEST_SKIP() << "jackd, jack_lsp or timeout is not installed";
   jack_test::PrivateJackServer server("zarin-midi-gone-" + std::to_string(getpid()));
   ASSERT_TRUE(server.Start()) << "jackd did not come up";
   ShutDownMidiServices();
@@ -694,7 +694,7 @@ TEST(JackMidiServerGone, TheClientShutDownByTheServerLeavesAndARestartConnectsAg
 // close of a client the server shut down must never leave libjack stuck, which would keep
 // every later connection of the program from being made.
 TEST(JackMidiServerGone, RepeatedLossesOfTheServerLeaveTheLayerAbleToConnect) {
-  if (!jack_test::JackdInstalled()) GTEST_SKIP() << "jackd is not installed";
+  if (!jack_test::JackServerToolsInstalled()) GTEST_SKIP() << "jackd, jack_lsp or timeout is not installed";
   jack_test::PrivateJackServer server("zarin-midi-lost-" + std::to_string(getpid()));
   ShutDownMidiServices();
   zarin_test::ScopedEnv serverName{"JACK_DEFAULT_SERVER", server.name()};

@@ -212,6 +212,10 @@ class PrivateJackServer {
   int playbackPorts_ = 0;
 };
 
-inline bool JackdInstalled() { return std::system("command -v jackd >/dev/null 2>&1") == 0; }
+// True when the programs a PrivateJackServer runs are installed: jackd, and jack_lsp and
+// timeout, which it asks whether the server answers with.
+inline bool JackServerToolsInstalled() {
+  return std::system("{ command -v jackd && command -v jack_lsp && command -v timeout; } >/dev/null 2>&1") == 0;
+}
 
 }  // namespace jack_test

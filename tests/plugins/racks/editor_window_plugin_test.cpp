@@ -47,6 +47,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "song/events/time_selection.h"
 #include "tests/plugins/racks/rack_plugin_fixture.h"
+#include "tests/scoped_restore.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/sequencer/transport/playing_engine_probe.h"
 
@@ -179,6 +180,7 @@ TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsReco
 
   // The song at its third beat, playing, then standing there.
   gTransportClock.songTick.store(960);
+  const zarin_test::AtScopeEnd atStart([] { gTransportClock.songTick.store(0); });
   {
     PlayingEngineProbe playing(960);
     ASSERT_TRUE(playing.Playing());
@@ -200,7 +202,6 @@ TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsReco
   EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.5f));
   StorePluginRenderChannel(nullptr);
   EXPECT_EQ(held, values()) << "nothing is recorded inside a render";
-  gTransportClock.songTick.store(0);
 }
 
 std::string gAlertText;  // what the alerts said, read back instead of shown

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -135,123 +137,125 @@ TEST_F(MidiDelivery, EventsAtOneSampleKeepTrackOrderButReleaseBeforeStrike) {
   EXPECT_EQ(sent, want);
 }
 
-// A stop or locate: the notes still sounding are released at the next block's first sample.
-// The main thread grows the song's block (a track added, an entry widened) while the engine's
-// thread schedules the song's events from it: a block that moves keeps its old memory until the
-// engine has let go of it. With the move switch on every growth moves the block, and the
-// sanitizers see a read of a freed one.
-TEST_F(MidiDelivery, TheSongsBlockGrowsWhileTheEngineSchedulesFromIt) {
-  const bool moveDebug = GetHandleMoveDebug();
-  SetHandleMoveDebug(true);
+// The main thread edits the playing song while the engine's thread schedules the song's events
+// from it: the song's block grows (a track added, an entry widened); notes entered into a track
+// grow its event list, a block of its own, and a record pass merged into it puts a new list in
+// its place and disposes the old one; sections added to a looping track grow its section list
+// and removing them all disposes it. A block that moves keeps its old memory until the engine
+// has let go of it. With the move switch on every growth moves the block and scribbles over
+// the memory it left, so a block that read it would schedule other notes than the song's, or
+// at other samples (the sanitizers see the read as well).
+struct PlayingEdit {
+  const char* name;
+  bool loops;            // the track loops (for the section list)
+  bool tempoChange;      // 90 a minute from tick 4001, and a second track like the first
+  double startTick;      // where the engine starts
+  double cycleEndTick;   // 0: no cycle
+  bool paced;            // the engine waits for its next period between blocks
+  bool onGrid;           // the notes play at the samples of their ticks (sections repeat parts)
+  int32_t edits;
+  std::function<std::string(int32_t)> edit;
+};
+
+std::string EnterOrMerge(bool merge, int32_t n) {
+  const uint32_t tick = 100000 + uint32_t(n);
+  std::vector<uint8_t> record(kShortEventSize);
+  FillShortEvent(record.data(), tick, 0xB0, 7, 90);
+  OSErr err = merge ? MergeIntoCurrentTrack(record) : InsertShortEvent(0, tick, 0xB0, 7, 90);
+  return err == noErr ? std::string() : EditFailed(merge ? "merging a pass" : "entering an event", err);
+}
+
+const PlayingEdit& PlayingEditCase(size_t i) {
+  static const std::vector<PlayingEdit> cases = {
+      {"SongBlockGrows", false, true, 1.0, 0.0, false, true, 400, GrowCurrentSong},
+      // A short cycle at the list's end: each jump back seeks through the whole list again.
+      {"EventListGrows", false, false, 99000.0, 99010.0, true, true, 100, [](int32_t n) { return EnterOrMerge(false, n); }},
+      {"EventListReplacedByAMerge", false, false, 99000.0, 99010.0, true, true, 100,
+       [](int32_t n) { return EnterOrMerge(true, n); }},
+      {"SectionListChanges", true, false, 1.0, 0.0, true, false, 200, AddAndRemoveSections},
+  };
+  return cases[i];
+}
+
+class EngineBesideEdits : public MidiDelivery, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(EngineBesideEdits, TheEngineSchedulesOnlyTheSongsNotesWhileTheSongIsEdited) {
+  const PlayingEdit& c = PlayingEditCase(GetParam());
+  // Notes of key 60 at velocity 100 every five ticks from tick 2.
   std::vector<TestEvent> notes;
   for (uint32_t tick = 2; tick < 100000; tick += 5) notes.push_back({tick, 0x90, 60, 100, 3});
-  Handle song = PluginSong({Track(notes), Track(notes)}, {{4001, 900}});
-  StartPluginMidiState(state_, song, 1.0);
+  TestTrack track = Track(notes);
+  if (c.loops) {
+    track.flags |= kTrackLoops;
+    track.length = 100000;
+  }
+  std::vector<std::pair<int32_t, uint16_t>> tempos;
+  if (c.tempoChange) tempos.push_back({4001, 900});
+  Handle song = PluginSong(c.tempoChange ? std::vector<TestTrack>{track, track} : std::vector<TestTrack>{track}, tempos);
+  StartPluginMidiState(state_, song, c.startTick);
+  if (c.cycleEndTick > 0) {
+    state_->cycleOn = 1;
+    state_->cycleEndTick = c.cycleEndTick;
+  }
   const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
   SelectSong(song);
-  std::atomic<bool> done{false};
-  std::atomic<int32_t> blocks{0};
-  std::thread engine([&] {
-    while (!done.load()) {
-      ScheduleBufferEvents(state_, 64, QueuePluginMidiEvent);
-      blocks.fetch_add(1);
-    }
-  });
-  // Growths until the engine has scheduled some hundred blocks meanwhile (bounded).
-  int32_t growths = 0;
-  for (; growths < 20000 && (growths < 400 || blocks.load() < 300); ++growths)
-    ASSERT_EQ(noErr, ResizeCurrentSong(GetCurrentSongSize() + 16)) << growths;
-  done.store(true);
-  engine.join();
-  FreeMovedSongBlocks();
-  SelectSong(saved);
-  EXPECT_GE(blocks.load(), 300) << "the engine did not schedule beside the growths";
-  SetHandleMoveDebug(moveDebug);
-}
-
-// Notes entered into a playing track grow its event list, a block of its own, and a record
-// pass merged into it puts a new list in its place and disposes the old one: with the move
-// switch on every growth moves the list, and the engine's thread, scheduling from the list
-// meanwhile, must never read the memory a list left.
-TEST_F(MidiDelivery, APlayingTracksEventListChangesWhileTheEngineSchedulesFromIt) {
-  const bool moveDebug = GetHandleMoveDebug();
-  SetHandleMoveDebug(true);
-  std::vector<TestEvent> notes;
-  for (uint32_t tick = 2; tick < 100000; tick += 5) notes.push_back({tick, 0x90, 60, 100, 3});
-  const Handle saved = gCurrentSongHandle;
-  for (bool merge : {false, true}) {
-    Handle song = PluginSong({Track(notes)}, {});
-    // A short cycle at the list's end: each jump back seeks through the whole list again.
-    StartPluginMidiState(state_, song, 99000.0);
-    state_->cycleOn = 1;
-    state_->cycleEndTick = 99002.0;
-    SelectSong(song);
-    SetCurrentTrackIndex(0);
-    std::atomic<bool> done{false};
-    std::atomic<int32_t> blocks{0};
-    std::thread engine([&] {
-      while (!done.load()) {
-        ScheduleBufferEvents(state_, 64, QueuePluginMidiEvent);
-        blocks.fetch_add(1);
-        std::this_thread::sleep_for(std::chrono::microseconds(100));  // the wait for the next period
-      }
-    });
-    int32_t changes = 0;
-    for (; changes < 20000 && (changes < 100 || blocks.load() < 300); ++changes) {
-      const uint32_t tick = 100000 + uint32_t(changes);
-      std::vector<uint8_t> record(kShortEventSize);
-      FillShortEvent(record.data(), tick, 0xB0, 7, 90);
-      OSErr err = merge ? MergeIntoCurrentTrack(record) : InsertShortEvent(0, tick, 0xB0, 7, 90);
-      ASSERT_EQ(noErr, err) << (merge ? "merge " : "insert ") << changes;
-    }
-    done.store(true);
-    engine.join();
-    EXPECT_GE(blocks.load(), 300) << (merge ? "merge" : "insert") << ": the engine did not schedule beside";
-  }
-  FreeMovedSongBlocks();
-  SelectSong(saved);
-  SetHandleMoveDebug(moveDebug);
-}
-
-// Sections added to a looping playing track grow its section list, a block of its own, and
-// removing them all disposes it: with the move switch on every growth moves the list, and the
-// engine's thread, reading the list for each piece it schedules, must never read the memory a
-// list left.
-TEST_F(MidiDelivery, APlayingTracksSectionListChangesWhileTheEngineSchedulesFromIt) {
-  const bool moveDebug = GetHandleMoveDebug();
-  SetHandleMoveDebug(true);
-  std::vector<TestEvent> notes;
-  for (uint32_t tick = 2; tick < 100000; tick += 5) notes.push_back({tick, 0x90, 60, 100, 3});
-  TestTrack looping = Track(notes);
-  looping.flags |= kTrackLoops;
-  looping.length = 100000;
-  const Handle saved = gCurrentSongHandle;
-  Handle song = PluginSong({looping}, {});
-  StartPluginMidiState(state_, song, 1.0);
-  SelectSong(song);
   SetCurrentTrackIndex(0);
-  std::atomic<bool> done{false};
+  constexpr int32_t kFrames = 64;
+  std::vector<Sent> sent;  // the engine's thread's until it is joined
   std::atomic<int32_t> blocks{0};
-  std::thread engine([&] {
-    while (!done.load()) {
-      ScheduleBufferEvents(state_, 64, QueuePluginMidiEvent);
-      blocks.fetch_add(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(100));  // the wait for the next period
-    }
-  });
-  int32_t rounds = 0;
-  for (; rounds < 5000 && (rounds < 200 || blocks.load() < 300); ++rounds) {
-    for (uint32_t k = 0; k < 6; ++k) ASSERT_EQ(noErr, InsertSection(1 + 10 * k, 6 + 10 * k, 2)) << rounds;
-    DeleteSectionsInRange(0, 1000, true);
-    ASSERT_FALSE(GetTrackSectionList(gCurrentTrack)) << rounds;
-  }
-  done.store(true);
-  engine.join();
-  EXPECT_GE(blocks.load(), 300) << "the engine did not schedule beside the edits";
+  const std::string problem = EditBesideThread(
+      c.edit,
+      [&] {
+        const MidiEventList* list = ScheduleBufferEvents(state_, kFrames, QueuePluginMidiEvent);
+        const int32_t b = blocks.load();
+        for (int32_t i = 0; i < list->numEvents; ++i) {
+          const PluginMidiEvent* e = list->events[i];
+          sent.push_back({b, e->deltaFrames, uint8_t(e->midiData[0]), uint8_t(e->midiData[1]), uint8_t(e->midiData[2])});
+        }
+        blocks.fetch_add(1);
+        if (c.paced) std::this_thread::sleep_for(std::chrono::microseconds(100));  // the wait for the next period
+      },
+      c.edits, [&] { return blocks.load() >= 300; });
   FreeMovedSongBlocks();
   SelectSong(saved);
-  SetHandleMoveDebug(moveDebug);
+  EXPECT_EQ("", problem);
+  // What the engine scheduled: the song's key and velocity only, each note-on at the sample of
+  // a note's tick (where no section moves it), the samples never going back.
+  ASSERT_FALSE(sent.empty());
+  const double cycleSamples = c.cycleEndTick > 0 ? SampleOfTick(c.cycleEndTick - c.startTick + 1, 1200) : 0.0;
+  int64_t last = -1;
+  int32_t ons = 0;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const Sent& e = sent[i];
+    const int64_t at = int64_t(e.block) * kFrames + e.offset;
+    const bool on = (e.status & 0xF0) == 0x90 && e.data2 > 0;
+    const bool off = (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.data2 == 0);
+    ASSERT_TRUE(on || off) << "event " << i << ": " << e;
+    ASSERT_EQ(60, e.data1) << "event " << i << ": " << e;
+    ASSERT_GE(at, last) << "event " << i << " went back: " << e;
+    last = at;
+    if (!on) continue;
+    ++ons;
+    EXPECT_EQ(100, e.data2) << "event " << i << ": " << e;
+    if (!c.onGrid) continue;
+    // The tick the sample falls on: 50 samples a tick at 120 a minute, 66.67 from tick 4001
+    // at 90, round the cycle when there is one.
+    double sample = cycleSamples > 0 ? std::fmod(double(at), cycleSamples) : double(at);
+    const double change = SampleOfTick(4001, 1200);
+    double tick = c.tempoChange && sample >= change ? 4001 + (sample - change) * 900.0 * 480.0 / 600.0 / kRate
+                                                    : c.startTick + sample * 1200.0 * 480.0 / 600.0 / kRate;
+    const double whole = std::round(tick);
+    EXPECT_LT(std::fabs(tick - whole), 0.03) << "event " << i << " between ticks (" << tick << "): " << e;
+    EXPECT_EQ(0, int64_t(whole - 2) % 5) << "event " << i << " off the notes' ticks (" << tick << "): " << e;
+  }
+  EXPECT_GE(ons, 2) << "notes were left out";
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, EngineBesideEdits, ::testing::Range(size_t(0), size_t(4)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(PlayingEditCase(info.param).name);
+                         });
+
 
 // The engine reads a track's list through its handle and the track's stored byte count: the
 // count is never more than the list holds (it may still be the one of a list just put in this
@@ -288,6 +292,7 @@ TEST_F(MidiDelivery, ATracksListIsReadWithinItsSizeAndADisposedOneQuietlyAsNone)
   WriteU32BE(track + kTrackEventList, list.id);
 }
 
+// A stop or locate: the notes still sounding are released at the next block's first sample.
 TEST_F(MidiDelivery, AResetReleasesEveryPendingNoteAtOnce) {
   Handle song = PluginSong({Track({{2, 0x90, 60, 100, 100}, {3, 0x92, 67, 100, 100}})}, {});
   StartPluginMidiState(state_, song, 1.0);

@@ -1,6 +1,9 @@
 #include "tests/sequencer/clock/clock_fixture.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -18,6 +21,8 @@
 #include "song/events/seq_event.h"
 #include "song/instruments/driver_procs.h"
 #include "song/model/song_layout.h"
+#include "song/model/song_context.h"
+#include "song/model/songs.h"
 #include "song/sections/track_sections.h"
 
 std::vector<SentMessage> gSent;
@@ -26,7 +31,7 @@ namespace {
 
 int32_t RecordMessage(uint8_t* record, int32_t arg) {
   gSent.push_back({TimeManagerNowNanos(), uint8_t(arg), record[6], record[7],
-                   uint8_t(record[1] == 9 ? record[8] : 0), record[1]});
+                   uint8_t(record[1] == 9 ? record[8] : 0), record[1], gTransportClock.songTick.load()});
   return 0;
 }
 
@@ -182,4 +187,45 @@ Handle MakeSections(const std::vector<std::array<uint32_t, 3>>& sections) {
     WriteU32BE(e + kSectionRepeatsEnd, SectionRepeatsEnd(sections[n][0], end, sections[n][2]));
   }
   return h;
+}
+
+std::string EditBesideThread(const std::function<std::string(int32_t)>& edit, const std::function<void()>& read,
+                             int32_t edits, const std::function<bool()>& readEnough, double seconds) {
+  struct Beside {
+    std::atomic<bool> done{false};
+    std::thread reader;
+    bool moveDebug = GetHandleMoveDebug();
+    ~Beside() {
+      done.store(true);
+      if (reader.joinable()) reader.join();
+      SetHandleMoveDebug(moveDebug);
+    }
+  } beside;
+  SetHandleMoveDebug(true);
+  beside.reader = std::thread([&] {
+    while (!beside.done.load()) read();
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int32_t n = 0;
+  for (; n < edits || !readEnough(); ++n) {
+    if (std::chrono::steady_clock::now() >= end)
+      return "the other thread did not run beside the " + std::to_string(n) + " edits within " +
+             std::to_string(seconds) + " s";
+    if (std::string problem = edit(n); !problem.empty()) return "edit " + std::to_string(n) + ": " + problem;
+  }
+  return {};
+}
+
+std::string EditFailed(const char* what, OSErr err) { return std::string(what) + " failed: " + std::to_string(err); }
+
+std::string GrowCurrentSong(int32_t) {
+  OSErr err = ResizeCurrentSong(GetCurrentSongSize() + 16);
+  return err == noErr ? std::string() : EditFailed("growing the song", err);
+}
+
+std::string AddAndRemoveSections(int32_t) {
+  for (uint32_t k = 0; k < 6; ++k)
+    if (OSErr err = InsertSection(1 + 10 * k, 6 + 10 * k, 2); err != noErr) return EditFailed("adding a section", err);
+  DeleteSectionsInRange(0, 1000, true);
+  return GetTrackSectionList(gCurrentTrack) ? std::string("the emptied section list was kept") : std::string();
 }

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/memory/mac_types.h"
@@ -16,6 +18,7 @@ struct SentMessage {
   uint8_t output;
   uint8_t status, data1, data2;
   uint8_t length;
+  uint32_t tick;  // the clock's song tick when it was sent
 };
 
 constexpr uint32_t kRecorderProc = 60;
@@ -46,6 +49,23 @@ Handle MakeSections(const std::vector<std::array<uint32_t, 3>>& sections);
 // Installs the sequencer's hooks, the manual Time Manager clock and tempo tables at 480 ticks
 // per quarter, and puts the transport clock, its note-off pool and tick routine at rest.
 void StartManualSequencerClock();
+
+// Edits made on this thread while another thread reads the song over and over (the clock's
+// fires, the engine's blocks), with the move switch on: every growth moves a block and
+// scribbles over the memory it left. edit(n) makes the n-th edit and answers what went wrong
+// (nothing when it went well); read() is one round of the other thread. The edits go on until
+// at least `edits` were made and readEnough() holds, or `seconds` have passed. The thread is
+// stopped and joined and the switch put back whatever happens. Answers the first edit's
+// problem, or that the two did not run side by side long enough; nothing when all went well.
+std::string EditBesideThread(const std::function<std::string(int32_t)>& edit, const std::function<void()>& read,
+                             int32_t edits, const std::function<bool()>& readEnough, double seconds = 30.0);
+
+// Edits for EditBesideThread (n: which edit). The current song's block grown by 16 bytes;
+// six sections added to the current track and all taken out again, which disposes its list.
+std::string GrowCurrentSong(int32_t n);
+std::string AddAndRemoveSections(int32_t n);
+// What an edit answers when a step of it failed.
+std::string EditFailed(const char* what, OSErr err);
 
 class ClockTest : public ::testing::Test {
  protected:

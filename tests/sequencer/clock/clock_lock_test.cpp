@@ -2,7 +2,10 @@
 // word taken, bounded retries for the other holders, tick debt while the lock is busy.
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/memory/memory.h"
 #include "platform/system/host_time.h"
@@ -185,94 +188,84 @@ TEST_F(ClockTest, IdleCatchUpCountsQuarterNotesWhateverTheMeter) {
   ResetNoteOffPool();
 }
 
-// The main thread grows the playing song's block (a track added, an entry widened) while the
-// clock fires on a thread of its own and reads the block: each growth waits between fires for
-// the clock's lock, so that no fire reads the old block. With the move switch on every growth
-// moves the block and frees the old one, which the sanitizers see read.
-TEST_F(ClockTest, APlayingSongsBlockGrowsOnlyBetweenTheClocksFires) {
-  const bool moveDebug = GetHandleMoveDebug();
-  SetHandleMoveDebug(true);
+// The main thread edits the playing song while the clock fires on a thread of its own and
+// plays from it: the song's block grows (a track added, an entry widened) and must grow only
+// between the clock's fires; a track's event list grows as notes are entered; a looping track's
+// section list grows and is disposed. With the move switch on every growth moves the block and
+// scribbles over the memory it left, so a fire that read it would send other notes than the
+// song's (the sanitizers see the read as well).
+struct PlayingEdit {
+  const char* name;
+  std::vector<TestTrack> tracks;
+  std::vector<std::pair<int32_t, uint16_t>> tempos;
+  bool onGrid;  // the notes play on the song's ticks they lie at (sections repeat parts of it)
+  int32_t edits;
+  std::function<std::string(int32_t)> edit;
+};
+
+// Notes of key 60 at velocity 100 every seven ticks from tick 1, as far as the edits never play.
+TestTrack SevenTickNotes(uint8_t flags = 0x04, uint32_t length = 0) {
   TestTrack track;
+  track.flags = flags;
+  track.length = length;
   for (uint32_t tick = 1; tick < 200000; tick += 7) track.events.push_back({tick, 0x90, 60, 100, 3});
-  Handle song = MakeSong({track, track, track}, {{2001, 900}});
-  Play(song, 10);
-  const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
-  SelectSong(song);
-  std::atomic<bool> done{false};
-  std::thread clock([&] {
-    while (!done.load()) FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000);
-  });
-  // Growths until the clock has played some hundred ticks meanwhile (bounded).
-  int32_t growths = 0;
-  for (; growths < 20000 && (growths < 400 || gTransportClock.songTick.load() < 300); ++growths)
-    ASSERT_EQ(noErr, ResizeCurrentSong(GetCurrentSongSize() + 16)) << growths;
-  done.store(true);
-  clock.join();
-  SelectSong(saved);
-  EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the growths";
-  SetHandleMoveDebug(moveDebug);
+  return track;
 }
 
-// Notes entered into a playing track grow its event list, a block of its own, while the clock
-// fires on a thread of its own and plays from the list: with the move switch on every growth
-// moves the list, and no fire may read the memory it left.
-TEST_F(ClockTest, APlayingTracksEventListGrowsWhileTheClockPlaysFromIt) {
-  const bool moveDebug = GetHandleMoveDebug();
-  SetHandleMoveDebug(true);
-  TestTrack track;
-  for (uint32_t tick = 1; tick < 200000; tick += 7) track.events.push_back({tick, 0x90, 60, 100, 3});
-  Handle song = MakeSong({track}, {});
+const PlayingEdit& PlayingEditCase(size_t i) {
+  static const std::vector<PlayingEdit> cases = {
+      {"SongBlockGrows", {SevenTickNotes(), SevenTickNotes(), SevenTickNotes()}, {{2001, 900}}, true, 400,
+       GrowCurrentSong},
+      {"EventListGrows", {SevenTickNotes()}, {}, true, 400,
+       [](int32_t n) {
+         OSErr err = InsertShortEvent(0, 200000 + uint32_t(n), 0xB0, 7, 90);
+         return err == noErr ? std::string() : EditFailed("entering an event", err);
+       }},
+      {"SectionListChanges", {SevenTickNotes(0x04 | kTrackLoops, 200000)}, {}, false, 200, AddAndRemoveSections},
+  };
+  return cases[i];
+}
+
+class ClockBesideEdits : public ClockTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ClockBesideEdits, TheClockPlaysOnlyTheSongsNotesWhileTheSongIsEdited) {
+  const PlayingEdit& c = PlayingEditCase(GetParam());
+  Handle song = MakeSong(c.tracks, c.tempos);
   Play(song, 10);
   const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
   SelectSong(song);
   SetCurrentTrackIndex(0);
-  std::atomic<bool> done{false};
-  std::thread clock([&] {
-    while (!done.load()) FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000);
-  });
-  int32_t growths = 0;
-  for (; growths < 20000 && (growths < 400 || gTransportClock.songTick.load() < 300); ++growths)
-    ASSERT_EQ(noErr, InsertShortEvent(0, 200000 + uint32_t(growths), 0xB0, 7, 90)) << growths;
-  done.store(true);
-  clock.join();
+  const std::string problem = EditBesideThread(
+      c.edit, [] { FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000); }, c.edits,
+      [] { return gTransportClock.songTick.load() >= 300; });
   FreeMovedSongBlocks();
   SelectSong(saved);
-  EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the growths";
-  SetHandleMoveDebug(moveDebug);
-}
-
-// Sections added to a looping playing track grow its section list, a block of its own, and
-// removing them all disposes it, while the clock fires on a thread of its own and reads the
-// list every tick: with the move switch on every growth moves the list, and no fire may read
-// the memory it left or the memory of a disposed list.
-TEST_F(ClockTest, APlayingTracksSectionListChangesWhileTheClockPlaysFromIt) {
-  const bool moveDebug = GetHandleMoveDebug();
-  SetHandleMoveDebug(true);
-  TestTrack track;
-  track.flags = 0x04 | kTrackLoops;
-  track.length = 200000;
-  for (uint32_t tick = 1; tick < 200000; tick += 7) track.events.push_back({tick, 0x90, 60, 100, 3});
-  Handle song = MakeSong({track}, {});
-  Play(song, 10);
-  const Handle saved = gCurrentSongHandle;  // the fixture disposes the song
-  SelectSong(song);
-  SetCurrentTrackIndex(0);
-  std::atomic<bool> done{false};
-  std::thread clock([&] {
-    while (!done.load()) FireTimeManagerTasksUntil(TimeManagerNowNanos() + 50000);
-  });
-  int32_t rounds = 0;
-  for (; rounds < 5000 && (rounds < 200 || gTransportClock.songTick.load() < 300); ++rounds) {
-    for (uint32_t k = 0; k < 6; ++k) ASSERT_EQ(noErr, InsertSection(1 + 10 * k, 6 + 10 * k, 2)) << rounds;
-    DeleteSectionsInRange(0, 1000, true);
-    ASSERT_FALSE(GetTrackSectionList(gCurrentTrack)) << rounds;
+  EXPECT_EQ("", problem);
+  // What the clock sent: the song's key and velocity only, note-ons on the notes' ticks (where
+  // no section moves them), the ticks never going back.
+  ASSERT_FALSE(gSent.empty());
+  uint32_t tick = 0, ons = 0;
+  for (size_t i = 0; i < gSent.size(); ++i) {
+    const SentMessage& m = gSent[i];
+    const bool on = (m.status & 0xF0) == 0x90 && m.data2 > 0;
+    const bool off = (m.status & 0xF0) == 0x80 || ((m.status & 0xF0) == 0x90 && m.data2 == 0);
+    ASSERT_TRUE(on || off) << "message " << i << ": status " << int(m.status) << " at tick " << m.tick;
+    ASSERT_EQ(60, m.data1) << "message " << i << " at tick " << m.tick;
+    if (on) {
+      ++ons;
+      EXPECT_EQ(100, m.data2) << "message " << i << " at tick " << m.tick;
+      if (c.onGrid)
+        EXPECT_EQ(0u, (m.tick - 1) % 7) << "a note-on off the notes' ticks: message " << i << " at tick " << m.tick;
+    }
+    ASSERT_GE(m.tick, tick) << "message " << i << " went back in time";
+    tick = m.tick;
   }
-  done.store(true);
-  clock.join();
-  FreeMovedSongBlocks();
-  SelectSong(saved);
-  EXPECT_GE(gTransportClock.songTick.load(), 300u) << "the clock did not play beside the edits";
-  SetHandleMoveDebug(moveDebug);
+  EXPECT_GE(ons, 300u / 7) << "notes were left out";
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, ClockBesideEdits, ::testing::Range(size_t(0), size_t(3)),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(PlayingEditCase(info.param).name);
+                         });
 
 }  // namespace

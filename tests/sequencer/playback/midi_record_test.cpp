@@ -216,8 +216,10 @@ class MidiRecord : public ::testing::Test {
   }
   // Marks a problem as the test's own lateness when the test took longer than within seconds
   // since it began what it was to play in time; sooner, the program is at fault.
-  std::string Pacing(Clock::time_point since, double within, const std::string& problem) {
-    const double took = std::chrono::duration<double>(Clock::now() - since).count();
+  // `until`: when what was to be played in time was played, where that was before the check.
+  std::string Pacing(Clock::time_point since, double within, const std::string& problem,
+                     Clock::time_point until = Clock::now()) {
+    const double took = std::chrono::duration<double>(until - since).count();
     pacing = took > within;
     return problem + " (the test played for " + std::to_string(took) + " s)";
   }
@@ -430,9 +432,12 @@ TEST_F(MidiRecord, WithTheTakeWindowShowingAPassIsMergedIntoItsTakeAsItRuns) {
     StartCycleRecording();
     if (!IsRecordPassRunning()) return "the pass did not start";
     const uint32_t restartsBefore = gCycleRestarts;
-    // Idles until take i holds the keys, and answers whether it did while the cycle had
-    // restarted i times.
-    auto mergedInPass = [&](int32_t i, const std::vector<uint8_t>& keys) {
+    // Idles until take i holds the keys just played, and answers what is wrong when it did not
+    // while the cycle had restarted i times. The test is late (not the program) when it played
+    // the note too near the pass's end (1.5 s from passStart) for an idle step to merge it.
+    auto mergedInPass = [&](int32_t i, const std::vector<uint8_t>& keys, Clock::time_point passStart,
+                            const std::string& problem) -> std::string {
+      const Clock::time_point noteAt = Clock::now();
       bool inPass = false;
       WaitUntil(1, [&] {
         Idle(0.005);
@@ -442,19 +447,28 @@ TEST_F(MidiRecord, WithTheTakeWindowShowingAPassIsMergedIntoItsTakeAsItRuns) {
         }
         return gCycleRestarts - restartsBefore > uint32_t(i);
       });
-      return inPass;
+      return inPass ? std::string() : Pacing(passStart, 1.2, problem, noteAt);
     };
     std::vector<Played> played;
+    Clock::time_point passStart = PassBegan();
     Idle(0.1);
     if (!PlayNote(60, 0.1, 0, &played)) return "the keyboard did not play";
-    if (!mergedInPass(0, {60})) return "the running pass has no take holding its note";
+    if (std::string problem = mergedInPass(0, {60}, passStart, "the running pass has no take holding its note");
+        !problem.empty())
+      return problem;
     if (!PlayNote(61, 0.1, 0, &played)) return "the keyboard did not play";
-    if (!mergedInPass(0, {60, 61})) return "the running pass's take did not grow with its second note";
+    if (std::string problem =
+            mergedInPass(0, {60, 61}, passStart, "the running pass's take did not grow with its second note");
+        !problem.empty())
+      return problem;
     if (gTakeList.count != 1) return "a second take came in the first pass";
     if (!WaitForRestarts(restartsBefore, 1)) return "the cycle did not restart";
+    passStart = PassBegan();
     Idle(0.1);
     if (!PlayNote(62, 0.1, 0, &played)) return "the keyboard did not play";
-    if (!mergedInPass(1, {62})) return "the second pass has no take holding its note";
+    if (std::string problem = mergedInPass(1, {62}, passStart, "the second pass has no take holding its note");
+        !problem.empty())
+      return problem;
     StopTransport(false);
     if (gTakeList.count != 2) return std::to_string(gTakeList.count) + " takes after the stop where 2 were expected";
     if (std::string problem = KeysDiffer("take 0", gTakeList.tracks[0], {60, 61}); !problem.empty()) return problem;

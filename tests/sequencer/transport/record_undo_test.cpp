@@ -37,6 +37,7 @@
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_steps.h"
 #include "song/undo/undo_ring.h"
+#include "tests/scoped_restore.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 
 namespace {
@@ -282,6 +283,7 @@ TEST_F(RecordUndo, AStepThatCannotBeKeptIsToldOnceThePassEnded) {
   ASSERT_EQ(1, RunUndoableEditForCurrentTrack(AddNoteAt2000));
   static int alertsRecording, alertsAfter;
   alertsRecording = alertsAfter = 0;
+  const zarin_test::ScopedRestore alertHook(gErrorReportHooks.showCautionAlert);
   gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
     ++(IsRecordPassRunning() ? alertsRecording : alertsAfter);
     return 1;
@@ -290,6 +292,7 @@ TEST_F(RecordUndo, AStepThatCannotBeKeptIsToldOnceThePassEnded) {
   RecordCommand();
   ASSERT_TRUE(IsRecordPassRunning());
   const uint64_t budget = GetMemoryBudget();
+  zarin_test::AtScopeEnd restoreBudget([budget] { SetMemoryBudget(budget); });
   SetMemoryBudget(GetMemoryInUse() + gMemoryReserve + 64 * 1024);
   RealtimeProcessor* p = gMidiInputs;
   RunTicks(700);
@@ -300,7 +303,6 @@ TEST_F(RecordUndo, AStepThatCannotBeKeptIsToldOnceThePassEnded) {
   EXPECT_EQ(0, alertsRecording) << "an alert stopped the user while the pass recorded";
   StopTransport(false);
   SetMemoryBudget(budget);
-  gErrorReportHooks.showCautionAlert = nullptr;
   ASSERT_FALSE(IsRecordPassRunning());
   EXPECT_EQ(0, alertsRecording);
   EXPECT_EQ(1, alertsAfter) << "the lost undo history was not told once the pass ended";

@@ -30,6 +30,8 @@
 #include "song/documents/document_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "tests/scoped_restore.h"
+#include "tests/sequencer/transport/playing_engine_probe.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 
 namespace {
@@ -95,35 +97,25 @@ TEST_F(TransportTest, TheEngineStoppedWhilePlayingIsPreparedAgainWhereTheSongIs)
   TestTrack track;
   track.events = {{1, 0x90, 10, 90, 30}, {2400, 0x90, 11, 90, 30}};
   gTransportSong = MakeSong({track}, {});
-  static std::vector<uint32_t> prepared;
-  static int32_t started;
-  static bool needs;
-  prepared.clear();
-  started = 0;
-  const TransportAudioHooks saved = gTransportAudioHooks;
-  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr { prepared.push_back(tick); return noErr; };
-  gTransportAudioHooks.startAudioOutputs = []() -> OSErr { ++started; return noErr; };
-  gTransportAudioHooks.needsPreparation = []() { return needs; };
-  needs = true;
+  const EngineRequestRecorder engine;
+  const zarin_test::AtScopeEnd stop([] { StopTransport(false); });
+  std::vector<uint32_t>& prepared = EngineRequestRecorder::Prepared();
   ResumeAudioWhilePlaying();
   EXPECT_TRUE(prepared.empty()) << "stopped";
   SetLocatePoint(480);
   ::Play(gLocatePoint.tick);
   ASSERT_TRUE(IsClockTaskPlaying());
   RunTicks(1500);
-  prepared.clear();
-  started = 0;
-  needs = false;
+  EngineRequestRecorder::Forget();
+  EngineRequestRecorder::Needs() = false;
   ResumeAudioWhilePlaying();
   EXPECT_TRUE(prepared.empty()) << "the engine still prepared is left alone";
-  needs = true;
+  EngineRequestRecorder::Needs() = true;
   const uint32_t playing = gTransportClock.songTick.load();
   ResumeAudioWhilePlaying();
   ASSERT_EQ(1u, prepared.size());
   EXPECT_NEAR(double(playing + 1), double(prepared[0]), 2.0) << "prepared at the playing tick";
-  EXPECT_EQ(1, started);
-  StopTransport(false);
-  gTransportAudioHooks = saved;
+  EXPECT_EQ(1, EngineRequestRecorder::Started());
 }
 
 // Whatever edit stopped the engine while the song plays (an Undo reopening racks, a channel
@@ -134,22 +126,15 @@ TEST_F(TransportTest, TheIdleStepPreparesAnEngineAnEditStoppedWhilePlaying) {
   TestTrack track;
   track.events = {{1, 0x90, 10, 90, 30}, {4800, 0x90, 11, 90, 30}};
   gTransportSong = MakeSong({track}, {});
-  static std::vector<uint32_t> prepared;
-  static bool needs, fails;
   static int32_t alerts;
-  const TransportAudioHooks saved = gTransportAudioHooks;
-  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr {
-    prepared.push_back(tick);
-    if (fails) return -50;
-    needs = false;
-    return noErr;
-  };
-  gTransportAudioHooks.startAudioOutputs = []() -> OSErr { return noErr; };
-  gTransportAudioHooks.needsPreparation = []() { return needs; };
+  const EngineRequestRecorder engine;
+  const zarin_test::ScopedRestore alertHook(gErrorReportHooks.showCautionAlert);
+  const zarin_test::AtScopeEnd stop([] { StopTransport(false); });
+  std::vector<uint32_t>& prepared = EngineRequestRecorder::Prepared();
+  bool& needs = EngineRequestRecorder::Needs();
   gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return int16_t(++alerts); };
   alerts = 0;
-  needs = true;
-  fails = false;
+  EngineRequestRecorder::PreparingServes() = true;
   SetLocatePoint(480);
   ::Play(gLocatePoint.tick);
   ASSERT_TRUE(IsClockTaskPlaying());
@@ -172,30 +157,24 @@ TEST_F(TransportTest, TheIdleStepPreparesAnEngineAnEditStoppedWhilePlaying) {
   ClearTransportFlagBits(kTransportEndOfSong);
   EXPECT_EQ(1u, prepared.size()) << "prepared as the pass ends";
 
-  fails = true;
+  EngineRequestRecorder::Fails() = true;
   for (int i = 0; i < 5; ++i) SequencerIdleTaskService();
   EXPECT_EQ(2u, prepared.size()) << "a failed preparation is tried once";
   EXPECT_EQ(1, alerts) << "and reported once";
   StopTransport(false);
 
   // Stopped, and in a pass whose engine was never prepared (nothing in the song needs it).
-  fails = false;
+  EngineRequestRecorder::Fails() = false;
+  EngineRequestRecorder::PreparingServes() = false;
   needs = true;
   prepared.clear();
   SequencerIdleTaskService();
   EXPECT_TRUE(prepared.empty()) << "stopped";
-  gTransportAudioHooks.prepareAudioForPlay = [](uint32_t tick) -> OSErr {
-    prepared.push_back(tick);
-    return noErr;
-  };
   ::Play(gLocatePoint.tick);
   ASSERT_TRUE(IsClockTaskPlaying());
   prepared.clear();
   for (int i = 0; i < 5; ++i) SequencerIdleTaskService();
   EXPECT_TRUE(prepared.empty()) << "an engine the pass never kept";
-  StopTransport(false);
-  gErrorReportHooks.showCautionAlert = nullptr;
-  gTransportAudioHooks = saved;
 }
 
 // A start from the sync source (not the user's Play) keeps the audio sample clock as the
@@ -552,6 +531,7 @@ void ReenteringTask() {
 TEST_F(TransportTest, IdleTaskStackHoldsEightAndRefusesReentry) {
   static int alerts = 0;
   alerts = 0;
+  const zarin_test::ScopedRestore alertHook(gErrorReportHooks.showCautionAlert);
   gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return int16_t(++alerts); };
   gTaskRuns = 0;
   for (int i = 0; i < kIdleTaskSlots; ++i) PushIdleTask(CountingTask);
@@ -559,7 +539,6 @@ TEST_F(TransportTest, IdleTaskStackHoldsEightAndRefusesReentry) {
   PushIdleTask(ReenteringTask);  // the ninth
   EXPECT_EQ(kIdleTaskStackErr, gIdleTaskError);
   EXPECT_EQ(1, alerts) << "the full stack is not reported to the user";
-  gErrorReportHooks.showCautionAlert = nullptr;
   EXPECT_EQ(kIdleTaskSlots, IdleTaskDepth());
   EXPECT_EQ(CountingTask, TopIdleTask());
   gTransportClock.flags.fetch_and(~kClockFlagHalted);
