@@ -256,7 +256,6 @@ INSTANTIATE_TEST_SUITE_P(Edits, EngineBesideEdits, ::testing::Range(size_t(0), s
                            return std::string(PlayingEditCase(info.param).name);
                          });
 
-
 // The engine reads a track's list through its handle and the track's stored byte count: the
 // count is never more than the list holds (it may still be the one of a list just put in this
 // one's place), and a list the main thread just disposed reads as none, without a report (a
