@@ -200,8 +200,12 @@ SongPlayState* PrepareSong(Handle song, uint32_t position, int32_t depth) {
 }
 
 
+// The song's own tempo is also what a slaved fire applies next: a sync source that sets no
+// tempo of its own (the audio sample clock, time code) would otherwise put the tempo of the
+// pass's start back at the next fire, and the song would run on at it past every change.
 void ApplyTempoRecord(uint16_t tempo) {
   C().tempo = tempo;
+  C().requestedTempo = int16_t(tempo);
   SetTempoFromTable(ScaleTempoValue(tempo, 0));
 }
 

@@ -13,12 +13,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/devices/coreaudio_settings.h"
@@ -66,6 +69,20 @@ std::vector<std::string> FilesNamed(const std::string& folder, const std::string
   return found;
 }
 
+// Stop, then Control-S and the name typed into the save dialog; *saved gets the files the
+// program wrote under that name, once it settled.
+void StopAndSaveAs(UserSession& session, const std::string& name, std::vector<std::string>* saved) {
+  Press(session, kStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("s", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());  // the save dialog is up
+  session.Type(name);
+  session.Key("Return");
+  ASSERT_TRUE(WaitUntil([&] { return !(*saved = FilesNamed(session.home().path(), name)).empty(); }))
+      << "no document was saved\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+}
+
 // The keyboard plays notes while the panel's Record button records into the new song, on past
 // its end; saved under the name the user types into the save dialog, the song holds them in
 // order, up to the last. The keyboard is there when the program starts, or plugged in once
@@ -100,16 +117,8 @@ TEST_P(RecordMidi, NotesPlayedOnAJackKeyboardAreInTheSavedSong) {
                                                 [&](int key, bool down) {
                                                   keyboard.Send(down ? 0x90 : 0x80, uint8_t(key), down ? 100 : 0);
                                                 });
-  Press(session, kStopX);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  session.Key("s", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());  // the save dialog is up
-  session.Type("recorded");
-  session.Key("Return");
   std::vector<std::string> saved;
-  ASSERT_TRUE(WaitUntil([&] { return !(saved = FilesNamed(session.home().path(), "recorded")).empty(); }))
-      << "no document was saved\n" << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_NO_FATAL_FAILURE(StopAndSaveAs(session, "recorded", &saved));
   std::vector<int> pitches;
   std::vector<long> ticks;
   std::string found;  // tick:pitch of each note, for a failure's message
@@ -357,18 +366,11 @@ struct ClickCase {
   double beatSeconds;  // at 120 quarters a minute
 };
 
-// A song of the meter at 120 quarters a minute, silent for 30 s.
-std::string MeterSong(const std::string& path, const ClickCase& c) {
-  Bytes conductor;
-  Append(&conductor, Vlq(0));
-  Append(&conductor, Meta(0x58, {c.numerator, c.denominatorPower, 24, 8}));
-  Append(&conductor, Vlq(0));
-  Append(&conductor, Tempo(500000));
-  Append(&conductor, Vlq(0));
-  Append(&conductor, EndOfTrack());
-  // One note far on makes the song longer than the time listened to.
+// Writes a song of the conductor track's meter and tempo, silent until one note `quarters`
+// quarters on (which makes the song longer than the time listened to).
+std::string WriteSilentSong(const std::string& path, const Bytes& conductor, uint32_t quarters) {
   Bytes track;
-  Append(&track, Vlq(480 * 60));
+  Append(&track, Vlq(480 * quarters));
   Append(&track, Bytes{0x90, 60, 1});
   Append(&track, Vlq(10));
   Append(&track, Bytes{0x80, 60, 0});
@@ -379,6 +381,18 @@ std::string MeterSong(const std::string& path, const ClickCase& c) {
   Append(&file, Chunk("MTrk", track));
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
   return path;
+}
+
+// A song of the meter at 120 quarters a minute, silent for 30 s.
+std::string MeterSong(const std::string& path, const ClickCase& c) {
+  Bytes conductor;
+  Append(&conductor, Vlq(0));
+  Append(&conductor, Meta(0x58, {c.numerator, c.denominatorPower, 24, 8}));
+  Append(&conductor, Vlq(0));
+  Append(&conductor, Tempo(500000));
+  Append(&conductor, Vlq(0));
+  Append(&conductor, EndOfTrack());
+  return WriteSilentSong(path, conductor, 60);
 }
 
 class MetronomeClick : public ::testing::TestWithParam<ClickCase> {};
@@ -431,6 +445,142 @@ float Peak(const std::vector<float>& frames, size_t from) {
   float peak = 0.0f;
   for (size_t k = from; k < frames.size(); ++k) peak = std::max(peak, std::fabs(frames[k]));
   return peak;
+}
+
+// A 6/8 song whose tempo falls from 120 to 80 quarters a minute in the middle of its second
+// bar (on its fourth eighth), silent for a minute; *eighths gets, from the test's own reader
+// of the same tempo map, the time of each of its first `count` eighths, where the clicks belong.
+std::string TempoChangeSong(const std::string& path, int count, std::vector<double>* eighths) {
+  constexpr uint32_t kChangeTick = 240 * 9;
+  Bytes conductor;
+  Append(&conductor, Vlq(0));
+  Append(&conductor, Meta(0x58, {6, 3, 24, 8}));
+  Append(&conductor, Vlq(0));
+  Append(&conductor, Tempo(500000));
+  Append(&conductor, Vlq(kChangeTick));
+  Append(&conductor, Tempo(750000));
+  Append(&conductor, Vlq(0));
+  Append(&conductor, EndOfTrack());
+  // The same conductor with a note on every eighth, read by the test's reader.
+  Bytes ruler = Header(1, 2, 480);
+  Append(&ruler, Chunk("MTrk", conductor));
+  Append(&ruler, Chunk("MTrk", RampNotes(count, 48, 240, 60)));
+  *eighths = NoteOnSeconds(std::string(ruler.begin(), ruler.end()));
+  return WriteSilentSong(path, conductor, 120);
+}
+
+// Play with the Click button on through a 6/8 song whose tempo changes in mid-bar: each click
+// is heard where the tempo map puts its eighth, and the first eighth of each bar sounds the
+// bar click, the others the beat click.
+TEST(MetronomeClickTempo, TheClicksFollowATempoChangeAndAccentEachBar) {
+  constexpr int kClicks = 15;  // two and a half bars: 9 eighths before the change, 6 after
+  JackAudioRecorder recorder;
+  if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<double> eighths;
+  ASSERT_TRUE(session.StartProgram({TempoChangeSong(session.home().File("tempo68.mid"), kClicks, &eighths)}));
+  ASSERT_EQ(eighths.size(), size_t(kClicks));
+  ASSERT_TRUE(recorder.ConnectToProgram(session.pid(), kStepWait))
+      << recorder.Seen() << "\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const double rate = recorder.SampleRate();
+
+  Press(session, kClickX);
+  const size_t atPress = recorder.FrameCount();
+  const int overrunsAtPlay = recorder.Overruns();
+  Press(session, kPlayX);
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPress); })) << "no click heard\n"
+                                                                                      << session.Errors();
+  const size_t pressed = recorder.FrameCount();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() > pressed + size_t(rate * (eighths.back() + 0.5)); }));
+  Press(session, kStopX);
+  const std::vector<float> frames = recorder.Frames();
+  const std::vector<float> heard(frames.begin() + long(atPress), frames.end());
+  std::vector<double> clicks = FindOnsets(heard, rate);
+  ASSERT_GE(clicks.size(), size_t(kClicks)) << "too few clicks heard\n" << session.Errors();
+  const int overruns = recorder.Overruns() - overrunsAtPlay;
+  if (overruns > 0) {
+    std::cout << "times not measured: the server overran " << overruns << " times\n";
+  } else {
+    for (int i = 1; i < kClicks; ++i)
+      EXPECT_NEAR(eighths[i] - eighths[0], clicks[i] - clicks[0], 0.01) << "click " << i;
+  }
+  // The loudest sample of each click's first 20 ms: bar clicks against beat clicks.
+  std::vector<float> barPeaks, beatPeaks;
+  for (int i = 0; i < kClicks; ++i) {
+    const size_t from = size_t(clicks[i] * rate);
+    const size_t to = std::min(heard.size(), from + size_t(0.020 * rate));
+    float peak = 0.0f;
+    for (size_t k = from; k < to; ++k) peak = std::max(peak, std::fabs(heard[k]));
+    (i % 6 == 0 ? barPeaks : beatPeaks).push_back(peak);
+  }
+  const auto [beatLow, beatHigh] = std::minmax_element(beatPeaks.begin(), beatPeaks.end());
+  const auto [barLow, barHigh] = std::minmax_element(barPeaks.begin(), barPeaks.end());
+  std::cout << "bar clicks " << *barLow << ".." << *barHigh << ", beat clicks " << *beatLow << ".." << *beatHigh << "\n";
+  EXPECT_TRUE(*barLow > *beatHigh * 1.1f || *barHigh * 1.1f < *beatLow)
+      << "the bar's first eighth sounds like the other eighths";
+}
+
+// Record through the same song's tempo change: the song moves on at the tempo its map gives
+// (the record pass follows the audio clock), so that the keyboard's notes, played 0.6 s
+// apart, are saved that far apart at the tempo in force: 1.2 quarters at 120 a minute before the
+// change, two thirds of that after it.
+TEST(RecordMidiTempo, NotesRecordedAfterATempoChangeKeepTheirTimes) {
+  constexpr int kFirstKey = 72;  // above the song's own note
+  program_test::MidiKeyboard keyboard;
+  if (!keyboard.Open("tempokeys-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  std::vector<double> eighths;
+  ASSERT_TRUE(session.StartProgram({TempoChangeSong(session.home().File("tempo68.mid"), 1, &eighths)}));
+  ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::vector<uint32_t> shown = Counter(session);
+  Press(session, kRecordX);
+  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  const int32_t stallsAtRecord = keyboard.Stalls();
+  std::vector<double> sent;  // seconds on the test's clock
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < 12; ++k) {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(600 * k));
+    keyboard.Send(0x90, uint8_t(kFirstKey + k), 100);
+    sent.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    usleep(100000);
+    keyboard.Send(0x80, uint8_t(kFirstKey + k), 0);
+  }
+  std::vector<std::string> saved;
+  ASSERT_NO_FATAL_FAILURE(StopAndSaveAs(session, "tempotake", &saved));
+  std::map<int, long> tickOf;  // by key: the k-th note played
+  std::string found;
+  for (const program_test::NoteKey& n : program_test::DocumentNotes(saved.front())) {
+    if (std::get<1>(n) < kFirstKey || std::get<1>(n) >= kFirstKey + 12) continue;
+    tickOf[std::get<1>(n) - kFirstKey] = std::get<0>(n);
+    found += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n));
+  }
+  if (keyboard.Stalls() != stallsAtRecord) std::cout << "the server overran: a note may be missing\n";
+  // The song's resolution is the program's (a file is rescaled as it is opened): the notes
+  // played before the change (the first three, within 1.2 s of the start; the change comes at
+  // 2.25 s) give the ticks a second at 120, those after it (the last five, from 4.2 s on) must
+  // come at two thirds of that rate.
+  auto rate = [&](int k) {
+    auto at = tickOf.find(k), next = tickOf.find(k + 1);
+    if (at == tickOf.end() || next == tickOf.end()) return -1.0;
+    return double(next->second - at->second) / (sent[size_t(k + 1)] - sent[size_t(k)]);
+  };
+  double before = 0;
+  for (int k = 0; k < 2 && before <= 0; ++k) before = rate(k);
+  ASSERT_GT(before, 0) << "no two notes before the tempo change; saved (tick:key)" << found << "\n" << session.Errors();
+  int after = 0;
+  for (int k = 7; k < 11; ++k) {
+    if (rate(k) < 0) continue;
+    ++after;
+    EXPECT_NEAR(2.0 / 3.0, rate(k) / before, 0.06)
+        << "notes " << k << " and " << k + 1 << " against the first ones; saved (tick:key)" << found;
+  }
+  EXPECT_GE(after, 3) << "saved (tick:key)" << found << "\n" << session.Errors();
 }
 
 // Plays for two seconds (the Click button already on) and answers the loudest click heard.

@@ -5,12 +5,13 @@
 // (4/4 at 120 a minute, then 240, then 6/8 bars); Stop stops; Rewind shows 1:01:000 and the
 // next Play starts at the song's start; a bar typed into the counter's bar field, or a time
 // into its seconds field, locates there, and Play then starts with the note there; Forward
-// and Back wind bar by bar.
+// and Back wind bar by bar. A record pass's counter follows the tempo map as Play's does.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <cstdio>
@@ -128,6 +129,42 @@ class CounterTransport : public CaptureProgramTest {
     std::string d = Until([&](const std::string& d) { return ReadCounter(d, &c) && c.text == "1:01:000 0:00:00:00"; }, 10);
     return c.text == "1:01:000 0:00:00:00" && !Playing(d);
   }
+  // The counter while the song moves, until it shows a 6/8 bar's fifth or sixth beat: the beat
+  // shown is the song position's (or the one before it, the counter being drawn at the idle
+  // pass), and the time code the tempo map's time there; past the tempo change the position
+  // moves on as fast as the map says, on the test's own clock.
+  void ExpectTheCounterToFollowTheSong(int64_t quarter) {
+    Counter counter;
+    std::string dump;
+    bool sawSlow = false, sawFast = false, sawSixEight = false;
+    double firstFastQuarter = -1, firstFastAt = 0, lastQuarter = 0, lastAt = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200 && !sawSixEight; ++i) {
+      usleep(60000);
+      const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      dump = program.Dump(dumpFile);
+      if (!Playing(dump) || !ReadCounter(dump, &counter)) continue;
+      double q = double(Position(dump) - 1) / double(quarter);
+      if (q >= kTempoChangeQuarter + 1 && firstFastQuarter < 0) firstFastQuarter = q, firstFastAt = at;
+      lastQuarter = q, lastAt = at;
+      Beat expected = BeatAtQuarter(q);
+      int shown = BeatIndex(counter.bar, counter.beat);
+      ASSERT_GE(shown, 0) << counter.text << " is not a beat of the song";
+      EXPECT_LE(shown, expected.index) << counter.text << " at quarter " << q;
+      EXPECT_GE(shown, expected.index - 3) << counter.text << " at quarter " << q;
+      EXPECT_EQ(counter.tick, 0) << "the tick part is held at the beat while playing";
+      EXPECT_NEAR(counter.seconds, SecondsAtQuarter(q), 0.4) << counter.text << " at quarter " << q;
+      if (q > 2 && q < 6) sawSlow = true;
+      if (q > 10 && q < 15) sawFast = true;
+      if (counter.bar >= 5 && counter.beat >= 5) sawSixEight = true;
+    }
+    EXPECT_TRUE(sawSlow && sawFast) << "the counter was read before and after the tempo change";
+    EXPECT_TRUE(sawSixEight) << "a 6/8 bar shows its fifth or sixth beat";
+    ASSERT_GE(firstFastQuarter, 0) << "the position was read after the tempo change";
+    const double mapped = SecondsAtQuarter(lastQuarter) - SecondsAtQuarter(firstFastQuarter);
+    EXPECT_NEAR(lastAt - firstFastAt, mapped, 0.1 * mapped + 0.2)
+        << "from quarter " << firstFastQuarter << " to " << lastQuarter << " after the tempo change";
+  }
   // Clicks the counter's field, waits until it is open, and types the keys and Return.
   bool TypeIntoField(const std::string& field, const std::string& keys) {
     lastDump = program.Dump(dumpFile);
@@ -190,6 +227,27 @@ class CounterTransport : public CaptureProgramTest {
   std::ostringstream heard;  // the note events of the last PlayTwoNotes, for a failure's message
 };
 
+// Record with the click on, on the server's audio, which runs the song on the audio clock: the
+// song position and the counter follow the tempo map as they do in Play, through the tempo
+// change and into the 6/8 bars.
+TEST_F(CounterTransport, TheCounterFollowsTheTempoMapWhileRecording) {
+  env.erase("ZARIN_AUDIO_DEVICE");  // the server's audio, as a user's program plays
+  std::string why;
+  ASSERT_TRUE(StartWithSongOnCapture(&why)) << why;
+  ASSERT_TRUE(FindPanel()) << lastDump << Errors();
+  std::string dump = program.Dump(dumpFile);
+  const int64_t quarter = QuarterTicks(dump);
+  ASSERT_GT(quarter, 0) << dump;
+  ClickPanel(PanelRect("counterindicator 2"));  // the click on, as a musician records
+  ClickButton(2);
+  dump = Until([](const std::string& d) { return Playing(d); }, 10);
+  ASSERT_TRUE(Playing(dump)) << "Record starts the transport" << dump << Errors();
+  ExpectTheCounterToFollowTheSong(quarter);
+  ClickButton(0);
+  dump = Until([](const std::string& d) { return !Playing(d); }, 5);
+  ASSERT_FALSE(Playing(dump)) << "Stop stops" << dump;
+}
+
 TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   std::string why;
   ASSERT_TRUE(StartWithSongOnCapture(&why)) << why;
@@ -208,27 +266,7 @@ TEST_F(CounterTransport, ThePanelRunsTheTransportAndTheCounterFollowsTheSong) {
   dump = Until([](const std::string& d) { return Playing(d); }, 10);
   ASSERT_TRUE(Playing(dump)) << "Play starts the transport" << dump << Errors();
 
-  // The counter while it plays: the beat shown is the song position's (or the one before it,
-  // the counter being drawn at the idle pass), and the time code the tempo map's time there.
-  bool sawSlow = false, sawFast = false, sawSixEight = false;
-  for (int i = 0; i < 200 && !sawSixEight; ++i) {
-    usleep(60000);
-    dump = program.Dump(dumpFile);
-    if (!Playing(dump) || !ReadCounter(dump, &counter)) continue;
-    double q = double(Position(dump) - 1) / double(quarter);
-    Beat expected = BeatAtQuarter(q);
-    int shown = BeatIndex(counter.bar, counter.beat);
-    ASSERT_GE(shown, 0) << counter.text << " is not a beat of the song";
-    EXPECT_LE(shown, expected.index) << counter.text << " at quarter " << q;
-    EXPECT_GE(shown, expected.index - 3) << counter.text << " at quarter " << q;
-    EXPECT_EQ(counter.tick, 0) << "the tick part is held at the beat while playing";
-    EXPECT_NEAR(counter.seconds, SecondsAtQuarter(q), 0.4) << counter.text << " at quarter " << q;
-    if (q > 2 && q < 6) sawSlow = true;
-    if (q > 10 && q < 15) sawFast = true;
-    if (counter.bar >= 5 && counter.beat >= 5) sawSixEight = true;
-  }
-  EXPECT_TRUE(sawSlow && sawFast) << "the counter was read before and after the tempo change";
-  EXPECT_TRUE(sawSixEight) << "a 6/8 bar shows its fifth or sixth beat";
+  ExpectTheCounterToFollowTheSong(quarter);
 
   ClickButton(0);
   dump = Until([](const std::string& d) { return !Playing(d); }, 5);
