@@ -37,7 +37,11 @@ bool TrackIsReusable() {
 OSErr AppendImportTrack() {
   if (FindFreeTrackNumber() < 0) return memFullErr;
   if (AddTrackEntry(kTrackEntrySize) != noErr) return memFullErr;
-  return ClaimTrackNumber() == 0 ? OSErr(noErr) : OSErr(memFullErr);
+  if (ClaimTrackNumber() != 0) return memFullErr;
+  // A new entry starts with no mode: it plays unless another track is soloed (the engine
+  // mixes only audible tracks).
+  UpdateTrackMuteFlag();
+  return noErr;
 }
 
 void ApplyDeviceKind(uint8_t kind) {

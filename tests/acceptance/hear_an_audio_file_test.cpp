@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/acceptance/jack_audio_recorder.h"
@@ -53,17 +54,27 @@ size_t FirstAbove(const std::vector<float>& frames, size_t from, float level) {
   return frames.size();
 }
 
-// The best normalised correlation of `length` samples of the file from its first sound with
-// the recording, over the lags that put that sound within 0.1 s of the first sound heard.
-double CorrelationWithFileStart(const std::vector<float>& heard, size_t firstHeard, const std::vector<float>& file,
-                                size_t length, double rate) {
+// Where the file's first sound starts (a twentieth of its peak).
+size_t FileSoundStart(const std::vector<float>& file) {
   float peak = 0;
   for (float v : file) peak = std::max(peak, std::fabs(v));
-  const size_t start = FirstAbove(file, 0, peak / 20);
+  return FirstAbove(file, 0, peak / 20);
+}
+
+// `length` samples of the file from its first sound matched with the recording, over the lags
+// that put that sound within 0.1 s of `near`: the best normalised correlation (likeness) and,
+// at that lag, the level at which the file is heard (gain 1: as loud as the file; another
+// sound heard at the same time, uncorrelated with the file, leaves it alone).
+struct FileStartMatch {
+  double likeness = 0, gain = 0;
+};
+FileStartMatch MatchFileStart(const std::vector<float>& heard, size_t near, const std::vector<float>& file,
+                              size_t length, double rate) {
+  const size_t start = FileSoundStart(file);
   const long window = long(0.1 * rate);
-  double best = 0;
+  FileStartMatch best;
   for (long lag = -window; lag <= window; ++lag) {
-    long at = long(firstHeard) + lag;
+    long at = long(near) + lag;
     if (at < 0 || size_t(at) + length > heard.size() || start + length > file.size()) continue;
     double xy = 0, xx = 0, yy = 0;
     for (size_t k = 0; k < length; ++k) {
@@ -72,9 +83,21 @@ double CorrelationWithFileStart(const std::vector<float>& heard, size_t firstHea
       xx += x * x;
       yy += y * y;
     }
-    if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+    if (xx > 0 && yy > 0 && xy / std::sqrt(xx * yy) > best.likeness) best = {xy / std::sqrt(xx * yy), xy / xx};
   }
   return best;
+}
+
+// The amplitude of a sine of the frequency in `length` frames from `from` on (one bin of a
+// Fourier sum over whole cycles' worth of frames).
+double ToneLevel(const std::vector<float>& frames, size_t from, size_t length, double frequency, double rate) {
+  double re = 0, im = 0;
+  for (size_t k = 0; k < length && from + k < frames.size(); ++k) {
+    const double phase = 2 * M_PI * frequency * double(k) / rate;
+    re += frames[from + k] * std::cos(phase);
+    im += frames[from + k] * std::sin(phase);
+  }
+  return 2 * std::sqrt(re * re + im * im) / double(length);
 }
 
 class HearAnAudioFile : public ::testing::Test {
@@ -108,31 +131,35 @@ class HearAnAudioFile : public ::testing::Test {
     skipped_ = why;
     return false;
   }
-  // Space, then the first half second of the file's sound is heard from its start.
-  void ExpectHeardFromItsStart() {
+  // Space, and the first frame heard after it; waits until `seconds` more of the song were
+  // heard. The file's start is heard once the program has taken the key: a key pressed while
+  // the program still starts (its plug-in scan behind the start-up picture, seconds on a
+  // loaded machine) waits for the start to end.
+  void PlayAndListen(double seconds, size_t* firstHeard) {
     const size_t atPlay = recorder_.FrameCount();
-    const int overrunsAtPlay = recorder_.Overruns();
+    overrunsAtPlay_ = recorder_.Overruns();
     EXPECT_FALSE(HasSound(recorder_.Frames())) << "sound before Play";
     session_.Key("space");
-    // The file's start is heard once the program has taken the key: a key pressed while the
-    // program still starts (its plug-in scan behind the start-up picture, seconds on a loaded
-    // machine) waits for the start to end. Then half a second of it and the lags the
-    // comparison tries.
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::vector<float> heard = recorder_.Frames();
+      *firstHeard = FirstAbove(heard, atPlay, 0.01f);
+      return *firstHeard < heard.size();
+    })) << "nothing heard after Space\n"
+        << session_.Errors();
+    const double rate = recorder_.SampleRate();
+    ASSERT_TRUE(WaitUntil([&] { return recorder_.FrameCount() >= *firstHeard + size_t(seconds * rate); }));
+  }
+  // Cycles the server could not finish in time leave holes in what the recorder heard, so a
+  // comparison tells nothing about the program then.
+  int OverrunsSincePlay() const { return recorder_.Overruns() - overrunsAtPlay_; }
+  // Space, then the first half second of the file's sound is heard from its start.
+  void ExpectHeardFromItsStart() {
     const double rate = recorder_.SampleRate();
     const size_t length = size_t(0.5 * rate);
     size_t firstHeard = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-      const std::vector<float> heard = recorder_.Frames();
-      firstHeard = FirstAbove(heard, atPlay, 0.01f);
-      return firstHeard < heard.size();
-    })) << "nothing heard after Space\n"
-        << session_.Errors();
-    ASSERT_TRUE(WaitUntil([&] { return recorder_.FrameCount() >= firstHeard + length + size_t(0.1 * rate); }));
-    std::vector<float> frames = recorder_.Frames();
-    const double likeness = CorrelationWithFileStart(frames, firstHeard, file_, length, rate);
-    // Cycles the server could not finish in time leave holes in what the recorder heard, so
-    // the comparison tells nothing about the program then.
-    const int overruns = recorder_.Overruns() - overrunsAtPlay;
+    ASSERT_NO_FATAL_FAILURE(PlayAndListen(0.6, &firstHeard));
+    const double likeness = MatchFileStart(recorder_.Frames(), firstHeard, file_, length, rate).likeness;
+    const int overruns = OverrunsSincePlay();
     if (likeness <= 0.9 && overruns > 0)
       GTEST_SKIP() << "the server overran " << overruns << " times while the file played (likeness " << likeness << ")";
     EXPECT_GT(likeness, 0.9) << "what is heard is not the file's start";
@@ -142,6 +169,7 @@ class HearAnAudioFile : public ::testing::Test {
   std::vector<float> file_;
   std::string copy_;
   std::string skipped_;
+  int overrunsAtPlay_ = 0;
 };
 
 TEST_F(HearAnAudioFile, AWaveFileNamedOnTheCommandLinePlays) {
@@ -253,6 +281,42 @@ TEST_F(HearAnAudioFile, AnUndoneImportsCopyGoesWhenTheSongIsLeftUnsaved) {
   ASSERT_EQ(0, session_.program().Wait(kStepWait)) << session_.Errors();
   EXPECT_EQ("", ConvertedFile(folder)) << "the undone import's copy stayed";
   EXPECT_TRUE(std::filesystem::exists(copy_));
+}
+
+// A second file imported with File > Import Audio File into a song that plays one already
+// goes onto a track of its own, and Space plays both: the WAV named on the command line at its
+// level and, beside it, a tone sox made at a rate other than the server's (mono, 22050 Hz)
+// at its pitch and level.
+TEST_F(HearAnAudioFile, ASecondFileImportedWithTheMenuPlaysBesideTheFirst) {
+  if (!Ready(kWave)) GTEST_SKIP() << skipped_;
+  constexpr double kTone = 1500, kToneLevel = 0.25;
+  const std::string tone = session_.home().File("tone.wav");
+  if (std::system(("sox -n -r 22050 -c 1 -b 16 '" + tone + "' synth 3 sine 1500 vol 0.25").c_str()) != 0)
+    GTEST_SKIP() << "sox is not installed";
+  ASSERT_TRUE(session_.StartProgram({copy_}));
+  ASSERT_TRUE(recorder_.ConnectToProgram(session_.pid(), kStepWait))
+      << recorder_.Seen() << "\n" << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+  ASSERT_EQ(ImportAudioFileWithMenu(session_, tone), "");
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(session_.home().File("tone.AIF")); }))
+      << "the import wrote no AIFF file\n" << session_.Errors();
+  ASSERT_TRUE(session_.WaitUntilSettled());
+
+  const double rate = recorder_.SampleRate();
+  const size_t length = size_t(0.5 * rate);
+  size_t songStart = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayAndListen(1.2, &songStart));
+  const std::vector<float> frames = recorder_.Frames();
+  const double toneLevel = ToneLevel(frames, songStart + size_t(0.1 * rate), length, kTone, rate);
+  const double fileGain = MatchFileStart(frames, songStart + FileSoundStart(file_), file_, length, rate).gain;
+  const int overruns = OverrunsSincePlay();
+  // The recorder hears the sum of the two outputs: a mono track in the middle, at full level on
+  // each side, comes twice as loud.
+  const bool right = std::fabs(toneLevel - 2 * kToneLevel) < 0.1 && std::fabs(fileGain - 2) < 0.2;
+  if (!right && overruns > 0)
+    GTEST_SKIP() << "the server overran " << overruns << " times while the song played";
+  EXPECT_NEAR(toneLevel, 2 * kToneLevel, 0.1) << "the imported tone is not heard at its pitch and level";
+  EXPECT_NEAR(fileGain, 2, 0.2) << "the first file is not heard at its level";
 }
 
 }  // namespace
