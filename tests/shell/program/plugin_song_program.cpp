@@ -102,9 +102,10 @@ int32_t PluginSongProgramTest::IndexOf(const std::string& fileName) {
 }
 
 void PluginSongProgramTest::SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins,
-                                           uint32_t endTick, const std::function<void(uint32_t head)>& inspect) {
-  MakeSong(0, 1);
-  FillTrack(0, 60, 0);
+                                           uint32_t endTick, const std::function<void(uint32_t head)>& inspect,
+                                           int32_t tracks) {
+  MakeSong(0, tracks);
+  for (int32_t t = 0; t < tracks; ++t) FillTrack(t, 60, uint8_t(t));
   SetSongEndTick(endTick);
   SetCurrentTrackIndex(0);
   OSErr err = noErr;

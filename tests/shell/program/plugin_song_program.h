@@ -40,9 +40,9 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   int32_t IndexOf(const std::string& fileName);
   // One track of notes (in its first 600 ticks) whose output is a plug-in device: a rack of
   // the plug-ins of these table indexes, in order; `inspect` sees the live chain before the
-  // song is saved as `name`.
+  // song is saved as `name`. Further tracks (tracks above 1) hold notes of their own and no rack.
   void SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins, uint32_t endTick,
-                      const std::function<void(uint32_t head)>& inspect = nullptr);
+                      const std::function<void(uint32_t head)>& inspect = nullptr, int32_t tracks = 1);
   // The program's environment with the null audio device and the test's VST folder; a first
   // run that ends once the program's information file knows every ID. False when it never
   // does.
