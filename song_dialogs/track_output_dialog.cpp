@@ -12,6 +12,8 @@
 #include "song/model/track_edit_brackets.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_ring.h"
+#include "song/undo/undo_steps.h"
 #include "song_dialogs/output_choices.h"
 #include "toolkit/dialogs/nib_dialog.h"
 #include "toolkit/dialogs/nib_dialog_events.h"
@@ -32,6 +34,19 @@ OSStatus HandleTrackOutputEvent(EventHandlerCallRef callRef, EventRef event, voi
   UInt32 command = d->command.commandID;
   bool handled = command == kHICommandOK || command == kHICommandCancel || command == UInt32(kOutputPopup);
   return handled ? OSStatus(noErr) : OSStatus(eventNotHandledErr);
+}
+
+// The chosen output as an undo step of the track: Undo gives it back the output it had.
+struct OutputChoice {
+  uint8_t kind;
+  uint8_t port;
+};
+
+int32_t ApplyOutputChoiceStep(void* context) {
+  const auto* choice = static_cast<const OutputChoice*>(context);
+  SetCurrentUndoKind(kUndoKindEdit);
+  ApplyTrackOutputChoice(choice->kind, choice->port);
+  return 1;
 }
 
 void ReleaseSustainOnTrackOutput() {
@@ -73,8 +88,8 @@ int32_t RunTrackOutputDialog(Point clickPoint) {
     gOutputChoicePort = gCurrentTrack[kTrackMidiOutput];
     FillOutputPopup(d.window, kOutputPopup, TrackOutputChoiceMask(gCurrentTrack));
     if (RunNibDialogModal(&d, 0, nullptr) == 1 && TakeOutputPopupChoice(d.window, kOutputPopup)) {
-      ApplyTrackOutputChoice(gOutputChoiceKind, gOutputChoicePort);
-      result = 1;
+      OutputChoice choice{gOutputChoiceKind, gOutputChoicePort};
+      result = RunUndoableEditForCurrentTrack(ApplyOutputChoiceStep, &choice) != 0 ? 1 : 0;
     }
     DisposeOutputPopupMenu(d.window, kOutputPopup);
   }

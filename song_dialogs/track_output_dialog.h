@@ -9,7 +9,8 @@
 
 // The mask of the track's pop-up: the instrument outputs, with kind 127 for an audio track.
 uint8_t TrackOutputChoiceMask(const uint8_t* track);
-// Opens the dialog near the click point (global); 1 when OK gave the track its chosen output.
+// Opens the dialog near the click point (global); 1 when OK gave the track its chosen output, as
+// an undo step of the track.
 int32_t RunTrackOutputDialog(Point clickPoint);
 // What OK does with the pop-up's choice (kind, port): in section mode the sustain pedal of
 // every channel is let go on the old output first; the pair is normalised and becomes the

@@ -78,6 +78,9 @@ void AppendSong(std::string* out) {
     if (track) *out += "events " + std::to_string(i + 1) + " " + std::to_string(ReadU32BE(track + kTrackEventBytes)) + "\n";
     if (track) GetTrackPatchText(track, name);
     if (track) *out += "trackpatch " + std::to_string(i + 1) + " " + PascalText(name) + "\n";
+    if (track)
+      *out += "trackoutput " + std::to_string(i + 1) + " " + std::to_string(track[kTrackType]) + " " +
+              std::to_string(track[kTrackMidiOutput]) + " " + std::to_string(track[kTrackFlags] & kTrackFlagPlaysInstrument ? 1 : 0) + "\n";
   }
   *out += "tools " + std::to_string(gNoteTool) + " " + std::to_string(gLaneTool) + "\n";
 }

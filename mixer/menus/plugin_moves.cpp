@@ -32,6 +32,7 @@
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "song/documents/playback_reset.h"
+#include "song/undo/undo_instruments.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -302,14 +303,29 @@ void FollowMovedOutputs(Handle target, uint8_t fromDevice) {
 
 }  // namespace
 
-OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t instrument) {
-  if (!source || !targetCell || ReadU32BE(targetCell) == source.id) return kDropNotAcceptedErr;
-  Handle existing(ReadU32BE(targetCell));
-  if (existing && CountChainPlugins(GetRackChainHead(existing)) > 0) return kDropNotAcceptedErr;
+namespace {
+
+struct ChainMove {
+  Handle source;
+  uint8_t* targetCell;
+  int32_t owner;
+  int32_t instrument;
+  bool keepTable;
   OSErr err = noErr;
-  Handle target = EnsureInsertRack(targetCell, gEngineSampleRate, true, &err);
-  if (!target) return err != noErr ? err : OSErr(kDropNotAcceptedErr);
-  ResetPlaybackState(1);  // the chain relinks with the engine's channels stopped
+};
+
+// The chain of the source rack goes to the target cell's rack (made when it has none).
+int32_t RunChainMove(void* context) {
+  auto* move = static_cast<ChainMove*>(context);
+  SetCurrentUndoKind(kUndoKindMove);
+  if (move->keepTable) KeepInstrumentTableInUndo();  // as every step of the table's racks
+  const Handle source = move->source;
+  uint8_t* targetCell = move->targetCell;
+  Handle target = EnsureInsertRack(targetCell, gEngineSampleRate, true, &move->err);
+  if (!target) {
+    if (move->err == noErr) move->err = kDropNotAcceptedErr;
+    return 0;
+  }
   const uint8_t instrumentFlag = GetRackFlags(source) & kRackFlagInstrument;
   const uint8_t fromDevice = instrumentFlag ? GetRackDeviceIdByte(source) : 0;
   SetRackChainHead(target, GetRackChainHead(source));
@@ -318,18 +334,49 @@ OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t i
   SetRackFlags(target, uint8_t((GetRackFlags(target) & ~kRackFlagInstrument) | instrumentFlag));
   RefreshAutomationPlayback(source);
   RefreshAutomationPlayback(target);
-  uint8_t* record = owner == kRackOwnerInstrument && instrument >= 0 && instrument < gInstrumentCount
-                        ? GetInstrumentRecord(instrument) : nullptr;
+  uint8_t* record = move->owner == kRackOwnerInstrument && move->instrument >= 0 && move->instrument < gInstrumentCount
+                        ? GetInstrumentRecord(move->instrument) : nullptr;
   if (record) {
     WriteI16BE(record + kInstVolume, kMovedInstrumentVolume);
     if (FindInstrumentInChain(GetRackChainHead(target))) SetRackFlags(target, uint8_t(GetRackFlags(target) | kRackFlagInstrument));
   }
-  if (owner == kRackOwnerTrack && (GetRackFlags(target) & kRackFlagInstrument))
+  if (move->owner == kRackOwnerTrack && (GetRackFlags(target) & kRackFlagInstrument))
     targetCell[kTrackType - kTrackInsertRack] = kDeviceKindPlugin;
   RebuildPluginDeviceTable();
   RebuildDeviceTable();
   FollowMovedOutputs(target, fromDevice);
+  return 1;
+}
+
+// Adds the track of that number to the step's scope (whose first slot starts above every
+// track number).
+void AddTrackToScope(uint8_t* scope, int32_t number) {
+  if (number < 0 || number >= kMaxTrackNumbers) return;
+  scope[kSelectionMask + (number >> 3)] |= uint8_t(1 << (number & 7));
+  if (number < scope[kSelectionFirstSlot]) scope[kSelectionFirstSlot] = uint8_t(number);
+  if (number > scope[kSelectionLastSlot]) scope[kSelectionLastSlot] = uint8_t(number);
+}
+
+}  // namespace
+
+// One undo step keeps both ends of the move: the tracks whose racks give and take the chain,
+// and the instrument table when an instrument's, a bus's or the master's rack takes part.
+OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t instrument) {
+  if (!source || !targetCell || ReadU32BE(targetCell) == source.id) return kDropNotAcceptedErr;
+  Handle existing(ReadU32BE(targetCell));
+  if (existing && CountChainPlugins(GetRackChainHead(existing)) > 0) return kDropNotAcceptedErr;
+  uint8_t scope[kTrackSelectionSize] = {kMaxTrackNumbers, 0};
+  AddTrackToScope(scope, SearchSongTracks(FindRackTrack, &source) - 1);
+  if (owner == kRackOwnerTrack) AddTrackToScope(scope, (targetCell - kTrackInsertRack)[kTrackNumber]);
+  if (scope[kSelectionFirstSlot] == kMaxTrackNumbers) scope[kSelectionFirstSlot] = 0;
+  ChainMove move{source, targetCell, owner, instrument, IsTableRack(source) || owner != kRackOwnerTrack};
+  ResetPlaybackState(1);  // the chain relinks with the engine's channels stopped
+  // Without a song or an undo ring (a program still starting) the move is made as it is.
+  const bool undoable = gCurrentSongHandle && gUndoRing;
+  const bool ran = undoable ? RunUndoableEditInScope(RunChainMove, scope, &move) != 0 : (RunChainMove(&move), true);
   ResumeAudioWhilePlaying();  // the song playing goes on sounding through the chain where it now is
+  if (!ran) return memFullErr;
+  if (move.err != noErr) return move.err;
   RequestPluginWindowRefresh(kRefreshMixer | kRefreshTrackWindow);
   SetSongModified();
   return noErr;

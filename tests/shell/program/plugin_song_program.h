@@ -47,6 +47,10 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   // track's notes); the rack plays the first track.
   void SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins, uint32_t endTick,
                       int32_t tracks, const std::function<void()>& fill);
+  // Both: `fill` writes the tracks' events and `inspect` sees the live chain.
+  void SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins, uint32_t endTick,
+                      int32_t tracks, const std::function<void()>& fill,
+                      const std::function<void(uint32_t head)>& inspect);
   // Track `index` of the current song holds exactly these note-ons of `key` (velocity 100,
   // each `duration` ticks long) at the ticks, on the first channel.
   static void SetTrackNotes(int32_t index, const std::vector<uint32_t>& ticks, uint8_t key, uint16_t duration);
@@ -71,9 +75,6 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   std::map<std::string, std::string> env;
 
  private:
-  void SaveSongOnRack(const std::string& name, const std::vector<int32_t>& plugins, uint32_t endTick,
-                      int32_t tracks, const std::function<void()>& fill,
-                      const std::function<void(uint32_t head)>& inspect);
   std::unique_ptr<zarin_test::ScopedEnv> homeEnv_, vstEnv_;
 };
 
