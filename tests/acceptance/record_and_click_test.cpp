@@ -538,9 +538,9 @@ TEST(RecordMidiTempo, NotesRecordedAfterATempoChangeKeepTheirTimes) {
   ASSERT_TRUE(session.StartProgram({TempoChangeSong(session.home().File("tempo68.mid"), 1, &eighths)}));
   ASSERT_TRUE(WaitUntil([&] { return keyboard.FeedsProcess(session.pid()); })) << "the program took no MIDI port";
   ASSERT_TRUE(session.WaitUntilSettled());
-  std::vector<uint32_t> shown = Counter(session);
+  std::vector<uint32_t> shown = InfoPanelCounter(session);
   Press(session, kRecordX);
-  ASSERT_TRUE(WaitUntil([&] { return Counter(session) != shown; })) << "Record did not run\n" << session.Errors();
+  ASSERT_TRUE(WaitUntilCounterMoves(session, shown)) << "Record did not run\n" << session.Errors();
   const int32_t stallsAtRecord = keyboard.Stalls();
   std::vector<double> sent;  // seconds on the test's clock
   const auto start = std::chrono::steady_clock::now();
