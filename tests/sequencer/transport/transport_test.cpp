@@ -18,6 +18,7 @@
 #include "sequencer/transport/count_in.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/playback_stop.h"
+#include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/transport/transport_audio_hooks.h"
@@ -124,7 +125,8 @@ TEST_F(TransportTest, TheEngineStoppedWhilePlayingIsPreparedAgainWhereTheSongIs)
 
 // A Play whose audio does not start (the output device refuses its start, or the engine is
 // not prepared) tells the user once, in words, and leaves the transport stopped: no clock
-// running a silent song, no pass left waiting, no MIDI start sent. The next Play plays.
+// running a silent song, no pass left waiting, no MIDI start sent, a record pass ended with it
+// (not cancelled with a second alert). The next Play plays.
 TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
   SInt16 resources = -1;
   ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the messages
@@ -147,11 +149,12 @@ TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
   };
   struct Case {
     const char* what;
-    bool refuses, prepareFails;
+    bool refuses, prepareFails, record;
     const char* words;
   } cases[] = {
-      {"the output device refuses its start", true, false, "audio output device did not start"},
-      {"the engine's preparation fails", false, true, "-50"},
+      {"the output device refuses its start", true, false, false, "audio output device did not start"},
+      {"the engine's preparation fails", false, true, false, "-50"},
+      {"a record pass's device refuses its start", true, false, true, "audio output device did not start"},
   };
   for (const Case& c : cases) {
     deviceRefuses = c.refuses;
@@ -161,9 +164,11 @@ TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
     gSent.clear();
     gSyncFlags |= 0x200;  // a MIDI start follows a Play that starts
     const int32_t depth = IdleTaskDepth();
-    ::Play(gLocatePoint.tick);
+    if (c.record) RecordCommand();
+    else ::Play(gLocatePoint.tick);
     EXPECT_EQ(1, alerts) << c.what;
     EXPECT_NE(std::string::npos, text.find(c.words)) << c.what << ": " << text;
+    EXPECT_FALSE(IsRecordPassRunning()) << c.what;
     EXPECT_FALSE(IsClockTaskPlaying()) << c.what;
     EXPECT_FALSE(gTransportRunning) << c.what;
     EXPECT_FALSE(gTransportClock.flags.load() & kClockFlagHalted) << c.what << ": the next Play would be refused";
