@@ -235,4 +235,5 @@ resource 'STR#' 505 "Application messages" {
   ""                                                          # 117
   ""                                                          # 118
   "A preset name may not begin with \"-\"."                  # 119: a scale or chord preset name refused
+  "The audio output device did not start, so Play was stopped. Check the audio device settings."  # 120: audio output not started at Play
 }

@@ -216,7 +216,8 @@ OSErr StartPlayback(uint32_t tick, bool startedBySync, bool withAudio) {
   }
   if (err != noErr) return err;
   if (gClockSecondSyncByte == 0) StartSongMovie(tick + 1);  // tick counts from 0 here
-  if (withAudio) return StartAudioOutputs();
+  // The device's own code says nothing to the user (a refused start reads as a full memory).
+  if (withAudio && StartAudioOutputs() != noErr) return kAudioOutputNotStartedErr;
   return noErr;
 }
 

@@ -35,7 +35,9 @@ uint8_t GetClockSyncMode();
 
 // Starts the clock at tick: the position before the first tick played (the song prepared
 // there). startedBySync: the
-// start came from an external source; withAudio: start the audio outputs too.
+// start came from an external source; withAudio: start the audio outputs too. 0, the clock
+// task's error, or kAudioOutputNotStartedErr when an output device did not start (the clock
+// then runs: the caller stops it).
 OSErr StartPlayback(uint32_t tick, bool startedBySync, bool withAudio);
 // Stops the clock: note-offs of all songs, sustain off on all 16 channels of every output in
 // use, MIDI stop. Returns the lock result (0 when the lock was had).

@@ -612,6 +612,8 @@ bool StartPassPlaying() {
   gRecordWaitsForClock.store(0, std::memory_order_release);
   gPassWaitsForNote = false;
   if (gTransportRunning) return true;
+  // A start that failed in the audio has said why and ended the pass with its stop.
+  if (!gPassRunning) return false;
   CancelPass(kRecordCheckFailed);
   return false;
 }

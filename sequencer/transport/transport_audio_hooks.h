@@ -16,7 +16,7 @@ struct TransportAudioHooks {
   OSErr (*prepareAudioForPlay)(uint32_t tick);
   // True when an output device has engine channels and is active.
   bool (*isAnyOutputActive)();
-  // Starts every active output device that has channels; 0.
+  // Starts every active output device that has channels; 0, or the first device's failure.
   OSErr (*startAudioOutputs)();
   // The plug-in instruments' sounding notes end at the start of their next block (a locate).
   void (*releasePluginNotes)();
@@ -43,6 +43,8 @@ OSErr PrepareAudioForPlay(uint32_t tick);
 bool IsAnyOutputActive();
 // Not installed: 0.
 OSErr StartAudioOutputs();
+// The application's message for a Play whose audio output device did not start.
+constexpr OSErr kAudioOutputNotStartedErr = 120;
 // Not installed: nothing.
 void ReleasePluginNotes();
 // Not installed: 44100.

@@ -110,7 +110,11 @@ void Play(uint32_t tick) {
       gTransportRunning = 0;
       return;
     }
-    StartTransport(tick, true);
+    // A start that failed was reported: the pass ends here rather than run a silent song.
+    if (StartTransport(tick, true) != noErr) {
+      StopTransport(false);
+      return;
+    }
     if (gSyncFlags & 0x200) SendMidiStartOrContinue();
   }
   if (!IsIdleTaskQueued(EndOfSongTask)) PushIdleTask(EndOfSongTask);
@@ -132,7 +136,13 @@ OSErr StartTransport(uint32_t tick, bool fromUser) {
   // The audio sample clock drives the song only while an audio output runs.
   if (test && gClockSyncSource == 0) gClockSyncSource = 6;
   else if (!test && gClockSyncSource == 6) gClockSyncSource = 0;
-  return StartPlayback(tick - 1, test, fromUser);
+  OSErr err = StartPlayback(tick - 1, test, fromUser);
+  if (err != noErr && fromUser) {
+    // The outputs start after the clock: it stops again before the user is told.
+    StopPlayback();
+    ReportError(err);
+  }
+  return err;
 }
 
 OSErr PrepareSongForPlay(uint32_t tick) {

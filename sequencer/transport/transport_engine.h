@@ -47,6 +47,9 @@ constexpr uint32_t kDefaultPrerollTicks = 600;  // ten seconds
 extern uint8_t gTransportRunning;
 
 void Play(uint32_t tick);
+// The common start. fromUser (the user's Play): the audio engine is prepared at the tick and
+// the outputs start with the clock; a failure of either is reported here and leaves the clock
+// stopped (the caller ends the pass).
 OSErr StartTransport(uint32_t tick, bool fromUser);
 OSErr PrepareSongForPlay(uint32_t tick);
 void LocateForSync(int32_t mode);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/memory/byte_order.h"
@@ -17,6 +18,7 @@
 #include "sequencer/transport/count_in.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/playback_stop.h"
+#include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/transport/transport_audio_hooks.h"
@@ -25,6 +27,9 @@
 #include "sequencer/transport/transport_position.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "base/error_report_hooks.h"
+#include "platform/dialogs/param_text.h"
+#include "platform/resources/resource_files.h"
+#include "platform/resources/resource_manager.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/documents/document_hooks.h"
@@ -116,6 +121,70 @@ TEST_F(TransportTest, TheEngineStoppedWhilePlayingIsPreparedAgainWhereTheSongIs)
   ASSERT_EQ(1u, prepared.size());
   EXPECT_NEAR(double(playing + 1), double(prepared[0]), 2.0) << "prepared at the playing tick";
   EXPECT_EQ(1, EngineRequestRecorder::Started());
+}
+
+// A Play whose audio does not start (the output device refuses its start, or the engine is
+// not prepared) tells the user once, in words, and leaves the transport stopped: no clock
+// running a silent song, no pass left waiting, no MIDI start sent, a record pass ended with it
+// (not cancelled with a second alert). The next Play plays.
+TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the messages
+  const zarin_test::AtScopeEnd closeResources([resources] { CloseResFile(resources); });
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {4000, 0x90, 62, 100, 10}})}, {{960, 600}});
+  static int32_t alerts;
+  static std::string text;
+  static bool deviceRefuses;
+  const EngineRequestRecorder engine;
+  const zarin_test::ScopedRestore alertHook(gErrorReportHooks.showCautionAlert);
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
+    ConstStringPtr p = GetParamText(0);
+    text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
+    return int16_t(++alerts);
+  };
+  gTransportAudioHooks.isAnyOutputActive = [] { return true; };
+  gTransportAudioHooks.startAudioOutputs = []() -> OSErr {
+    ++EngineRequestRecorder::Started();
+    return deviceRefuses ? OSErr(-108) : OSErr(noErr);  // a device's refused start
+  };
+  struct Case {
+    const char* what;
+    bool refuses, prepareFails, record;
+    const char* words;
+  } cases[] = {
+      {"the output device refuses its start", true, false, false, "audio output device did not start"},
+      {"the engine's preparation fails", false, true, false, "-50"},
+      {"a record pass's device refuses its start", true, false, true, "audio output device did not start"},
+  };
+  for (const Case& c : cases) {
+    deviceRefuses = c.refuses;
+    EngineRequestRecorder::Fails() = c.prepareFails;
+    alerts = 0;
+    text.clear();
+    gSent.clear();
+    gSyncFlags |= 0x200;  // a MIDI start follows a Play that starts
+    const int32_t depth = IdleTaskDepth();
+    if (c.record) RecordCommand();
+    else ::Play(gLocatePoint.tick);
+    EXPECT_EQ(1, alerts) << c.what;
+    EXPECT_NE(std::string::npos, text.find(c.words)) << c.what << ": " << text;
+    EXPECT_FALSE(IsRecordPassRunning()) << c.what;
+    EXPECT_FALSE(IsClockTaskPlaying()) << c.what;
+    EXPECT_FALSE(gTransportRunning) << c.what;
+    EXPECT_FALSE(gTransportClock.flags.load() & kClockFlagHalted) << c.what << ": the next Play would be refused";
+    EXPECT_EQ(depth, IdleTaskDepth()) << c.what << ": a pass task left waiting";
+    for (const SentMessage& m : SentOn(kClockPort)) EXPECT_NE(0xFA, m.status) << c.what << ": MIDI start sent";
+    RunFor(20'000'000);
+    DrainIdleTasks();
+    EXPECT_EQ(1, alerts) << c.what << ": told once";
+
+    deviceRefuses = false;
+    EngineRequestRecorder::Fails() = false;
+    ::Play(gLocatePoint.tick);
+    EXPECT_TRUE(IsClockTaskPlaying()) << c.what << ": the next Play";
+    EXPECT_EQ(1, alerts) << c.what;
+    StopTransport(false);
+  }
 }
 
 // Whatever edit stopped the engine while the song plays (an Undo reopening racks, a channel
