@@ -1,6 +1,6 @@
 // Undo and Redo of the edits a user makes on whole tracks in the real program's track window,
 // with a real MIDI file (Debian's planetblupi-music-midi), stopped and while the song plays:
-// a track's output chosen in the Track Output dialog (a click on its name cell), and Clear and
+// a track's output chosen in the Track Output dialog (an Option-click on its name cell), and Clear and
 // Cut of all tracks by their keys and by the Edit menu. Each edit is one step the Edit menu
 // names ("Undo Edit", "Undo Clear", "Undo Cut"); Undo gives the tracks back as they were and
 // Redo takes the edit again, and the program plays on and quits cleanly.
@@ -26,11 +26,12 @@ constexpr int kTrackWindowKind = 5;
 constexpr int kListTop = 31, kRowMiddle = 8;  // the track list's first row
 constexpr int kNameCellX = 100;
 // The Track Output dialog opens beside the clicked cell: its output pop-up, with the current
-// output (the built-in synth) under the pointer, and the second of the four MIDI outputs three
-// items above it.
+// output (the built-in synth) under the pointer, and the last of the MIDI outputs (the test's
+// own ports) one item above it.
 // The menu, not the pop-up's own highlight, is drawn once this many pixels changed.
 constexpr size_t kMenuPixels = 4000;
-constexpr int kOutputPopUpX = 318, kOutputPopUpY = 110, kMidi2X = 230, kMidi2Y = 55;
+constexpr int kOutputPopUpX = 318, kOutputPopUpY = 110, kMenuItemHeight = 21;
+constexpr int kMidiX = 230, kMidiY = kOutputPopUpY - kMenuItemHeight;
 
 // The text of the Edit menu's item as the dump lists it (after its rectangle).
 std::string EditItem(const std::string& dump, int item) {
@@ -117,12 +118,13 @@ TEST_F(UndoTrackPaths, EachEditIsOneNamedStepStoppedAndWhilePlaying) {
       dump = Until([](const std::string& d) { return HasLine(d, "transport", "1 "); });
       ASSERT_TRUE(HasLine(dump, "transport", "1 ")) << "the song does not play\n" << dump;
     }
-    // The first track's output: its name cell opens the Track Output dialog (the track plays
-    // an output of its own), its pop-up chooses another output, Return confirms.
-    x.Click(list.left + kNameCellX, list.top + kListTop + kRowMiddle);
+    // The first track's output: an Option-click on its name cell opens the Track Output dialog
+    // (the track plays an output of its own), its pop-up chooses another output, Return confirms.
+    x.Drag(list.left + kNameCellX, list.top + kListTop + kRowMiddle, list.left + kNameCellX,
+           list.top + kListTop + kRowMiddle, {"Alt_L"});
     dump = Until([](const std::string& d) { return HasLine(d, "nibdialog", "Track Output"); });
     ASSERT_TRUE(HasLine(dump, "nibdialog", "Track Output")) << dump;
-    ASSERT_TRUE(x.PopUpDrag(kOutputPopUpX, kOutputPopUpY, kMidi2X, kMidi2Y, kProgramWait, kMenuPixels)) << "the output pop-up was not drawn";
+    ASSERT_TRUE(x.PopUpDrag(kOutputPopUpX, kOutputPopUpY, kMidiX, kMidiY, kProgramWait, kMenuPixels)) << "the output pop-up was not drawn";
     x.Chord({}, "Return");
     dump = Until([&](const std::string& d) { return !HasLine(d, "nibdialog", "Track Output") && Lines(d, "trackoutput") != outputs; });
     const std::string chosen = Lines(dump, "trackoutput");
