@@ -37,11 +37,7 @@ bool TrackIsReusable() {
 OSErr AppendImportTrack() {
   if (FindFreeTrackNumber() < 0) return memFullErr;
   if (AddTrackEntry(kTrackEntrySize) != noErr) return memFullErr;
-  if (ClaimTrackNumber() != 0) return memFullErr;
-  // A new entry starts with no mode: it plays unless another track is soloed (the engine
-  // mixes only audible tracks).
-  UpdateTrackMuteFlag();
-  return noErr;
+  return ClaimTrackNumber() == 0 ? OSErr(noErr) : OSErr(memFullErr);
 }
 
 void ApplyDeviceKind(uint8_t kind) {

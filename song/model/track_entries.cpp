@@ -61,6 +61,10 @@ OSErr AddTrackEntry(int32_t size) {
   WriteU16BE(gCurrentSong + kSongCurrentEntry, uint16_t(count));
   gCurrentTrack = gCurrentSong + end;
   InitTrackEntry(size, 1, gCurrentTrackNumber);
+  // A new entry has no mute or solo of its own: it plays at once unless another track is
+  // soloed (the engine mixes only tracks marked audible). Callers that copy a whole entry over
+  // it bring that entry's own state.
+  UpdateTrackMuteFlag();
   return noErr;
 }
 

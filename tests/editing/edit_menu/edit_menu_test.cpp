@@ -440,7 +440,7 @@ TEST_F(EditMenuTest, RecordTrackStaysWhileArmedElseTheFirstArmedElseNone) {
 }
 
 // Copy to a new track: the selected range of the current track lands in a new track, which
-// becomes current; the user's clipboard stays.
+// becomes current and plays at once (no track is soloed); the user's clipboard stays.
 TEST_F(EditMenuTest, CopyToNewTrackPutsTheRangeIntoANewCurrentTrack) {
   MakeThreeTracks();
   SelectTrackWithNumber(1);
@@ -453,6 +453,7 @@ TEST_F(EditMenuTest, CopyToNewTrackPutsTheRangeIntoANewCurrentTrack) {
   ASSERT_EQ(4, GetSongTrackCount());
   EXPECT_EQ(3, gCurrentTrack[kTrackNumber]);
   EXPECT_EQ(source, undo_test::Bytes(GetCurrentTrackEventList()));
+  EXPECT_TRUE(gCurrentTrack[kTrackFlags] & kTrackFlagAudible) << "the new track is mixed silent";
   SelectTrackWithNumber(1);
   EXPECT_EQ(source, undo_test::Bytes(GetCurrentTrackEventList()));  // the source is left alone
   EXPECT_EQ(clipboard, gClipboard);

@@ -13,7 +13,11 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
 #include "sequencer/transport/transport_stop_hooks.h"
+#include "song/events/seq_event.h"
 #include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_entries.h"
+#include "song/model/utility_track_access.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 
 namespace {
@@ -53,6 +57,35 @@ TEST_F(RecordTakes, NextAndPreviousTakeWalkTheListAndWrapAfterTheLast) {
     EXPECT_EQ(r.want, gTakeList.index) << int(r.count) << " takes from " << int(r.index);
     EXPECT_EQ(r.lastAfter, IsLastTake());
   }
+}
+
+// Each take of a cycle pass goes onto a new track the engine mixes at once; the take before
+// it is muted (and so left out of the mix) unless the window keeps the takes.
+TEST_F(RecordTakes, TheNewestTakeIsMixedAndTheOneBeforeIsMuted) {
+  Handle song = MakeSong({Track({{1, 0x90, 60, 100, 100}})}, {});
+  ASSERT_EQ(noErr, PushSongContext());
+  SelectSong(song);
+  const uint8_t source = gCurrentTrack[kTrackNumber];
+  StartTakeList(song);
+  std::vector<uint8_t> note(kLongEventSize, 0);
+  note[kEventTime + 3] = 10;
+  note[kEventStatus] = 0x90;
+  note[kEventData1] = 62;
+  note[kEventData2] = 90;
+  note[kEventKindMarker] = kLongMarker;
+  note[kEventDuration + 1] = 60;
+  auto audible = [&](int32_t take) {
+    int32_t index = 0;
+    SelectSong(song);
+    return FindTrackWithNumber(gTakeList.tracks[take], &index) &&
+           (GetTrackEntryAt(index)[kTrackFlags] & kTrackFlagAudible) != 0;
+  };
+  ASSERT_EQ(noErr, AddTake(source, note));
+  EXPECT_TRUE(audible(0)) << "the first take is mixed silent";
+  ASSERT_EQ(noErr, AddTake(source, note));
+  EXPECT_FALSE(audible(0)) << "the earlier take still plays";
+  EXPECT_TRUE(audible(1)) << "the newest take is mixed silent";
+  PopSongContext();
 }
 
 TEST_F(RecordTakes, TheWindowHandlesItsCommandsAndHandsBackTheRest) {

@@ -1,4 +1,5 @@
 // Songs, tracks, child sequences, track numbers and track lengths.
+#include <string>
 #include <vector>
 
 #include "base/new_song_defaults.h"
@@ -6,8 +7,10 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/plugin_hooks.h"
 #include "song/events/event_index.h"
+#include "song/events/event_lists.h"
 #include "song/model/child_sequences.h"
 #include "song/model/song_iterators.h"
+#include "song/model/song_layout.h"
 #include "song/model/song_slots.h"
 #include "song/model/songs.h"
 #include "song/model/track_entries.h"
@@ -301,6 +304,40 @@ TEST_F(SongTest, FortyEightNumberedTracksLeaveNoFreeNumber) {
   RepairTrackNumber();
   EXPECT_EQ(kNoTrackNumber, gCurrentTrack[kTrackNumber]);
   EXPECT_NE(0, ClaimTrackNumber());  // entry 48 cannot own a number
+}
+
+// Whatever adds a track (an entry added outright, one added for a free number by paste,
+// plug-in placing and the tools, one added by writing the first events into an empty row)
+// leaves it audible at once unless another track is soloed: the engine mixes only tracks
+// marked audible.
+TEST_F(SongTest, AnAddedTrackIsAudibleUnlessAnotherIsSoloed) {
+  struct Way {
+    const char* name;
+    bool (*add)();
+  };
+  const Way ways[] = {
+      {"AddTrackEntry", [] { return AddTrackEntry(kTrackEntrySize) == noErr; }},
+      {"AddTrackEntryChecked", [] { return AddTrackEntryChecked(kTrackEntrySize); }},
+      {"SelectOrAddTrackForNumber",
+       [] { return FindFreeTrackNumber() >= 0 && SelectOrAddTrackForNumber() == noErr; }},
+      {"EnsureTrackEventList",
+       [] {
+         SetCurrentTrackIndex(GetSongTrackCount());
+         return FindFreeTrackNumber() >= 0 && EnsureTrackEventList() == noErr;
+       }},
+  };
+  for (const Way& way : ways) {
+    for (bool soloElsewhere : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (soloElsewhere ? ", another track soloed" : ""));
+      ASSERT_EQ(noErr, CreateSongTracks(2, 1));
+      SetCurrentTrackIndex(0);
+      if (soloElsewhere) gCurrentTrack[kTrackFlags] |= kTrackFlagSolo;
+      RebuildTrackNumberMap();
+      ASSERT_TRUE(way.add());
+      EXPECT_EQ(2, GetCurrentTrackIndex());
+      EXPECT_EQ(!soloElsewhere, (gCurrentTrack[kTrackFlags] & kTrackFlagAudible) != 0);
+    }
+  }
 }
 
 TEST_F(SongTest, RemovingATrackKeepsTheRestAndItsNumbers) {
