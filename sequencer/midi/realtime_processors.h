@@ -98,6 +98,10 @@ struct RecordBuffer {
   std::atomic<uint8_t> active{0};
   std::atomic<uint32_t> sysexQueued{0};
   uint32_t sysexTaken = 0;
+  // A message the recorder took from the ring before the clock's base could place it: it is
+  // the next one recorded (main thread).
+  RingMessage awaitingBase;
+  bool holdsAwaitingBase = false;
 };
 
 // A piece of a completed system-exclusive block on its way from the MIDI read thread to the

@@ -7,6 +7,8 @@
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/host_time.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
@@ -63,6 +65,40 @@ class MidiInputTest : public MidiTest {
       if (out.size() < n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return out;
+  }
+  // A record pass whose clock plays but has not fired yet, so has set no base; 120 bpm: 960
+  // ticks a second.
+  void RecordBeforeTheFirstFire() {
+    Handle song = MakeSong({TestTrack()}, {}, 1200);
+    ASSERT_EQ(noErr, PreparePlayback(song, 0));
+    ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+    ClearHostTimeBase();
+    SetInputStopTime(0);
+    gMidiInputFlags = kRecordNotes;
+    ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
+    gRecordStartTick = 0;
+    gRecordEndTick = 0xFFFFFFFF;
+  }
+  // Key 67 from an ordinary input, taken in by the MIDI thread's read procedure.
+  void PlayKey(uint64_t stamp, uint8_t status, uint8_t velocity) {
+    MidiEndpointEntry keyboard{};
+    keyboard.flags = kInputOrdinary;
+    alignas(8) Byte buffer[64];
+    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+    const uint8_t bytes[] = {status, 67, velocity};
+    MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), stamp, sizeof bytes, bytes);
+    MidiReadProc(list, nullptr, &keyboard);
+  }
+  void Pump() {
+    for (int i = 0; i < 3; ++i) RecordPump(processor);
+  }
+  // Key 67 was recorded 0.2 s after tick 1 for 0.1 s.
+  void ExpectTheNoteAtItsTime() {
+    ASSERT_GT(processor->record.write, processor->record.start);
+    const uint8_t* note = RecordBufferBytes(processor) + processor->record.start;
+    EXPECT_EQ(note[kEventData1], 67);
+    EXPECT_NEAR(double(SeqEventTime(note)), 1 + 0.2 * 960, 2.0);
+    EXPECT_NEAR(double(GetNoteDuration(note)), 0.1 * 960, 2.0);
   }
   RealtimeProcessor* processor = nullptr;
   MIDIEndpointRef source = 0;
@@ -194,6 +230,70 @@ TEST_F(MidiInputTest, ANotePlayedAfterTheStopIsNotRecorded) {
     recorded.push_back(bytes[at + kOpenNoteKey]);  // each a note still held
   }
   EXPECT_EQ(recorded, std::vector<int>{60});
+  PrepareRecordBuffer(processor, 0);
+}
+
+// A loaded machine: the clock's first fire, due at `due`, runs late, and the MIDI thread takes
+// in a note played 0.2 s after it (and its note-off 0.1 s later) before that fire set the base.
+// The recorder still places the note at its time and length, once the base is there; before
+// that it records nothing of it.
+TEST_F(MidiInputTest, ANoteTakenInBeforeTheClockSetItsBaseIsRecordedAtItsTime) {
+  RecordBeforeTheFirstFire();
+  const uint64_t due = HostTimeNanos();
+  gTransportClock.songTick = 360;  // where the clock stood when the MIDI thread got to it
+  PlayKey(due + 200000000ull, 0x90, 100);
+  PlayKey(due + 300000000ull, 0x80, 0);
+  Pump();
+  EXPECT_EQ(processor->record.write, processor->record.start) << "recorded before the base could place it";
+  PublishHostTimeBase(1, due);  // the late fire: tick 1 fell on its deadline
+  Pump();
+  ExpectTheNoteAtItsTime();
+  StopPlayback();
+  PrepareRecordBuffer(processor, 0);
+}
+
+// The stop comes while the note-on still waits for the base, whether the recorder holds it
+// already or it is still in the ring, and after the clock set the base and its note-off was
+// stamped by it: the end of the pass places the note by the base the stop took out of use.
+TEST_F(MidiInputTest, ANoteStillWaitingForTheBaseAtTheStopKeepsItsTimeAndLength) {
+  for (bool heldByTheRecorder : {true, false}) {
+    SCOPED_TRACE(heldByTheRecorder ? "held by the recorder" : "in the ring");
+    RecordBeforeTheFirstFire();
+    const uint64_t due = HostTimeNanos();
+    gTransportClock.songTick = 360;
+    PlayKey(due + 200000000ull, 0x90, 100);
+    if (heldByTheRecorder) Pump();
+    PublishHostTimeBase(1, due);
+    PlayKey(due + 300000000ull, 0x80, 0);
+    StopPlayback();
+    Pump();
+    ExpectTheNoteAtItsTime();
+    PrepareRecordBuffer(processor, 0);
+  }
+}
+
+// The buffer emptied while the pass runs (all it held merged) keeps the note the recorder
+// holds for the base; a new pass's buffer does not take one an earlier pass held.
+TEST_F(MidiInputTest, ANoteHeldForTheBaseOutlivesTheBuffersEmptyingButNotANewPass) {
+  RecordBeforeTheFirstFire();
+  const uint64_t due = HostTimeNanos();
+  PlayKey(due + 200000000ull, 0x90, 100);
+  PlayKey(due + 300000000ull, 0x80, 0);
+  Pump();
+  ResetRecordBuffer(processor);
+  PublishHostTimeBase(1, due);
+  Pump();
+  ExpectTheNoteAtItsTime();
+  StopPlayback();
+
+  RecordBeforeTheFirstFire();
+  PlayKey(HostTimeNanos(), 0x90, 100);
+  Pump();
+  ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
+  PublishHostTimeBase(1, HostTimeNanos());
+  Pump();
+  EXPECT_EQ(processor->record.write, processor->record.start);
+  StopPlayback();
   PrepareRecordBuffer(processor, 0);
 }
 
