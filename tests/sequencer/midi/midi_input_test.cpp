@@ -79,13 +79,14 @@ class MidiInputTest : public MidiTest {
     gRecordStartTick = 0;
     gRecordEndTick = 0xFFFFFFFF;
   }
-  // Key 67 from an ordinary input, taken in by the MIDI thread's read procedure.
-  void PlayKey(uint64_t stamp, uint8_t status, uint8_t velocity) {
+  // A key (67 unless given) from an ordinary input, taken in by the MIDI thread's read
+  // procedure.
+  void PlayKey(uint64_t stamp, uint8_t status, uint8_t velocity, uint8_t key = 67) {
     MidiEndpointEntry keyboard{};
     keyboard.flags = kInputOrdinary;
     alignas(8) Byte buffer[64];
     auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
-    const uint8_t bytes[] = {status, 67, velocity};
+    const uint8_t bytes[] = {status, key, velocity};
     MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), stamp, sizeof bytes, bytes);
     MidiReadProc(list, nullptr, &keyboard);
   }
@@ -293,6 +294,78 @@ TEST_F(MidiInputTest, ANoteHeldForTheBaseOutlivesTheBuffersEmptyingButNotANewPas
   PublishHostTimeBase(1, HostTimeNanos());
   Pump();
   EXPECT_EQ(processor->record.write, processor->record.start);
+  StopPlayback();
+  PrepareRecordBuffer(processor, 0);
+}
+
+// The pass has started but its clock has not reached the record range yet (not punched in),
+// and the idle pass polls the first processor's ring for the last note played meanwhile. The
+// ring is the recorder's: the poll takes neither the note-off that came after the note-on the
+// recorder holds for the base, nor a note the recorder has not come to yet.
+TEST_F(MidiInputTest, NotePollingTakesNothingFromTheRingOfAPassBeforeItPunchesIn) {
+  for (bool heldForTheBase : {true, false}) {
+    SCOPED_TRACE(heldForTheBase ? "the note-on held for the base" : "the note not taken yet");
+    RecordBeforeTheFirstFire();
+    gRecordStartTick = 1;  // the clock stands at 0: not in the range yet
+    gRecordReachedTick = 0;
+    const uint64_t due = HostTimeNanos();
+    if (!heldForTheBase) PublishHostTimeBase(1, due);
+    PlayKey(due + 200000000ull, 0x90, 100);
+    if (heldForTheBase) Pump();
+    ASSERT_FALSE(gMidiInputFlags & kInputPollSuspended);
+    PlayKey(due + 300000000ull, 0x80, 0);
+    uint8_t note = 0, velocity = 0;
+    ReadLastInputNote(&note, &velocity);
+    if (heldForTheBase) PublishHostTimeBase(1, due);
+    Pump();
+    ExpectTheNoteAtItsTime();
+    StopPlayback();
+    PrepareRecordBuffer(processor, 0);
+  }
+}
+
+// While the recorder holds a note-on for the base the ring fills behind it (its note-off, 127
+// further notes and a controller: the ring's 256 messages); a note-on more is refused, and
+// says so. Once the base is there every message held back is recorded in order, each note
+// with its length.
+TEST_F(MidiInputTest, AFullRingBehindAMessageHeldForTheBaseLosesNothingItTook) {
+  RecordBeforeTheFirstFire();
+  ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 8192));
+  gMidiInputFlags |= kRecordControllers;
+  TakeProcessorErrors(processor);
+  const uint64_t due = HostTimeNanos();
+  PlayKey(due + 200000000ull, 0x90, 100);
+  Pump();
+  PlayKey(due + 300000000ull, 0x80, 0);
+  constexpr int kFurther = 127;
+  for (int i = 0; i < kFurther; ++i) {
+    const uint64_t on = due + 400000000ull + uint64_t(i) * 20000000ull;
+    PlayKey(on, 0x90, 90, uint8_t(30 + i % 30));
+    PlayKey(on + 10000000ull, 0x80, 0, uint8_t(30 + i % 30));
+  }
+  PlayKey(due + 3000000000ull, 0xB0, 64, 7);
+  EXPECT_EQ(0, TakeProcessorErrors(processor) & kProcessorErrorRingFull) << "the ring took less than its size";
+  PlayKey(due + 3100000000ull, 0x90, 90, 100);
+  EXPECT_NE(0, TakeProcessorErrors(processor) & kProcessorErrorRingFull);
+  PublishHostTimeBase(1, due);
+  for (int i = 0; i < 8; ++i) RecordPump(processor);
+  ExpectTheNoteAtItsTime();
+  const uint8_t* bytes = RecordBufferBytes(processor);
+  int notes = 0, controllers = 0;
+  for (uint32_t at = processor->record.start, n; at < processor->record.write; at += n) {
+    ASSERT_NE(0u, n = SeqEventLengthWithin(bytes + at, processor->record.write - at));
+    const uint8_t* e = bytes + at;
+    if (SeqEventKind(e) == kKindController) {
+      ++controllers;
+      continue;
+    }
+    ASSERT_EQ(kKindNote, SeqEventKind(e)) << "a note left open or a note-off alone at tick " << SeqEventTime(e);
+    if (notes++ == 0) continue;  // key 67
+    EXPECT_NEAR(double(SeqEventTime(e)), 1 + (0.4 + 0.02 * (notes - 2)) * 960, 2.0);
+    EXPECT_NEAR(double(GetNoteDuration(e)), 0.01 * 960, 2.0);
+  }
+  EXPECT_EQ(1 + kFurther, notes);
+  EXPECT_EQ(1, controllers);
   StopPlayback();
   PrepareRecordBuffer(processor, 0);
 }
