@@ -136,9 +136,14 @@ void CollectTargets() {
   if (gTargets.empty() && HasValidCurrentTrack()) AddTarget(gCurrentTrack);
 }
 
-// Each target's record buffer, empty; false when one cannot be had.
+// Each target's record buffer, empty; false when one cannot be had. What a target's ring
+// still holds was played before the pass: it goes as note polling takes it (a remote action
+// runs), never into the pass.
 bool PrepareTargets() {
   for (RecordTarget& t : gTargets) {
+    uint8_t note = 0, velocity = 0;
+    while (ReadProcessorNote(t.p, &note, &velocity, nullptr)) {
+    }
     if (PrepareRecordBuffer(t.p, gRecordBufferBytes) != noErr) return false;
     TakeProcessorErrors(t.p);  // an earlier pass's errors are not this one's
     ResetRecordMerge(t.p);
