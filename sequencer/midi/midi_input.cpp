@@ -268,7 +268,8 @@ void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntr
     return;
   }
   if (!ordinary) return;
-  uint8_t marks = uint8_t((IsPlayedAfterStop(hostNanos) ? kRingPlayedAfterStop : 0) | (awaitsBase ? kRingAwaitsBase : 0));
+  uint8_t marks = uint8_t((IsPlayedAfterStop(hostNanos) ? kRingPlayedAfterStop : 0) |
+                          (IsPlayedBeforeStart(hostNanos) ? kRingPlayedBeforeStart : 0) | (awaitsBase ? kRingAwaitsBase : 0));
   RingMessage message{tick, status, count > 1 ? bytes[1] : uint8_t(0), count > 2 ? bytes[2] : kOneDataByte,
                       marks, entry ? entry->uniqueId : 0, awaitsBase ? uint32_t(hostNanos / 1000) : 0};
   // The remote control sees each message once; what it leaves (perhaps rewritten) goes on.

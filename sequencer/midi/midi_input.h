@@ -83,6 +83,12 @@ void RetireHostTimeBase();
 void SetInputStopTime(uint64_t hostNanos);
 bool IsPlayedAfterStop(uint64_t hostNanos);
 constexpr uint8_t kRingPlayedAfterStop = 0x01;
+// A record pass started at host time hostNanos: input stamped earlier was played before it
+// (a key held as Record is pressed, a message on its way meanwhile), and its ring message
+// carries kRingPlayedBeforeStart in spare.
+void SetInputStartTime(uint64_t hostNanos);
+bool IsPlayedBeforeStart(uint64_t hostNanos);
+constexpr uint8_t kRingPlayedBeforeStart = 0x04;
 // A ring message stamped before the clock set its base carries kRingAwaitsBase in spare and
 // its host time (microseconds, modulo 2^32) in spare2; its tick is the one current when it came
 // in. PlaceAwaitingStamp (main thread) gives it the tick of its host time once the base is

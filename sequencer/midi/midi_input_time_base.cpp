@@ -30,6 +30,7 @@ std::atomic<uint64_t> gRawBaseNanos{0};
 std::atomic<uint32_t> gRawBaseTick{0};
 std::atomic<uint32_t> gAppliedBase{0};
 std::atomic<uint64_t> gInputStopNanos{0};
+std::atomic<uint64_t> gInputStartNanos{0};
 // The base the last stop took out of use (main thread): it still places a message taken in
 // before it was set that the recorder holds when the pass ends. The next start drops it.
 uint64_t gStoppedBase = 0;
@@ -169,6 +170,10 @@ void RetireHostTimeBase() {
 }
 
 void SetInputStopTime(uint64_t hostNanos) { gInputStopNanos.store(hostNanos, std::memory_order_release); }
+
+void SetInputStartTime(uint64_t hostNanos) { gInputStartNanos.store(hostNanos, std::memory_order_release); }
+
+bool IsPlayedBeforeStart(uint64_t hostNanos) { return hostNanos < gInputStartNanos.load(std::memory_order_acquire); }
 
 bool IsPlayedAfterStop(uint64_t hostNanos) {
   uint64_t stop = gInputStopNanos.load(std::memory_order_acquire);

@@ -7,6 +7,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/system/host_time.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
@@ -687,6 +688,9 @@ OSErr StartRecordPass(bool fromIdle) {
   gRecordedSong = song;
   gPassRunning = true;
   SetInputStopTime(0);  // a stop before this pass ends nothing of it
+  // What was played before this moment is not of the pass, whether it is in the rings already
+  // (PrepareTargets empties them) or still on its way.
+  SetInputStartTime(HostTimeNanos());
   if (!PrepareTargets()) {
     CancelPass(kRecordCheckFailed);
     return kRecordCheckFailed;

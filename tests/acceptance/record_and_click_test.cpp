@@ -296,33 +296,24 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
     found += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n)) + "/" +
              std::to_string(std::get<3>(n));
   ASSERT_GE(notes.size(), 6u) << "recorded:" << found << "\n" << session.Errors();
-  // A machine so loaded that the program took in the notes played just as Record started only
-  // when its clock ran puts their note-on and note-off on one tick: such notes before the first
-  // C (the loop's first second at most) are the start's, not judged. One later fails below.
-  std::vector<program_test::NoteKey> judged(notes.begin(), notes.end());
-  size_t collapsed = 0;
-  while (collapsed < judged.size() && collapsed < loop.size() && std::get<1>(judged[collapsed]) != 60 &&
-         std::get<3>(judged[collapsed]) <= 1)
-    ++collapsed;
-  judged.erase(judged.begin(), judged.begin() + long(collapsed));
   // A second of the loop in ticks, from the first C to the last; each note then lies where the
   // loop plays it after the first C, and is as long as it sounded. A server that overran may
   // have let a note in late, or lost it.
   std::vector<long> cs;
-  for (const program_test::NoteKey& n : judged)
+  for (const program_test::NoteKey& n : notes)
     if (std::get<1>(n) == 60) cs.push_back(std::get<0>(n));
   ASSERT_GE(cs.size(), 2u) << "recorded:" << found;
   const double second = double(cs.back() - cs.front()) / double(cs.size() - 1);
   const double slack = overruns == 0 ? 0.02 : 0.15;  // seconds
   size_t index = 0;
-  for (const program_test::NoteKey& n : judged) {
+  for (const program_test::NoteKey& n : notes) {
     const auto k = std::find_if(loop.begin(), loop.end(), [&](const auto& l) { return l.pitch == std::get<1>(n); });
     ASSERT_TRUE(k != loop.end()) << "a note the loop does not play; recorded:" << found;
     double place = std::fmod(double(std::get<0>(n) - cs.front()) / second - k->start + 10.0, 1.0);
     EXPECT_LT(std::min(place, 1.0 - place), slack)
         << "note " << index << " (the server overran " << overruns << " times); recorded:" << found;
     const double length = double(std::get<3>(n)) / second;
-    if (index + 1 < judged.size()) EXPECT_NEAR(k->length, length, slack) << "note " << index << "; recorded:" << found;
+    if (index + 1 < notes.size()) EXPECT_NEAR(k->length, length, slack) << "note " << index << "; recorded:" << found;
     else EXPECT_LT(length, k->length + slack) << "the last note; recorded:" << found;
     ++index;
   }

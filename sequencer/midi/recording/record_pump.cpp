@@ -144,8 +144,9 @@ int32_t RecordPump(RealtimeProcessor* p) {
     Punch(position);
     if (!waiting && !TakeRecorderMessage(p, &m)) return ClockStopped();
     gRecordReachedTick = std::max(gRecordReachedTick, m.tick);
-    // A message played after the stop came in as the pass ends: it belongs to no tick of it.
-    bool take = m.status == 0xFD || (!(m.spare & kRingPlayedAfterStop) && IsInRecordRange(m.tick) &&
+    // A message played after the stop came in as the pass ends, one played before Record
+    // came in as it starts: it belongs to no tick of the pass.
+    bool take = m.status == 0xFD || (!(m.spare & (kRingPlayedAfterStop | kRingPlayedBeforeStart)) && IsInRecordRange(m.tick) &&
                                      !(gMidiInputFlags & kRecordOutsideRangeOnly));
     if (take && RecordInputMessage(p, m, true) == 0) break;
     if (ClockStopped()) return 1;

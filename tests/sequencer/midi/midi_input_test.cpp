@@ -324,6 +324,25 @@ TEST_F(MidiInputTest, NotePollingTakesNothingFromTheRingOfAPassBeforeItPunchesIn
   }
 }
 
+// A key pressed a moment before Record started the pass whose message the read procedure
+// takes in only after (on its way meanwhile) is no part of the pass; the key played after the
+// start is.
+TEST_F(MidiInputTest, AKeyPlayedBeforeThePassStartedIsNotRecordedThoughItComesInAfter) {
+  RecordBeforeTheFirstFire();
+  const uint64_t due = HostTimeNanos();
+  SetInputStartTime(due);
+  PlayKey(due - 50000000ull, 0x90, 100, 50);
+  PlayKey(due + 200000000ull, 0x90, 100);
+  PlayKey(due + 250000000ull, 0x80, 0, 50);
+  PlayKey(due + 300000000ull, 0x80, 0);
+  PublishHostTimeBase(1, due);
+  Pump();
+  ExpectTheNoteAtItsTime();
+  SetInputStartTime(0);
+  StopPlayback();
+  PrepareRecordBuffer(processor, 0);
+}
+
 // While the recorder holds a note-on for the base the ring fills behind it (its note-off, 127
 // further notes and a controller: the ring's 256 messages); a note-on more is refused, and
 // says so. Once the base is there every message held back is recorded in order, each note
