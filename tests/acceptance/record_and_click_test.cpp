@@ -313,7 +313,9 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
     EXPECT_LT(std::min(place, 1.0 - place), slack)
         << "note " << index << " (the server overran " << overruns << " times); recorded:" << found;
     const double length = double(std::get<3>(n)) / second;
-    if (index + 1 < notes.size()) EXPECT_NEAR(k->length, length, slack) << "note " << index << "; recorded:" << found;
+    if (index + 1 < notes.size())
+      EXPECT_NEAR(k->length, length, slack)
+          << "note " << index << " (the server overran " << overruns << " times); recorded:" << found;
     else EXPECT_LT(length, k->length + slack) << "the last note; recorded:" << found;
     ++index;
   }
