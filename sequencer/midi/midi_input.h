@@ -68,8 +68,8 @@ void MidiInputDispatch(const uint8_t* bytes, int32_t count, const MidiEndpointEn
 
 // The song tick of a host time: the current song tick without a host-time base or with
 // host-time stamps off; a time before the base counts from the base. awaitsBase (when given)
-// is set when the stamp would go through a base the clock has not set yet: the tick answered
-// is then only the current one.
+// is set when host-time stamps are on and the clock has not set its base yet (also while no
+// song plays yet): the tick answered is then only the current one.
 uint32_t HostTimeToTick(uint64_t hostNanos, bool* awaitsBase = nullptr);
 // Sets the base so that tick falls on host time hostNanos, plus offset milliseconds.
 void SetHostTimeBaseAt(uint32_t tick, uint64_t hostNanos, int32_t offsetMilliseconds);

@@ -110,13 +110,14 @@ uint32_t HostTimeToTick(uint64_t hostNanos, bool* awaitsBase) {
   if (gRecordWaitsForFirstNote.load(std::memory_order_acquire) || gRecordWaitsForClock.load(std::memory_order_acquire))
     return gRecordStartTick.load(std::memory_order_relaxed);
   uint8_t* song = PlayingSong();
-  if (!StampsByBase(song)) return gTransportClock.songTick;
-  if (!gHostTimeBaseValid.load(std::memory_order_acquire)) {
-    // The clock has not set its base yet (it is starting): the tick of the moment stands in
-    // until the base can place the stamp.
+  bool based = gHostTimeBaseValid.load(std::memory_order_acquire);
+  if (!based && (gMidiPrefs & kMidiPrefHostTimeStamps)) {
+    // The clock has not set its base yet (it is starting, or the song it is to play is still
+    // being prepared): the tick of the moment stands in until the base can place the stamp.
     if (awaitsBase) *awaitsBase = true;
     return gTransportClock.songTick;
   }
+  if (!based || !StampsByBase(song)) return gTransportClock.songTick;
   return TickFromBase(song, hostNanos, gHostTimeBase.load(std::memory_order_relaxed));
 }
 
@@ -131,7 +132,7 @@ bool PlaceAwaitingStamp(RingMessage* message) {
   SongBlockReadScope reading;  // the playing song's block
   uint8_t* song = PlayingSong();
   uint64_t base = 0;
-  if (StampsByBase(song) && !CurrentOrPublishedBase(song, &base)) {
+  if (!CurrentOrPublishedBase(song, &base)) {
     if (!gStoppedBaseValid) return false;
     base = gStoppedBase;
   }

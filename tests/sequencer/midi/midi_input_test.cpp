@@ -235,22 +235,29 @@ TEST_F(MidiInputTest, ANotePlayedAfterTheStopIsNotRecorded) {
 }
 
 // A loaded machine: the clock's first fire, due at `due`, runs late, and the MIDI thread takes
-// in a note played 0.2 s after it (and its note-off 0.1 s later) before that fire set the base.
-// The recorder still places the note at its time and length, once the base is there; before
-// that it records nothing of it.
+// in a note played 0.2 s after it (and its note-off 0.1 s later) before that fire set the base,
+// or even before the transport made the song the one that plays (the idle clock counting on
+// meanwhile). The recorder still places the note at its time and length, once the base is
+// there; before that it records nothing of it.
 TEST_F(MidiInputTest, ANoteTakenInBeforeTheClockSetItsBaseIsRecordedAtItsTime) {
-  RecordBeforeTheFirstFire();
-  const uint64_t due = HostTimeNanos();
-  gTransportClock.songTick = 360;  // where the clock stood when the MIDI thread got to it
-  PlayKey(due + 200000000ull, 0x90, 100);
-  PlayKey(due + 300000000ull, 0x80, 0);
-  Pump();
-  EXPECT_EQ(processor->record.write, processor->record.start) << "recorded before the base could place it";
-  PublishHostTimeBase(1, due);  // the late fire: tick 1 fell on its deadline
-  Pump();
-  ExpectTheNoteAtItsTime();
-  StopPlayback();
-  PrepareRecordBuffer(processor, 0);
+  for (bool songPlays : {true, false}) {
+    SCOPED_TRACE(songPlays ? "the song plays" : "no song plays yet");
+    RecordBeforeTheFirstFire();
+    const uint64_t due = HostTimeNanos();
+    const Handle song = gTransportClock.playingSong;
+    if (!songPlays) gTransportClock.playingSong = Handle();
+    gTransportClock.songTick = 360;  // where the clock stood when the MIDI thread got to it
+    PlayKey(due + 200000000ull, 0x90, 100);
+    PlayKey(due + 300000000ull, 0x80, 0);
+    gTransportClock.playingSong = song;
+    Pump();
+    EXPECT_EQ(processor->record.write, processor->record.start) << "recorded before the base could place it";
+    PublishHostTimeBase(1, due);  // the late fire: tick 1 fell on its deadline
+    Pump();
+    ExpectTheNoteAtItsTime();
+    StopPlayback();
+    PrepareRecordBuffer(processor, 0);
+  }
 }
 
 // The stop comes while the note-on still waits for the base, whether the recorder holds it
