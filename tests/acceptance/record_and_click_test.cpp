@@ -298,10 +298,13 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
   ASSERT_GE(notes.size(), 6u) << "recorded:" << found << "\n" << session.Errors();
   // A second of the loop in ticks, from the first C to the last; each note then lies where the
   // loop plays it after the first C, and is as long as it sounded. A server that overran may
-  // have let a note in late, or lost it.
+  // have let a note in late, or lost it. A note played between Record and the clock's first
+  // tick lies on that tick, the pass's first (nothing of the pass comes before it): its end is
+  // judged, not its start.
+  auto onFirstTick = [](const program_test::NoteKey& n) { return std::get<0>(n) <= 1; };
   std::vector<long> cs;
   for (const program_test::NoteKey& n : notes)
-    if (std::get<1>(n) == 60) cs.push_back(std::get<0>(n));
+    if (std::get<1>(n) == 60 && !onFirstTick(n)) cs.push_back(std::get<0>(n));
   ASSERT_GE(cs.size(), 2u) << "recorded:" << found;
   const double second = double(cs.back() - cs.front()) / double(cs.size() - 1);
   const double slack = overruns == 0 ? 0.02 : 0.15;  // seconds
@@ -309,6 +312,13 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
   for (const program_test::NoteKey& n : notes) {
     const auto k = std::find_if(loop.begin(), loop.end(), [&](const auto& l) { return l.pitch == std::get<1>(n); });
     ASSERT_TRUE(k != loop.end()) << "a note the loop does not play; recorded:" << found;
+    if (onFirstTick(n)) {
+      const long end = std::get<0>(n) + long(std::get<3>(n));
+      double place = std::fmod(double(end - cs.front()) / second - k->start - k->length + 10.0, 1.0);
+      EXPECT_LT(std::min(place, 1.0 - place), slack) << "the end of the note on the first tick; recorded:" << found;
+      ++index;
+      continue;
+    }
     double place = std::fmod(double(std::get<0>(n) - cs.front()) / second - k->start + 10.0, 1.0);
     EXPECT_LT(std::min(place, 1.0 - place), slack)
         << "note " << index << " (the server overran " << overruns << " times); recorded:" << found;
