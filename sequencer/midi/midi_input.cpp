@@ -132,7 +132,7 @@ void TapTempo(const uint8_t* bytes, uint64_t hostNanos) {
 }
 
 void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntry* entry, uint32_t tick,
-                     uint64_t hostNanos, bool receiverTook);
+                     uint64_t hostNanos, bool receiverTook, bool awaitsBase);
 
 // Splits one packet into messages and dispatches them.
 struct PacketSplitter {
@@ -142,13 +142,14 @@ struct PacketSplitter {
   uint64_t host;
   uint8_t buffer[kChunkBytes];
   int32_t n = 0;
+  bool awaitsBase = false;  // tick is the current one: the clock has no base yet
 
   bool receiverTook = false;  // the bytes were taken by the sync receiver already
 
   void Flush() {
     if (n == 0) return;
     bool shortNoteOn = (buffer[0] & 0xF0) == 0x90 && n < 3;
-    if (!shortNoteOn) DispatchMessage(buffer, n, entry, tick, host, receiverTook);
+    if (!shortNoteOn) DispatchMessage(buffer, n, entry, tick, host, receiverTook, awaitsBase);
     n = 0;
   }
   // The length of a complete channel or system-common message (0: open-ended).
@@ -223,7 +224,8 @@ void MidiReadProc(const MIDIPacketList* list, void*, void* connRefCon) {
   const auto* entry = static_cast<const MidiEndpointEntry*>(connRefCon);
   const MIDIPacket* packet = &list->packet[0];
   for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet)) {
-    PacketSplitter split{entry, SlotOf(entry), HostTimeToTick(packet->timeStamp), packet->timeStamp, {}, 0};
+    PacketSplitter split{entry, SlotOf(entry), 0, packet->timeStamp, {}, 0};
+    split.tick = HostTimeToTick(packet->timeStamp, &split.awaitsBase);
     int32_t taken = FeedSyncReceiver(entry, packet->data, packet->length, packet->timeStamp);
     // System-exclusive bytes the receiver took are still collected for the recorder.
     split.receiverTook = true;
@@ -238,13 +240,13 @@ void MidiReadProc(const MIDIPacketList* list, void*, void* connRefCon) {
 
 void MidiInputDispatch(const uint8_t* bytes, int32_t count, const MidiEndpointEntry* entry,
                        uint32_t tick, uint64_t hostNanos) {
-  DispatchMessage(bytes, count, entry, tick, hostNanos, false);
+  DispatchMessage(bytes, count, entry, tick, hostNanos, false, false);
 }
 
 namespace {
 
 void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntry* entry, uint32_t tick,
-                     uint64_t hostNanos, bool receiverTook) {
+                     uint64_t hostNanos, bool receiverTook, bool awaitsBase) {
   if (count <= 0) return;
   uint32_t flags = entry ? entry->flags : kInputOrdinary;
   bool ordinary = flags & kInputOrdinary;
@@ -266,8 +268,10 @@ void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntr
     return;
   }
   if (!ordinary) return;
+  uint8_t marks = uint8_t((IsPlayedAfterStop(hostNanos) ? kRingPlayedAfterStop : 0) |
+                          (IsPlayedBeforeStart(hostNanos) ? kRingPlayedBeforeStart : 0) | (awaitsBase ? kRingAwaitsBase : 0));
   RingMessage message{tick, status, count > 1 ? bytes[1] : uint8_t(0), count > 2 ? bytes[2] : kOneDataByte,
-                      IsPlayedAfterStop(hostNanos) ? kRingPlayedAfterStop : uint8_t(0), entry ? entry->uniqueId : 0, 0};
+                      marks, entry ? entry->uniqueId : 0, awaitsBase ? uint32_t(hostNanos / 1000) : 0};
   // The remote control sees each message once; what it leaves (perhaps rewritten) goes on.
   RealtimeProcessor* offered = first ? first : gMidiInputs;
   offered->current = message;

@@ -67,16 +67,36 @@ void MidiInputDispatch(const uint8_t* bytes, int32_t count, const MidiEndpointEn
                        uint32_t tick, uint64_t hostNanos);
 
 // The song tick of a host time: the current song tick without a host-time base or with
-// host-time stamps off; a time before the base counts from the base.
-uint32_t HostTimeToTick(uint64_t hostNanos);
+// host-time stamps off; a time before the base counts from the base. awaitsBase (when given)
+// is set when host-time stamps are on and the clock has not set its base yet (also while no
+// song plays yet): the tick answered is then only the current one.
+uint32_t HostTimeToTick(uint64_t hostNanos, bool* awaitsBase = nullptr);
 // Sets the base so that tick falls on host time hostNanos, plus offset milliseconds.
 void SetHostTimeBaseAt(uint32_t tick, uint64_t hostNanos, int32_t offsetMilliseconds);
 void ClearHostTimeBase();
+// The transport stopped: the base no longer stamps input, as after ClearHostTimeBase, but a
+// message taken in before it was set that the recorder still holds is placed by it as the
+// pass ends (the next ClearHostTimeBase, at the next start, forgets it).
+void RetireHostTimeBase();
 // The transport stopped at host time hostNanos (0: it runs again): input stamped later was
 // played after the stop, and its ring message carries kRingPlayedAfterStop in spare.
 void SetInputStopTime(uint64_t hostNanos);
 bool IsPlayedAfterStop(uint64_t hostNanos);
 constexpr uint8_t kRingPlayedAfterStop = 0x01;
+// A record pass started at host time hostNanos: input stamped earlier was played before it
+// (a key held as Record is pressed, a message on its way meanwhile), and its ring message
+// carries kRingPlayedBeforeStart in spare.
+void SetInputStartTime(uint64_t hostNanos);
+bool IsPlayedBeforeStart(uint64_t hostNanos);
+constexpr uint8_t kRingPlayedBeforeStart = 0x04;
+// A ring message stamped before the clock set its base carries kRingAwaitsBase in spare and
+// its host time (microseconds, modulo 2^32) in spare2; its tick is the one current when it came
+// in. PlaceAwaitingStamp (main thread) gives it the tick of its host time once the base is
+// there: false while it still awaits it; true when the message is placed (or needed no
+// placing).
+constexpr uint8_t kRingAwaitsBase = 0x02;
+struct RingMessage;
+bool PlaceAwaitingStamp(RingMessage* message);
 // The clock's record of the base: tick fell on hostNanos. Never allocates and never waits
 // (the clock task calls it); the base is computed from it by the next HostTimeToTick.
 void PublishHostTimeBase(uint32_t tick, uint64_t hostNanos);

@@ -213,8 +213,11 @@ bool IsInputPollSuspended() { return gMidiInputFlags & kInputPollSuspended; }
 
 bool ReadProcessorNote(RealtimeProcessor* p, uint8_t* note, uint8_t* velocity, uint32_t* tick) {
   if (!p) p = gRealtimeProcessors;
+  // A processor that records keeps its ring for the recorder, from the pass's start on: the
+  // recorder may hold a message for the clock's base, or not be punched in yet, and what
+  // follows in the ring (a note's note-off) is its own.
   RingMessage m;
-  while (PopMidiInputRing(p, &m)) {
+  while (p && !p->record.active.load(std::memory_order_acquire) && PopMidiInputRing(p, &m)) {
     // The remote control's actions run on the main thread as their messages come out.
     if (m.status == kRemoteActionStatus) {
       DispatchRemoteAction(m);

@@ -98,6 +98,10 @@ struct RecordBuffer {
   std::atomic<uint8_t> active{0};
   std::atomic<uint32_t> sysexQueued{0};
   uint32_t sysexTaken = 0;
+  // A message the recorder took from the ring before the clock's base could place it: it is
+  // the next one recorded (main thread).
+  RingMessage awaitingBase;
+  bool holdsAwaitingBase = false;
 };
 
 // A piece of a completed system-exclusive block on its way from the MIDI read thread to the
@@ -214,7 +218,8 @@ void ReleaseHeldNotes(RealtimeProcessor* p, RealtimeProcessor* queueInto);
 // Note polling for step entry and dialogs. Suspended while bit 0x8000 of the input flags
 // word is set (midi_input.h).
 bool IsInputPollSuspended();
-// Takes ring messages of a processor (null: the first) until a note-on or note-off comes out;
+// Takes ring messages of a processor (null: the first) until a note-on or note-off comes out
+// (none while the processor's record buffer is active: its ring is the recorder's);
 // a note-on answers true with its key, velocity and tick. A per-key count of held keys is
 // kept (+1 on note-on, -1 on note-off, never below 0).
 bool ReadProcessorNote(RealtimeProcessor* p, uint8_t* note, uint8_t* velocity, uint32_t* tick);

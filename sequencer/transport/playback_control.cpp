@@ -226,7 +226,7 @@ int32_t StopPlayback() {
   // What is played from now on is not recorded: its stamp no longer has a tick to go to.
   SetInputStopTime(HostTimeNanos());
   C().hostTimeValid = 0;
-  ClearHostTimeBase();
+  RetireHostTimeBase();
   C().syncRunning = 0;
   gClockSecondSyncByte = 0;
   if (GetClockSyncMode() == 1) {

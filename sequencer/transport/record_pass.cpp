@@ -7,6 +7,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/system/host_time.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
@@ -136,9 +137,14 @@ void CollectTargets() {
   if (gTargets.empty() && HasValidCurrentTrack()) AddTarget(gCurrentTrack);
 }
 
-// Each target's record buffer, empty; false when one cannot be had.
+// Each target's record buffer, empty; false when one cannot be had. What a target's ring
+// still holds was played before the pass: it goes as note polling takes it (a remote action
+// runs), never into the pass.
 bool PrepareTargets() {
   for (RecordTarget& t : gTargets) {
+    uint8_t note = 0, velocity = 0;
+    while (ReadProcessorNote(t.p, &note, &velocity, nullptr)) {
+    }
     if (PrepareRecordBuffer(t.p, gRecordBufferBytes) != noErr) return false;
     TakeProcessorErrors(t.p);  // an earlier pass's errors are not this one's
     ResetRecordMerge(t.p);
@@ -684,6 +690,9 @@ OSErr StartRecordPass(bool fromIdle) {
   gRecordedSong = song;
   gPassRunning = true;
   SetInputStopTime(0);  // a stop before this pass ends nothing of it
+  // What was played before this moment is not of the pass, whether it is in the rings already
+  // (PrepareTargets empties them) or still on its way.
+  SetInputStartTime(HostTimeNanos());
   if (!PrepareTargets()) {
     CancelPass(kRecordCheckFailed);
     return kRecordCheckFailed;

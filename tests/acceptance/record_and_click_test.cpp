@@ -312,22 +312,16 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
     found += " " + std::to_string(std::get<0>(n)) + ":" + std::to_string(std::get<1>(n)) + "/" +
              std::to_string(std::get<3>(n));
   ASSERT_GE(notes.size(), 6u) << "recorded:" << found << "\n" << session.Errors();
-  // A machine so loaded that the program took in the notes played just as Record started only
-  // when its clock ran puts their note-on and note-off on one tick: such notes before the first
-  // C (the loop's first second at most) are the start's, not judged. One later fails below.
-  std::vector<program_test::NoteKey> judged(notes.begin(), notes.end());
-  size_t collapsed = 0;
-  while (collapsed < judged.size() && collapsed < loop.size() && std::get<1>(judged[collapsed]) != 60 &&
-         std::get<3>(judged[collapsed]) <= 1)
-    ++collapsed;
-  judged.erase(judged.begin(), judged.begin() + long(collapsed));
   // A second of the loop in ticks, from the first C to the last over the turns between them;
   // each note then lies where the loop plays it after the first C, and is as long as it
   // sounded. A server that overran may have let a note in late, or lost it: a C lost leaves
-  // a gap of two turns, and the middle gap between Cs is still one turn.
+  // a gap of two turns, and the middle gap between Cs is still one turn. A note played between
+  // Record and the clock's first tick lies on that tick, the pass's first (nothing of the pass
+  // comes before it): its end is judged, not its start.
+  auto onFirstTick = [](const program_test::NoteKey& n) { return std::get<0>(n) <= 1; };
   std::vector<long> cs;
-  for (const program_test::NoteKey& n : judged)
-    if (std::get<1>(n) == 60) cs.push_back(std::get<0>(n));
+  for (const program_test::NoteKey& n : notes)
+    if (std::get<1>(n) == 60 && !onFirstTick(n)) cs.push_back(std::get<0>(n));
   ASSERT_GE(cs.size(), 2u) << "recorded:" << found;
   std::vector<long> gaps;
   for (size_t i = 1; i < cs.size(); ++i) gaps.push_back(cs[i] - cs[i - 1]);
@@ -336,14 +330,23 @@ TEST_P(RecordFromAnotherProgram, NotesOfAJackSequencerAreRecordedAtTheirTimes) {
   const double second = span / std::max(1.0, std::round(span / double(std::max(1L, gaps[gaps.size() / 2]))));
   const double slack = overruns == 0 ? 0.02 : 0.15;  // seconds
   size_t index = 0;
-  for (const program_test::NoteKey& n : judged) {
+  for (const program_test::NoteKey& n : notes) {
     const auto k = std::find_if(loop.begin(), loop.end(), [&](const auto& l) { return l.pitch == std::get<1>(n); });
     ASSERT_TRUE(k != loop.end()) << "a note the loop does not play; recorded:" << found;
+    if (onFirstTick(n)) {
+      const long end = std::get<0>(n) + long(std::get<3>(n));
+      double place = std::fmod(double(end - cs.front()) / second - k->start - k->length + 10.0, 1.0);
+      EXPECT_LT(std::min(place, 1.0 - place), slack) << "the end of the note on the first tick; recorded:" << found;
+      ++index;
+      continue;
+    }
     double place = std::fmod(double(std::get<0>(n) - cs.front()) / second - k->start + 10.0, 1.0);
     EXPECT_LT(std::min(place, 1.0 - place), slack)
         << "note " << index << " (the server overran " << overruns << " times); recorded:" << found;
     const double length = double(std::get<3>(n)) / second;
-    if (index + 1 < judged.size()) EXPECT_NEAR(k->length, length, slack) << "note " << index << "; recorded:" << found;
+    if (index + 1 < notes.size())
+      EXPECT_NEAR(k->length, length, slack)
+          << "note " << index << " (the server overran " << overruns << " times); recorded:" << found;
     else EXPECT_LT(length, k->length + slack) << "the last note; recorded:" << found;
     ++index;
   }

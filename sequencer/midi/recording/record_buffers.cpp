@@ -211,6 +211,9 @@ uint32_t PairNote(RealtimeProcessor* p, uint8_t* base, uint8_t* e, const RingMes
 OSErr PrepareRecordBuffer(RealtimeProcessor* p, uint32_t bytes) {
   RecordBuffer& r = p->record;
   r.active.store(0, std::memory_order_release);
+  // A message an earlier pass held for its clock's base belongs to no tick of the next pass:
+  // it goes with that pass, as the blocks it queued do.
+  r.holdsAwaitingBase = false;
   if (bytes == 0) {
     if (r.events) DisposeHandle(r.events);
     r.events = Handle();

@@ -67,7 +67,8 @@ bool IsInRecordRange(uint32_t tick);
 // Gives the processor a record buffer of bytes bytes (0 frees it) and empties it. -108 when
 // the memory is not there (the old buffer is kept).
 OSErr PrepareRecordBuffer(RealtimeProcessor* p, uint32_t bytes);
-// Empties the buffer: write = start = 0, no open notes, nothing queued.
+// Empties the buffer: write = start = 0, no open notes, nothing queued. A message the
+// recorder holds for the clock's base stays: it is recorded next.
 void ResetRecordBuffer(RealtimeProcessor* p);
 // The buffer's first byte (null without one); valid until the handle is resized.
 uint8_t* RecordBufferBytes(RealtimeProcessor* p);

@@ -26,6 +26,28 @@ constexpr uint8_t kPunchMark = 0x08;
 
 bool ClockStopped() { return !IsClockTaskPlaying(); }
 
+// The recorder's next message. One stamped before the clock set its base is placed by its
+// host time once the base is there; until then it is kept aside (and what came after it waits
+// in the ring). The base a stop took out of use still places it; once the clock stopped
+// before it set one, none comes: it keeps the tick it came in with.
+bool TakeRecorderMessage(RealtimeProcessor* p, RingMessage* m) {
+  RecordBuffer& r = p->record;
+  if (r.holdsAwaitingBase) {
+    *m = r.awaitingBase;
+    r.holdsAwaitingBase = false;
+  } else if (!PopMidiInputRing(p, m)) {
+    return false;
+  }
+  if (m->status == kRemoteActionStatus || PlaceAwaitingStamp(m)) return true;
+  if (ClockStopped()) {
+    m->spare = uint8_t(m->spare & ~kRingAwaitsBase);
+    return true;
+  }
+  r.awaitingBase = *m;
+  r.holdsAwaitingBase = true;
+  return false;
+}
+
 bool WaitsForCountIn() { return gRecordWaitsForCountIn.load(std::memory_order_acquire) && IsCountingIn(); }
 
 bool RecorderWaits() {
@@ -116,14 +138,15 @@ int32_t RecordPump(RealtimeProcessor* p) {
     RingMessage m;
     bool waiting = RecorderWaits();
     if (waiting) {
-      if (!PopMidiInputRing(p, &m)) return ClockStopped();
+      if (!TakeRecorderMessage(p, &m)) return ClockStopped();
       if (!PassWhileWaiting(m)) continue;
     }
     Punch(position);
-    if (!waiting && !PopMidiInputRing(p, &m)) return ClockStopped();
+    if (!waiting && !TakeRecorderMessage(p, &m)) return ClockStopped();
     gRecordReachedTick = std::max(gRecordReachedTick, m.tick);
-    // A message played after the stop came in as the pass ends: it belongs to no tick of it.
-    bool take = m.status == 0xFD || (!(m.spare & kRingPlayedAfterStop) && IsInRecordRange(m.tick) &&
+    // A message played after the stop came in as the pass ends, one played before Record
+    // came in as it starts: it belongs to no tick of the pass.
+    bool take = m.status == 0xFD || (!(m.spare & (kRingPlayedAfterStop | kRingPlayedBeforeStart)) && IsInRecordRange(m.tick) &&
                                      !(gMidiInputFlags & kRecordOutsideRangeOnly));
     if (take && RecordInputMessage(p, m, true) == 0) break;
     if (ClockStopped()) return 1;

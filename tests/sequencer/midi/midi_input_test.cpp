@@ -7,6 +7,8 @@
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/host_time.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
@@ -63,6 +65,41 @@ class MidiInputTest : public MidiTest {
       if (out.size() < n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return out;
+  }
+  // A record pass whose clock plays but has not fired yet, so has set no base; 120 bpm: 960
+  // ticks a second.
+  void RecordBeforeTheFirstFire() {
+    Handle song = MakeSong({TestTrack()}, {}, 1200);
+    ASSERT_EQ(noErr, PreparePlayback(song, 0));
+    ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+    ClearHostTimeBase();
+    SetInputStopTime(0);
+    gMidiInputFlags = kRecordNotes;
+    ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
+    gRecordStartTick = 0;
+    gRecordEndTick = 0xFFFFFFFF;
+  }
+  // A key (67 unless given) from an ordinary input, taken in by the MIDI thread's read
+  // procedure.
+  void PlayKey(uint64_t stamp, uint8_t status, uint8_t velocity, uint8_t key = 67) {
+    MidiEndpointEntry keyboard{};
+    keyboard.flags = kInputOrdinary;
+    alignas(8) Byte buffer[64];
+    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+    const uint8_t bytes[] = {status, key, velocity};
+    MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), stamp, sizeof bytes, bytes);
+    MidiReadProc(list, nullptr, &keyboard);
+  }
+  void Pump() {
+    for (int i = 0; i < 3; ++i) RecordPump(processor);
+  }
+  // Key 67 was recorded 0.2 s after tick 1 for 0.1 s.
+  void ExpectTheNoteAtItsTime() {
+    ASSERT_GT(processor->record.write, processor->record.start);
+    const uint8_t* note = RecordBufferBytes(processor) + processor->record.start;
+    EXPECT_EQ(note[kEventData1], 67);
+    EXPECT_NEAR(double(SeqEventTime(note)), 1 + 0.2 * 960, 2.0);
+    EXPECT_NEAR(double(GetNoteDuration(note)), 0.1 * 960, 2.0);
   }
   RealtimeProcessor* processor = nullptr;
   MIDIEndpointRef source = 0;
@@ -194,6 +231,168 @@ TEST_F(MidiInputTest, ANotePlayedAfterTheStopIsNotRecorded) {
     recorded.push_back(bytes[at + kOpenNoteKey]);  // each a note still held
   }
   EXPECT_EQ(recorded, std::vector<int>{60});
+  PrepareRecordBuffer(processor, 0);
+}
+
+// A loaded machine: the clock's first fire, due at `due`, runs late, and the MIDI thread takes
+// in a note played 0.2 s after it (and its note-off 0.1 s later) before that fire set the base,
+// or even before the transport made the song the one that plays (the idle clock counting on
+// meanwhile). The recorder still places the note at its time and length, once the base is
+// there; before that it records nothing of it.
+TEST_F(MidiInputTest, ANoteTakenInBeforeTheClockSetItsBaseIsRecordedAtItsTime) {
+  for (bool songPlays : {true, false}) {
+    SCOPED_TRACE(songPlays ? "the song plays" : "no song plays yet");
+    RecordBeforeTheFirstFire();
+    const uint64_t due = HostTimeNanos();
+    const Handle song = gTransportClock.playingSong;
+    if (!songPlays) gTransportClock.playingSong = Handle();
+    gTransportClock.songTick = 360;  // where the clock stood when the MIDI thread got to it
+    PlayKey(due + 200000000ull, 0x90, 100);
+    PlayKey(due + 300000000ull, 0x80, 0);
+    gTransportClock.playingSong = song;
+    Pump();
+    EXPECT_EQ(processor->record.write, processor->record.start) << "recorded before the base could place it";
+    PublishHostTimeBase(1, due);  // the late fire: tick 1 fell on its deadline
+    Pump();
+    ExpectTheNoteAtItsTime();
+    StopPlayback();
+    PrepareRecordBuffer(processor, 0);
+  }
+}
+
+// The stop comes while the note-on still waits for the base, whether the recorder holds it
+// already or it is still in the ring, and after the clock set the base and its note-off was
+// stamped by it: the end of the pass places the note by the base the stop took out of use.
+TEST_F(MidiInputTest, ANoteStillWaitingForTheBaseAtTheStopKeepsItsTimeAndLength) {
+  for (bool heldByTheRecorder : {true, false}) {
+    SCOPED_TRACE(heldByTheRecorder ? "held by the recorder" : "in the ring");
+    RecordBeforeTheFirstFire();
+    const uint64_t due = HostTimeNanos();
+    gTransportClock.songTick = 360;
+    PlayKey(due + 200000000ull, 0x90, 100);
+    if (heldByTheRecorder) Pump();
+    PublishHostTimeBase(1, due);
+    PlayKey(due + 300000000ull, 0x80, 0);
+    StopPlayback();
+    Pump();
+    ExpectTheNoteAtItsTime();
+    PrepareRecordBuffer(processor, 0);
+  }
+}
+
+// The buffer emptied while the pass runs (all it held merged) keeps the note the recorder
+// holds for the base; a new pass's buffer does not take one an earlier pass held.
+TEST_F(MidiInputTest, ANoteHeldForTheBaseOutlivesTheBuffersEmptyingButNotANewPass) {
+  RecordBeforeTheFirstFire();
+  const uint64_t due = HostTimeNanos();
+  PlayKey(due + 200000000ull, 0x90, 100);
+  PlayKey(due + 300000000ull, 0x80, 0);
+  Pump();
+  ResetRecordBuffer(processor);
+  PublishHostTimeBase(1, due);
+  Pump();
+  ExpectTheNoteAtItsTime();
+  StopPlayback();
+
+  RecordBeforeTheFirstFire();
+  PlayKey(HostTimeNanos(), 0x90, 100);
+  Pump();
+  ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 1024));
+  PublishHostTimeBase(1, HostTimeNanos());
+  Pump();
+  EXPECT_EQ(processor->record.write, processor->record.start);
+  StopPlayback();
+  PrepareRecordBuffer(processor, 0);
+}
+
+// The pass has started but its clock has not reached the record range yet (not punched in),
+// and the idle pass polls the first processor's ring for the last note played meanwhile. The
+// ring is the recorder's: the poll takes neither the note-off that came after the note-on the
+// recorder holds for the base, nor a note the recorder has not come to yet.
+TEST_F(MidiInputTest, NotePollingTakesNothingFromTheRingOfAPassBeforeItPunchesIn) {
+  for (bool heldForTheBase : {true, false}) {
+    SCOPED_TRACE(heldForTheBase ? "the note-on held for the base" : "the note not taken yet");
+    RecordBeforeTheFirstFire();
+    gRecordStartTick = 1;  // the clock stands at 0: not in the range yet
+    gRecordReachedTick = 0;
+    const uint64_t due = HostTimeNanos();
+    if (!heldForTheBase) PublishHostTimeBase(1, due);
+    PlayKey(due + 200000000ull, 0x90, 100);
+    if (heldForTheBase) Pump();
+    ASSERT_FALSE(gMidiInputFlags & kInputPollSuspended);
+    PlayKey(due + 300000000ull, 0x80, 0);
+    uint8_t note = 0, velocity = 0;
+    ReadLastInputNote(&note, &velocity);
+    if (heldForTheBase) PublishHostTimeBase(1, due);
+    Pump();
+    ExpectTheNoteAtItsTime();
+    StopPlayback();
+    PrepareRecordBuffer(processor, 0);
+  }
+}
+
+// A key pressed a moment before Record started the pass whose message the read procedure
+// takes in only after (on its way meanwhile) is no part of the pass; the key played after the
+// start is.
+TEST_F(MidiInputTest, AKeyPlayedBeforeThePassStartedIsNotRecordedThoughItComesInAfter) {
+  RecordBeforeTheFirstFire();
+  const uint64_t due = HostTimeNanos();
+  SetInputStartTime(due);
+  PlayKey(due - 50000000ull, 0x90, 100, 50);
+  PlayKey(due + 200000000ull, 0x90, 100);
+  PlayKey(due + 250000000ull, 0x80, 0, 50);
+  PlayKey(due + 300000000ull, 0x80, 0);
+  PublishHostTimeBase(1, due);
+  Pump();
+  ExpectTheNoteAtItsTime();
+  SetInputStartTime(0);
+  StopPlayback();
+  PrepareRecordBuffer(processor, 0);
+}
+
+// While the recorder holds a note-on for the base the ring fills behind it (its note-off, 127
+// further notes and a controller: the ring's 256 messages); a note-on more is refused, and
+// says so. Once the base is there every message held back is recorded in order, each note
+// with its length.
+TEST_F(MidiInputTest, AFullRingBehindAMessageHeldForTheBaseLosesNothingItTook) {
+  RecordBeforeTheFirstFire();
+  ASSERT_EQ(noErr, PrepareRecordBuffer(processor, 8192));
+  gMidiInputFlags |= kRecordControllers;
+  TakeProcessorErrors(processor);
+  const uint64_t due = HostTimeNanos();
+  PlayKey(due + 200000000ull, 0x90, 100);
+  Pump();
+  PlayKey(due + 300000000ull, 0x80, 0);
+  constexpr int kFurther = 127;
+  for (int i = 0; i < kFurther; ++i) {
+    const uint64_t on = due + 400000000ull + uint64_t(i) * 20000000ull;
+    PlayKey(on, 0x90, 90, uint8_t(30 + i % 30));
+    PlayKey(on + 10000000ull, 0x80, 0, uint8_t(30 + i % 30));
+  }
+  PlayKey(due + 3000000000ull, 0xB0, 64, 7);
+  EXPECT_EQ(0, TakeProcessorErrors(processor) & kProcessorErrorRingFull) << "the ring took less than its size";
+  PlayKey(due + 3100000000ull, 0x90, 90, 100);
+  EXPECT_NE(0, TakeProcessorErrors(processor) & kProcessorErrorRingFull);
+  PublishHostTimeBase(1, due);
+  for (int i = 0; i < 8; ++i) RecordPump(processor);
+  ExpectTheNoteAtItsTime();
+  const uint8_t* bytes = RecordBufferBytes(processor);
+  int notes = 0, controllers = 0;
+  for (uint32_t at = processor->record.start, n; at < processor->record.write; at += n) {
+    ASSERT_NE(0u, n = SeqEventLengthWithin(bytes + at, processor->record.write - at));
+    const uint8_t* e = bytes + at;
+    if (SeqEventKind(e) == kKindController) {
+      ++controllers;
+      continue;
+    }
+    ASSERT_EQ(kKindNote, SeqEventKind(e)) << "a note left open or a note-off alone at tick " << SeqEventTime(e);
+    if (notes++ == 0) continue;  // key 67
+    EXPECT_NEAR(double(SeqEventTime(e)), 1 + (0.4 + 0.02 * (notes - 2)) * 960, 2.0);
+    EXPECT_NEAR(double(GetNoteDuration(e)), 0.01 * 960, 2.0);
+  }
+  EXPECT_EQ(1 + kFurther, notes);
+  EXPECT_EQ(1, controllers);
+  StopPlayback();
   PrepareRecordBuffer(processor, 0);
 }
 

@@ -500,6 +500,22 @@ TEST_F(MidiRecord, StopWithAKeyDownKeepsTheNote) {
   EXPECT_TRUE(GetTrackEntryAt(index)[kTrackFlags] & 0x04) << "the recorded track was left silent";
 }
 
+// A note played while the transport stands (the idle clock has counted on meanwhile) is no
+// part of the pass Record starts after it; the note played in the pass is.
+TEST_F(MidiRecord, ANotePlayedBeforeRecordIsNoPartOfThePass) {
+  ASSERT_TRUE(MakeSong());
+  SetLocatePoint(1);
+  gTransportClock.songTick = 500;
+  std::vector<Played> played;
+  ASSERT_TRUE(PlayNote(50, 0.05, 0.1, &played));
+  RecordCommand();
+  ASSERT_TRUE(IsRecordPassRunning());
+  Idle(0.2);
+  ASSERT_TRUE(PlayNote(62, 0.1, 0.2, &played));
+  StopTransport(false);
+  EXPECT_EQ((std::vector<uint8_t>{62}), KeysOf(armed));
+}
+
 // A replacing pass started at bar 3 clears what it passed over, never what lies before the
 // place it started from.
 TEST_F(MidiRecord, AReplacingPassKeepsWhatLiesBeforeItsStart) {
