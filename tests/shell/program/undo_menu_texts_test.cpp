@@ -37,17 +37,6 @@ std::string EditItem(const std::string& dump, int item) {
   return "?";
 }
 
-// Polls pred until it holds, at most the time a step of the program may take.
-template <typename Pred>
-bool Eventually(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramWait);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    usleep(50000);
-  }
-  return true;
-}
-
 TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
   if (!std::filesystem::exists(kSong)) GTEST_SKIP() << kSong << " is not installed";
   XServer x;
@@ -83,7 +72,7 @@ TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
   EXPECT_NE(shownBefore, row()) << "the typed velocity is not shown";
   x.Chord({"Control_L"}, "z");
   expectItems("Undo", "Undo ", "Redo Event Change");
-  EXPECT_TRUE(Eventually([&] { return row() == shownBefore; })) << "the list does not show the undone row";
+  EXPECT_TRUE(ScreenUntil([&] { return row() == shownBefore; })) << "the list does not show the undone row";
   x.Chord({"Control_L", "Shift_L"}, "z");
   expectItems("Redo", "Undo Event Change", "Redo ");
   // The session's first Copy has no clipboard to keep: the edit before it stays undoable.
