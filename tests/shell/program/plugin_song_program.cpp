@@ -201,10 +201,13 @@ bool PluginSongProgramTest::RaiseMixer(WindowLine* mixer, std::string* dump) {
     x.Chord({"Control_L"}, "7");
     *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) { return HasLine(d, "front", mixerKind); });
   }
+  constexpr int kTitleBar = 8;        // the title bar's middle above the window's content
+  constexpr int kRaisedTitleY = 120;  // where the title bar is dragged to
   const WindowLine low = WindowOfKind(*dump, kMixerKind);
   *mixer = low;
   if (!low.visible) return false;
-  x.Drag(low.left + 300, low.top - 8, low.left + 300, 120);
+  if (low.top - kTitleBar <= kRaisedTitleY) return true;  // it stands there already
+  x.Drag(low.left + 300, low.top - kTitleBar, low.left + 300, kRaisedTitleY);
   *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) { return WindowOfKind(d, kMixerKind).top < low.top; });
   *mixer = WindowOfKind(*dump, kMixerKind);
   return mixer->visible && mixer->top < low.top;

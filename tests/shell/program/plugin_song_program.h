@@ -68,7 +68,7 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
 
   // The mixer brought to the front (Command-7 when it is not) and dragged by its title bar up
   // clear of the floating info panel; `*mixer` as the dump shows it then, `*dump` that dump.
-  // False when the mixer was not shown or did not move.
+  // False when the mixer was not shown or, standing lower, did not move.
   bool RaiseMixer(WindowLine* mixer, std::string* dump);
   // The plug-in of the expanded mixer's row at rowTop taken out with its Remove button (the
   // mixer, `mixer`, in front); waits until the mixer shrank by the row. False when it did not
