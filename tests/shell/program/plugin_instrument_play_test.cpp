@@ -67,11 +67,11 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     WindowLine editor = WindowOfKind(shown, kEditorKind);
     EXPECT_TRUE(editor.visible) << shown;
     x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
-    EXPECT_EQ(Peak(NullCaptureSoFar(wav)), 0.0f) << "silence before Play";
+    EXPECT_TRUE(Peak(WavSamples(zarin_test::ReadWholeFile(wav))) == 0.0f) << "silence before Play";
     x.Chord({}, "space");
     *dump = DumpUntil(program_, dumpFile, TransportPlaying);
     // The notes stand in the first beats: polled for up to ten seconds.
-    zarin_test::WaitUntil([&] { return Peak(NullCaptureSoFar(wav)) >= kHeard; }, 10, 100);
+    zarin_test::WaitUntil([&] { return Peak(WavSamples(zarin_test::ReadWholeFile(wav))) >= kHeard; }, 10, 100);
     x.Chord({}, "space");
     QuitDiscardingChanges(program_, x, dumpFile);
     return WavSamples(zarin_test::ReadWholeFile(wav));

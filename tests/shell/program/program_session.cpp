@@ -680,6 +680,28 @@ std::map<std::string, std::string> SessionEnvironment(const XServer& x, const za
           {"ZARIN_SCREEN", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)}};
 }
 
+void ProgramCase::SetUp() {
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  env = SessionEnvironment(x, home, dumpFile);
+}
+
+bool ProgramCase::StartProgram(const std::vector<std::string>& args, std::string* dump, const std::string& tracks) {
+  *dump = "";
+  if (!program.Start(args, env, errors)) {
+    *dump = "the program did not start\n" + Errors();
+    return false;
+  }
+  *dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return HasLine(d, "tracks", tracks); });
+  if (!HasLine(*dump, "tracks", tracks) || !x.FindProgramWindow(kScreenWidth, kScreenHeight)) {
+    *dump += Errors();
+    return false;
+  }
+  return true;
+}
+
+std::string ProgramCase::Errors() const { return zarin_test::ReadWholeFile(errors); }
+
 int QuitDiscardingChanges(Program& program, XServer& x, const std::string& dumpFile) {
   const std::string before = program.Dump(dumpFile);
   const std::vector<std::string> alertsBefore = DumpLines(before, "alerts");

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/test_support.h"
 
 struct _XDisplay;
@@ -247,6 +249,25 @@ std::string DumpUntil(Program& program, const std::string& file, Pred pred, doub
   }
   return dump;
 }
+
+// The start-up a program case repeats: the X server (the case is skipped without Xvfb), a
+// fresh home with the session's environment in `env` (add to it before the start), and the
+// program started on a document until its window is found.
+class ProgramCase : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Starts the program on the arguments with `env`, waits until its dump shows the song with
+  // `tracks` tracks, then finds its window; that dump in `*dump`. False when a step did not
+  // come (the errors it wrote are added to `*dump`).
+  bool StartProgram(const std::vector<std::string>& args, std::string* dump, const std::string& tracks = "1");
+  std::string Errors() const;
+
+  XServer x;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
+  std::map<std::string, std::string> env;
+  Program program;
+};
 
 // Quits as a user does: Control-Q, and "Don't Save" when the program asks whether to save a
 // changed song. The exit status, or -1 when the program still ran after kProgramWait (it is
