@@ -22,7 +22,6 @@ namespace {
 
 const std::string kSynth = "/usr/lib/vst/Kars-vst.so";  // Debian's dpf-plugins-vst
 constexpr int kIntoTrackItemBelow = 36;  // a contextual menu's second item below the click
-constexpr size_t kChooserPixels = 20000;   // the chooser window coming up
 constexpr size_t kMenuPixels = 2000;       // a contextual menu opening or closing
 
 // A type-0 file: channel volume 0, then a note every half second for five minutes (the first
@@ -83,18 +82,15 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   // Each step waits for what the user would see before the next: the chooser, then the row's
   // menu (a loaded machine may show either seconds after the click).
   program_test::XServer& x = session.x();
-  std::vector<uint32_t> before = session.Screen();
-  x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
-  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kChooserPixels; }) && session.WaitUntilSettled())
-      << "the plug-in chooser did not open\n" << session.Errors();
+  ASSERT_TRUE(OpenPluginChooser(session)) << "the plug-in chooser did not open\n" << session.Errors();
   int h = kChooserLeft + 60, v = kChooserTop + kChooserFirstRow + row * kChooserRowHeight + kChooserRowHeight / 2;
   // The row chosen first, so that what the menu's press changes is the menu alone: a menu
   // that would reach below the screen opens higher, and its item is found from its top.
   x.Click(h, v);
   ASSERT_TRUE(session.WaitUntilSettled());
-  before = session.Screen();
-  x.Drag(h, v, h, v, {}, 0.2, 3);
-  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
+  std::vector<uint32_t> before = session.Screen();
+  ASSERT_TRUE(x.PopUpDrag(h, v, h, v, kStepWait, kMenuPixels / 2, 3) &&
+              WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
       << "the row's menu did not open\n" << session.Errors();
   const Box menu = ChangedBox(before, session.Screen(), x.windowWidth());
   ASSERT_GT(menu.right, menu.left);

@@ -174,9 +174,11 @@ class PluginWindows : public ::testing::Test {
   void ChooseRowMenuItem(int below) {
     program_test::XServer& x = session.x();
     int h = kChooserLeft + 60, v = kChooserTop + kFirstRowY;
+    // The row chosen first, so that what the menu's press changes is the menu alone.
+    x.Click(h, v);
     std::vector<uint32_t> shown = session.Screen();
-    x.Drag(h, v, h, v, {}, 0.2, 3);
-    ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
+    ASSERT_TRUE(x.PopUpDrag(h, v, h, v, kStepWait, kMenuPixels / 2, 3) &&
+                WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
         << "the row's menu did not open\n" << session.Errors();
     shown = session.Screen();
     x.Drag(h + 20, v + below, h + 20, v + below);
@@ -263,8 +265,7 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
 // up by a row (held on a busy machine, by a few), and the wheel moves them further and back.
 TEST_F(PluginWindows, TheChoosersBarAndWheelScrollItsRows) {
   program_test::XServer& x = session.x();
-  x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenPluginChooser(session)) << "the plug-in chooser did not open\n" << session.Errors();
   ASSERT_GE(ShownChooserRows(x), 8) << session.Errors();
   auto row = [&](int n) {
     int top = kChooserTop + kChooserFirstRow + n * kChooserRowHeight;

@@ -39,10 +39,7 @@ constexpr size_t kDialogPixels = 20000;
 }  // namespace
 
 size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.size() != b.size()) return std::max(a.size(), b.size());
-  size_t n = 0;
-  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-  return n;
+  return program_test::ChangedPixels(a, b);
 }
 
 Box ChangedBox(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
@@ -266,10 +263,16 @@ int ShownChooserRows(program_test::XServer& x) {
   return kChooserRowsLooked;
 }
 
+bool OpenPluginChooser(UserSession& session) {
+  const std::vector<uint32_t> before = session.Screen();
+  if (!session.x().PopUpDrag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, kStepWait, kMenuBarMenuPixels))
+    return false;
+  return WaitUntil([&] { return session.ChangedPixels(before) > kChooserPixels; }) && session.WaitUntilSettled();
+}
+
 bool SearchInChooser(UserSession& session, const std::string& text) {
   program_test::XServer& x = session.x();
-  x.Drag(kWindowMenuX, kWindowMenuY, kChooserItemX, kChooserItemY, {}, 0.5);
-  if (!session.WaitUntilSettled() || ShownChooserRows(x) < 2) return false;
+  if (!OpenPluginChooser(session) || ShownChooserRows(x) < 2) return false;
   x.Click(kChooserLeft + kSearchX, kChooserTop + kSearchY);
   session.Type(text);
   return WaitUntil([&] { return ShownChooserRows(x) == 1; }) && session.WaitUntilSettled();

@@ -184,6 +184,11 @@ bool WaitUntilTitledAfter(UserSession& session, const std::string& midiFile);
 // the step that failed. The import itself may still be running.
 std::string ImportAudioFileWithMenu(UserSession& session, const std::string& path);
 
+// Pixels of the screen that a menu of the menu bar and the chooser's window change when drawn.
+constexpr size_t kMenuBarMenuPixels = 1000, kChooserPixels = 20000;
+// Window > Plug-in Chooser: the Window menu's title pressed until the menu is drawn, released
+// on the item; true once the chooser's window is drawn and the program settled.
+bool OpenPluginChooser(UserSession& session);
 // The plug-in chooser, opened from the Window menu, with the text typed into its search field
 // (the chooser names a VST by its file); true once the search leaves exactly one row, which
 // is then the first.

@@ -156,7 +156,7 @@ struct CaptureClient : std::enable_shared_from_this<CaptureClient> {
 // The shared wait for three seconds, delivering the MIDI layer's notifications meanwhile.
 template <typename Predicate>
 bool WaitUntil(Predicate done) {
-  return zarin_test::WaitUntil([&] { return done() || (MIDIDeliverPendingNotifications(), false); }, 3.0, 10);
+  return midi_test::WaitDeliveringNotifications(done, 3.0);
 }
 
 // Waits until the client has run cycles spanning this many milliseconds of the server's

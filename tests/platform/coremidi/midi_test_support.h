@@ -23,6 +23,14 @@ inline const bool kNoJackAutostart = (setenv("JACK_NO_START_SERVER", "1", 1), tr
 
 using zarin_test::WaitUntil;
 
+// The bounded wait that delivers the MIDI layer's notifications meanwhile (they are delivered
+// on the thread that asks for them): until done() holds, false when the time ran out first.
+template <typename Predicate>
+bool WaitDeliveringNotifications(Predicate done, double seconds, int pollMillis = 10) {
+  return zarin_test::WaitUntil([&] { return done() || (MIDIDeliverPendingNotifications(), false); }, seconds,
+                               pollMillis);
+}
+
 struct ReceivedPacket {
   MIDITimeStamp stamp = 0;
   std::vector<Byte> bytes;

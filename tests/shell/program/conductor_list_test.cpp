@@ -68,17 +68,15 @@ std::vector<int> Columns(const std::string& dump, int column) {
   return {};
 }
 
-class ConductorListProgram : public ::testing::Test {
+class ConductorListProgram : public ProgramCase {
  protected:
   void SetUp() override {
-    std::string why;
     if (!WriteTempoAndMeterChanges(home.File("changes.mid"))) GTEST_SKIP() << "csvmidi (midicsv) is not installed";
-    if (!x.Start(&why)) GTEST_SKIP() << why;
-    env = SessionEnvironment(x, home, dumpFile);
+    ProgramCase::SetUp();
+    if (IsSkipped()) return;
     env["ZARIN_NAV_REPLY"] = document;
-    ASSERT_TRUE(program.Start({home.File("changes.mid")}, env, errors));
-    std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
-    ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+    std::string dump;
+    ASSERT_TRUE(StartProgram({home.File("changes.mid")}, &dump)) << dump;
   }
   std::string Save() {
     x.Chord({"Control_L"}, "s");
@@ -101,16 +99,12 @@ class ConductorListProgram : public ::testing::Test {
     x.Type(text);
     x.Chord({}, "Return");
   }
-  XServer x;
-  zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), document = home.File("Conductor Song"), errors = home.File("errors.txt");
-  std::map<std::string, std::string> env;
-  Program program;
+  const std::string document = home.File("Conductor Song");
 };
 
 TEST_F(ConductorListProgram, ListsTheFilesChangesAndTypedValuesReachTheSavedSong) {
   std::string dump = Save();
-  ASSERT_TRUE(HasLine(dump, "document", "Conductor Song")) << dump << zarin_test::ReadWholeFile(errors);
+  ASSERT_TRUE(HasLine(dump, "document", "Conductor Song")) << dump << Errors();
   const SavedConductor before = DocumentConductor(document);
   ASSERT_EQ(6, before.beatsPerBar);
   ASSERT_EQ(1200, before.tempo);
@@ -175,7 +169,7 @@ TEST_F(ConductorListProgram, ListsTheFilesChangesAndTypedValuesReachTheSavedSong
   EXPECT_EQ(before.beatsPerBar, undone.beatsPerBar);
   EXPECT_EQ(before.records, undone.records);
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
 }
 
 // The insert pop-up's item (1: its title) as the dump places it on the screen.
@@ -249,7 +243,7 @@ TEST_F(ConductorListProgram, TheInsertPopUpAddsARecordOfTheChosenKindAtTheSelect
   Save();
   EXPECT_EQ(Unmarked(before.records), Unmarked(DocumentConductor(document).records));
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
 }
 
 // The header's check box of the song's repeat, clicked on and off, is what the saved song
@@ -271,7 +265,7 @@ TEST_F(ConductorListProgram, TheRepeatBoxClickedIsWhatTheSavedSongHolds) {
     EXPECT_EQ(shown == 1, DocumentConductor(document).repeats) << shown;
   }
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
 }
 
 }  // namespace

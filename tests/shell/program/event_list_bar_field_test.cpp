@@ -56,17 +56,12 @@ std::string FirstListedFrom(const std::string& dump, int bar) {
   return "";
 }
 
-TEST(EventListBarField, ReturnGoesToTheTypedBarAndTheFieldKeepsItsKeys) {
+class EventListBarField : public ProgramCase {};
+
+TEST_F(EventListBarField, ReturnGoesToTheTypedBarAndTheFieldKeepsItsKeys) {
   if (!std::filesystem::exists(kSong)) GTEST_SKIP() << kSong << " is not installed";
-  XServer x;
-  std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
-  Program program;
-  ASSERT_TRUE(program.Start({kSong}, SessionEnvironment(x, home, dumpFile), errors));
-  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "8"); });
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  std::string dump;
+  ASSERT_TRUE(StartProgram({kSong}, &dump, "8")) << dump;
   x.Chord({"Control_L"}, "a");
   x.Chord({"Control_L"}, "5");
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
@@ -99,7 +94,7 @@ TEST(EventListBarField, ReturnGoesToTheTypedBarAndTheFieldKeepsItsKeys) {
   x.Chord({}, "Return");
   expectAtBar(5);
   EXPECT_EQ(events, DumpLines(program.Dump(dumpFile), "events")) << "the keys changed the song's events";
-  EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << Errors();
 }
 
 }  // namespace

@@ -19,21 +19,16 @@ namespace {
 
 using namespace program_test;
 
-TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemovesARow) {
-  XServer x;
-  std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), document = home.File("Listed Song"), errors = home.File("errors.txt");
-  std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
+class EventList : public ProgramCase {};
+
+TEST_F(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemovesARow) {
+  const std::string document = home.File("Listed Song");
   env["ZARIN_NAV_REPLY"] = document;
-  Program program;
-  ASSERT_TRUE(program.Start({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 81, 82, 83})}, env, errors));
-  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  std::string dump;
+  ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 81, 82, 83})}, &dump)) << dump;
   x.Chord({"Control_L"}, "s");
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Listed Song"); });
-  ASSERT_TRUE(HasLine(dump, "document", "Listed Song")) << dump << zarin_test::ReadWholeFile(errors);
+  ASSERT_TRUE(HasLine(dump, "document", "Listed Song")) << dump << Errors();
   const std::multiset<NoteKey> before = DocumentNotes(document);
   ASSERT_EQ(4u, before.size());
 
@@ -101,7 +96,7 @@ TEST(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemov
     if (std::get<1>(n) != 65) left.insert(n);
   EXPECT_EQ(left, DocumentNotes(document)) << dump;
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
 }
 
 // A format-0 file at 480 ticks a quarter: a note each beat of a bar, volume (controller 7) and
@@ -140,16 +135,9 @@ std::pair<int, int> DialogItemCentre(const std::string& dump, int item) {
 // The controller filter (Filter > Controllers… in the event list, dialog 154): None and OK
 // hide every controller row and keep the notes; All and Cancel change nothing; All and OK show
 // them again.
-TEST(EventList, TheControllerFilterHidesAndShowsTheControllerRows) {
-  XServer x;
-  std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
-  Program program;
-  ASSERT_TRUE(program.Start({WriteNotesAndControllers(home.File("controls.mid"))}, SessionEnvironment(x, home, dumpFile), errors));
-  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+TEST_F(EventList, TheControllerFilterHidesAndShowsTheControllerRows) {
+  std::string dump;
+  ASSERT_TRUE(StartProgram({WriteNotesAndControllers(home.File("controls.mid"))}, &dump)) << dump;
   ASSERT_TRUE(ChooseEventListItem(x, dump)) << dump;
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return CountRowsOfKind(d, "Control") == 4; });
   ASSERT_EQ(4u, CountRowsOfKind(dump, "Control")) << "the controllers are not listed\n" << dump;
@@ -194,7 +182,7 @@ TEST(EventList, TheControllerFilterHidesAndShowsTheControllerRows) {
   } steps[] = {{6, 1, 0}, {5, 2, 0}, {5, 1, 4}};
   for (const auto& step : steps) {
     dump = openFilterDialog();
-    ASSERT_FALSE(DumpLines(dump, "dialog").empty()) << "no controller filter\n" << dump << zarin_test::ReadWholeFile(errors);
+    ASSERT_FALSE(DumpLines(dump, "dialog").empty()) << "no controller filter\n" << dump << Errors();
     press(dump, step.choice);
     press(dump, step.close);
     dump = DumpUntil(program, dumpFile, [&](const std::string& d) {

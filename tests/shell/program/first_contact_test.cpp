@@ -54,16 +54,6 @@ std::vector<uint32_t> ListRows(XServer& x, const std::string& dump, int kind, in
   return x.Grab(w.left, top, std::min(w.right, w.left + 200), top + rows * kRowHeight);
 }
 
-// Polls the screen until the test holds, up to the time; whether it held.
-template <typename Test>
-bool ScreenUntil(Test test, double seconds = kProgramWait) {
-  for (double waited = 0; waited < seconds; waited += 0.1) {
-    if (test()) return true;
-    usleep(100000);
-  }
-  return test();
-}
-
 // How many pixels of a list row are not its white background.
 int InkedPixels(const std::vector<uint32_t>& pixels) {
   return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0xFFFFFF; }));
@@ -297,10 +287,10 @@ TEST_F(FirstContact, TheInfoPanelIsDrawnAndClearOfTheTrackWindow) {
         << "the panel covers window kind " << kind << ": " << dump;
   }
   std::vector<uint32_t> pixels;
-  for (int tries = 0; tries < 30; ++tries, usleep(200000)) {
+  ScreenUntil([&] {
     pixels = x.Grab(panel.left, panel.top, panel.right, panel.bottom);
-    if (std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 3 && DarkPixels(pixels) > 100) break;
-  }
+    return std::set<uint32_t>(pixels.begin(), pixels.end()).size() > 3 && DarkPixels(pixels) > 100;
+  }, 6);
   EXPECT_GT(std::set<uint32_t>(pixels.begin(), pixels.end()).size(), 3u) << "not one flat colour";
   EXPECT_GT(DarkPixels(pixels), 100) << "texts and read-outs";
   program.Terminate();

@@ -30,16 +30,11 @@ constexpr float kSilent = 0.0005f;
 class InstrumentBypassPlay : public PluginSongProgramTest {
  protected:
   void SetUp() override { SetUpPlugins({kSynth}); }
-  static std::vector<float> Captured(const std::string& wav) {
-    return WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
-  }
-  // The peak of what the device writes in the next `frames` stereo frames; -1 when it never
-  // wrote them.
-  static float PeakOfNext(const std::string& wav, size_t frames) {
-    size_t from = Captured(wav).size();
-    std::vector<float> s;
-    if (!zarin_test::WaitUntil([&] { return (s = Captured(wav)).size() >= from + 2 * frames; }, 60, 50)) return -1;
-    return Peak(std::vector<float>(s.begin() + long(from), s.end()));
+  // The peak of what the device writes in the next `frames` frames once `skip` frames (the
+  // engine's blocks in flight) passed; -1 when it never wrote them.
+  static float PeakAfter(const std::string& wav, size_t skip, size_t frames) {
+    std::vector<float> heard = CaptureAfter(wav, skip, frames);
+    return heard.empty() ? -1.0f : Peak(heard);
   }
   void ClickTheBoxTwice(bool expanded, float* bypassed, float* back);
 };
@@ -73,24 +68,17 @@ void InstrumentBypassPlay::ClickTheBoxTwice(bool expanded, float* bypassed, floa
   // Play from the main editor.
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
   x.Chord({}, "space");
-  ASSERT_TRUE(zarin_test::WaitUntil([&] { return Peak(Captured(wav)) >= kHeard; }, 60, 100))
+  ASSERT_TRUE(zarin_test::WaitUntil([&] { return Peak(NullCaptureSoFar(wav)) >= kHeard; }, 60, 100))
       << "the synthesiser was never heard\n" << program_.Dump(dumpFile) << zarin_test::ReadWholeFile(errors);
   // The box, with the mixer in front again and moved up clear of the floating info panel.
-  x.Chord({"Control_L"}, "7");
-  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", std::to_string(kMixerKind)); });
-  WindowLine mixer = WindowOfKind(shown, kMixerKind);
-  const int low = mixer.top;
-  x.Drag(mixer.left + 300, mixer.top - 8, mixer.left + 300, 120);
-  shown = DumpUntil(program_, dumpFile, [low](const std::string& d) { return WindowOfKind(d, kMixerKind).top < low; });
-  mixer = WindowOfKind(shown, kMixerKind);
+  WindowLine mixer;
+  ASSERT_TRUE(RaiseMixer(&mixer, &shown)) << "the mixer did not move up\n" << shown;
   ASSERT_LT(mixer.top + rowTop + 20, WindowOfKind(shown, kInfoPanelKind).top) << shown;
   const int h = mixer.left + (box.left + box.right) / 2, v = mixer.top + (box.top + box.bottom) / 2;
   x.Drag(h, v, h, v);
-  PeakOfNext(wav, 44100 / 2);  // the engine's blocks in flight
-  *bypassed = PeakOfNext(wav, 44100);
+  *bypassed = PeakAfter(wav, kNullCaptureRate / 2, kNullCaptureRate);
   x.Drag(h, v, h, v);
-  PeakOfNext(wav, 44100 / 2);
-  *back = PeakOfNext(wav, 44100);
+  *back = PeakAfter(wav, kNullCaptureRate / 2, kNullCaptureRate);
   x.Chord({}, "space");
   QuitDiscardingChanges(program_, x, dumpFile);
 }

@@ -44,24 +44,22 @@ MarkerPlaces ParseMarkers(const std::string& dump) {
   return p;
 }
 
-TEST(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
-  XServer x;
-  std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), document = home.File("Marked Song"), errors = home.File("errors.txt");
-  std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
+class MarkerList : public ProgramCase {};
+
+TEST_F(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
+  const std::string document = home.File("Marked Song");
   env["ZARIN_NAV_REPLY"] = document;
-  Program program;
-  ASSERT_TRUE(program.Start({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65, 67, 69, 71, 72}, {80, 80, 80, 80, 80, 80, 80, 80})}, env, errors));
-  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  std::string dump;
+  ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65, 67, 69, 71, 72},
+                                              {80, 80, 80, 80, 80, 80, 80, 80})},
+                           &dump))
+      << dump;
   auto save = [&] {
     x.Chord({"Control_L"}, "s");
     return DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0") && HasLine(d, "document", "Marked Song"); });
   };
   dump = save();
-  ASSERT_TRUE(HasLine(dump, "document", "Marked Song")) << dump << zarin_test::ReadWholeFile(errors);
+  ASSERT_TRUE(HasLine(dump, "document", "Marked Song")) << dump << Errors();
   ASSERT_TRUE(DocumentMarkers(document).empty());
 
   // M in the main editor: the dialog for a new marker at the song position, its name typed
@@ -158,7 +156,7 @@ TEST(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   EXPECT_EQ("Verse", markers[0].name);
   EXPECT_EQ(1, markers[0].tick);
   x.Chord({"Control_L"}, "q");
-  EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 // plays, then Undo and Redo, still playing, are heard as the rack now is.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -35,36 +33,24 @@ constexpr int kPluginWindowKind = 15;  // the dump lists the plug-in editor wind
 constexpr float kTone = 0.5f;     // the oscillator's tone reaches full scale
 constexpr float kQuiet = 0.05f;   // the synthesiser's few notes are long over by then
 
-// The shared wait, polling every 50 ms.
-template <typename Pred>
-bool WaitUntil(Pred pred, double seconds) {
-  return zarin_test::WaitUntil(pred, seconds, 50);
-}
-
 class MixerBypassPlay : public PluginSongProgramTest {
  protected:
   void SetUp() override { SetUpPlugins({kSynth, kOscillator}); }
-  // What the running program captured so far (its writer fills PATH.part until the end).
-  static std::vector<float> Captured(const std::string& wav) {
-    return WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
-  }
   // The peak of what was captured from sample `from` on; -1 when nothing is there yet.
   static float PeakFrom(const std::string& wav, size_t from) {
-    std::vector<float> s = Captured(wav);
+    std::vector<float> s = NullCaptureSoFar(wav);
     if (from >= s.size()) return -1.0f;
     return Peak(std::vector<float>(s.begin() + long(from), s.end()));
   }
-  // Waits until the device wrote `seconds` more (stereo); false when it did not in time.
+  // Waits until the device wrote `seconds` more; false when it did not in time.
   static bool WaitHeard(const std::string& wav, double seconds) {
-    const size_t at = Captured(wav).size() + size_t(seconds * 2 * 44100);
-    return WaitUntil([&] { return Captured(wav).size() >= at; }, 30);
+    return !CaptureAfter(wav, 0, size_t(seconds * kNullCaptureRate), 30).empty();
   }
   // The peak of what is heard from one second after a step on (the engine's next blocks), for
   // a second and a half; -1 when nothing came.
   static float PeakHeardAfterAStep(const std::string& wav) {
-    const size_t at = Captured(wav).size() + 2 * 44100;
-    WaitUntil([&] { return Captured(wav).size() >= at + 3 * 44100; }, 30);
-    return PeakFrom(wav, at);
+    std::vector<float> heard = CaptureAfter(wav, kNullCaptureRate, kNullCaptureRate * 3 / 2, 30);
+    return heard.empty() ? -1.0f : Peak(heard);
   }
 };
 
@@ -104,27 +90,17 @@ TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
   // Play from the main editor.
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
   x.Chord({}, "space");
-  float heard = 0;
-  for (int i = 0; i < 200 && heard < kTone; ++i) {
-    usleep(100000);
-    heard = PeakFrom(wav, 0);
-  }
-  ASSERT_GE(heard, kTone) << "the oscillator's tone was never heard\n" << program_.Dump(dumpFile)
+  ASSERT_TRUE(zarin_test::WaitUntil([&] { return PeakFrom(wav, 0) >= kTone; }, 20, 100)) << "the oscillator's tone was never heard\n" << program_.Dump(dumpFile)
                           << zarin_test::ReadWholeFile(session_.File("errors.txt"));
   // Its bypass icon, in the oscillator's row, with the mixer in front again and moved up
   // clear of the floating info panel.
-  x.Chord({"Control_L"}, "7");
-  DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", std::to_string(kMixerKind)); });
-  int top = mixer.top;
-  x.Drag(mixer.left + 300, mixer.top - 8, mixer.left + 300, 120);
-  shown = DumpUntil(program_, dumpFile, [top](const std::string& d) { return WindowOfKind(d, kMixerKind).top < top; });
-  mixer = WindowOfKind(shown, kMixerKind);
+  ASSERT_TRUE(RaiseMixer(&mixer, &shown)) << "the mixer did not move up\n" << shown;
   WindowLine panel = WindowOfKind(shown, kInfoPanelKind);
   ASSERT_LT(mixer.top + oscillatorRowTop + 20, panel.top) << shown;
   Rect icon = MixerBypassRect(false, oscillatorRowTop);
   int h = mixer.left + (icon.left + icon.right) / 2, v = mixer.top + (icon.top + icon.bottom) / 2;
   ASSERT_TRUE(WaitHeard(wav, 1.5)) << "the synthesiser's notes die away";
-  size_t before = Captured(wav).size();
+  size_t before = NullCaptureSoFar(wav).size();
   ASSERT_GE(PeakFrom(wav, before > 8192 ? before - 8192 : 0), kTone) << "the tone plays on until the click";
   x.Drag(h, v, h, v);
   float bypassed = PeakHeardAfterAStep(wav);
@@ -179,11 +155,7 @@ TEST_F(MixerBypassPlay, AnInsertAddedWhileStoppedIsPreparedOnceAndHeardAtPlay) {
   WindowLine mixer;
   ASSERT_TRUE(OpenExpandedMixer(item, &mixer, &shown)) << "the mixer did not show or expand\n" << shown;
   // Moved up, so that the menu opened below its rows fits the screen where it is pressed.
-  const int low = mixer.top;
-  x.Drag(mixer.left + 300, mixer.top - 8, mixer.left + 300, 120);
-  shown = DumpUntil(program_, dumpFile, [low](const std::string& d) { return WindowOfKind(d, kMixerKind).top < low; });
-  mixer = WindowOfKind(shown, kMixerKind);
-  ASSERT_LT(mixer.top, low) << shown;
+  ASSERT_TRUE(RaiseMixer(&mixer, &shown)) << "the mixer did not move up\n" << shown;
 
   // Stopped, the engine is prepared and left alone.
   std::pair<int64_t, int64_t> before = PreparationsOverIdlePasses(0, &shown);
@@ -211,13 +183,11 @@ TEST_F(MixerBypassPlay, AnInsertAddedWhileStoppedIsPreparedOnceAndHeardAtPlay) {
   // Play from the main editor: long after the synthesiser's notes (the first 600 ticks) the
   // oscillator's tone is what sounds.
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
-  const size_t atPlay = Captured(wav).size();
   x.Chord({}, "space");
-  WaitUntil([&] { return Captured(wav).size() >= atPlay + 4 * 2 * 44100; }, 30);
-  std::vector<float> heard = Captured(wav);
+  std::vector<float> heard = CaptureAfter(wav, 0, 4 * kNullCaptureRate, 30);
   x.Chord({}, "space");
   QuitDiscardingChanges(program_, x, dumpFile);
-  ASSERT_GE(heard.size(), atPlay + 4 * 2 * 44100) << errors();
+  ASSERT_FALSE(heard.empty()) << errors();
   EXPECT_GE(Peak(std::vector<float>(heard.end() - 8192, heard.end())), kTone)
       << "the inserted oscillator was not heard" << errors();
 }
@@ -247,27 +217,15 @@ TEST_F(MixerBypassPlay, UndoAndRedoOfRemovingTheSecondPlugInWhilePlayingAreHeard
   ASSERT_TRUE(editor.visible) << shown;
   WindowLine mixer;
   ASSERT_TRUE(OpenExpandedMixer(MenuItemHeight(shown), &mixer, &shown)) << "the mixer did not show or expand\n" << shown;
-  const int low = mixer.top;
-  x.Drag(mixer.left + 300, mixer.top - 8, mixer.left + 300, 120);
-  shown = DumpUntil(program_, dumpFile, [low](const std::string& d) { return WindowOfKind(d, kMixerKind).top < low; });
-  mixer = WindowOfKind(shown, kMixerKind);
-  ASSERT_LT(mixer.top, low) << shown;
+  ASSERT_TRUE(RaiseMixer(&mixer, &shown)) << "the mixer did not move up\n" << shown;
 
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
   x.Chord({}, "space");
-  ASSERT_TRUE(WaitUntil([&] { return PeakFrom(wav, 0) >= kTone; }, 30)) << "the oscillator's tone was never heard" << errors();
+  ASSERT_TRUE(zarin_test::WaitUntil([&] { return PeakFrom(wav, 0) >= kTone; }, 30, 50)) << "the oscillator's tone was never heard" << errors();
   ASSERT_TRUE(WaitHeard(wav, 1.5)) << "the synthesiser's notes die away";
   x.Chord({"Control_L"}, "7");
   DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", std::to_string(kMixerKind)); });
-  const Rect remove = MixerRemoveButtonRect(true, oscillatorRowTop);
-  const int h = mixer.left + (remove.left + remove.right) / 2, v = mixer.top + (remove.top + remove.bottom) / 2;
-  x.Drag(h, v, h, v);
-  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-    WindowLine w = WindowOfKind(d, kMixerKind);
-    return w.visible && w.bottom - w.top < mixer.bottom - mixer.top;
-  });
-  ASSERT_LT(WindowOfKind(shown, kMixerKind).bottom - WindowOfKind(shown, kMixerKind).top, mixer.bottom - mixer.top)
-      << "the oscillator was not removed\n" << shown << errors();
+  ASSERT_TRUE(RemoveFromMixer(mixer, oscillatorRowTop, &shown)) << "the oscillator was not removed\n" << shown << errors();
   const float removed = PeakHeardAfterAStep(wav);
   x.Chord({"Control_L"}, "z");
   const float undone = PeakHeardAfterAStep(wav);

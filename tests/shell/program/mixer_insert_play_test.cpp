@@ -54,12 +54,18 @@ class InsertPlay : public PluginSongProgramTest {
   int ItemMiddle(int top, int items, int separators) const {
     return MenuItemMiddle(item_, top, items, separators);
   }
+  // The contextual menu of the chooser's row at (h, v), left open: the row chosen first, so
+  // that what the menu's press changes is the menu alone.
+  void OpenRowMenu(int h, int v) {
+    x.Click(h, v);
+    ASSERT_TRUE(x.PopUpDrag(h, v, h, v, kProgramWait, kMenuPixels, 3)) << "the row's menu was not drawn";
+  }
   // Play from the main editor until the synthesiser is heard (or 20 s passed), then quit; the
   // peak of what was captured.
   float PlayAndListen() {
     x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
     x.Chord({}, "space");
-    for (int i = 0; i < 200 && Peak(WavSamples(zarin_test::ReadWholeFile(wav_ + ".part"))) < kHeard; ++i) usleep(100000);
+    zarin_test::WaitUntil([&] { return Peak(NullCaptureSoFar(wav_)) >= kHeard; }, 20, 100);
     x.Chord({}, "space");
     QuitDiscardingChanges(program_, x, dumpFile);
     return Peak(WavSamples(zarin_test::ReadWholeFile(wav_)));
@@ -98,15 +104,17 @@ TEST_F(InsertPlay, ASynthesiserInsertedFromTheChooserIsHeard) {
   std::vector<int> title = Rectangle(shown, "menu 435 "), chooserItem = Rectangle(shown, "item 435 17 ");
   ASSERT_EQ(4u, title.size()) << shown;
   ASSERT_EQ(4u, chooserItem.size()) << shown;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (chooserItem[0] + chooserItem[2]) / 2,
-         (chooserItem[1] + chooserItem[3]) / 2, {}, 0.5);
+  ASSERT_TRUE(x.PopUpDrag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (chooserItem[0] + chooserItem[2]) / 2,
+                          (chooserItem[1] + chooserItem[3]) / 2, kProgramWait, kMenuPixels))
+      << "the Window menu was not drawn";
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kChooserKind).visible; });
   WindowLine chooser = WindowOfKind(shown, kChooserKind);
   ASSERT_TRUE(chooser.visible) << shown;
   // The synthesiser's row (the folder's only plug-in, the first row): its contextual menu's
   // second item puts it into the current track.
   int h = chooser.left + 60, v = chooser.top + kChooserFirstRow + kChooserRowHeight / 2;
-  x.Drag(h, v, h, v, {}, 1.0, 3);
+  OpenRowMenu(h, v);
+  if (HasFatalFailure()) return;
   x.Drag(h + 20, ItemMiddle(v, 1, 0), h + 20, ItemMiddle(v, 1, 0));
   EXPECT_GT(PlayAndListen(), kHeard) << "the synthesiser from the chooser was not heard\n" << Errors();
 }
@@ -161,7 +169,7 @@ TEST_F(UnsafeComponents, AreListedAsFailedAndNeverStartedWhileTheProgramPlaysOn)
       if (said.find(reason) == std::string::npos) return false;
     return true;
   };
-  for (int i = 0; i < 1200 && !answered(); ++i) usleep(100000);
+  zarin_test::WaitUntil([&] { return answered(); }, 120, 100);
   ASSERT_TRUE(answered()) << Errors();
   for (const char* run : {"crash-run)", "hang-run)", "crash_process.so)", "crash_note.so)", "hang_process.so)"}) {
     const std::string said = Errors();
@@ -175,15 +183,17 @@ TEST_F(UnsafeComponents, AreListedAsFailedAndNeverStartedWhileTheProgramPlaysOn)
   std::vector<int> title = Rectangle(shown, "menu 435 "), chooserItem = Rectangle(shown, "item 435 17 ");
   ASSERT_EQ(4u, title.size()) << shown;
   ASSERT_EQ(4u, chooserItem.size()) << shown;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (chooserItem[0] + chooserItem[2]) / 2,
-         (chooserItem[1] + chooserItem[3]) / 2, {}, 0.5);
+  ASSERT_TRUE(x.PopUpDrag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (chooserItem[0] + chooserItem[2]) / 2,
+                          (chooserItem[1] + chooserItem[3]) / 2, kProgramWait, kMenuPixels))
+      << "the Window menu was not drawn";
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kChooserKind).visible; });
   WindowLine chooser = WindowOfKind(shown, kChooserKind);
   ASSERT_TRUE(chooser.visible) << shown;
   for (int row = 0; row < 3; ++row) {
     // The row's contextual menu, its second item: into the current track.
     int h = chooser.left + 60, v = chooser.top + kChooserFirstRow + row * kChooserRowHeight + kChooserRowHeight / 2;
-    x.Drag(h, v, h, v, {}, 1.0, 3);
+    OpenRowMenu(h, v);
+    if (HasFatalFailure()) return;
     x.Drag(h + 20, ItemMiddle(v, 1, 0), h + 20, ItemMiddle(v, 1, 0));
     ASSERT_FALSE(program_.Dump(dumpFile).empty()) << "the program stopped answering\n" << Errors();
   }

@@ -32,22 +32,15 @@ class PluginEditorStopped : public PluginSongProgramTest {
     std::vector<SavedPlugin> plugins = FirstTrackPluginsAsSaved(path);
     return plugins.empty() ? std::vector<float>() : plugins[0].values;
   }
-  // The number of samples the null device wrote so far.
-  size_t Heard(const std::string& wav) { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")).size(); }
-  // Whether the dump shows the transport playing.
-  static bool Playing(const std::string& dump) {
-    std::vector<std::string> lines = DumpLines(dump, "transport");
-    return !lines.empty() && lines.front().rfind("1 ", 0) == 0;
-  }
   // Space, then waits until the device wrote `seconds` more of the playing song, and Space
   // again; true when the song played and stopped.
   bool PlayFor(const std::string& wav, double seconds) {
     x.Chord({}, "space");
-    if (!Playing(DumpUntil(program_, dumpFile, Playing))) return false;
-    size_t from = Heard(wav);
-    bool heard = zarin_test::WaitUntil([&] { return Heard(wav) >= from + size_t(seconds * 44100 * 2); }, 60, 50);
+    if (!TransportPlaying(DumpUntil(program_, dumpFile, TransportPlaying))) return false;
+    bool heard = !CaptureAfter(wav, 0, size_t(seconds * kNullCaptureRate)).empty();
     x.Chord({}, "space");
-    return heard && !Playing(DumpUntil(program_, dumpFile, [](const std::string& d) { return !Playing(d); }));
+    return heard &&
+           !TransportPlaying(DumpUntil(program_, dumpFile, [](const std::string& d) { return !TransportPlaying(d); }));
   }
 };
 

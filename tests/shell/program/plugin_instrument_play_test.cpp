@@ -69,12 +69,9 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
     EXPECT_TRUE(Peak(WavSamples(zarin_test::ReadWholeFile(wav))) == 0.0f) << "silence before Play";
     x.Chord({}, "space");
-    *dump = DumpUntil(program_, dumpFile, [](const std::string& d) {
-      std::vector<std::string> t = DumpLines(d, "transport");
-      return !t.empty() && t[0].rfind("1 ", 0) == 0;
-    });
+    *dump = DumpUntil(program_, dumpFile, TransportPlaying);
     // The notes stand in the first beats: polled for up to ten seconds.
-    for (int i = 0; i < 100 && Peak(WavSamples(zarin_test::ReadWholeFile(wav))) < kHeard; ++i) usleep(100000);
+    zarin_test::WaitUntil([&] { return Peak(WavSamples(zarin_test::ReadWholeFile(wav))) >= kHeard; }, 10, 100);
     x.Chord({}, "space");
     QuitDiscardingChanges(program_, x, dumpFile);
     return WavSamples(zarin_test::ReadWholeFile(wav));
@@ -139,11 +136,8 @@ TEST_F(PluginInstrumentPlay, AStoppedSongsEngineIsPreparedOnceNotOnEveryIdlePass
 
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
   x.Chord({}, "space");
-  dump = DumpUntil(program_, dumpFile, [](const std::string& d) {
-    std::vector<std::string> t = DumpLines(d, "transport");
-    return !t.empty() && t[0].rfind("1 ", 0) == 0;
-  });
-  ASSERT_EQ(DumpLines(dump, "transport")[0].substr(0, 2), "1 ") << "Play did not start" << dump;
+  dump = DumpUntil(program_, dumpFile, TransportPlaying);
+  ASSERT_TRUE(TransportPlaying(dump)) << "Play did not start" << dump;
   ASSERT_EQ(EngineLine(dump).size(), 3u) << dump;
   const int64_t atPlay = EngineLine(dump)[1];
   x.Chord({}, "space");
@@ -166,7 +160,7 @@ TEST_F(PluginInstrumentPlay, AKeyOfTheOnScreenKeyboardSoundsThroughTheTracksInst
   env["ZARIN_NULL_CAPTURE"] = wav;
   ASSERT_TRUE(program_.Start({Path("keys.bysq")}, env, session_.File("errors.txt")));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
-  auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
+  auto captured = [&] { return NullCaptureSoFar(wav); };
   auto errors = [&] { return zarin_test::ReadWholeFile(session_.File("errors.txt")); };
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
   const WindowLine editor = WindowOfKind(shown, kEditorKind);
@@ -182,12 +176,12 @@ TEST_F(PluginInstrumentPlay, AKeyOfTheOnScreenKeyboardSoundsThroughTheTracksInst
     std::vector<float> s = captured();
     return s.size() >= from + 3 * 2 * 44100 && Peak(std::vector<float>(s.end() - 8192, s.end())) < kHeard * 0.1f;
   };
-  for (int i = 0; i < 300 && !quietSince(atPlay); ++i) usleep(100000);
+  zarin_test::WaitUntil([&] { return quietSince(atPlay); }, 30, 100);
   ASSERT_TRUE(quietSince(atPlay)) << "the song's notes did not die away" << errors();
   // The key area's first C (its upper part), held for a second.
   const size_t atKey = captured().size();
   x.Drag(keys.left + 80, keys.top + 23, keys.left + 80, keys.top + 23, {}, 1.0);
-  for (int i = 0; i < 100 && captured().size() < atKey + 2 * 2 * 44100; ++i) usleep(100000);
+  zarin_test::WaitUntil([&] { return captured().size() >= atKey + 2 * 2 * 44100; }, 10, 100);
   std::vector<float> heard = captured();
   x.Chord({}, "space");
   QuitDiscardingChanges(program_, x, dumpFile);
@@ -250,7 +244,7 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
     return s.size() > from ? Peak(std::vector<float>(s.begin() + long(from), s.end())) : 0.0f;
   };
   auto waitHeard = [&](size_t from) {
-    for (int i = 0; i < 100 && heardSince(from) < kHeard; ++i) usleep(100000);
+    zarin_test::WaitUntil([&] { return heardSince(from) >= kHeard; }, 10, 100);
     return heardSince(from);
   };
   auto quiet = [&] {
@@ -293,18 +287,14 @@ TEST_F(StoppedInstrumentPlay, AKeyAndAThruNoteSoundThroughTheTracksInstrument) {
   // After a Play and its Stop, stopped again: the keyboard's note is heard again.
   const WindowLine editor = WindowOfKind(shown, kEditorKind);
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
-  auto playing = [](const std::string& d) {
-    std::vector<std::string> t = DumpLines(d, "transport");
-    return !t.empty() && t[0].rfind("1 ", 0) == 0;
-  };
   x.Chord({}, "space");
-  ASSERT_TRUE(playing(DumpUntil(program_, dumpFile, playing))) << "Play did not start" << errors();
+  ASSERT_TRUE(TransportPlaying(DumpUntil(program_, dumpFile, TransportPlaying))) << "Play did not start" << errors();
   x.Chord({}, "space");
   shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
     std::vector<int64_t> engine = EngineLine(d);
-    return !playing(d) && engine.size() == 3u && engine[0] == 1;
+    return !TransportPlaying(d) && engine.size() == 3u && engine[0] == 1;
   });
-  ASSERT_FALSE(playing(shown)) << "Stop did not stop" << errors();
+  ASSERT_FALSE(TransportPlaying(shown)) << "Stop did not stop" << errors();
   keyboard.KeepProcessToItself(program_.pid());
   ASSERT_TRUE(WaitFor(quiet)) << "the song's notes did not die away" << errors();
   const size_t afterStop = recorder.RawFrameCount();
@@ -388,15 +378,15 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
   EXPECT_GE(chosen.first, 1) << "the engine was not prepared for the chosen instrument" << shown;
   EXPECT_EQ(chosen.second, chosen.first) << "the engine was prepared again while nothing changed" << shown;
   if (stopped == Stopped::kListen) {
-    auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
-    for (int i = 0; i < 100 && Peak(captured()) < kHeard; ++i) usleep(100000);
+    auto captured = [&] { return NullCaptureSoFar(wav); };
+    zarin_test::WaitUntil([&] { return Peak(captured()) >= kHeard; }, 10, 100);
     heard = captured();
     *why = shown + zarin_test::ReadWholeFile(session_.File("errors.txt"));
     QuitDiscardingChanges(program_, x, dumpFile);
     return heard;
   }
   if (stopped == Stopped::kKey) {
-    auto captured = [&] { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); };
+    auto captured = [&] { return NullCaptureSoFar(wav); };
     const WindowLine keys = ShowKeyboard(program_.Dump(dumpFile));
     EXPECT_TRUE(keys.visible) << "no on-screen keyboard";
     EXPECT_LT(Peak(captured()), kHeard) << "the stopped song's notes were heard";
@@ -406,7 +396,7 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
       std::vector<float> s = captured();
       return std::vector<float>(s.begin() + long(std::min(atKey, s.size())), s.end());
     };
-    for (int i = 0; i < 100 && Peak(fromKey()) < kHeard; ++i) usleep(100000);
+    zarin_test::WaitUntil([&] { return Peak(fromKey()) >= kHeard; }, 10, 100);
     heard = fromKey();
     *why = shown + zarin_test::ReadWholeFile(session_.File("errors.txt"));
     QuitDiscardingChanges(program_, x, dumpFile);

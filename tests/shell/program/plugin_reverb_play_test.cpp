@@ -65,14 +65,10 @@ TEST_F(ReverbPlay, TheReverbOfASynthesiserIsBoundedAndDiesAway) {
   x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
   x.Chord({}, "space");
   // Eight seconds of what it plays (bounded by the clock: a loaded machine may be slow).
-  std::vector<float> heard;
-  for (int i = 0; i < 600 && heard.size() < 8 * 44100; ++i) {
-    usleep(100000);
-    heard = WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
-  }
+  zarin_test::WaitUntil([&] { return NullCaptureSoFar(wav).size() >= 8 * 44100; }, 60, 100);
   x.Chord({}, "space");
   EXPECT_EQ(QuitDiscardingChanges(program_, x, dumpFile), 0) << "the program did not end cleanly at Quit";
-  heard = WavSamples(zarin_test::ReadWholeFile(wav));
+  std::vector<float> heard = WavSamples(zarin_test::ReadWholeFile(wav));
   ASSERT_GE(heard.size(), size_t(8 * 44100)) << zarin_test::ReadWholeFile(session_.File("errors.txt"));
   double peak = 0;
   for (float v : heard) {
@@ -104,9 +100,7 @@ class AudioTrackInsert : public ReverbPlay {
     if (access(Plugin(), R_OK) != 0) GTEST_SKIP() << "no " << Plugin();
     SetUpPlugins({Plugin()});
   }
-  int ItemMiddle(int top, int items, int separators) const {
-    return top + 5 + items * item_ + separators * 9 + item_ / 2;
-  }
+  int ItemMiddle(int top, int items, int separators) const { return MenuItemMiddle(item_, top, items, separators); }
   // Four seconds of a 440 Hz tone at `volume` (sox's scale) played through the plug-in of the
   // file fileName; at least six seconds of what was heard.
   void HearToneThrough(const std::string& fileName, double volume, std::vector<float>* heard);
@@ -119,8 +113,6 @@ class AudioTrackInsert : public ReverbPlay {
   // The folder's only plug-in chosen from the expanded mixer's insert menu (the mixer in front);
   // mixer_ is the mixer grown by its row.
   void InsertFromMixer();
-  // What the null device has written so far.
-  std::vector<float> HeardSoFar() const { return WavSamples(zarin_test::ReadWholeFile(wav_ + ".part")); }
   // Waits (bounded) until the null device has written `samples`; what it wrote.
   std::vector<float> HearUntil(size_t samples) const;
   // Stops, quits; everything the null device wrote, all finite.
@@ -162,24 +154,10 @@ void AudioTrackInsert::OpenToneWithMixer(const std::string& fileName, double vol
   ASSERT_TRUE(HasLine(shown, "track", "tone")) << shown;
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
   editor_ = WindowOfKind(shown, kEditorKind);
-  std::vector<int> first = Rectangle(shown, "item 428 1 "), second = Rectangle(shown, "item 428 2 ");
-  ASSERT_EQ(first.size(), 4u);
-  item_ = second[1] - first[1];
+  item_ = MenuItemHeight(shown);
+  ASSERT_GT(item_, 0) << shown;
   // The mixer, expanded; its insert menu below the rows; the folder's only plug-in.
-  x.Chord({"Control_L"}, "7");
-  shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, 14).visible; });
-  WindowLine mixer = WindowOfKind(shown, 14);
-  ASSERT_TRUE(mixer.visible) << shown;
-  int collapsed = mixer.bottom - mixer.top;
-  int h = mixer.left + 300, v = mixer.top + 10;
-  x.Drag(h, v, h, v, {}, 1.0, 3);
-  x.Drag(h + 20, ItemMiddle(v, 3, 2), h + 20, ItemMiddle(v, 3, 2));
-  shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-    WindowLine w = WindowOfKind(d, 14);
-    return w.visible && w.bottom - w.top > collapsed;
-  });
-  mixer_ = WindowOfKind(shown, 14);
-  ASSERT_GT(mixer_.bottom - mixer_.top, collapsed) << "the mixer was not expanded\n" << shown;
+  ASSERT_TRUE(OpenExpandedMixer(item_, &mixer_, &shown)) << "the mixer was not expanded\n" << shown;
 }
 
 void AudioTrackInsert::InsertFromMixer() {
@@ -196,11 +174,8 @@ void AudioTrackInsert::InsertFromMixer() {
 }
 
 std::vector<float> AudioTrackInsert::HearUntil(size_t samples) const {
-  std::vector<float> heard = HeardSoFar();
-  for (int i = 0; i < 600 && heard.size() < samples; ++i) {
-    usleep(100000);
-    heard = HeardSoFar();
-  }
+  std::vector<float> heard;
+  zarin_test::WaitUntil([&] { return (heard = NullCaptureSoFar(wav_)).size() >= samples; }, 60, 100);
   return heard;
 }
 
@@ -218,7 +193,7 @@ void AudioTrackInsert::HearToneThrough(const std::string& fileName, double volum
   // Play from the main editor: six seconds of what it plays.
   x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
   // The null device writes from the program's start: six seconds more than it held at Play.
-  const size_t before = HeardSoFar().size();
+  const size_t before = NullCaptureSoFar(wav_).size();
   x.Chord({}, "space");
   HearUntil(before + 6 * 44100);
   StopAndQuit(heard);
@@ -266,7 +241,7 @@ TEST_F(AudioTrackEqualiser, RemovedWhilePlayingTheTrackGoesOnSounding) {
   OpenToneWithInsert("3BandEQ-vst.so", 0.25, 12);
   if (HasFatalFailure()) return;
   x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
-  const size_t before = HeardSoFar().size();
+  const size_t before = NullCaptureSoFar(wav_).size();
   x.Chord({}, "space");
   HearUntil(before + 2 * 44100);
   // The mixer to the front, then its first row's Remove button (left of its editor button).
@@ -276,7 +251,7 @@ TEST_F(AudioTrackEqualiser, RemovedWhilePlayingTheTrackGoesOnSounding) {
   const Rect remove = MixerRemoveButtonRect(true, MixerHeaderHeight(true));
   const int h = mixer_.left + (remove.left + remove.right) / 2, v = mixer_.top + (remove.top + remove.bottom) / 2;
   x.Drag(h, v, h, v);
-  const size_t removed = HeardSoFar().size();
+  const size_t removed = NullCaptureSoFar(wav_).size();
   std::string shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
     WindowLine w = WindowOfKind(d, 14);
     return w.visible && w.bottom - w.top < mixer_.bottom - mixer_.top;
@@ -303,7 +278,7 @@ TEST_F(AudioTrackEqualiser, InsertedWhilePlayingTheTrackGoesOnSounding) {
   OpenToneWithMixer("3BandEQ-vst.so", 0.25, 12);
   if (HasFatalFailure()) return;
   x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
-  const size_t before = HeardSoFar().size();
+  const size_t before = NullCaptureSoFar(wav_).size();
   x.Chord({}, "space");
   HearUntil(before + 2 * 44100);
   x.Chord({"Control_L"}, "7");
@@ -311,7 +286,7 @@ TEST_F(AudioTrackEqualiser, InsertedWhilePlayingTheTrackGoesOnSounding) {
   ASSERT_TRUE(HasLine(front, "front", "14")) << front;
   InsertFromMixer();
   if (HasFatalFailure()) return;
-  const size_t inserted = HeardSoFar().size();
+  const size_t inserted = NullCaptureSoFar(wav_).size();
   HearUntil(inserted + 4 * 44100);
   std::vector<float> heard;
   StopAndQuit(&heard);
@@ -339,10 +314,6 @@ class AudioTrackOnJack : public AudioTrackInsert {
     zarin_test::WaitUntil([&] { return recorder.RawFrameCount() >= from + seconds * second; }, 30.0, 100);
     return Rms(recorder.RawFrames(), from, from + seconds * second);
   }
-  static bool Playing(const std::string& d) {
-    std::vector<std::string> t = DumpLines(d, "transport");
-    return !t.empty() && t[0].rfind("1 ", 0) == 0;
-  }
   // Waits until, playing, the engine is prepared again with more than `above` preparations;
   // the count then (`above` when it never was).
   int64_t PreparedAgain(int64_t above) {
@@ -353,18 +324,11 @@ class AudioTrackOnJack : public AudioTrackInsert {
     std::vector<int64_t> e = EngineLine(d);
     return e.size() == 3u && e[0] == 1 && e[1] > above ? e[1] : above;
   }
-  // The plug-in taken out with the mixer's Remove button (the mixer in front), once the mixer
-  // shrank by its row.
-  void RemoveFromMixer() {
-    const Rect remove = MixerRemoveButtonRect(true, MixerHeaderHeight(true));
-    const int h = mixer_.left + (remove.left + remove.right) / 2, v = mixer_.top + (remove.top + remove.bottom) / 2;
-    x.Drag(h, v, h, v);
-    std::string shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
-      WindowLine w = WindowOfKind(d, 14);
-      return w.visible && w.bottom - w.top < mixer_.bottom - mixer_.top;
-    });
-    ASSERT_LT(WindowOfKind(shown, 14).bottom - WindowOfKind(shown, 14).top, mixer_.bottom - mixer_.top)
-        << "the plug-in was not removed\n" << shown;
+  // The plug-in (the first row) taken out with the mixer's Remove button (the mixer in front),
+  // once the mixer shrank by its row.
+  void RemoveTheInsert() {
+    std::string shown;
+    ASSERT_TRUE(RemoveFromMixer(mixer_, MixerHeaderHeight(true), &shown)) << "the plug-in was not removed\n" << shown;
   }
 };
 
@@ -425,8 +389,7 @@ TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSound
   const size_t second = size_t(recorder.SampleRate());
   auto levelOver = [&](size_t from, size_t seconds) { return LevelOver(recorder, from, seconds); };
   x.Chord({}, "space");
-  auto playing = Playing;
-  ASSERT_TRUE(playing(DumpUntil(program_, dumpFile, playing))) << "Play did not start" << errors();
+  ASSERT_TRUE(TransportPlaying(DumpUntil(program_, dumpFile, TransportPlaying))) << "Play did not start" << errors();
   x.Chord({"Control_L"}, "7");
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
@@ -438,7 +401,8 @@ TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSound
   const int h = mixer_.left + name.left + 2, v = mixer_.top + (name.top + name.bottom) / 2;
   const std::vector<int64_t> atPlay = EngineLine(program_.Dump(dumpFile));
   ASSERT_EQ(atPlay.size(), 3u);
-  x.Drag(h, v, h + 20, v + 2, {}, 0.5);
+  // Held until the menu is drawn: far more pixels than the meters playing beside it change.
+  ASSERT_TRUE(x.PopUpDrag(h, v, h + 20, v + 2, kProgramWait, 1500)) << "the channel-count pop-up was not drawn";
   // The choice reached the plug-in: the engine was stopped for it (and prepared again).
   auto chosen = [&](const std::string& d) {
     std::vector<int64_t> e = EngineLine(d);
@@ -447,7 +411,7 @@ TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSound
   shown = DumpUntil(program_, dumpFile, chosen);
   ASSERT_TRUE(chosen(shown)) << "no channel count was chosen\n" << shown;
   const double after = levelOver(recorder.RawFrameCount() + second, 2);
-  const bool stillPlaying = playing(program_.Dump(dumpFile));
+  const bool stillPlaying = TransportPlaying(program_.Dump(dumpFile));
   x.Chord({}, "space");
   QuitDiscardingChanges(program_, x, dumpFile);
   std::printf("channel count chosen while playing: %.3f RMS through the amplifier, %.3f RMS after\n", through, after);
@@ -472,7 +436,7 @@ TEST_F(AudioTrackTube, UndoAndRedoOfItsRemovalWhilePlayingSoundThroughTheChainAs
   if (HasFatalFailure() || IsSkipped()) return;
   const size_t second = size_t(recorder.SampleRate());
   x.Chord({}, "space");
-  ASSERT_TRUE(Playing(DumpUntil(program_, dumpFile, Playing))) << "Play did not start" << Errors();
+  ASSERT_TRUE(TransportPlaying(DumpUntil(program_, dumpFile, TransportPlaying))) << "Play did not start" << Errors();
   x.Chord({"Control_L"}, "7");
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
@@ -480,7 +444,7 @@ TEST_F(AudioTrackTube, UndoAndRedoOfItsRemovalWhilePlayingSoundThroughTheChainAs
   // Each step while playing: the engine is prepared again once it took the step.
   int64_t preparations = EngineLine(program_.Dump(dumpFile)).at(1);
 
-  RemoveFromMixer();
+  RemoveTheInsert();
   if (HasFatalFailure()) return;
   preparations = PreparedAgain(preparations);
   const double dry = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
@@ -492,7 +456,7 @@ TEST_F(AudioTrackTube, UndoAndRedoOfItsRemovalWhilePlayingSoundThroughTheChainAs
   x.Chord({"Control_L", "Shift_L"}, "z");
   PreparedAgain(preparations);
   const double redone = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
-  const bool stillPlaying = Playing(program_.Dump(dumpFile));
+  const bool stillPlaying = TransportPlaying(program_.Dump(dumpFile));
   x.Chord({}, "space");
   const int quit = QuitDiscardingChanges(program_, x, dumpFile);
   std::printf("tube stage: %.3f RMS through it, %.3f removed, %.3f undone, %.3f redone\n", through, dry, undone,
@@ -533,17 +497,17 @@ TEST_F(AudioTrackLv2Comb, ItsChangeIsHeardAsAnotherHostMakesIt) {
 
   const size_t second = size_t(recorder.SampleRate());
   x.Chord({}, "space");
-  ASSERT_TRUE(Playing(DumpUntil(program_, dumpFile, Playing))) << "Play did not start" << Errors();
+  ASSERT_TRUE(TransportPlaying(DumpUntil(program_, dumpFile, TransportPlaying))) << "Play did not start" << Errors();
   x.Chord({"Control_L"}, "7");
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
   const double through = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
   const int64_t preparations = EngineLine(program_.Dump(dumpFile)).at(1);
-  RemoveFromMixer();
+  RemoveTheInsert();
   if (HasFatalFailure()) return;
   PreparedAgain(preparations);
   const double dry = LevelOver(recorder, recorder.RawFrameCount() + second, 2);
-  const bool stillPlaying = Playing(program_.Dump(dumpFile));
+  const bool stillPlaying = TransportPlaying(program_.Dump(dumpFile));
   x.Chord({}, "space");
   QuitDiscardingChanges(program_, x, dumpFile);
   std::printf("comb filter: %.4f RMS through it, %.4f dry: %.3f of the tone; lv2apply %.3f\n", through, dry,

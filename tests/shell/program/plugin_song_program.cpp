@@ -18,6 +18,7 @@
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
 #include "base/preferences_file.h"
+#include "mixer/window/mixer_layout.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
@@ -167,7 +168,7 @@ bool PluginSongProgramTest::ExamineInFirstRun(const std::vector<uint32_t>& ids) 
       if (!FolderKnowsId(session_.File("config"), id)) return false;
     return true;
   };
-  for (int i = 0; i < 600 && !known(); ++i) usleep(100000);
+  zarin_test::WaitUntil([&] { return known(); }, 60, 100);
   // A plug-in's id is kept before its examination answers (a slow one, such as amsynth, may
   // still be examined): the program settles only once the examinations are done.
   bool examined = known() && x.FindProgramWindow(kScreenWidth, kScreenHeight) && x.Settle(kProgramWait, true);
@@ -182,7 +183,8 @@ bool PluginSongProgramTest::OpenExpandedMixer(int itemHeight, WindowLine* mixer,
   if (!mixer->visible) return false;
   const int collapsed = mixer->bottom - mixer->top;
   const int h = mixer->left + 300, v = mixer->top + 10;
-  x.Drag(h, v, h, v, {}, 1.0, 3);
+  // The header's contextual menu, left open where it was pressed, then its item clicked.
+  if (!x.PopUpDrag(h, v, h, v, kProgramWait, kMenuPixels, 3)) return false;
   x.Drag(h + 20, MenuItemMiddle(itemHeight, v, 3, 2), h + 20, MenuItemMiddle(itemHeight, v, 3, 2));
   *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) {
     WindowLine w = WindowOfKind(d, kMixerKind);
@@ -190,6 +192,38 @@ bool PluginSongProgramTest::OpenExpandedMixer(int itemHeight, WindowLine* mixer,
   });
   *mixer = WindowOfKind(*dump, kMixerKind);
   return mixer->visible && mixer->bottom - mixer->top > collapsed;
+}
+
+bool PluginSongProgramTest::RaiseMixer(WindowLine* mixer, std::string* dump) {
+  const std::string mixerKind = std::to_string(kMixerKind);
+  *dump = program_.Dump(dumpFile);
+  if (!HasLine(*dump, "front", mixerKind)) {
+    x.Chord({"Control_L"}, "7");
+    *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) { return HasLine(d, "front", mixerKind); });
+  }
+  constexpr int kTitleBar = 8;        // the title bar's middle above the window's content
+  constexpr int kRaisedTitleY = 120;  // where the title bar is dragged to
+  const WindowLine low = WindowOfKind(*dump, kMixerKind);
+  *mixer = low;
+  if (!low.visible) return false;
+  if (low.top - kTitleBar <= kRaisedTitleY) return true;  // it stands there already
+  x.Drag(low.left + 300, low.top - kTitleBar, low.left + 300, kRaisedTitleY);
+  *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) { return WindowOfKind(d, kMixerKind).top < low.top; });
+  *mixer = WindowOfKind(*dump, kMixerKind);
+  return mixer->visible && mixer->top < low.top;
+}
+
+bool PluginSongProgramTest::RemoveFromMixer(const WindowLine& mixer, int16_t rowTop, std::string* dump) {
+  const Rect remove = MixerRemoveButtonRect(true, rowTop);
+  const int h = mixer.left + (remove.left + remove.right) / 2, v = mixer.top + (remove.top + remove.bottom) / 2;
+  const int height = mixer.bottom - mixer.top;
+  x.Drag(h, v, h, v);
+  auto shrank = [&](const std::string& d) {
+    WindowLine w = WindowOfKind(d, kMixerKind);
+    return w.visible && w.bottom - w.top < height;
+  };
+  *dump = DumpUntil(program_, dumpFile, shrank);
+  return shrank(*dump);
 }
 
 }  // namespace program_test

@@ -22,6 +22,8 @@ namespace program_test {
 std::vector<int64_t> EngineLine(const std::string& dump);
 
 constexpr int kMixerKind = 14;  // the mixer window's kind in the dump
+// Pixels near the press that a menu drawn there changes, more than a highlight of the field.
+constexpr size_t kMenuPixels = 1000;
 
 // The height of a menu's text item, from the File menu's first two items in the dump; 0 when
 // they are missing.
@@ -67,6 +69,15 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   // item (after three items and two separators); `*mixer` as the dump shows it then, `*dump`
   // that dump. False when the mixer never showed or never grew.
   bool OpenExpandedMixer(int itemHeight, WindowLine* mixer, std::string* dump);
+
+  // The mixer brought to the front (Command-7 when it is not) and dragged by its title bar up
+  // clear of the floating info panel; `*mixer` as the dump shows it then, `*dump` that dump.
+  // False when the mixer was not shown or, standing lower, did not move.
+  bool RaiseMixer(WindowLine* mixer, std::string* dump);
+  // The plug-in of the expanded mixer's row at rowTop taken out with its Remove button (the
+  // mixer, `mixer`, in front); waits until the mixer shrank by the row. False when it did not
+  // (`*dump` the last dump).
+  bool RemoveFromMixer(const WindowLine& mixer, int16_t rowTop, std::string* dump);
 
   XServer x;
   Program program_;

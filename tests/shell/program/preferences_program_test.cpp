@@ -91,7 +91,8 @@ class PreferencesSession {
     EXPECT_EQ(4u, first.size()) << dump;
     if (popUp.size() != 5 || first.size() != 4) return dump;
     int x = (popUp[0] + popUp[2]) / 2, y = (popUp[1] + popUp[3]) / 2;
-    x_.Drag(x, y, x, y + (first[3] - first[1]), {}, 0.5);
+    constexpr size_t kMenuPixels = 1000;  // the page menu drawn, more than the field's highlight
+    EXPECT_TRUE(x_.PopUpDrag(x, y, x, y + (first[3] - first[1]), kProgramWait, kMenuPixels)) << "no page menu";
     return DumpUntil(*program_, dumpFile_, [page](const std::string& d) { return PrefsField(d, 3) == page; });
   }
   void Type(const std::string& text) { x_.Type(text); }

@@ -290,33 +290,44 @@ void XServer::DragWithKeyOnTheWay(int fromX, int fromY, int midX, int midY, cons
   Settle();
 }
 
+size_t ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+  return n;
+}
+
+bool XServer::WaitUntilChanged(int left, int top, int right, int bottom, const std::vector<uint32_t>& before,
+                               size_t pixels, double seconds) {
+  return ScreenUntil([&] {
+    const std::vector<uint32_t> now = Grab(left, top, right, bottom);
+    return now.size() == before.size() && ChangedPixels(now, before) > pixels;
+  }, seconds);
+}
+
 bool XServer::PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds,
-                              size_t minChanged, std::vector<uint32_t>* before, std::vector<uint32_t>* shown) {
-  auto changed = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
-    return n;
-  };
+                              size_t minChanged, std::vector<uint32_t>* before, std::vector<uint32_t>* shown,
+                              int button) {
   MoveTo(x, y);
   Pause(0.1);
   *before = Grab(left, top, right, bottom);
-  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
   XSync(display_, False);
   bool drawn = false;
   for (auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
        !drawn && std::chrono::steady_clock::now() < end; Pause(0.05))
-    drawn = changed(*shown = Grab(left, top, right, bottom), *before) >= std::max<size_t>(minChanged, 1);
+    drawn = ChangedPixels(*shown = Grab(left, top, right, bottom), *before) >= std::max<size_t>(minChanged, 1);
   Pause(0.2);
   return drawn;
 }
 
-bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds, size_t minChanged) {
+bool XServer::PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds, size_t minChanged, int button) {
   constexpr int kReach = 120;  // a pop-up menu covers some of this box around its field
   const int left = std::max(0, fromX - kReach), top = std::max(0, fromY - kReach);
   const int right = std::min(width_, fromX + kReach), bottom = std::min(height_, fromY + kReach);
   std::vector<uint32_t> before, shown;
-  const bool drawn = PressUntilDrawn(fromX, fromY, left, top, right, bottom, seconds, minChanged, &before, &shown);
-  MoveAndRelease(fromX, fromY, toX, toY, 1);
+  const bool drawn =
+      PressUntilDrawn(fromX, fromY, left, top, right, bottom, seconds, minChanged, &before, &shown, button);
+  MoveAndRelease(fromX, fromY, toX, toY, button);
   Settle();
   return drawn;
 }
@@ -600,6 +611,11 @@ std::vector<std::string> DumpLines(const std::string& dump, const std::string& w
   return lines;
 }
 
+bool TransportPlaying(const std::string& dump) {
+  std::vector<std::string> lines = DumpLines(dump, "transport");
+  return !lines.empty() && lines.front().rfind("1 ", 0) == 0;
+}
+
 bool HasLine(const std::string& dump, const std::string& word, const std::string& text) {
   for (const std::string& line : DumpLines(dump, word))
     if (line.find(text) != std::string::npos) return true;
@@ -663,6 +679,28 @@ std::map<std::string, std::string> SessionEnvironment(const XServer& x, const za
           {"ZARIN_STATE_DUMP", dumpFile},
           {"ZARIN_SCREEN", std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)}};
 }
+
+void ProgramCase::SetUp() {
+  std::string why;
+  if (!x.Start(&why)) GTEST_SKIP() << why;
+  env = SessionEnvironment(x, home, dumpFile);
+}
+
+bool ProgramCase::StartProgram(const std::vector<std::string>& args, std::string* dump, const std::string& tracks) {
+  *dump = "";
+  if (!program.Start(args, env, errors)) {
+    *dump = "the program did not start\n" + Errors();
+    return false;
+  }
+  *dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return HasLine(d, "tracks", tracks); });
+  if (!HasLine(*dump, "tracks", tracks) || !x.FindProgramWindow(kScreenWidth, kScreenHeight)) {
+    *dump += Errors();
+    return false;
+  }
+  return true;
+}
+
+std::string ProgramCase::Errors() const { return zarin_test::ReadWholeFile(errors); }
 
 int QuitDiscardingChanges(Program& program, XServer& x, const std::string& dumpFile) {
   const std::string before = program.Dump(dumpFile);

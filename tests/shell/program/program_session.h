@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
 struct _XDisplay;
 
 namespace zarin_test {
@@ -29,6 +33,17 @@ constexpr double kProgramWait = 45;
 // The screen the sessions give the program (ZARIN_SCREEN), smaller than the X server's.
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 700;
+
+// Polls (every 50 ms, up to the time) until the test holds: the bounded wait for what the
+// program shows on the screen or leaves in its files. Whether it held.
+template <typename Test>
+bool ScreenUntil(Test test, double seconds = kProgramWait) {
+  return zarin_test::WaitUntil(test, seconds, 50);
+}
+
+// How many pixels differ between two grabs of one rectangle (every pixel when their sizes
+// differ).
+size_t ChangedPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
 
 // A window of the X server inside a top-level window (the program's) that holds a window of
 // its own: where a plug-in drew its editor, on the program's screen.
@@ -96,8 +111,10 @@ class XServer {
   // until the screen around it changes in at least minChanged pixels (the menu is drawn; at
   // most `seconds`), then the pointer moves to the second point and releases there. False when
   // nothing was drawn in time. A larger minChanged tells the menu from a smaller change near
-  // the field (the field's own highlight, a play bar passing).
-  bool PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds = kProgramWait, size_t minChanged = 1);
+  // the field (the field's own highlight, a play bar passing). Button 3 opens a contextual
+  // menu, which a release where it was pressed leaves open.
+  bool PopUpDrag(int fromX, int fromY, int toX, int toY, double seconds = kProgramWait, size_t minChanged = 1,
+                 int button = 1);
   // The same where the item's place is known only once the pop-up is drawn: place is given the
   // program's screen before the press and once the drawing stopped changing, and sets the point
   // to release at (false: released where it was pressed). False when nothing was drawn in time.
@@ -130,6 +147,11 @@ class XServer {
   std::vector<uint32_t> WaitUntilStill(int left, int top, int right, int bottom,
                                        const std::function<bool(const std::vector<uint32_t>&)>& drawn,
                                        int stillGrabs = 3, double seconds = kProgramWait);
+  // Waits (up to the time) until the rectangle of the program's screen differs from `before`
+  // (a grab of it) in more than `pixels` pixels: a menu or window drawn there. False when it
+  // did not in time.
+  bool WaitUntilChanged(int left, int top, int right, int bottom, const std::vector<uint32_t>& before,
+                        size_t pixels, double seconds = kProgramWait);
   // Waits (up to the time) until a plug-in's editor is shown inside the program's window (the
   // first of PluginEditorWindows, below) and the plug-in, which draws it on its own, has drawn
   // it: more than a few colours that stopped changing. Its place; false when it did not come.
@@ -145,7 +167,7 @@ class XServer {
   // change (at most seconds): the box as it was before the press, and in *shown as it is then;
   // false when too few changed.
   bool PressUntilDrawn(int x, int y, int left, int top, int right, int bottom, double seconds, size_t minChanged,
-                       std::vector<uint32_t>* before, std::vector<uint32_t>* shown);
+                       std::vector<uint32_t>* before, std::vector<uint32_t>* shown, int button = 1);
   pid_t pid_ = -1;
   std::string name_;
   _XDisplay* display_ = nullptr;
@@ -191,6 +213,8 @@ class Program {
 std::vector<std::string> DumpLines(const std::string& dump, const std::string& word);
 // True when a line of the dump that begins with the word holds the text.
 bool HasLine(const std::string& dump, const std::string& word, const std::string& text);
+// True when the dump shows the transport playing (its "transport" line begins with 1).
+bool TransportPlaying(const std::string& dump);
 // True when the dump shows a nib dialog up.
 bool NibDialogUp(const std::string& dump);
 // The text of item n of the classic dialog shown (its "ditem" line; "" when absent).
@@ -225,6 +249,25 @@ std::string DumpUntil(Program& program, const std::string& file, Pred pred, doub
   }
   return dump;
 }
+
+// The start-up a program case repeats: the X server (the case is skipped without Xvfb), a
+// fresh home with the session's environment in `env` (add to it before the start), and the
+// program started on a document until its window is found.
+class ProgramCase : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Starts the program on the arguments with `env`, waits until its dump shows the song with
+  // `tracks` tracks, then finds its window; that dump in `*dump`. False when a step did not
+  // come (the errors it wrote are added to `*dump`).
+  bool StartProgram(const std::vector<std::string>& args, std::string* dump, const std::string& tracks = "1");
+  std::string Errors() const;
+
+  XServer x;
+  zarin_test::TempFolder home;
+  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
+  std::map<std::string, std::string> env;
+  Program program;
+};
 
 // Quits as a user does: Control-Q, and "Don't Save" when the program asks whether to save a
 // changed song. The exit status, or -1 when the program still ran after kProgramWait (it is

@@ -32,17 +32,12 @@ Punch ParsePunch(const std::string& dump) {
   return p;
 }
 
-TEST(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
-  XServer x;
-  std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
-  Program program;
-  ASSERT_TRUE(program.Start({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 80, 80, 80})},
-                            SessionEnvironment(x, home, dumpFile), errors));
-  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "1"); });
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+class PunchPoints : public ProgramCase {};
+
+TEST_F(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
+  std::string dump;
+  ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 80, 80, 80})}, &dump))
+      << dump;
   Punch before = ParsePunch(dump);
   ASSERT_TRUE(before.valid) << dump;
   EXPECT_EQ(0, before.songEnabled);
@@ -56,7 +51,7 @@ TEST(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
   const int px = panel.left + (punch[0] + punch[2]) / 2, py = panel.top + (punch[1] + punch[3]) / 2;
   x.Drag(px, py, px, py, {}, 0, 3);
   dump = DumpUntil(program, dumpFile, NibDialogUp);
-  ASSERT_TRUE(NibDialogUp(dump)) << "no punch dialog\n" << dump << zarin_test::ReadWholeFile(errors);
+  ASSERT_TRUE(NibDialogUp(dump)) << "no punch dialog\n" << dump << Errors();
   // The punch-in bar has the focus: bar 2, beat 1, tick 0; Tab on to the punch-out: bar 3.
   for (const char* text : {"2", "\t", "1", "\t", "0", "\t", "3", "\t", "1", "\t", "0"}) {
     if (std::string(text) == "\t") x.Chord({}, "Tab");

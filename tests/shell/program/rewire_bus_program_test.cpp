@@ -34,20 +34,6 @@ int AuxBusses(const std::string& dump) {
   return in ? aux : -1;
 }
 
-// Polls until the rectangle differs from `before` in more than `pixels` pixels, up to kProgramWait.
-bool UntilChanged(XServer& x, int left, int top, int right, int bottom, const std::vector<uint32_t>& before,
-                  size_t pixels) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramWait);
-  for (;;) {
-    std::vector<uint32_t> now = x.Grab(left, top, right, bottom);
-    size_t changed = 0;
-    for (size_t k = 0; k < now.size() && k < before.size(); ++k) changed += now[k] != before[k] ? 1 : 0;
-    if (changed > pixels) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    usleep(50000);
-  }
-}
-
 // Options > ReWire > Enable ReWire: the menu opened by a quick click (a press held on the title
 // closes the menu at its release) until it is seen, the pointer on
 // ReWire until its submenu is seen, along into it and a click on its first item. "" when each
@@ -57,12 +43,12 @@ std::string ChooseEnableReWire(XServer& x) {
   const int bandLeft = kSubmenuX - 70, bandRight = kSubmenuX + 70;
   std::vector<uint32_t> closed = x.Grab(kOptionsX - 10, kMenuBarY + 12, kOptionsX + 150, kReWireItemY);
   x.Click(kOptionsX, kMenuBarY);
-  if (!UntilChanged(x, kOptionsX - 10, kMenuBarY + 12, kOptionsX + 150, kReWireItemY, closed, kMenuPixels))
+  if (!x.WaitUntilChanged(kOptionsX - 10, kMenuBarY + 12, kOptionsX + 150, kReWireItemY, closed, kMenuPixels))
     return "no Options menu";
   x.Settle();
   std::vector<uint32_t> noSubmenu = x.Grab(bandLeft, kReWireItemY - 10, bandRight, kReWireItemY + 60);
   x.Wheel(kOptionsItemX, kReWireItemY, false, 0);
-  if (!UntilChanged(x, bandLeft, kReWireItemY - 10, bandRight, kReWireItemY + 60, noSubmenu, kBandPixels))
+  if (!x.WaitUntilChanged(bandLeft, kReWireItemY - 10, bandRight, kReWireItemY + 60, noSubmenu, kBandPixels))
     return "no ReWire submenu";
   x.Settle();
   x.Wheel((kOptionsItemX + kSubmenuX) / 2, kReWireItemY, false, 0);

@@ -101,7 +101,7 @@ class SynthPreload : public ::testing::TestWithParam<const char*> {
     return quiet;
   }
   // What the null device has played so far (its capture is written to a part file while it runs).
-  std::vector<float> Captured() { return WavSamples(zarin_test::ReadWholeFile(wav + ".part")); }
+  std::vector<float> Captured() { return NullCaptureSoFar(wav); }
 
   XServer x;
   zarin_test::TempFolder home;

@@ -33,24 +33,19 @@ int Tracks(const std::string& dump) {
 
 bool TempoDialogShown(const std::string& dump) { return HasLine(dump, "dialog", "Tempo"); }
 
-TEST(TempoDialogProgram, ATempoOutOfRangeIsRefusedWithTheRangeAndTheNextOneTaken) {
-  XServer x;
-  std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  const std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
-  Program program;
-  ASSERT_TRUE(program.Start({zarin_test::FixturePath("smf/tempo_track_notes.mid")},
-                            SessionEnvironment(x, home, dumpFile), errors));
-  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) {
+class TempoDialogProgram : public ProgramCase {};
+
+TEST_F(TempoDialogProgram, ATempoOutOfRangeIsRefusedWithTheRangeAndTheNextOneTaken) {
+  std::string dump;
+  ASSERT_TRUE(StartProgram({zarin_test::FixturePath("smf/tempo_track_notes.mid")}, &dump, "")) << dump;
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) {
     return Tracks(d) > 0 && !Rectangle(d, "item 430 13 ").empty() && BaseTempo(d) == kFileTempo;
   });
   std::vector<int> title = Rectangle(dump, "menu 430 "), item = Rectangle(dump, "item 430 13 ");
-  ASSERT_EQ(4u, title.size()) << dump << zarin_test::ReadWholeFile(errors);
+  ASSERT_EQ(4u, title.size()) << dump << Errors();
   ASSERT_EQ(4u, item.size()) << dump;
   ASSERT_EQ(kFileTempo, BaseTempo(dump)) << "the song's tempo is not in force\n" << dump;
   const int alerts = AlertsShown(dump);
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
   x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
   dump = DumpUntil(program, dumpFile, TempoDialogShown);
   ASSERT_TRUE(TempoDialogShown(dump)) << "no tempo dialog\n" << dump;
@@ -72,7 +67,7 @@ TEST(TempoDialogProgram, ATempoOutOfRangeIsRefusedWithTheRangeAndTheNextOneTaken
   EXPECT_FALSE(TempoDialogShown(dump)) << "OK did not close the dialog\n" << dump;
   EXPECT_EQ(960, BaseTempo(dump)) << dump;
   EXPECT_EQ(alerts + 1, AlertsShown(dump)) << dump;
-  EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << Errors();
 }
 
 }  // namespace

@@ -37,28 +37,12 @@ std::string EditItem(const std::string& dump, int item) {
   return "?";
 }
 
-// Polls pred until it holds, at most the time a step of the program may take.
-template <typename Pred>
-bool Eventually(Pred pred) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kProgramWait);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    usleep(50000);
-  }
-  return true;
-}
+class UndoMenuTexts : public ProgramCase {};
 
-TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
+TEST_F(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
   if (!std::filesystem::exists(kSong)) GTEST_SKIP() << kSong << " is not installed";
-  XServer x;
-  std::string why;
-  if (!x.Start(&why)) GTEST_SKIP() << why;
-  zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), errors = home.File("errors.txt");
-  Program program;
-  ASSERT_TRUE(program.Start({kSong}, SessionEnvironment(x, home, dumpFile), errors));
-  std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "tracks", "8"); });
-  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  std::string dump;
+  ASSERT_TRUE(StartProgram({kSong}, &dump, "8")) << dump;
   auto expectItems = [&](const char* step, const std::string& undo, const std::string& redo) {
     dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return EditItem(d, 1) == undo && EditItem(d, 2) == redo; });
     EXPECT_EQ(undo, EditItem(dump, 1)) << "after " << step;
@@ -83,7 +67,7 @@ TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
   EXPECT_NE(shownBefore, row()) << "the typed velocity is not shown";
   x.Chord({"Control_L"}, "z");
   expectItems("Undo", "Undo ", "Redo Event Change");
-  EXPECT_TRUE(Eventually([&] { return row() == shownBefore; })) << "the list does not show the undone row";
+  EXPECT_TRUE(ScreenUntil([&] { return row() == shownBefore; })) << "the list does not show the undone row";
   x.Chord({"Control_L", "Shift_L"}, "z");
   expectItems("Redo", "Undo Event Change", "Redo ");
   // The session's first Copy has no clipboard to keep: the edit before it stays undoable.
@@ -91,7 +75,7 @@ TEST(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
   x.Chord({"Control_L"}, "c");
   x.Chord({"Control_L"}, "z");
   expectItems("Copy, then Undo", "Undo ", "Redo Event Change");
-  EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << zarin_test::ReadWholeFile(errors);
+  EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << Errors();
 }
 
 }  // namespace

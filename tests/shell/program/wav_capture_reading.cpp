@@ -55,6 +55,18 @@ bool FolderKnowsId(const std::string& folder, uint32_t id) {
   return false;
 }
 
+std::vector<float> NullCaptureSoFar(const std::string& wav) {
+  return WavSamples(zarin_test::ReadWholeFile(wav + ".part"));
+}
+
+std::vector<float> CaptureAfter(const std::string& wav, size_t skipFrames, size_t frames, double seconds) {
+  const size_t from = NullCaptureSoFar(wav).size() + skipFrames * kNullCaptureChannels;
+  const size_t to = from + frames * kNullCaptureChannels;
+  std::vector<float> s;
+  if (!zarin_test::WaitUntil([&] { return (s = NullCaptureSoFar(wav)).size() >= to; }, seconds, 50)) return {};
+  return std::vector<float>(s.begin() + long(from), s.begin() + long(to));
+}
+
 float Peak(const std::vector<float>& samples) {
   float peak = 0;
   for (float v : samples) peak = std::max(peak, std::fabs(v));
