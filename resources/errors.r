@@ -218,7 +218,7 @@ resource 'STR#' 505 "Application messages" {
   ""                                                          # 100
   "A track that plays audio cannot hold a song as a sequence."  # 101: a song dropped on an audio track
   "A song cannot be dropped on a track in this song mode."  # 102: a song dropped in song mode 1
-  ""                                                          # 103
+  "The instrument plays first in its rack: no plug-in can be moved above it."  # 103: a move above the rack's instrument
   ""                                                          # 104
   ""                                                          # 105
   ""                                                          # 106

@@ -85,7 +85,8 @@ bool IsPlayedAfterStop(uint64_t hostNanos);
 constexpr uint8_t kRingPlayedAfterStop = 0x01;
 // A record pass started at host time hostNanos: input stamped earlier was played before it
 // (a key held as Record is pressed, a message on its way meanwhile), and its ring message
-// carries kRingPlayedBeforeStart in spare.
+// carries kRingPlayedBeforeStart in spare. A message without an arrival time (hostNanos 0: one
+// the program made, stamped with its tick) is never earlier.
 void SetInputStartTime(uint64_t hostNanos);
 bool IsPlayedBeforeStart(uint64_t hostNanos);
 constexpr uint8_t kRingPlayedBeforeStart = 0x04;

@@ -174,7 +174,11 @@ void SetInputStopTime(uint64_t hostNanos) { gInputStopNanos.store(hostNanos, std
 
 void SetInputStartTime(uint64_t hostNanos) { gInputStartNanos.store(hostNanos, std::memory_order_release); }
 
-bool IsPlayedBeforeStart(uint64_t hostNanos) { return hostNanos < gInputStartNanos.load(std::memory_order_acquire); }
+// A message the program makes itself (the on-screen keyboard, a ReWire device's notes) comes
+// with the tick it plays at and no arrival time (0): it was played within the pass.
+bool IsPlayedBeforeStart(uint64_t hostNanos) {
+  return hostNanos != 0 && hostNanos < gInputStartNanos.load(std::memory_order_acquire);
+}
 
 bool IsPlayedAfterStop(uint64_t hostNanos) {
   uint64_t stop = gInputStopNanos.load(std::memory_order_acquire);

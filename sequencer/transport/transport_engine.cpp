@@ -352,10 +352,22 @@ void EndOfSongTask() {
   if (gEndOfSongDeadline != 0 && TickCount() > gEndOfSongDeadline) HaltSequencerTicks();
 }
 
+namespace {
+
+// An output device that did not start while the song plays: the song would run on silent, so
+// the pass is stopped and the user told, as at Play.
+void StopForOutputsNotStarted() {
+  gPassKeepsEngine = false;
+  StopTransport(false);
+  ReportError(kAudioOutputNotStartedErr);
+}
+
+}  // namespace
+
 void ResumeAtLocatePoint() {
   if (PrepareAudioForPlay(gLocatePoint.tick) != noErr) return;
   gPassKeepsEngine = !AudioEngineNeedsPreparation();
-  StartAudioOutputs();
+  if (StartAudioOutputs() != noErr) StopForOutputsNotStarted();
 }
 
 void ResumeAudioWhilePlaying() {
@@ -371,7 +383,10 @@ void ResumeAudioWhilePlaying() {
     ReportError(err);
     return;
   }
-  StartAudioOutputs();
+  if (StartAudioOutputs() != noErr) {
+    StopForOutputsNotStarted();
+    return;
+  }
   gPassKeepsEngine = !AudioEngineNeedsPreparation();
 }
 

@@ -113,7 +113,8 @@ void ResumeAtLocatePoint();
 // rack): the engine is prepared again where the song now is, without what the edit took out,
 // and its outputs start, so that the song keeps sounding. Nothing while stopped, while the
 // engine is still prepared, while the pass ends (ticks halted, the song's end reached) or while
-// the jukebox plays; a failure is reported. A record pass takes it too (a user's edit during
+// the jukebox plays; a failed preparation is reported; an output device that does not start
+// stops the pass, and the user is told. A record pass takes it too (a user's edit during
 // the pass must not leave the pass silent).
 void ResumeAudioWhilePlaying();
 // The idle step of a playing pass: once the pass's engine was prepared, an edit that stopped

@@ -228,8 +228,8 @@ int16_t CountStop(int32_t) {
   return 0;
 }
 
-// A device that cannot open: Play reports the error, halts the ticks without starting the
-// clock, and leaves no preparation standing.
+// A device that cannot open: Play reports the error, starts no clock and leaves no preparation
+// standing; the transport is stopped, its ticks not left halted (the next Play would be refused).
 TEST_F(TransportAudio, AFailedPreparationIsReportedAndStartsNothing) {
   InstallErrorReportHooks();
   // The device list still names it when the fixture's tear-down stops the engine.
@@ -248,7 +248,7 @@ TEST_F(TransportAudio, AFailedPreparationIsReportedAndStartsNothing) {
   ::Play(1);
   EXPECT_EQ(CountAlertsShown(), alerts + 1);
   EXPECT_FALSE(IsClockTaskPlaying());
-  EXPECT_NE(gTransportClock.flags.load() & kClockFlagHalted, 0u);
+  EXPECT_EQ(gTransportClock.flags.load() & kClockFlagHalted, 0u);
   EXPECT_EQ(gEnginePrepared, 0);
   EXPECT_EQ(refusing.channelList, nullptr);
   EXPECT_EQ(gStops, 1);

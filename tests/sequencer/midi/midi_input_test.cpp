@@ -345,6 +345,8 @@ TEST_F(MidiInputTest, AKeyPlayedBeforeThePassStartedIsNotRecordedThoughItComesIn
   PublishHostTimeBase(1, due);
   Pump();
   ExpectTheNoteAtItsTime();
+  // The on-screen keyboard's notes come with their tick and no arrival time: played in the pass.
+  EXPECT_FALSE(IsPlayedBeforeStart(0));
   SetInputStartTime(0);
   StopPlayback();
   PrepareRecordBuffer(processor, 0);

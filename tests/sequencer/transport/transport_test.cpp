@@ -232,6 +232,21 @@ TEST_F(TransportTest, TheIdleStepPreparesAnEngineAnEditStoppedWhilePlaying) {
   EXPECT_EQ(1, alerts) << "and reported once";
   StopTransport(false);
 
+  // Prepared again, but the output device does not start: the song would run on silent, so
+  // the pass stops and the user is told once.
+  EngineRequestRecorder::Fails() = false;
+  {
+    ::Play(gLocatePoint.tick);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    RunTicks(200);
+    const zarin_test::ScopedRestore startHook(gTransportAudioHooks.startAudioOutputs);
+    gTransportAudioHooks.startAudioOutputs = []() -> OSErr { return -108; };
+    needs = true;
+    for (int i = 0; i < 5; ++i) SequencerIdleTaskService();
+    EXPECT_FALSE(IsClockTaskPlaying()) << "the song runs on silent";
+    EXPECT_EQ(2, alerts) << "told once";
+  }
+
   // Stopped, and in a pass whose engine was never prepared (nothing in the song needs it).
   EngineRequestRecorder::Fails() = false;
   EngineRequestRecorder::PreparingServes() = false;
