@@ -354,8 +354,8 @@ void EndOfSongTask() {
 
 namespace {
 
-// An output device that did not start while the song plays: the song would run on silent, so
-// the pass is stopped and the user told, as at Play.
+// An output device that did not start again while the song plays: the song would run on
+// silent, so the pass is stopped and the user told, as at Play.
 void StopForOutputsNotStarted() {
   gPassKeepsEngine = false;
   StopTransport(false);
@@ -367,7 +367,7 @@ void StopForOutputsNotStarted() {
 void ResumeAtLocatePoint() {
   if (PrepareAudioForPlay(gLocatePoint.tick) != noErr) return;
   gPassKeepsEngine = !AudioEngineNeedsPreparation();
-  if (StartAudioOutputs() != noErr) StopForOutputsNotStarted();
+  StartAudioOutputs();
 }
 
 void ResumeAudioWhilePlaying() {
