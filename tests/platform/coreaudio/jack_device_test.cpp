@@ -471,9 +471,13 @@ TEST_F(JackFourOutputTest, AContributorOfAllChannelsIsHeardOnThePortsItWrites) {
   EXPECT_NE(RemoveDeviceOutputChannelsContributor(jack_, ThirdPairRamp, nullptr), 0) << "removed twice";
 
   // The ramp steps by one 4096th a frame: a run of consecutive steps proves it came through
-  // whole, and channel 4 carries its negative frame for frame.
+  // whole, and channel 4 carries its negative frame for frame once both are connected (the
+  // two connections take effect a server cycle apart at most: silence before them).
+  size_t connected = 1;
+  while (connected < pair.samples[0].size() && (pair.samples[0][connected] == 0.0f || pair.samples[1][connected] == 0.0f))
+    ++connected;
   size_t steps = 0;
-  for (size_t i = 1; i < pair.samples[0].size(); ++i) {
+  for (size_t i = connected; i < pair.samples[0].size(); ++i) {
     if (std::fabs(pair.samples[0][i] - pair.samples[0][i - 1] - 1.0f / 4096.0f) < 1e-6f) ++steps;
     EXPECT_EQ(pair.samples[1][i], -pair.samples[0][i]) << "frame " << i;
     if (pair.samples[1][i] != -pair.samples[0][i]) break;
