@@ -551,7 +551,7 @@ TEST(RecordMidiTempo, NotesRecordedAfterATempoChangeKeepTheirTimes) {
     std::this_thread::sleep_until(start + std::chrono::milliseconds(600 * k));
     keyboard.Send(0x90, uint8_t(kFirstKey + k), 100);
     sent.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    usleep(100000);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(600 * k + 100));  // held 0.1 s
     keyboard.Send(0x80, uint8_t(kFirstKey + k), 0);
   }
   std::vector<std::string> saved;
