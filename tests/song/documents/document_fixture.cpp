@@ -158,6 +158,7 @@ void DocumentTest::SetUp() {
   ForgetRecentFiles();
   handlesAtStart_ = CountLiveHandles();
   forksAtStart_ = CountOpenForks();
+  counted_ = true;
 }
 
 void DocumentTest::TearDown() {
@@ -165,6 +166,7 @@ void DocumentTest::TearDown() {
   DisposeInstrumentTable();
   RebuildInstrumentState();
   ResetSongDatabase();
+  if (!counted_) return;
   EXPECT_EQ(handlesAtStart_, CountLiveHandles()) << "handles leaked or freed twice";
   EXPECT_EQ(forksAtStart_, CountOpenForks()) << "forks left open";
 }

@@ -68,6 +68,9 @@ class DocumentTest : public ::testing::Test {
   std::string keptDocument_;
   uint32_t handlesAtStart_ = 0;
   int forksAtStart_ = 0;
+  // Whether SetUp counted them: a case skipped before it did (a plug-in or package it names
+  // is not installed) has nothing to compare.
+  bool counted_ = false;
 };
 
 // With the application's texts, and alerts read back instead of shown: AlertText() is the
