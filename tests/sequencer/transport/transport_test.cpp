@@ -187,6 +187,72 @@ TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
   }
 }
 
+// A pass started by a received start (MIDI start or time code, on the audio clock) whose audio
+// does not start runs on silent no longer: the start is followed inside the pass's end
+// watcher, and the next idle step outside it stops the pass and tells the user once, in the
+// words of a Play whose device did not start (or the preparation's own error). A start that
+// works is left playing.
+TEST_F(TransportTest, AnExternalStartWhoseAudioDoesNotStartIsStoppedAndReportedOnce) {
+  SInt16 resources = -1;
+  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the messages
+  const zarin_test::AtScopeEnd closeResources([resources] { CloseResFile(resources); });
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {4000, 0x90, 62, 100, 10}})}, {});
+  static int32_t alerts;
+  static std::string text;
+  static bool deviceRefuses;
+  const EngineRequestRecorder engine;
+  const zarin_test::ScopedRestore alertHook(gErrorReportHooks.showCautionAlert);
+  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
+    ConstStringPtr p = GetParamText(0);
+    text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
+    return int16_t(++alerts);
+  };
+  gTransportAudioHooks.startAudioOutputs = []() -> OSErr {
+    ++EngineRequestRecorder::Started();
+    return deviceRefuses ? OSErr(-108) : OSErr(noErr);
+  };
+  struct Case {
+    const char* what;
+    bool refuses, prepareFails;
+    const char* words;  // nullptr: the pass plays on, nothing said
+  } cases[] = {
+      {"the output device refuses its start", true, false, "audio output device did not start"},
+      {"the engine's preparation fails", false, true, "-50"},
+      {"the audio starts", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    deviceRefuses = c.refuses;
+    EngineRequestRecorder::Fails() = c.prepareFails;
+    EngineRequestRecorder::Forget();
+    alerts = 0;
+    text.clear();
+    gAudioClockMode = 1;  // the pass waits for the reference's start
+    const int32_t depth = IdleTaskDepth();
+    ::Play(gLocatePoint.tick);
+    ASSERT_EQ(EndOfSongTask, TopIdleTask()) << c.what;
+    gTransportClock.runBits |= 1;  // the start came
+    RunIdleTask(false);
+    ASSERT_EQ(1u, EngineRequestRecorder::Prepared().size()) << c.what << ": the start was not followed";
+    EXPECT_EQ(0, alerts) << c.what << ": said inside the watcher";
+    for (int i = 0; i < 3; ++i) SequencerIdleTaskService();
+    if (!c.words) {
+      EXPECT_EQ(0, alerts) << c.what << ": " << text;
+      EXPECT_TRUE(gTransportRunning) << c.what;
+    } else {
+      EXPECT_EQ(1, alerts) << c.what;
+      EXPECT_NE(std::string::npos, text.find(c.words)) << c.what << ": " << text;
+      EXPECT_FALSE(gTransportRunning) << c.what << ": the song runs on silent";
+      EXPECT_FALSE(IsClockTaskPlaying()) << c.what;
+    }
+    StopTransport(false);
+    RunFor(20'000'000);
+    DrainIdleTasks();
+    EXPECT_EQ(depth, IdleTaskDepth()) << c.what << ": a pass task left waiting";
+    SequencerIdleTaskService();
+    EXPECT_EQ(c.words ? 1 : 0, alerts) << c.what << ": told once";
+  }
+}
+
 // Whatever edit stopped the engine while the song plays (an Undo reopening racks, a channel
 // count chosen), the transport's idle step prepares it again where the song is: only once the
 // pass's engine was prepared, never after the pass ended, and a failed preparation is reported
