@@ -58,6 +58,53 @@ std::vector<SentMessage> NoteOns() {
   return out;
 }
 
+// For the cases of audio that does not start: the engine's requests recorded
+// (EngineRequestRecorder), an output device that refuses its start while Refuses() is set,
+// and the alerts the transport shows, counted, with the words of the last; the program's
+// messages are opened for their words. Everything goes back at the end of the scope.
+class AudioStartFailures : public EngineRequestRecorder {
+ public:
+  AudioStartFailures() : alertHook_(gErrorReportHooks.showCautionAlert) {
+    opened_ = OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources_) == noErr;
+    Forget();
+    gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
+      ConstStringPtr p = GetParamText(0);
+      Text().assign(reinterpret_cast<const char*>(p + 1), p[0]);
+      return int16_t(++Alerts());
+    };
+    gTransportAudioHooks.startAudioOutputs = []() -> OSErr {
+      ++EngineRequestRecorder::Started();
+      return Refuses() ? OSErr(-108) : OSErr(noErr);  // a device's refused start
+    };
+  }
+  ~AudioStartFailures() {
+    if (opened_) CloseResFile(resources_);
+  }
+  bool Opened() const { return opened_; }
+  // Forgets the alerts shown so far.
+  static void Forget() {
+    Alerts() = 0;
+    Text().clear();
+  }
+  static int32_t& Alerts() {
+    static int32_t count = 0;
+    return count;
+  }
+  static std::string& Text() {
+    static std::string text;
+    return text;
+  }
+  static bool& Refuses() {
+    static bool refuses = false;
+    return refuses;
+  }
+
+ private:
+  zarin_test::ScopedRestore<int16_t (*)(int16_t)> alertHook_;
+  SInt16 resources_ = -1;
+  bool opened_ = false;
+};
+
 TEST_F(TransportTest, PlayFromALocatePointPlaysTheSongFromThere) {
   TestTrack track;
   track.events = {{1, 0x90, 10, 90, 30},   {100, 0xB0, 7, 90, 0},   {200, 0xC0, 5, 0x80, 0},
@@ -128,25 +175,13 @@ TEST_F(TransportTest, TheEngineStoppedWhilePlayingIsPreparedAgainWhereTheSongIs)
 // running a silent song, no pass left waiting, no MIDI start sent, a record pass ended with it
 // (not cancelled with a second alert). The next Play plays.
 TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
-  SInt16 resources = -1;
-  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the messages
-  const zarin_test::AtScopeEnd closeResources([resources] { CloseResFile(resources); });
+  const AudioStartFailures engine;
+  ASSERT_TRUE(engine.Opened());
+  const int32_t& alerts = AudioStartFailures::Alerts();
+  const std::string& text = AudioStartFailures::Text();
+  bool& deviceRefuses = AudioStartFailures::Refuses();
   gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {4000, 0x90, 62, 100, 10}})}, {{960, 600}});
-  static int32_t alerts;
-  static std::string text;
-  static bool deviceRefuses;
-  const EngineRequestRecorder engine;
-  const zarin_test::ScopedRestore alertHook(gErrorReportHooks.showCautionAlert);
-  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
-    ConstStringPtr p = GetParamText(0);
-    text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
-    return int16_t(++alerts);
-  };
   gTransportAudioHooks.isAnyOutputActive = [] { return true; };
-  gTransportAudioHooks.startAudioOutputs = []() -> OSErr {
-    ++EngineRequestRecorder::Started();
-    return deviceRefuses ? OSErr(-108) : OSErr(noErr);  // a device's refused start
-  };
   struct Case {
     const char* what;
     bool refuses, prepareFails, record;
@@ -159,8 +194,7 @@ TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
   for (const Case& c : cases) {
     deviceRefuses = c.refuses;
     EngineRequestRecorder::Fails() = c.prepareFails;
-    alerts = 0;
-    text.clear();
+    AudioStartFailures::Forget();
     gSent.clear();
     gSyncFlags |= 0x200;  // a MIDI start follows a Play that starts
     const int32_t depth = IdleTaskDepth();
@@ -193,24 +227,12 @@ TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
 // words of a Play whose device did not start (or the preparation's own error). A start that
 // works is left playing.
 TEST_F(TransportTest, AnExternalStartWhoseAudioDoesNotStartIsStoppedAndReportedOnce) {
-  SInt16 resources = -1;
-  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the messages
-  const zarin_test::AtScopeEnd closeResources([resources] { CloseResFile(resources); });
+  const AudioStartFailures engine;
+  ASSERT_TRUE(engine.Opened());
+  const int32_t& alerts = AudioStartFailures::Alerts();
+  const std::string& text = AudioStartFailures::Text();
+  bool& deviceRefuses = AudioStartFailures::Refuses();
   gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {4000, 0x90, 62, 100, 10}})}, {});
-  static int32_t alerts;
-  static std::string text;
-  static bool deviceRefuses;
-  const EngineRequestRecorder engine;
-  const zarin_test::ScopedRestore alertHook(gErrorReportHooks.showCautionAlert);
-  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
-    ConstStringPtr p = GetParamText(0);
-    text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
-    return int16_t(++alerts);
-  };
-  gTransportAudioHooks.startAudioOutputs = []() -> OSErr {
-    ++EngineRequestRecorder::Started();
-    return deviceRefuses ? OSErr(-108) : OSErr(noErr);
-  };
   struct Case {
     const char* what;
     bool refuses, prepareFails;
@@ -224,8 +246,7 @@ TEST_F(TransportTest, AnExternalStartWhoseAudioDoesNotStartIsStoppedAndReportedO
     deviceRefuses = c.refuses;
     EngineRequestRecorder::Fails() = c.prepareFails;
     EngineRequestRecorder::Forget();
-    alerts = 0;
-    text.clear();
+    AudioStartFailures::Forget();
     gAudioClockMode = 1;  // the pass waits for the reference's start
     const int32_t depth = IdleTaskDepth();
     ::Play(gLocatePoint.tick);
