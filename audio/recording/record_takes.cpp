@@ -109,10 +109,15 @@ void ReportTakeError(int16_t err) {
   else if (latched != 0) ReportError(latched);
 }
 
-// The take changes its track: the running record pass keeps its undo step first, so that one
-// Undo takes the take back with what the pass recorded on the other tracks.
-OSErr PlaceTake(AudioInput* input, int32_t latency) {
-  KeepRecordPassUndoStep();
+struct TakeToPlace {
+  AudioInput* input;
+  int32_t latency;
+};
+
+OSErr PlaceTakeInTrack(void* refCon) {
+  const auto* take = static_cast<const TakeToPlace*>(refCon);
+  AudioInput* input = take->input;
+  int32_t latency = take->latency;
   Handle record = CurrentTrackAudioRecord();
   if (!record) {
     OSErr err = NewCurrentTrackAudio();
@@ -126,9 +131,14 @@ OSErr PlaceTake(AudioInput* input, int32_t latency) {
   placement.skipFrames = std::max(latency, 0);
   placement.leadSilence = latency < 0 ? -int64_t(latency) : 0;
   placement.startTick = input->windowStart > 0 ? gAudioPunchInTick : gAudioRecordStartTick;
-  OSErr err = MakeRegionFromTake(record, &input->file, placement);
-  if (err == noErr) ++gRecordMergeChanges;
-  return err;
+  return MakeRegionFromTake(record, &input->file, placement);
+}
+
+// The take changes its track as one change of the running record pass, so that one Undo takes
+// the take back with what the pass recorded on the other tracks.
+OSErr PlaceTake(AudioInput* input, int32_t latency) {
+  TakeToPlace take{input, latency};
+  return ChangeTracksForRecordPass(PlaceTakeInTrack, &take);
 }
 
 // Frames from the take's record start to tick at the input's rate (0 for a tick before it).

@@ -100,20 +100,44 @@ Handle CopyRecordedEvents(RealtimeProcessor* p) {
   return copy;
 }
 
+OSErr ChangeTracksForRecordPass(OSErr (*change)(void* refCon), void* refCon) {
+  KeepRecordPassUndoStep();
+  OSErr err = change(refCon);
+  if (err == noErr) ++gRecordMergeChanges;
+  return err;
+}
+
+namespace {
+
+struct RecordedMerge {
+  const std::vector<uint8_t>* added;
+  bool replace;
+  uint32_t from, to;
+};
+
+// The current track's events in [from, to) go (with replace), the added ones come in.
+OSErr MergeIntoTrack(void* refCon) {
+  const auto* m = static_cast<const RecordedMerge*>(refCon);
+  OSErr err = noErr;
+  if (m->replace) {
+    std::vector<uint8_t> kept = KeptOutside(CopyListRecords(GetCurrentTrackEventList()), m->from, m->to);
+    err = ReplaceCurrentTrackEvents(kept);
+  }
+  if (err == noErr && !m->added->empty()) err = MergeIntoCurrentTrack(*m->added);
+  return err;
+}
+
+}  // namespace
+
 OSErr MergeRecordedData(Handle events, bool replace, uint32_t from, uint32_t to, uint32_t flags) {
   if (!gCurrentSong || !gCurrentTrack) return paramErr;
   std::vector<uint8_t> added = CopyListRecords(events);
   TakeMixControllers(&added);
   if (flags & kMergeSelectEvents) SelectAll(&added);
+  RecordedMerge merge{&added, replace && to > from, from, to};
   OSErr err = noErr;
-  if ((replace && to > from) || !added.empty()) KeepRecordPassUndoStep();
-  if (replace && to > from) {
-    std::vector<uint8_t> kept = KeptOutside(CopyListRecords(GetCurrentTrackEventList()), from, to);
-    err = ReplaceCurrentTrackEvents(kept);
-  }
-  if (err == noErr && !added.empty()) err = MergeIntoCurrentTrack(added);
+  if (merge.replace || !added.empty()) err = ChangeTracksForRecordPass(MergeIntoTrack, &merge);
   if (err == noErr) SetSongModified();
-  if (err == noErr && ((replace && to > from) || !added.empty())) ++gRecordMergeChanges;
   if (flags & kMergeRedrawEditors) RedrawEventListAndEditor();
   return err;
 }

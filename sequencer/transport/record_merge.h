@@ -20,10 +20,14 @@ constexpr uint32_t kMergeRecordedFlags = kMergeSelectEvents | kMergeRedrawEditor
 // Counts the merges that changed a track (MergeRecordedData, AddTake, an audio take placed):
 // a record pass that leaves it as it was changed nothing.
 extern uint32_t gRecordMergeChanges;
-// Called just before a merge, a take or an audio take changes a track: the running record
-// pass keeps its undo step then, with the tracks still as before the pass (nothing outside a
-// pass).
+// The running record pass keeps its undo step, with the tracks still as before the pass
+// (nothing outside a pass). Through ChangeTracksForRecordPass.
 void KeepRecordPassUndoStep();
+// Every change of a track by what was recorded (a merge, a MIDI take, an audio take placed):
+// the running record pass keeps its undo step first, so that one Undo takes back the whole
+// pass; then change(refCon) changes the tracks, and when it answers noErr the change is
+// counted in gRecordMergeChanges. Answers change's result.
+OSErr ChangeTracksForRecordPass(OSErr (*change)(void* refCon), void* refCon);
 
 // The finished records recorded since the last copy, in a new handle ended by one 14-byte end
 // record of zeros; the merged position moves past them. Note-offs that closed no note are left

@@ -371,11 +371,12 @@ void ServiceTargets() {
 bool HoldsUnmergedRecords(RecordTarget& t) { return !t.pending.empty() || HasUnmergedRecords(t.p); }
 
 // Each target's record buffer is let go of, but for a target that still holds records (its
-// last merge failed): it is kept for the next merge. Answers whether a buffer filled in the pass.
+// last merge failed): it is kept for the next merge. Answers whether part of the pass was lost:
+// a buffer filled, or an input ring had no room for a message (the idle pass was held up).
 bool ReleaseTargetBuffers() {
   bool full = false;
   for (RecordTarget& t : gTargets) {
-    full = full || (TakeProcessorErrors(t.p) & kProcessorErrorRecordFull) != 0;
+    full = (TakeProcessorErrors(t.p) & (kProcessorErrorRecordFull | kProcessorErrorRingFull)) != 0 || full;
     if (!HoldsUnmergedRecords(t)) {
       PrepareRecordBuffer(t.p, 0);
       continue;

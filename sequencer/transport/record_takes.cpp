@@ -105,12 +105,20 @@ void StartTakeList(Handle song) {
   TakesChanged();
 }
 
-OSErr AddTake(uint8_t sourceNumber, const std::vector<uint8_t>& records) {
-  if (gTakeList.count >= kMaxTakes) return memFullErr;
-  KeepRecordPassUndoStep();
-  if (!AddTakeTrack(sourceNumber)) return memFullErr;
-  uint8_t number = gCurrentTrack[kTrackNumber];
-  OSErr err = ReplaceCurrentTrackEvents(records);
+namespace {
+
+struct NewTake {
+  uint8_t sourceNumber;
+  const std::vector<uint8_t>* records;
+  uint8_t number;  // the take's track, once made
+};
+
+// The take's track, made after the source track's, holding the records.
+OSErr MakeTakeTrack(void* refCon) {
+  auto* take = static_cast<NewTake*>(refCon);
+  if (!AddTakeTrack(take->sourceNumber)) return memFullErr;
+  take->number = gCurrentTrack[kTrackNumber];
+  OSErr err = ReplaceCurrentTrackEvents(*take->records);
   if (err != noErr) {
     DisposeTrackContents(nullptr);
     RemoveCurrentTrack();
@@ -119,7 +127,16 @@ OSErr AddTake(uint8_t sourceNumber, const std::vector<uint8_t>& records) {
   }
   NameTake(gTakeList.count + 1);
   SetSongModified();
-  ++gRecordMergeChanges;
+  return noErr;
+}
+
+}  // namespace
+
+OSErr AddTake(uint8_t sourceNumber, const std::vector<uint8_t>& records) {
+  if (gTakeList.count >= kMaxTakes) return memFullErr;
+  NewTake take{sourceNumber, &records, 0};
+  if (OSErr err = ChangeTracksForRecordPass(MakeTakeTrack, &take)) return err;
+  uint8_t number = take.number;
   int32_t previous = gTakeList.count - 1;
   gTakeList.tracks[gTakeList.count++] = number;
   if (previous >= 0 && !(gTakeWindowOptions & kTakeOptionKeep)) SetTakeMute(previous, true);

@@ -49,6 +49,10 @@ IdleTaskProc gIdleTasks[kIdleTaskSlots] = {};
 int32_t gIdleTop = 0;  // slots in use
 IdleTaskProc gRunningIdleTask = nullptr;
 uint32_t gLastSyncedSongPosition = 0;
+// What kept the audio from starting at an external start (noErr: nothing). The start runs
+// inside the pass's end watcher, which a stop would drain under itself: the main thread's
+// idle step stops the pass and says why (StopAfterFailedExternalStart).
+OSErr gExternalStartFailure = noErr;
 
 // Two extra minutes of deadline while cycling or stopping at a point.
 constexpr uint32_t kCycleDeadlineTicks = 7200;
@@ -94,6 +98,7 @@ void Play(uint32_t tick) {
   if (!gTransportRunning) std::atomic_ref<uint32_t>(gCycleRestarts).store(0, std::memory_order_release);
   gTransportRunning = 1;
   gPassKeepsEngine = false;
+  gExternalStartFailure = noErr;
   gLastSyncedSongPosition = SongPositionToTick();
   if (gAudioClockMode) {
     LocateForSync(-1);
@@ -354,20 +359,30 @@ void EndOfSongTask() {
 
 namespace {
 
-// An output device that did not start again while the song plays: the song would run on
-// silent, so the pass is stopped and the user told, as at Play.
-void StopForOutputsNotStarted() {
+// Audio that did not start (again) while the song plays: the song would run on silent, so the
+// pass is stopped and the user told why, as at Play.
+void StopSilentPass(OSErr err) {
   gPassKeepsEngine = false;
   StopTransport(false);
-  ReportError(kAudioOutputNotStartedErr);
+  ReportError(err);
 }
 
 }  // namespace
 
 void ResumeAtLocatePoint() {
-  if (PrepareAudioForPlay(gLocatePoint.tick) != noErr) return;
+  if (OSErr err = PrepareAudioForPlay(gLocatePoint.tick)) {
+    gExternalStartFailure = err;
+    return;
+  }
   gPassKeepsEngine = !AudioEngineNeedsPreparation();
-  StartAudioOutputs();
+  if (StartAudioOutputs() != noErr) gExternalStartFailure = kAudioOutputNotStartedErr;
+}
+
+void StopAfterFailedExternalStart() {
+  if (gExternalStartFailure == noErr || gRunningIdleTask != nullptr) return;
+  OSErr err = gExternalStartFailure;
+  gExternalStartFailure = noErr;
+  StopSilentPass(err);
 }
 
 void ResumeAudioWhilePlaying() {
@@ -384,7 +399,7 @@ void ResumeAudioWhilePlaying() {
     return;
   }
   if (StartAudioOutputs() != noErr) {
-    StopForOutputsNotStarted();
+    StopSilentPass(kAudioOutputNotStartedErr);
     return;
   }
   gPassKeepsEngine = !AudioEngineNeedsPreparation();

@@ -107,8 +107,14 @@ IdleTaskProc TopIdleTask();
 void EndOfSongTask();
 
 // Starts with the external reference: prepares the audio engine at the locate point and, when
-// that succeeds, starts the audio outputs.
+// that succeeds, starts the audio outputs. A failure of either is noted for
+// StopAfterFailedExternalStart (this runs inside the pass's end watcher).
 void ResumeAtLocatePoint();
+// The main thread's idle step after an external start whose audio did not start (the
+// engine's preparation failed, or an output device refused its start): the song would run on
+// silent, so the pass is stopped and the user told once, in the words Play uses. Nothing
+// inside a running idle task (the stop drains the task stack) or when no start failed.
+void StopAfterFailedExternalStart();
 // After an edit that stopped the audio engine while the song plays (a plug-in taken out of a
 // rack): the engine is prepared again where the song now is, without what the edit took out,
 // and its outputs start, so that the song keeps sounding. Nothing while stopped, while the

@@ -579,6 +579,33 @@ TEST_F(MidiRecord, AFullRecordBufferIsReportedOnceAndKeepsWhatFitted) {
   });
 }
 
+// Input that came in while the main thread was held up past what the input ring holds (a
+// burst of controllers behind a played note) loses messages, the note's end among them: the
+// pass keeps what it had (the note ends at the stop) and the stop tells the user once that
+// part of the recording was left out, as a full record buffer does.
+TEST_F(MidiRecord, InputTheRingHadNoRoomForIsReportedAtTheStop) {
+  ASSERT_TRUE(MakeSong());
+  SetLocatePoint(1);
+  RecordCommand();
+  ASSERT_TRUE(IsRecordPassRunning());
+  Idle(0.2);
+  ASSERT_TRUE(gMidiInputs);
+  const uint32_t tick = gTransportClock.songTick.load() + 1;
+  // What the MIDI thread queues while no idle pass takes it: the note, a burst, its end.
+  ASSERT_TRUE(QueueProcessorInput(gMidiInputs, RingMessage{tick, 0x90, 64, 100}));
+  int32_t queued = 1;
+  for (int32_t i = 0; i < kProcessorRingSize + 20; ++i)
+    queued += QueueProcessorInput(gMidiInputs, RingMessage{tick + 1, 0xB0, 2, uint8_t(i & 0x7F)}) ? 1 : 0;
+  EXPECT_FALSE(QueueProcessorInput(gMidiInputs, RingMessage{tick + 2, 0x80, 64, 0})) << "the ring took it all";
+  EXPECT_GE(queued, kProcessorRingSize - 1) << "the ring took less than it holds";
+  Idle(0.2);
+  EXPECT_EQ(0, alerts) << "an alert was shown while the pass ran";
+  StopTransport(false);
+  EXPECT_EQ(1, alerts) << "the lost input was not reported once";
+  EXPECT_EQ((std::vector<uint8_t>{64}), KeysOf(armed));
+  EXPECT_EQ(queued - 1, CountControllers(armed)) << "what the ring took was not all recorded";
+}
+
 // A pass whose last merge finds no memory loses nothing: the user is told, the notes wait in
 // the record buffer, a new pass refuses to record over them, and once memory is there again
 // they go into the track, each once.

@@ -58,6 +58,53 @@ std::vector<SentMessage> NoteOns() {
   return out;
 }
 
+// For the cases of audio that does not start: the engine's requests recorded
+// (EngineRequestRecorder), an output device that refuses its start while Refuses() is set,
+// and the alerts the transport shows, counted, with the words of the last; the program's
+// messages are opened for their words. Everything goes back at the end of the scope.
+class AudioStartFailures : public EngineRequestRecorder {
+ public:
+  AudioStartFailures() : alertHook_(gErrorReportHooks.showCautionAlert) {
+    opened_ = OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources_) == noErr;
+    Forget();
+    gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
+      ConstStringPtr p = GetParamText(0);
+      Text().assign(reinterpret_cast<const char*>(p + 1), p[0]);
+      return int16_t(++Alerts());
+    };
+    gTransportAudioHooks.startAudioOutputs = []() -> OSErr {
+      ++EngineRequestRecorder::Started();
+      return Refuses() ? OSErr(-108) : OSErr(noErr);  // a device's refused start
+    };
+  }
+  ~AudioStartFailures() {
+    if (opened_) CloseResFile(resources_);
+  }
+  bool Opened() const { return opened_; }
+  // Forgets the alerts shown so far.
+  static void Forget() {
+    Alerts() = 0;
+    Text().clear();
+  }
+  static int32_t& Alerts() {
+    static int32_t count = 0;
+    return count;
+  }
+  static std::string& Text() {
+    static std::string text;
+    return text;
+  }
+  static bool& Refuses() {
+    static bool refuses = false;
+    return refuses;
+  }
+
+ private:
+  zarin_test::ScopedRestore<int16_t (*)(int16_t)> alertHook_;
+  SInt16 resources_ = -1;
+  bool opened_ = false;
+};
+
 TEST_F(TransportTest, PlayFromALocatePointPlaysTheSongFromThere) {
   TestTrack track;
   track.events = {{1, 0x90, 10, 90, 30},   {100, 0xB0, 7, 90, 0},   {200, 0xC0, 5, 0x80, 0},
@@ -128,25 +175,13 @@ TEST_F(TransportTest, TheEngineStoppedWhilePlayingIsPreparedAgainWhereTheSongIs)
 // running a silent song, no pass left waiting, no MIDI start sent, a record pass ended with it
 // (not cancelled with a second alert). The next Play plays.
 TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
-  SInt16 resources = -1;
-  ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &resources));  // the messages
-  const zarin_test::AtScopeEnd closeResources([resources] { CloseResFile(resources); });
+  const AudioStartFailures engine;
+  ASSERT_TRUE(engine.Opened());
+  const int32_t& alerts = AudioStartFailures::Alerts();
+  const std::string& text = AudioStartFailures::Text();
+  bool& deviceRefuses = AudioStartFailures::Refuses();
   gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {4000, 0x90, 62, 100, 10}})}, {{960, 600}});
-  static int32_t alerts;
-  static std::string text;
-  static bool deviceRefuses;
-  const EngineRequestRecorder engine;
-  const zarin_test::ScopedRestore alertHook(gErrorReportHooks.showCautionAlert);
-  gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t {
-    ConstStringPtr p = GetParamText(0);
-    text.assign(reinterpret_cast<const char*>(p + 1), p[0]);
-    return int16_t(++alerts);
-  };
   gTransportAudioHooks.isAnyOutputActive = [] { return true; };
-  gTransportAudioHooks.startAudioOutputs = []() -> OSErr {
-    ++EngineRequestRecorder::Started();
-    return deviceRefuses ? OSErr(-108) : OSErr(noErr);  // a device's refused start
-  };
   struct Case {
     const char* what;
     bool refuses, prepareFails, record;
@@ -159,8 +194,7 @@ TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
   for (const Case& c : cases) {
     deviceRefuses = c.refuses;
     EngineRequestRecorder::Fails() = c.prepareFails;
-    alerts = 0;
-    text.clear();
+    AudioStartFailures::Forget();
     gSent.clear();
     gSyncFlags |= 0x200;  // a MIDI start follows a Play that starts
     const int32_t depth = IdleTaskDepth();
@@ -184,6 +218,59 @@ TEST_F(TransportTest, APlayWhoseAudioDoesNotStartIsReportedAndStopped) {
     EXPECT_TRUE(IsClockTaskPlaying()) << c.what << ": the next Play";
     EXPECT_EQ(1, alerts) << c.what;
     StopTransport(false);
+  }
+}
+
+// A pass started by a received start (MIDI start or time code, on the audio clock) whose audio
+// does not start runs on silent no longer: the start is followed inside the pass's end
+// watcher, and the next idle step outside it stops the pass and tells the user once, in the
+// words of a Play whose device did not start (or the preparation's own error). A start that
+// works is left playing.
+TEST_F(TransportTest, AnExternalStartWhoseAudioDoesNotStartIsStoppedAndReportedOnce) {
+  const AudioStartFailures engine;
+  ASSERT_TRUE(engine.Opened());
+  const int32_t& alerts = AudioStartFailures::Alerts();
+  const std::string& text = AudioStartFailures::Text();
+  bool& deviceRefuses = AudioStartFailures::Refuses();
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {4000, 0x90, 62, 100, 10}})}, {});
+  struct Case {
+    const char* what;
+    bool refuses, prepareFails;
+    const char* words;  // nullptr: the pass plays on, nothing said
+  } cases[] = {
+      {"the output device refuses its start", true, false, "audio output device did not start"},
+      {"the engine's preparation fails", false, true, "-50"},
+      {"the audio starts", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    deviceRefuses = c.refuses;
+    EngineRequestRecorder::Fails() = c.prepareFails;
+    EngineRequestRecorder::Forget();
+    AudioStartFailures::Forget();
+    gAudioClockMode = 1;  // the pass waits for the reference's start
+    const int32_t depth = IdleTaskDepth();
+    ::Play(gLocatePoint.tick);
+    ASSERT_EQ(EndOfSongTask, TopIdleTask()) << c.what;
+    gTransportClock.runBits |= 1;  // the start came
+    RunIdleTask(false);
+    ASSERT_EQ(1u, EngineRequestRecorder::Prepared().size()) << c.what << ": the start was not followed";
+    EXPECT_EQ(0, alerts) << c.what << ": said inside the watcher";
+    for (int i = 0; i < 3; ++i) SequencerIdleTaskService();
+    if (!c.words) {
+      EXPECT_EQ(0, alerts) << c.what << ": " << text;
+      EXPECT_TRUE(gTransportRunning) << c.what;
+    } else {
+      EXPECT_EQ(1, alerts) << c.what;
+      EXPECT_NE(std::string::npos, text.find(c.words)) << c.what << ": " << text;
+      EXPECT_FALSE(gTransportRunning) << c.what << ": the song runs on silent";
+      EXPECT_FALSE(IsClockTaskPlaying()) << c.what;
+    }
+    StopTransport(false);
+    RunFor(20'000'000);
+    DrainIdleTasks();
+    EXPECT_EQ(depth, IdleTaskDepth()) << c.what << ": a pass task left waiting";
+    SequencerIdleTaskService();
+    EXPECT_EQ(c.words ? 1 : 0, alerts) << c.what << ": told once";
   }
 }
 
