@@ -74,10 +74,13 @@ bool IsSecondClick(const EventRecord* event, Point local, int32_t track) {
   return second;
 }
 
+// A label under the mouse opens its marker, else a new marker at the snapped tick; while
+// section mode is on a new marker goes to the song position instead.
 void ClickMarkerBand(Point local, const OverviewFrame& f) {
   const int32_t marker = FindOverviewMarkerAt(local.h, f);
-  if (marker >= 0) OpenMarkerDialog(marker, 0, true, false);
-  else OpenMarkerDialog(-1, uint32_t(OverviewSnappedTickAtX(local.h, f)), false, false);
+  const bool sectionMode = gSectionMode != 0;
+  if (marker >= 0) OpenMarkerDialog(marker, 0, true, sectionMode);
+  else OpenMarkerDialog(-1, uint32_t(OverviewSnappedTickAtX(local.h, f)), false, sectionMode);
   InvalidateTrackWindow();
 }
 

@@ -1,8 +1,9 @@
 // The track list's cells as a user meets them (user_session.h): a MIDI file named on the
 // command line, its tracks' rows clicked where a first start places the track window (at the
 // top left of the screen): the mute, solo and record switches, the track contextual menu's
-// Rename with a new name typed, the column menu showing the channel column and the channel
-// pop-up choosing the built-in synth; the song saved under a typed name holds each change.
+// Rename with a new name typed (Tab and Shift-Tab going on to the next and previous rows), the
+// column menu showing the channel column and the channel pop-up choosing the built-in synth;
+// the song saved under a typed name holds each change.
 // A row chosen by its number cell goes with Edit > Delete Tracks and comes back with Undo.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -131,6 +132,35 @@ TEST_F(TrackListCells, DeleteTracksTakesTheSelectedRowAndUndoGivesItBack) {
   session.Key("z", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   EXPECT_EQ(before, TrackNames(session.SaveAs("restored"))) << "Undo gives the track back in its place";
+}
+
+// Renaming in place goes on with Shift-Tab to the previous row's name (from the first row
+// round to the last) and with Tab to the next one (from the last round to the first); each
+// name kept is one undo step.
+TEST_F(TrackListCells, TabAndShiftTabRenameTheNextAndPreviousRowsEachAsItsOwnStep) {
+  const std::vector<std::string> before = TrackNames(session.SaveAs("before"));
+  ASSERT_EQ(8u, before.size()) << session.Errors();
+  session.x().Drag(ScreenX(kNameX), RowY(0), ScreenX(kNameX), RowY(0), {}, 0, 3);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  ClickAndSettle(ScreenX(kNameX) + 40, RowY(0) + kFirstItem + 3 * kMenuItemHeight);
+  session.Type("First");
+  session.Key("Tab", {"Shift_L"});
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  session.Type("Last");
+  session.Key("Tab");
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  session.Type("Top");
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+
+  std::vector<std::string> expected = before;
+  expected[0] = "Top";
+  expected[7] = "Last";
+  EXPECT_EQ(expected, TrackNames(session.SaveAs("renamed"))) << "Shift-Tab wraps to the last row, Tab back to the first";
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  expected[0] = "First";
+  EXPECT_EQ(expected, TrackNames(session.SaveAs("undone"))) << "Undo takes back the last name alone";
 }
 
 }  // namespace
