@@ -31,6 +31,8 @@
 #include "editors/timeline/click_state.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/stored_pane_procedures.h"
+#include "song/conductor/conductor_edits.h"
+#include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
 #include "song/documents/document_hooks.h"
 #include "song/events/event_index.h"
@@ -225,10 +227,54 @@ OSErr PasteMarkersOfRange() {
   return PasteMarkerList(markers, range);
 }
 
-// A whole-song clipboard brings its markers too, unless only a pitch range was edited.
+// The clipboard song's conductor records of the clipboard's range, every kind, go in at the
+// paste point; a Paste first takes out those of the pasted range, as a whole-song Clear does,
+// and a Merge keeps them.
+constexpr uint32_t kLastConductorTick = uint32_t(kConductorEndTick) - 1;
+
+OSErr PasteConductorOfRange() {
+  if (!gClipboardPart2 || !gCurrentSong) return noErr;
+  Handle source(ReadU32BE(HandleData(gClipboardPart2) + kSongConductorMap));
+  if (!source || !IsValidHandle(source)) return noErr;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(source));
+  const std::vector<uint8_t> map(p, p + GetHandleSize(source));
+  EventClipboardView clip(GetClipboardRecord());
+  const uint32_t sourceStart = clip.StartTick(), sourceEnd = clip.EndTick();
+  const uint32_t start = gTimeSelection.start.tick;
+  if (sourceEnd <= sourceStart) return noErr;
+  ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end
+  if (!gPasteMerge) {
+    const TimeSelection kept = gTimeSelection;
+    SetTimeRange(start, uint32_t(std::min<uint64_t>(uint64_t(start) + (sourceEnd - sourceStart), kLastConductorTick)));
+    ShiftConductorRecords(0);
+    gTimeSelection = kept;
+  }
+  const ConductorState kept = gConductorState;
+  OSErr first = noErr;
+  for (size_t at = 0; at + kConductorRecordSize <= map.size(); at += kConductorRecordSize) {
+    std::vector<uint8_t> record(map.begin() + ptrdiff_t(at), map.begin() + ptrdiff_t(at + kConductorRecordSize));
+    ConductorRecordView r(record.data());
+    if (r.Kind() == kConductorEnd || r.Tick() >= int32_t(sourceEnd)) break;
+    if (r.Tick() < int32_t(sourceStart)) continue;
+    const int64_t tick = int64_t(r.Tick()) - sourceStart + start;
+    if (tick < 1 || tick >= int64_t(kLastConductorTick)) continue;
+    OSErr err = InsertConductorRecordAt(record.data(), int32_t(tick));
+    if (first == noErr) first = err;
+  }
+  gConductorState = kept;
+  StoreConductorEndTick();
+  RefreshMarkers(1);
+  return first;
+}
+
+// A whole-song clipboard brings its conductor records and markers too, unless only a pitch
+// range was edited: a whole-song Cut took them out with the tracks' events.
 void PasteClipboardMarkers() {
   EventClipboardView clip(GetClipboardRecord());
-  if (clip.WholeSong() && gFilterLowNote == 0 && gFilterHighNote == 127) PasteMarkersOfRange();
+  if (!clip.WholeSong() || gFilterLowNote != 0 || gFilterHighNote != 127) return;
+  OSErr err = PasteConductorOfRange();
+  if (err != noErr) ReportError(err);
+  PasteMarkersOfRange();
 }
 
 OSErr PasteTracksAndMarkers(bool withRacks) {

@@ -10,7 +10,9 @@
 // (ShouldReplaceTracks), except a destination with events that the clipboard track brings none
 // for, which is pasted into. The song list pastes any clipboard's tracks and takes the song's
 // settings from its own. The clipboard track's drum map is in force for the clear of the
-// destination range.
+// destination range. A whole-song clipboard (every track selected in the editor, the track window
+// or the song list, the whole note range) brings the conductor records and markers of its range
+// too: a Paste replaces those of the pasted range, a Merge adds to them.
 //
 // An empty destination that does not route its own channel takes the clipboard track's name,
 // settings and routing; one that routes its own channel plays the clipboard track's instruments as

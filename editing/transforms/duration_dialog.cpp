@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "editing/transforms/duration_transform.h"
+#include "editing/transforms/quantize_settings.h"
 #include "editing/transforms/note_value_picture.h"
 #include "editing/transforms/transform_frame.h"
 #include "toolkit/dialogs/dialog_state.h"
@@ -26,7 +27,7 @@ DurationSettings gEdited;
 
 const TransformField kFields[] = {
     {9, 1, 1000, &gEdited.startPercent},   {10, -32000, 32000, &gEdited.addedTicks},
-    {11, 1, 1000, &gEdited.endPercent},    {12, 0, 1000, &gEdited.legatoGap},
+    {11, 1, 1000, &gEdited.endPercent},    {12, 0, 255, &gEdited.legatoGap},
     {13, 0, 1000, &gEdited.minimumGap},    {15, 1, 1000, &gEdited.fixedPercent},
 };
 constexpr int32_t kFieldCount = 6;
@@ -72,6 +73,7 @@ void ReadDurationDialog(WindowRef w) {
   gEdited.flags = flags;
   gEdited.noteValueIndex = int32_t(gStepNoteValueIndex);
   gDurationSettings = gEdited;
+  gChordWindow = uint8_t(gEdited.legatoGap);
 }
 
 OSStatus HandleDurationCommand(TransformDialog* d, UInt32 command) {
@@ -124,6 +126,9 @@ void StepDurationArrows(ControlRef control, ControlPartCode part) {
 void OpenDurationDialog() {
   TransformDialog d;
   gEdited = gDurationSettings;
+  // The legato gap is quantize's chord window: one byte, kept with the preferences, that a
+  // value typed in either dialog sets for both.
+  gEdited.legatoGap = gChordWindow;
   gStepNoteValueIndex = uint32_t(std::clamp(gEdited.noteValueIndex, 0, kNoteValueCount - 1));
   if (CreateTransformDialog("dur", &d, HandleDurationEvent, kDurationHelpTopic) == noErr) {
     FillDurationDialog(&d);

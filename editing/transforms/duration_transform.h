@@ -28,7 +28,7 @@ struct DurationSettings {
   int32_t startPercent = 100;    // field 9, 1..1000
   int32_t addedTicks = 0;        // field 10, -32000..32000
   int32_t endPercent = 100;      // field 11, 1..1000 (negative: the start percent)
-  int32_t legatoGap = 48;        // field 12, 0..1000
+  int32_t legatoGap = 48;        // field 12, 0..255: the dialog shows and stores gChordWindow
   int32_t minimumGap = 0;        // field 13, 0..1000
   int32_t fixedPercent = 100;    // field 15, 1..1000
   int32_t flags = 0;

@@ -15,6 +15,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_edit_brackets.h"
+#include "song/model/window_redraw.h"
 #include "song/undo/undo_ring.h"
 
 ConductorState gConductorState;
@@ -43,6 +44,9 @@ void PublishCurrentMap(bool waitForReaders) {
 
 void NoteConductorMapChanged() {
   ++gConductorMapGeneration;
+  // The conductor list shows the map's records: whichever command changed them, it draws them
+  // as they now are.
+  InvalidateConductorListWindow();
   if (gConductorEditDepth > 0 && gDeferredMap != 0 && CurrentMapId() == gDeferredMap) {
     gDeferredPublication = true;
     return;

@@ -101,8 +101,8 @@ extern int32_t gTempoTableResolution;
 extern uint8_t gEmptyConductorMap[kConductorRecordSize];
 // Advanced by every change of any map.
 extern uint32_t gConductorMapGeneration;
-// Advances the generation and publishes the current song's map to the real-time threads
-// (conductor_copies.h).
+// Advances the generation, publishes the current song's map to the real-time threads
+// (conductor_copies.h) and has the conductor list drawn again.
 void NoteConductorMapChanged();
 // Main thread's idle step: names the current song to the real-time threads
 // (PublishCurrentSongMap), forgets the copies of disposed maps, and publishes the current

@@ -34,6 +34,9 @@
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/window_redraw.h"
+#include "song_dialogs/meter_key_dialog.h"
+#include "song_dialogs/tempo_dialog.h"
 #include "tests/editing/event_list/event_list_fixture.h"
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
@@ -672,6 +675,42 @@ TEST_F(ConductorListTest, ALocateShowsTheRecordAtTheSongPosition) {
   EXPECT_LE(top, 6);
   EXPECT_GT(top + CountVisibleConductorListRows(), 6) << "the row at the song position is shown";
   gLocatePoint = kept;
+}
+
+// The map changed by the commands of other windows (the Tempo dialog, the Time and Key dialog,
+// both over the time selection): the open list is asked to draw again and shows the new rows.
+TEST_F(ConductorListTest, AChangeOfTheMapElsewhereRedrawsTheList) {
+  struct Change {
+    const char* name;
+    void (*apply)();
+  };
+  const Change kChanges[] = {
+      {"the Tempo dialog",
+       [] {
+         TempoDialogFields f = GetTempoDialogDefaults();
+         f.tempo = 875;
+         ApplyTempoDialog(f);
+       }},
+      {"the Time and Key dialog",
+       [] {
+         SignatureDialogFields f = GetSignatureDialogDefaults();
+         f.numerator = 5;
+         f.denominator = 4;
+         ASSERT_TRUE(ApplySignatureDialog(f));
+       }},
+  };
+  for (const Meter& m : kMeters) {
+    ASSERT_NO_FATAL_FAILURE(MakeConductorSong(m));
+    SetTimeRange(uint32_t(BarToTick(5)), uint32_t(BarToTick(6)));
+    for (const Change& change : kChanges) {
+      SCOPED_TRACE(std::string(change.name) + " in " + Trace(m));
+      const std::vector<std::string> before = Rows();
+      const uint32_t requests = gRedrawRequests[kConductorListKind];
+      change.apply();
+      ASSERT_NE(before, Rows()) << "the command changed no record";
+      EXPECT_GT(gRedrawRequests[kConductorListKind], requests) << "the list still shows the old rows";
+    }
+  }
 }
 
 }  // namespace

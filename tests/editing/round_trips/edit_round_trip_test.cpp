@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
+#include "tests/shell/program/saved_notes.h"
 #include "tests/song/undo/undo_fixture.h"
 
 namespace edit_test {
@@ -174,6 +177,76 @@ TEST_F(EditRoundTripTest, AnImportedSongKeepsTheConductorEndOfItsMap) {
   ASSERT_EQ(noErr, ImportFile(path));
   ASSERT_GT(CountConductorRecords(gCurrentSong), 2) << "the reel changes its meter twice";
   EXPECT_EQ(uint32_t(GetConductorEndTick()), ReadU32BE(gCurrentSong + kSongConductorEnd));
+}
+
+// Every track's events (tick, status, first data byte, duration) and the conductor map's bytes.
+struct SongImage {
+  std::vector<std::vector<std::tuple<uint32_t, int, int, int>>> tracks;
+  std::string conductor;
+  bool operator==(const SongImage&) const = default;
+};
+
+class SelectAllCutTest : public EditRoundTripTest {
+ protected:
+  SongImage Image() {
+    SongImage image;
+    const int32_t current = GetCurrentTrackIndex();
+    for (int32_t t = 0; t < TrackCount(); ++t) {
+      SetCurrentTrackIndex(t);
+      UpdateCurrentTrackPtr();
+      image.tracks.emplace_back();
+      for (const Event& e : TrackEvents()) image.tracks.back().emplace_back(e.tick, e.status, e.data1, e.duration);
+    }
+    SetCurrentTrackIndex(current);
+    UpdateCurrentTrackPtr();
+    const uint8_t* map = GetConductorMap();
+    image.conductor.assign(reinterpret_cast<const char*>(map), size_t(CountConductorRecords(gCurrentSong)) * kConductorRecordSize);
+    return image;
+  }
+};
+
+// Select All in the main editor (every track, the song's start to its end), Cut, Paste and
+// Undo on a 6/8 song whose tempo changes: Cut takes the events of the track its pane shows and,
+// the whole song being selected, the tempo changes out; Paste puts each event and each tempo
+// change back where it was, Undo of the paste gives the cut song's events and map back and
+// Undo of the cut the song as it was, byte for byte. The imported events are those midicsv reads
+// from the file.
+TEST_F(SelectAllCutTest, CutPasteAndUndoGiveASixEightSongWithTempoChangesBack) {
+  if (std::system("command -v midicsv >/dev/null 2>&1") != 0) GTEST_SKIP() << "midicsv (midicsv) is not installed";
+  const std::string path = program_test::WriteJigWithTempoChanges(folder_.File("jig.mid"));
+  if (path.empty()) GTEST_SKIP() << "abcmidi's examples and abc2midi are needed";
+  ASSERT_EQ(noErr, ImportFile(path));
+  Counts fromFile;
+  for (const Key& k : ReadWithMidicsv(path)) ++fromFile[k];
+  ASSERT_EQ(fromFile, SongEvents()) << "the import differs from what midicsv reads";
+  GetConductorStateAt(2);
+  ASSERT_EQ(6, gConductorState.beatsPerBar) << "not a 6/8 song";
+
+  SetCurrentTrackIndex(0);
+  UpdateCurrentTrackPtr();
+  UseWholeSong();
+  ASSERT_EQ(noErr, Edit(kSelectAllItem));
+  const std::string selected = SavedDocument();
+  const SongImage whole = Image();
+  int32_t tempos = 0;
+  for (size_t at = 0; at < whole.conductor.size(); at += kConductorRecordSize)
+    tempos += uint8_t(whole.conductor[at]) == kConductorTempo;
+  ASSERT_GE(tempos, 2) << "the tempo changes are not in the map";
+
+  ASSERT_EQ(noErr, Edit(kCutItem));
+  const SongImage cut = Image();
+  EXPECT_TRUE(cut.tracks[0].empty()) << "Cut left events in the track the editor shows";
+  EXPECT_LT(cut.conductor.size(), whole.conductor.size()) << "a whole-song Cut leaves the tempo changes";
+
+  ASSERT_EQ(noErr, Edit(kPasteItem));
+  EXPECT_TRUE(whole == Image()) << "Paste did not put every event and conductor record back where it was";
+  EXPECT_EQ(fromFile, SongEvents());
+
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  // The paste's selection (a point behind what it pasted) stays the user's: the content is compared.
+  EXPECT_TRUE(cut == Image()) << "Undo of the paste";
+  ASSERT_EQ(noErr, Edit(kUndoItem));
+  EXPECT_TRUE(undo_test::SameImage(selected, SavedDocument())) << "Undo of the cut";
 }
 
 }  // namespace

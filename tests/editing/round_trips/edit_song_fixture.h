@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/memory/mac_types.h"
@@ -26,11 +28,20 @@ enum : int16_t {
   kClearItem = 8,
   kRemoveTimeItem = 20,
   kInsertTimeItem = 21,
+  kSelectAllItem = 23,
 };
 
 // The planetblupi tunes (package planetblupi-music-midi), sorted; empty when not installed.
 constexpr char kMusicFolder[] = "/usr/share/planetblupi/music";
 std::vector<std::string> MusicFiles();
+
+// An event as both readers see it: its kind (status high nibble), channel and first data byte.
+using Key = std::tuple<int, int, int>;
+using Counts = std::map<Key, int>;
+// The channel events of the file as midicsv reads them; a note-on of velocity 0 ends a note.
+std::vector<Key> ReadWithMidicsv(const std::string& path);
+// The events of every track of the current song, as keys.
+Counts SongEvents();
 
 // One event of a track, decoded.
 struct Event {

@@ -28,53 +28,6 @@
 namespace edit_test {
 namespace {
 
-// An event as both readers see it: its kind (status high nibble), channel and first data byte.
-using Key = std::tuple<int, int, int>;
-using Counts = std::map<Key, int>;
-
-// The channel events of the file as midicsv reads them; a note-on of velocity 0 ends a note.
-std::vector<Key> ReadWithMidicsv(const std::string& path) {
-  std::vector<Key> events;
-  FILE* pipe = popen(("midicsv '" + path + "' 2>/dev/null").c_str(), "r");
-  if (!pipe) return events;
-  const std::map<std::string, int> kinds = {{"Note_on_c", 0x90},         {"Poly_aftertouch_c", 0xA0},
-                                            {"Control_c", 0xB0},         {"Program_c", 0xC0},
-                                            {"Channel_aftertouch_c", 0xD0}, {"Pitch_bend_c", 0xE0}};
-  char line[512];
-  while (fgets(line, sizeof line, pipe)) {
-    std::stringstream row(line);
-    std::vector<std::string> f;
-    for (std::string cell; std::getline(row, cell, ',');) f.push_back(cell.substr(cell.find_first_not_of(' ')));
-    if (f.size() < 5 || !kinds.count(f[2])) continue;
-    int kind = kinds.at(f[2]), channel = std::stoi(f[3]), d1 = std::stoi(f[4]);
-    if (kind == 0x90 && (f.size() < 6 || std::stoi(f[5]) == 0)) continue;
-    events.push_back({kind, channel, kind == 0xE0 ? 0 : d1});
-  }
-  pclose(pipe);
-  return events;
-}
-
-// The events of every track of the current song, as keys.
-Counts SongEvents() {
-  Counts counts;
-  int32_t tracks = ReadU16BE(reinterpret_cast<const uint8_t*>(HandleData(gCurrentSongHandle)) + kSongTrackCount);
-  for (int32_t t = 0; t < tracks; ++t) {
-    SetCurrentTrackIndex(t);
-    Handle list = GetCurrentTrackEventList();
-    if (!list) continue;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(HandleData(list));
-    const uint8_t* end = p + GetHandleSize(list);
-    while (p < end && SeqEventTime(p) != 0) {
-      uint32_t length = SeqEventLengthWithin(p, uint32_t(end - p));
-      if (length == 0) break;
-      int kind = SeqEventKind(p);
-      if (kind >= kKindNote) ++counts[{kind, EventChannel(p), kind == kKindPitchBend ? 0 : p[kEventData1]}];
-      p += length;
-    }
-  }
-  return counts;
-}
-
 Counts ClipboardEvents() {
   if (!gClipboardPart2) return {};
   PushSongContext();

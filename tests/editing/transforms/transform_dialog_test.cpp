@@ -15,6 +15,7 @@
 #include "editing/transforms/note_value_picture.h"
 #include "song/conductor/timebase.h"
 #include "editing/transforms/quantize_dialog.h"
+#include "editing/transforms/quantize_settings.h"
 #include "editing/transforms/transform_menu.h"
 #include "editing/transforms/value_settings.h"
 #include "editors/lanes/lane_controllers.h"
@@ -112,6 +113,23 @@ TEST_F(TransformDialogTest, DurationOkRunsTheTypedModeAndCancelKeepsTheSettings)
   EXPECT_EQ(100u, after[3].duration);
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(before, SavedDocument());
+}
+
+// The legato gap is quantize's chord window: the dialog opens on the window the preferences
+// gave (a gap of 150 lets the note at 481 reach past the note 120 ticks on, to the selection's
+// end), and a gap typed in it becomes the chord window.
+TEST_F(TransformDialogTest, DurationsLegatoGapIsTheChordWindow) {
+  const uint8_t kept = gChordWindow;
+  gChordWindow = 150;
+  constexpr int16_t kLegatoRadio = 5, kGapField = 12;
+  RunItem(kDurationItem, {Press(kLegatoRadio), Press(kOk)});
+  EXPECT_EQ(kDurationLegato, gDurationSettings.mode);
+  EXPECT_EQ(480u, TrackEvents()[0].duration) << "the legato gap is not the chord window";
+  ASSERT_EQ(noErr, UndoLastEdit());
+  RunItem(kDurationItem, {Type(kGapField, 100), Press(kLegatoRadio), Press(kOk)});
+  EXPECT_EQ(120u, TrackEvents()[0].duration);
+  EXPECT_EQ(100, gChordWindow) << "the typed gap is not the chord window quantize groups by";
+  gChordWindow = kept;
 }
 
 TEST_F(TransformDialogTest, HumanizeRefusesANumberOutOfRangeAndKeepsTheDialogOpen) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/files/aliases.h"
 #include "platform/files/file_locations.h"
@@ -67,6 +68,23 @@ bool WriteTempoAndMeterChanges(const std::string& path) {
   if (access("/usr/bin/csvmidi", X_OK) != 0) return false;
   zarin_test::WriteWholeFile(path + ".csv", kText);
   return std::system(("csvmidi '" + path + ".csv' '" + path + "'").c_str()) == 0;
+}
+
+std::string WriteJigWithTempoChanges(const std::string& path) {
+  static const char kTune[] = "/usr/share/doc/abcmidi/examples/coleraine.abc";
+  static const std::pair<const char*, const char*> kTempos[] = {{"|: \"G7\"B |", "[Q:1/4=96] "},
+                                                               {"| \"Am\"A^GA \"E7\"BAB |", "[Q:1/4=170] "}};
+  std::string abc = zarin_test::ReadWholeFile(kTune);
+  for (const auto& [bar, tempo] : kTempos) {
+    const size_t at = abc.find(bar);
+    if (at == std::string::npos) return "";
+    abc.insert(at + std::string(bar).find('"'), tempo);
+  }
+  zarin_test::WriteWholeFile(path + ".abc", abc);
+  const std::string command = "abc2midi '" + path + ".abc' -o '" + path + "' >/dev/null 2>&1";
+  if (access("/usr/bin/abc2midi", X_OK) != 0 || std::system(command.c_str()) != 0 || access(path.c_str(), R_OK) != 0)
+    return "";
+  return path;
 }
 
 namespace {

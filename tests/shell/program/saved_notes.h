@@ -24,6 +24,10 @@ std::string WriteQuarterNotes(const std::string& path, const std::vector<int>& p
 // of the test's own: 480 ticks a quarter; 6/8 and 120 at the start, 90 at bar 3, 4/4 at bar
 // 4, 150 at bar 5; a note at the start and one in bar 5. False when csvmidi is missing or fails.
 bool WriteTempoAndMeterChanges(const std::string& path);
+// Debian's "Coleraine" (abcmidi's examples: a jig in 6/8 of four tracks) made a MIDI file by
+// abc2midi, its tempo changed twice in its second part (to 96 and to 170 quarters a minute) by
+// two fields put into its text. The path, or "" when abcmidi or the tune is missing.
+std::string WriteJigWithTempoChanges(const std::string& path);
 // Every note of every track of the document.
 std::multiset<NoteKey> DocumentNotes(const std::string& path);
 
