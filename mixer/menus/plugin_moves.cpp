@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/engine/automation_records.h"
+#include "mixer/menus/mixer_undo_steps.h"
 #include "audio/engine/engine_state.h"
 #include "plugins/devices/plugin_device_table.h"
 #include "plugins/devices/plugin_devices.h"
@@ -109,35 +110,7 @@ int32_t RunMove(void* context) {
   return 1;
 }
 
-bool IsTableRack(Handle rack) {
-  for (int32_t i = 0; i <= gInstrumentCount + gAuxBusCount; ++i) {
-    const uint8_t* record = GetInstrumentRecord(i);
-    if (record && ReadU32BE(record + kInstInsertRack) == rack.id) return true;
-  }
-  return false;
-}
-
-int32_t FindRackTrack(void* arg, uint8_t* entry) {
-  return ReadU32BE(entry + kTrackInsertRack) == static_cast<Handle*>(arg)->id ? entry[kTrackNumber] + 1 : 0;
-}
-
-// Runs an edit of the rack as an undo step that keeps the rack's owner: the instrument table,
-// or the track whose rack it is (made current for the step).
-bool RunRackStep(Handle rack, int32_t (*edit)(void*), void* context) {
-  if (IsTableRack(rack)) {
-    RunInstrumentTableStep(edit, context);
-    return true;
-  }
-  int32_t track = SearchSongTracks(FindRackTrack, &rack) - 1;
-  if (track < 0) return edit(context) != 0;
-  int32_t saved = gCurrentTrackNumber;
-  SelectTrackNumber(track);
-  bool ran = RunUndoableEditForCurrentTrack(edit, context) != 0;
-  SelectTrackNumber(saved);
-  return ran;
-}
-
-bool RunMoveStep(Move* move) { return RunRackStep(move->rack, RunMove, move); }
+bool RunMoveStep(Move* move) { return MixerHelper(move->rack, RunMove, move) != 0; }
 
 struct ClearPoints {
   Handle rack;
@@ -194,10 +167,10 @@ OSErr MoveRackPlugin(Handle rack, int32_t from, int32_t to) {
   if (from < 0 || from >= count || to < 0) return paramErr;
   if (to >= count) to = count - 1;
   if (to == from) return kDropNotAcceptedErr;
-  ResetPlaybackState(1);  // the chain relinks with the engine's channels stopped
   Move move{rack, from, to};
-  const bool moved = RunMoveStep(&move);
-  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the chain as it now is
+  // The chain relinks with the engine's channels stopped; the song playing goes on sounding
+  // through the chain as it now is.
+  const bool moved = RunChainEditWhilePlaying([](void* m) { return int32_t(RunMoveStep(static_cast<Move*>(m))); }, &move) != 0;
   if (!moved) return memFullErr;
   RequestPluginWindowRefresh(kRefreshMixer);
   SetSongModified();
@@ -212,7 +185,7 @@ OSErr MoveRackPlugin(Handle rack, int32_t from, int32_t to) {
 OSErr ClearRackPluginAutomation(Handle rack, int32_t row) {
   if (!rack || row < 0 || row >= CountChainPlugins(GetRackChainHead(rack))) return paramErr;
   ClearPoints clear{rack, row};
-  if (!RunRackStep(rack, RunClearPoints, &clear)) return memFullErr;
+  if (!MixerHelper(rack, RunClearPoints, &clear)) return memFullErr;
   RequestPluginWindowRefresh(kRefreshMainEditor | kRefreshTrackWindow);
   SetSongModified();
   return noErr;
@@ -262,7 +235,7 @@ namespace {
 Handle FlavorSourceRack(const uint8_t* flavor, Size length) {
   if (length != kPluginDragFlavorBytes || ReadU32BE(flavor + kFlavorProcess) != uint32_t(getpid())) return Handle();
   Handle rack(ReadU32BE(flavor + kFlavorRack));
-  if (!rack || (!IsTableRack(rack) && SearchSongTracks(FindRackTrack, &rack) == 0)) return Handle();
+  if (!rack || (!IsTableRack(rack) && FindRackTrackNumber(rack) < 0)) return Handle();
   uint32_t head = GetRackChainHead(rack);
   return head != 0 && head == ReadU32BE(flavor + kFlavorHead) ? rack : Handle();
 }
@@ -366,15 +339,23 @@ OSErr MoveRackChain(Handle source, uint8_t* targetCell, int32_t owner, int32_t i
   Handle existing(ReadU32BE(targetCell));
   if (existing && CountChainPlugins(GetRackChainHead(existing)) > 0) return kDropNotAcceptedErr;
   uint8_t scope[kTrackSelectionSize] = {kMaxTrackNumbers, 0};
-  AddTrackToScope(scope, SearchSongTracks(FindRackTrack, &source) - 1);
+  AddTrackToScope(scope, FindRackTrackNumber(source));
   if (owner == kRackOwnerTrack) AddTrackToScope(scope, (targetCell - kTrackInsertRack)[kTrackNumber]);
   if (scope[kSelectionFirstSlot] == kMaxTrackNumbers) scope[kSelectionFirstSlot] = 0;
-  ChainMove move{source, targetCell, owner, instrument, IsTableRack(source) || owner != kRackOwnerTrack};
-  ResetPlaybackState(1);  // the chain relinks with the engine's channels stopped
-  // Without a song or an undo ring (a program still starting) the move is made as it is.
-  const bool undoable = gCurrentSongHandle && gUndoRing;
-  const bool ran = undoable ? RunUndoableEditInScope(RunChainMove, scope, &move) != 0 : (RunChainMove(&move), true);
-  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the chain where it now is
+  struct Step {
+    ChainMove move;
+    const uint8_t* scope;
+  } step{{source, targetCell, owner, instrument, IsTableRack(source) || owner != kRackOwnerTrack}, scope};
+  // The chain relinks with the engine's channels stopped; the song playing goes on sounding
+  // through the chain where it now is.
+  const bool ran = RunChainEditWhilePlaying([](void* s) {
+    auto* step = static_cast<Step*>(s);
+    // Without a song or an undo ring (a program still starting) the move is made as it is.
+    if (gCurrentSongHandle && gUndoRing) return RunUndoableEditInScope(RunChainMove, step->scope, &step->move);
+    RunChainMove(&step->move);
+    return int32_t(1);
+  }, &step) != 0;
+  const ChainMove& move = step.move;
   if (!ran) return memFullErr;
   if (move.err != noErr) return move.err;
   RequestPluginWindowRefresh(kRefreshMixer | kRefreshTrackWindow);

@@ -13,6 +13,7 @@
 #include "mixer/knobs/knob_geometry.h"
 #include "mixer/menus/mixer_menus.h"
 #include "mixer/menus/plugin_dialogs.h"
+#include "mixer/menus/mixer_undo_steps.h"
 #include "mixer/menus/plugin_moves.h"
 #include "mixer/presets/program_lists.h"
 #include "mixer/presets/program_popup.h"
@@ -56,7 +57,6 @@
 #include "toolkit/windows/redraw_requests.h"
 #include "toolkit/windows/window_clicks.h"
 #include "song/documents/document_dialog_hooks.h"
-#include "song/documents/playback_reset.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -65,7 +65,6 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
-#include "song/undo/undo_rack_states.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"
 
@@ -165,10 +164,17 @@ void ToggleChannelLabel(const MixerRows& rows, int32_t bus) {
   int32_t firstIn, firstOut, largestOut, lastOut, largestIn;
   GetChainChannelCounts(rows.head, &firstIn, &firstOut, &largestOut, &lastOut, &largestIn);
   layout = ToggleOutputBus(layout, bus, lastOut);
-  ResetPlaybackState(1);
-  SetSongModified();
-  SetPluginIOConfig(first, layout.stereo, uint8_t(layout.count));
-  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the new layout
+  struct Change {
+    PluginInstance* first;
+    OutputBusLayout layout;
+  } change{first, layout};
+  // The song playing goes on sounding through the new layout.
+  RunChainEditWhilePlaying([](void* c) {
+    auto* change = static_cast<Change*>(c);
+    SetSongModified();
+    SetPluginIOConfig(change->first, change->layout.stereo, uint8_t(change->layout.count));
+    return int32_t(1);
+  }, &change);
   RedrawMixer();
 }
 
@@ -358,13 +364,15 @@ void RowNameClick(const MixerRows& rows, int32_t row) {
 // The engine lets go of the chain while its plug-in is suspended or resumed (a plug-in resumed
 // inside its own render stays silent), and takes the song playing up again after.
 void ToggleBypass(PluginInstance* p) {
-  ResetPlaybackState(1);
-  SetPluginBypass(p, GetBypassState(p) ? 0 : 1, 0);
-  // The bus leaves its automatic bypass before the engine is prepared again, which would
-  // otherwise set every plug-in of the bus back to it.
-  if (GetMixerSelectionKind() == kMixerSelectsAuxBus)
-    if (uint8_t* bus = GetInstrumentRecord(gInstrumentCount + GetMixerSelectionItem() - 1)) bus[kInstFlags] &= uint8_t(~kInstFlagAutoBypass);
-  ResumeAudioWhilePlaying();
+  RunChainEditWhilePlaying([](void* plugin) {
+    auto* p = static_cast<PluginInstance*>(plugin);
+    SetPluginBypass(p, GetBypassState(p) ? 0 : 1, 0);
+    // The bus leaves its automatic bypass before the engine is prepared again, which would
+    // otherwise set every plug-in of the bus back to it.
+    if (GetMixerSelectionKind() == kMixerSelectsAuxBus)
+      if (uint8_t* bus = GetInstrumentRecord(gInstrumentCount + GetMixerSelectionItem() - 1)) bus[kInstFlags] &= uint8_t(~kInstFlagAutoBypass);
+    return int32_t(1);
+  }, p);
   RedrawMixer();
 }
 
@@ -505,9 +513,12 @@ bool PageClick(const MixerRows& rows, int32_t row, Point p, bool expanded) {
 
 void CycleInputChannels(PluginInstance* p) {
   if (p->inputChannels >= 3 || p->inputChannels == 0) return;
-  ResetPlaybackState(1);
-  p->inputChannels = p->inputChannels == 1 ? 2 : 1;
-  ResumeAudioWhilePlaying();  // the song playing goes on sounding through the new layout
+  // The song playing goes on sounding through the new layout.
+  RunChainEditWhilePlaying([](void* plugin) {
+    auto* p = static_cast<PluginInstance*>(plugin);
+    p->inputChannels = p->inputChannels == 1 ? 2 : 1;
+    return int32_t(1);
+  }, p);
   SetSongModified();
   RedrawMixer();
 }
@@ -598,34 +609,24 @@ bool ApplyMixerChannelChoice(int32_t result, int32_t track) {
   return kind != GetMixerSelectionKind() || item != GetMixerSelectionItem();
 }
 
-int32_t MixerHelper(int32_t (*edit)(void* context), void* context) {
-  uint8_t scope[kTrackSelectionSize] = {};
-  if (SelectsTrack()) {
-    int32_t number = GetMixerSelectionItem();
-    if (number < 0 || number >= kMaxTrackNumbers) return RunUndoableEditInScope(edit, scope, context);
-    scope[kSelectionFirstSlot] = scope[kSelectionLastSlot] = uint8_t(number);
-    scope[kSelectionMask + (number >> 3)] = uint8_t(1 << (number & 7));
-    return RunUndoableEditInScope(edit, scope, context);
-  }
-  return RunUndoableEditInScopeKeeping(edit, scope, kKeepRackStates, context);
-}
-
 namespace {
 
 struct MixerRemoval {
-  const MixerRows* rows;
+  MixerRows* rows;
   int16_t undoKind;
 };
 
 int32_t RemoveSelectedPlugins(void* context) {
   const MixerRemoval& removal = *static_cast<const MixerRemoval*>(context);
-  const MixerRows& rows = *removal.rows;
   SetCurrentUndoKind(removal.undoKind);
-  ResetPlaybackState(1);
-  for (int32_t i = rows.count - 1; i >= 0; --i)
-    if (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected) RemoveRackPlugin(rows.rack, i);
-  SetSongModified();
-  ResumeAudioWhilePlaying();  // the song playing goes on sounding without them
+  // The song playing goes on sounding without them.
+  RunChainEditWhilePlaying([](void* r) {
+    const MixerRows& rows = *static_cast<const MixerRows*>(r);
+    for (int32_t i = rows.count - 1; i >= 0; --i)
+      if (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected) RemoveRackPlugin(rows.rack, i);
+    SetSongModified();
+    return int32_t(1);
+  }, removal.rows);
   return 1;
 }
 
@@ -638,7 +639,7 @@ void ClearSelectedMixerPlugins(int16_t undoKind) {
   bool any = false;
   for (int32_t i = 0; i < rows.count; ++i) any = any || (GetPluginMixerFlags(rows.plugins[i]) & kMixerFlagSelected);
   MixerRemoval removal{&rows, undoKind};
-  if (!any || !MixerHelper(RemoveSelectedPlugins, &removal)) return;
+  if (!any || !MixerHelper(rows.rack, RemoveSelectedPlugins, &removal)) return;
   UpdateMixerInsertArea();
 }
 

@@ -27,10 +27,6 @@ bool ApplyMixerChannelChoice(int32_t result, int32_t track);
 // Removes the rack's selected plug-ins (what Clear does with the mixer in front), as one
 // undoable step of undoKind: Undo brings them back with their settings.
 void ClearSelectedMixerPlugins(int16_t undoKind);
-// Runs an edit of the selected channel's rack as one undoable step that keeps that rack: a
-// track's with its track, an instrument's, aux bus's or the master's with the racks' saved
-// states. 0 when the step could not be kept and the edit did not run.
-int32_t MixerHelper(int32_t (*edit)(void* context), void* context);
 // Puts the plug-in of that table index after the last of the selected channel's inserts, as
 // the insert menu below the rows does: a track without a rack gets one, and a track's rack
 // that took an instrument becomes the track's instrument. noErr or the load's error.

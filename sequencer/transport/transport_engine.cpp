@@ -28,6 +28,7 @@
 #include "base/error_report.h"
 #include "song/model/media_hooks.h"
 #include "song/conductor/conductor_time.h"
+#include "song/documents/playback_reset.h"
 #include "song/model/audio_engine_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -403,6 +404,13 @@ void ResumeAudioWhilePlaying() {
     return;
   }
   gPassKeepsEngine = !AudioEngineNeedsPreparation();
+}
+
+int32_t RunChainEditWhilePlaying(int32_t (*edit)(void* context), void* context) {
+  ResetPlaybackState(1);
+  const int32_t result = edit(context);
+  ResumeAudioWhilePlaying();
+  return result;
 }
 
 // A record pass is left alone: its audio takes began with the engine, and only an edit the

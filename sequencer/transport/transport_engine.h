@@ -123,6 +123,11 @@ void StopAfterFailedExternalStart();
 // stops the pass, and the user is told. A record pass takes it too (a user's edit during
 // the pass must not leave the pass silent).
 void ResumeAudioWhilePlaying();
+// An edit of an insert chain the engine may be playing (a plug-in taken out, moved, bypassed,
+// its busses or inputs changed): the playback state is reset with the engine stopped, so that
+// its channels let go of the chain, the edit runs, and ResumeAudioWhilePlaying follows. Answers
+// what the edit answers.
+int32_t RunChainEditWhilePlaying(int32_t (*edit)(void* context), void* context);
 // The idle step of a playing pass: once the pass's engine was prepared, an edit that stopped
 // it (whatever the edit, an Undo among them) has it prepared again where the song is, as
 // ResumeAudioWhilePlaying does. A preparation that failed is reported once and not tried again

@@ -119,14 +119,18 @@ int32_t RunUndoableEditInScopeKeeping(UndoableEdit edit, const uint8_t* scope, i
   return ran;
 }
 
-int32_t RunUndoableEditForCurrentTrack(UndoableEdit edit, void* context) {
+int32_t RunUndoableEditForTrackNumber(int32_t number, UndoableEdit edit, void* context) {
   uint8_t scope[kTrackSelectionSize] = {};
-  int32_t number = HasValidCurrentTrack() ? gCurrentTrack[kTrackNumber] : kNoTrackNumber;
-  if (number < kMaxTrackNumbers) {
+  if (number >= 0 && number < kMaxTrackNumbers) {
     scope[kSelectionFirstSlot] = scope[kSelectionLastSlot] = uint8_t(number);
     scope[kSelectionMask + (number >> 3)] = uint8_t(1 << (number & 7));
   }
   return RunUndoableEditInScope(edit, scope, context);
+}
+
+int32_t RunUndoableEditForCurrentTrack(UndoableEdit edit, void* context) {
+  return RunUndoableEditForTrackNumber(HasValidCurrentTrack() ? gCurrentTrack[kTrackNumber] : kNoTrackNumber, edit,
+                                       context);
 }
 
 OSErr RunUndoableEditClearingScope(UndoableEdit edit, void* context) {

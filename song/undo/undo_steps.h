@@ -40,6 +40,9 @@ int32_t RunUndoableEditInScope(UndoableEdit edit, const uint8_t* scope, void* co
 // The same, the step also keeping what keepExtra asks for (the extra state block).
 int32_t RunUndoableEditInScopeKeeping(UndoableEdit edit, const uint8_t* scope, int32_t keepExtra,
                                       void* context = nullptr);
+// The same with the track of that number alone as the scope (none for a number outside
+// 0..47); the current track stays as it is.
+int32_t RunUndoableEditForTrackNumber(int32_t number, UndoableEdit edit, void* context = nullptr);
 int32_t RunUndoableEditForCurrentTrack(UndoableEdit edit, void* context = nullptr);
 // Every track number in scope; -108 when the step could not be kept, else 0.
 OSErr RunUndoableEditClearingScope(UndoableEdit edit, void* context = nullptr);

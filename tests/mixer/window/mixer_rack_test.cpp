@@ -10,6 +10,7 @@
 #include "application/menus/edit_menu_state.h"
 #include "toolkit/windows/app_windows.h"
 #include "editing/context_delete_hooks.h"
+#include "editing/edit_commands.h"
 #include "plugins/host/plugin_instance.h"
 #include "mixer/destinations/destination_items.h"
 #include "mixer/instrument_window/instrument_window_hooks.h"
@@ -45,6 +46,7 @@
 #include "song/model/utility_track_access.h"
 #include "editing/edit_context.h"
 #include "song/model/track_selection.h"
+#include "song/events/time_selection.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
 #include "tests/plugins/instances/fake_effect.h"
@@ -118,6 +120,12 @@ class MixerRackTest : public doc_test::DocumentTest {
     gLastEvent.modifiers = 0;
   }
   static Point Centre(const Rect& r) { return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)}; }
+  // The plug-ins of the rows the mixer shows, in order.
+  static std::vector<PluginInstance*> ShownPlugins() {
+    MixerRows rows;
+    CollectMixerRows(&rows);
+    return std::vector<PluginInstance*>(rows.plugins, rows.plugins + rows.count);
+  }
   int16_t RowTop(int32_t row) {
     MixerRows rows;
     CollectMixerRows(&rows);
@@ -228,18 +236,13 @@ TEST_F(MixerRackTest, EditClearRemovesTheSelectedPlugInsAndUndoBringsThemBack) {
   SelectTrackSlot(0);
   gContextDeleteHooks.deleteWindow14Selection(kUndoKindClear);
   gContextDeleteHooks.deleteWindow14Selection = nullptr;
-  auto shown = [] {
-    MixerRows rows;
-    CollectMixerRows(&rows);
-    return std::vector<PluginInstance*>(rows.plugins, rows.plugins + rows.count);
-  };
-  EXPECT_EQ((std::vector<PluginInstance*>{all[0], all[2]}), shown());
+  EXPECT_EQ((std::vector<PluginInstance*>{all[0], all[2]}), ShownPlugins());
   ASSERT_TRUE(CanUndo()) << "Undo stays disabled after a removal";
   EXPECT_EQ(kUndoKindClear, GetCurrentUndoKind());
   ASSERT_EQ(noErr, UndoLastEdit());
-  EXPECT_EQ(all, shown()) << "Undo did not bring the plug-in back in its place";
+  EXPECT_EQ(all, ShownPlugins()) << "Undo did not bring the plug-in back in its place";
   ASSERT_EQ(noErr, RedoEdit());
-  EXPECT_EQ((std::vector<PluginInstance*>{all[0], all[2]}), shown());
+  EXPECT_EQ((std::vector<PluginInstance*>{all[0], all[2]}), ShownPlugins());
   ASSERT_EQ(noErr, UndoLastEdit());
   MixerRows rows;
   CollectMixerRows(&rows);
@@ -492,9 +495,10 @@ class MixerEditorButtonTest : public MixerRackTest {
 };
 
 // With the mixer in front the Edit menu offers Select All while the shown strip has a chain,
-// and Clear (its selected plug-ins) while the chain holds one.
+// and Clear (its selected plug-ins) while the chain holds one; never Cut, even over a time
+// selection.
 TEST_F(MixerEditorButtonTest, TheEditMenuOffersSelectAllAndClearForTheShownChain) {
-  constexpr uint32_t kSelectAllAndClear = 0x400080;
+  constexpr uint32_t kSelectAllAndClear = 0x400080, kCutItemBit = 0x8;
   AppWindow mixer;
   CreatePlaceholderAppWindow(GetWindowSlot(kMixerKind), &mixer, kMixerKind, "Mixer", Rect{80, 40, 300, 400});
   ShowWindow(GetAppWindowRef(&mixer));
@@ -503,6 +507,56 @@ TEST_F(MixerEditorButtonTest, TheEditMenuOffersSelectAllAndClearForTheShownChain
   EXPECT_EQ(0u, ComputeEditMenuMask(GatherEditMenuInputs()) & kSelectAllAndClear) << "an empty strip";
   FillTrackRack({3});
   EXPECT_EQ(kSelectAllAndClear, ComputeEditMenuMask(GatherEditMenuInputs()) & kSelectAllAndClear);
+  SetTimeRange(1, 961);
+  EXPECT_EQ(0u, ComputeEditMenuMask(GatherEditMenuInputs()) & kCutItemBit) << "Cut offered over a time selection";
+  DisposeAllAppWindows();
+}
+
+// Edit's Clear with the mixer in front takes the selected plug-ins out of the strip shown as
+// one step "Clear" that Undo takes back whole (the plug-ins in their places) and Redo takes
+// again: a track's rack (its track alone the step's scope) and an aux bus's (the instrument
+// table kept) alike.
+TEST_F(MixerEditorButtonTest, ClearOfAnyStripsRackIsOneStepUndoTakesBack) {
+  AppWindow mixer;
+  CreatePlaceholderAppWindow(GetWindowSlot(kMixerKind), &mixer, kMixerKind, "Mixer", Rect{80, 40, 300, 400});
+  ShowWindow(GetAppWindowRef(&mixer));
+  SelectWindow(GetAppWindowRef(&mixer));
+  InstallMixerWindow();
+  constexpr int16_t kClearItem = 8;
+  struct Case {
+    const char* strip;
+    bool bus;
+  } cases[] = {{"a track's rack", false}, {"an aux bus's rack", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strip);
+    FillTrackRack({3, 3, 3});
+    if (c.bus) {
+      SetRackChainHead(RackIn(TrackCell(1)), 0);
+      SetRackChainHead(RackIn(GetInstrumentRecord(gInstrumentCount + 0) + kInstInsertRack), head_);
+      StoreMixerSelection(kMixerSelectsAuxBus, 1);
+    }
+    SetCurrentTrackIndex(0);
+    const std::vector<PluginInstance*> all = {GetChainPlugin(head_, 0), GetChainPlugin(head_, 1), GetChainPlugin(head_, 2)};
+    SetPluginMixerFlags(all[1], kMixerFlagSelected);
+    ResetUndoHistory();
+    DoEditMenuItem(kClearItem);
+    EXPECT_EQ((std::vector<PluginInstance*>{all[0], all[2]}), ShownPlugins()) << "the selected plug-in stayed";
+    ASSERT_TRUE(CanUndo());
+    EXPECT_EQ(kUndoKindClear, GetCurrentUndoKind());
+    ASSERT_EQ(noErr, UndoLastEdit());
+    EXPECT_EQ(all, ShownPlugins()) << "Undo did not bring the plug-in back in its place";
+    ASSERT_EQ(noErr, RedoEdit());
+    EXPECT_EQ((std::vector<PluginInstance*>{all[0], all[2]}), ShownPlugins()) << "Redo";
+    ASSERT_EQ(noErr, UndoLastEdit());
+    MixerRows rows;
+    CollectMixerRows(&rows);
+    head_ = rows.head;
+    SetRackChainHead(rows.rack, 0);  // the case lets go of the chain itself
+    ResetUndoHistory();
+    ReleaseChainPlugins(head_);
+    head_ = 0;
+  }
+  gContextDeleteHooks.deleteWindow14Selection = nullptr;
   DisposeAllAppWindows();
 }
 
