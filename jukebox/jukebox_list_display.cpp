@@ -598,8 +598,10 @@ int32_t GetJukeboxTimeText(int32_t value, Str255 text) {
       left += 0.5 * counted;
       left -= std::min<double>(GetJukeboxElapsedSeconds(playing), GetJukeboxEntrySeconds());
       if ((gDrawPrefs & kJukeboxSleepWhenDone) && !(gDrawPrefs & kJukeboxRepeat)) AppendText(text, "SL ");
-      FormatJukeboxTime(std::max(left, 0.0), text, nullptr, nullptr, true, true);
-      return int32_t(left) + 300000;
+      left = std::max(left, 0.0);
+      FormatJukeboxTime(left, text, nullptr, nullptr, true, true);
+      // The seconds the text shows (rounded as it is), so that the display changes with it.
+      return int32_t(left + 0.5) + 300000;
     }
   }
 }

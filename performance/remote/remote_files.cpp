@@ -267,7 +267,7 @@ bool ConfirmRemoteListChange(ConstStr255Param text) {
 }
 
 OSErr WriteRemoteListLocked(int32_t list) {
-  if (!LockRemoteLists(kRemoteLockWait)) return memFullErr;
+  if (!LockRemoteLists(kRemoteLockWait)) return kRemoteListsBusyErr;
   OSErr err = noErr;
   if (Handle h = GetRemoteList(list)) {
     err = WriteHandleWithSize(h);

@@ -35,7 +35,7 @@ TrackSpanNow SpanOf(const uint8_t* track, const TrackRenderCursor& c) {
   Handle sections = SectionsOf(track);
   SectionSpan span;
   uint32_t length = ReadU32BE(track + kTrackTickLength);
-  if (CountSections(sections) > 0 && GetSection(sections, c.section, &span)) {
+  if (GetSection(sections, c.section, &span, StaysInSection(track))) {
     return {span.start, span.length > 1 ? double(span.length - 1) : 0.0};
   }
   return {1, length > 1 ? double(length - 1) : 0.0};
@@ -56,7 +56,7 @@ uint32_t OffsetOfTime(const uint8_t* list, uint32_t bytes, double time) {
 // cursor at the span's first event.
 void WrapCursor(TrackRenderCursor& c, const uint8_t* track, const uint8_t* list, uint32_t bytes) {
   Handle sections = SectionsOf(track);
-  if (CountSections(sections) > 0)
+  if (CountSections(sections, StaysInSection(track)) > 0)
     c.section = AdvanceSectionIndex(sections, c.section, &c.sectionRepeats, StaysInSection(track));
   c.tick = 1.0;
   c.wrapped = 1;
@@ -101,7 +101,7 @@ void PlaceTrackCursor(TrackRenderCursor* cursor, const uint8_t* track, double ti
   }
   double played = tick < 1.0 ? 0.0 : tick - 1.0;
   Handle sections = SectionsOf(track);
-  if (CountSections(sections) > 0) {
+  if (CountSections(sections, StaysInSection(track)) > 0) {
     SectionPlace place = PlaceInSections(sections, uint32_t(played), StaysInSection(track));
     c.section = place.section;
     c.sectionRepeats = place.repeatsDone;

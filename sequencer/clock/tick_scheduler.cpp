@@ -98,7 +98,8 @@ uint32_t SeekInList(const EventList& list, uint32_t offset, uint32_t tick) {
 SectionSpan TrackSpan(const uint8_t* entry, const TrackPlayState& t) {
   SectionSpan span;
   span.length = ReadU32BE(entry + kTrackTickLength);
-  if (entry[kTrackFlags] & kTrackLoops) GetSection(Handle(ReadU32BE(entry + kTrackSectionList)), t.section, &span);
+  if (entry[kTrackFlags] & kTrackLoops)
+    GetSection(Handle(ReadU32BE(entry + kTrackSectionList)), t.section, &span, t.mode == kTrackPatternStays);
   return span;
 }
 
@@ -126,7 +127,7 @@ void ResetTrack(TrackPlayState& t, const uint8_t* entry, uint32_t position) {
   t.section = 0;
   t.sectionRepeats = 0;
   Handle sectionList(ReadU32BE(entry + kTrackSectionList));
-  bool sections = (entry[kTrackFlags] & kTrackLoops) && CountSections(sectionList) > 0;
+  bool sections = (entry[kTrackFlags] & kTrackLoops) && CountSections(sectionList, t.mode == kTrackPatternStays) > 0;
   if (sections) {
     SectionPlace place = PlaceInSections(sectionList, position, t.mode == kTrackPatternStays);
     t.section = place.section;
@@ -145,7 +146,7 @@ void ResetTrack(TrackPlayState& t, const uint8_t* entry, uint32_t position) {
 // 1 and the cursor at the span's first event.
 SectionSpan WrapTrack(const uint8_t* entry, TrackPlayState& t, const EventList& list) {
   Handle sections(ReadU32BE(entry + kTrackSectionList));
-  if (CountSections(sections) > 0)
+  if (CountSections(sections, t.mode == kTrackPatternStays) > 0)
     t.section = AdvanceSectionIndex(sections, t.section, &t.sectionRepeats, t.mode == kTrackPatternStays);
   SectionSpan span = TrackSpan(entry, t);
   t.trackTick = 1;

@@ -218,11 +218,14 @@ std::string HearSongOn(UserSession& session, const program_test::MidiCapture& sy
     return heard == pitches ? "" : "the synth heard other notes";
   }
   if (heard.empty()) return "no note of the song reached the synth\n" + session.Errors();
-  // (The scale rises: the pitches heard rise too, each one of the song's.)
-  const bool rising = std::adjacent_find(heard.begin(), heard.end(), std::greater_equal<int>()) == heard.end();
-  return rising && std::includes(pitches.begin(), pitches.end(), heard.begin(), heard.end())
-             ? ""
-             : "the synth heard other notes";
+  // What was heard is the song's pitches in their order, some perhaps left out.
+  auto next = pitches.begin();
+  for (int pitch : heard) {
+    next = std::find(next, pitches.end(), pitch);
+    if (next == pitches.end()) return "the synth heard other notes";
+    ++next;
+  }
+  return "";
 }
 
 std::string SaveSongPlayingOn(UserSession& session, const std::string& document, const program_test::MidiCapture& synth,

@@ -305,6 +305,29 @@ TEST_F(JukeboxWindow, TheTimeDisplayShowsTheListTotalWithHours) {
   EXPECT_EQ(gJukebox.timeMode, 0);
 }
 
+// The time left counts down as the entry plays: the display, which sets its text only when
+// the value it is given changes, takes every second the text shows, down to the last.
+TEST_F(JukeboxWindow, TheTimeLeftShowsEverySecondItCountsDown) {
+  Add({"a", 12});
+  gJukeboxCurrentRow = 0;
+  gJukebox.timeMode = 3;
+  gJukebox.player[0].sampleRate = 1000.0f;
+  std::vector<std::string> shown;
+  int32_t lastValue = -1;
+  for (uint64_t ms = 0; ms <= 12000; ms += 100) {
+    gJukebox.resumeFrame = ms;
+    Str255 text;
+    int32_t value = GetJukeboxTimeText(-1, text);
+    if (value != lastValue) shown.push_back(Text(text));
+    else EXPECT_EQ(Text(text), shown.back()) << "at " << ms << " ms the display keeps an old text";
+    lastValue = value;
+  }
+  // 12 s and the half second each entry counts for: 13 down to 1.
+  ASSERT_EQ(shown.size(), 13u);
+  EXPECT_EQ(shown.front(), "00:00:13");
+  EXPECT_EQ(shown.back(), "00:00:01");
+}
+
 TEST_F(JukeboxWindow, EditedTagsGoWhereTheFileKeepsThem) {
   struct Case {
     uint8_t kind;

@@ -7,6 +7,7 @@
 #include "editors/key_command_hooks.h"
 #include "performance/remote/remote_actions.h"
 #include "performance/remote/remote_assignments.h"
+#include "performance/remote/remote_files.h"
 #include "performance/remote/remote_feedback.h"
 #include "performance/remote/remote_matching.h"
 #include "platform/memory/byte_order.h"
@@ -95,6 +96,7 @@ TEST_F(RemoteActions, BusyListsAreToldAsBusy) {
   ASSERT_TRUE(LockRemoteLists(kRemoteLockRaise));  // the MIDI side holds them
   EXPECT_EQ(kRemoteListsBusyErr, AddRemoteAssignment(0xB0080000u, 2, 0, kRemoteGlobalList));
   EXPECT_EQ(kRemoteListsBusyErr, ReplaceRemoteList(kRemoteGlobalList, nullptr, 0));
+  EXPECT_EQ(kRemoteListsBusyErr, WriteRemoteListLocked(kRemoteGlobalList));
   LockRemoteLists(kRemoteLockRelease);
   EXPECT_EQ(1, CountRemoteRecords(kRemoteGlobalList));
 }

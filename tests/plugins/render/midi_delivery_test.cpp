@@ -371,12 +371,13 @@ TEST_F(MidiDelivery, PlaysLoopsSectionsAndChildSequencesAsTheClockDoes) {
   };
   const Case cases[] = {{"sections", 0, 36, true, true, false},
                         {"sections from inside", 13, 36, true, true, false},
+                        {"sections from behind them", 26, 36, true, true, false},
                         {"loop", 0, 30, false, true, false},
                         {"loop from inside", 7, 30, false, true, false},
                         {"child sequences", 0, 30, false, false, true}};
   for (const Case& c : cases) {
     TestTrack plain = Track({{1, 0x90, 60, 100, 1}, {5, 0x90, 62, 100, 1}, {21, 0x90, 70, 100, 1},
-                             {23, 0x90, 72, 100, 1}});
+                             {23, 0x90, 72, 100, 1}, {40, 0x90, 74, 100, 1}});
     plain.length = c.sections ? 2000 : 9;
     if (c.loop) plain.flags |= kTrackLoops;
     Handle child;
@@ -388,7 +389,8 @@ TEST_F(MidiDelivery, PlaysLoopsSectionsAndChildSequencesAsTheClockDoes) {
     }
     Handle song = MakeSong({plain}, {});
     if (c.sections) {
-      Handle sections = MakeSections({{1, 9, 2}, {21, 5, 1}});
+      // The track's first tick, ticks 3..6 three times, the track on, 21..24 twice, the track on.
+      Handle sections = MakeSections({{3, 5, 3}, {21, 5, 2}});
       handles.push_back(sections);
       WriteU32BE(FirstTrack(song) + kTrackSectionList, sections.id);
     }

@@ -88,9 +88,9 @@ TEST_F(ClockTest, LoopingTrackPlaysTicksOneToLengthLessOne) {
 }
 
 TEST_F(ClockTest, SectionsPlayInTurnEachItsRepeatCountAndPatternModeThreeStays) {
-  // Section A: ticks 1..8 twice; section B: events from tick 21, ticks 1..4 once. The plain
-  // track plays notes; the pattern tracks call child sequences (A calls the child of note 60
-  // at its ticks 1 and 5, B the child of note 70 at its ticks 1 and 3).
+  // Section A: ticks 1..8 twice; section B: ticks 21..24 once. The plain track plays notes;
+  // the pattern tracks call child sequences (the child of note 60 at ticks 1 and 5, the child
+  // of note 70 at ticks 21 and 23).
   TestTrack noteA, noteB;
   noteA.events = {{1, 0x90, 60, 100, 1}};
   noteB.events = {{1, 0x90, 70, 100, 1}};
@@ -115,32 +115,82 @@ TEST_F(ClockTest, SectionsPlayInTurnEachItsRepeatCountAndPatternModeThreeStays) 
     ASSERT_EQ(noErr, PreparePlayback(song, 0));
     ASSERT_EQ(mode, GetTrackPlayState(0)->mode);
     ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
-    RunTicks(36);
+    RunTicks(60);
     RemoveClockTimer();
-    // A at song ticks 1 and 9, B at 17, A again at 21 and 29 (A: 8 ticks, B: 4 ticks); in
-    // mode 3, A at 1, 9, 17, 25 and 33.
+    // A at song ticks 1 and 9, the track on from 17, B at 21, then on behind it and never A
+    // again; in mode 3, A at 1, 9, 17, ... 57.
     std::vector<uint32_t> expected =
-        mode == 0   ? std::vector<uint32_t>{60, 62, 60, 62, 70, 72, 60, 62, 60, 62}
-        : mode == 1 ? std::vector<uint32_t>{60, 60, 60, 60, 70, 70, 60, 60, 60, 60}
-                    : std::vector<uint32_t>{60, 60, 60, 60, 60, 60, 60, 60, 60};
+        mode == 0   ? std::vector<uint32_t>{60, 62, 60, 62, 70, 72}
+        : mode == 1 ? std::vector<uint32_t>{60, 60, 60, 60, 70, 70}
+                    : std::vector<uint32_t>(15, 60);
     EXPECT_EQ(expected, NoteOnNotes()) << "mode " << int(mode);
     ReleasePlayback();
   }
 }
 
+// A section set to repeat plays its repeats where it stands in the track, then the track
+// goes on behind them to its end: what lies before the section plays first, the repeats take
+// the place of what follows the section until they are over, and nothing repeats after.
+// Each note's key and the song tick it sounds at (from the conductor's times).
+TEST_F(ClockTest, ASectionPlaysItsRepeatsThenTheTrackGoesOnBehindThem) {
+  TestTrack track;
+  track.flags = 0x04 | kTrackLoops;
+  track.length = 2000;
+  // 50 before the section, 60 and 62 in it (ticks 5..10), 64 where its repeats stand, 70 and
+  // 72 behind them.
+  track.events = {{2, 0x90, 50, 100, 1},  {5, 0x90, 60, 100, 1},  {8, 0x90, 62, 100, 1},
+                  {12, 0x90, 64, 100, 1}, {23, 0x90, 70, 100, 1}, {30, 0x90, 72, 100, 1}};
+  struct Case {
+    std::vector<std::array<uint32_t, 3>> sections;    // start, span (ticks start..start + span - 2), count
+    std::vector<std::pair<uint8_t, uint32_t>> heard;  // key, song tick
+  } cases[] = {
+      {{{5, 7, 3}}, {{50, 2}, {60, 5}, {62, 8}, {60, 11}, {62, 14}, {60, 17}, {62, 20}, {70, 23}, {72, 30}}},
+      {{{5, 7, 1}}, {{50, 2}, {60, 5}, {62, 8}, {64, 12}, {70, 23}, {72, 30}}},
+      // A second section whose start lies among the first one's repeats is joined where they
+      // end: its ticks 23 and 24, then once more 21..24.
+      {{{5, 7, 3}, {21, 5, 2}},
+       {{50, 2}, {60, 5}, {62, 8}, {60, 11}, {62, 14}, {60, 17}, {62, 20}, {70, 23}, {70, 27}, {72, 30}}},
+      {{{5, 7, 0}},
+       {{50, 2}, {60, 5}, {62, 8}, {60, 11}, {62, 14}, {60, 17}, {62, 20}, {60, 23}, {62, 26}, {60, 29}, {62, 32}}},
+  };
+  for (const Case& c : cases) {
+    Handle song = MakeSong({track}, {{20, 900}});  // a tempo change among the repeats
+    Handle sections = MakeSections(c.sections);
+    handles.push_back(sections);
+    WriteU32BE(reinterpret_cast<uint8_t*>(*song) + kSongHeaderSize + kTrackSectionList, sections.id);
+    gSent.clear();
+    Play(song, 34);
+    RemoveClockTimer();
+    std::vector<SentMessage> ons;
+    for (const SentMessage& m : gSent)
+      if ((m.status & 0xF0) == 0x90 && m.data2 > 0) ons.push_back(m);
+    std::string what = std::to_string(c.sections.size()) + " sections, count " + std::to_string(c.sections[0][2]);
+    ASSERT_EQ(c.heard.size(), ons.size()) << what;
+    for (size_t i = 0; i < ons.size(); ++i) {
+      EXPECT_EQ(c.heard[i].first, ons[i].data1) << what << ", note " << i;
+      EXPECT_NEAR(ExactNanos(song, c.heard[i].second) - ExactNanos(song, c.heard[0].second),
+                  double(ons[i].nanos - ons[0].nanos), 2000.0)
+          << what << ", key " << int(c.heard[i].first) << " at tick " << c.heard[i].second;
+    }
+    ReleasePlayback();
+  }
+}
+
 // A start behind tick 0 finds the section, the repeat and the tick that playing from the
-// start reaches there: the notes that follow are the same either way. Section A (ticks 5..10,
-// three times) then B (21..24, once), then A again; an endless A keeps every later tick.
+// start reaches there: the notes that follow are the same either way. The track up to tick 4,
+// section A (ticks 5..10, three times), then B (21..24, twice) joined at its tick 23 where A's
+// repeats end, the track on behind; an endless A keeps every later tick.
 TEST_F(ClockTest, AStartInsideTheSectionsPlaysOnAsPlayingFromTheStartWould) {
   TestTrack track;
   track.flags = 0x04 | kTrackLoops;
   track.length = 2000;
-  track.events = {{2, 0x90, 50, 100, 1}, {5, 0x90, 60, 100, 1}, {8, 0x90, 62, 100, 1},
-                  {21, 0x90, 70, 100, 1}, {23, 0x90, 72, 100, 1}};
+  track.events = {{2, 0x90, 50, 100, 1},  {5, 0x90, 60, 100, 1},  {8, 0x90, 62, 100, 1},
+                  {21, 0x90, 70, 100, 1}, {23, 0x90, 72, 100, 1}, {40, 0x90, 74, 100, 1},
+                  {60, 0x90, 76, 100, 1}};
   struct Case {
     std::vector<std::array<uint32_t, 3>> sections;
     std::vector<uint32_t> starts;
-  } cases[] = {{{{5, 7, 3}, {21, 5, 1}}, {3, 6, 11, 12, 17, 18, 19, 21, 22, 23, 30, 45}},
+  } cases[] = {{{{5, 7, 3}, {21, 5, 2}}, {3, 6, 11, 12, 17, 18, 19, 21, 22, 23, 24, 26, 30, 45}},
                {{{5, 7, 0}, {21, 5, 1}}, {13, 100}}};
   constexpr uint32_t kTicks = 30;
   for (const Case& c : cases) {
@@ -172,29 +222,33 @@ TEST_F(ClockTest, AStartInsideTheSectionsPlaysOnAsPlayingFromTheStartWould) {
 }
 
 TEST(SectionPlace, ThePlaceAfterSoManyTicks) {
-  // A: start 5, 6 ticks a pass, 3 passes; B: start 21, 4 ticks, once; Z: length 0 (the track
-  // plays on straight from there).
-  Handle cycling = MakeSections({{5, 7, 3}, {21, 5, 1}});
-  Handle ending = MakeSections({{5, 7, 3}, {21, 5, 1}, {30, 1, 2}});
+  // Joined: the track's ticks 1..4 (stretch 0), A: start 5, 6 ticks a pass, 3 passes (1), B:
+  // start 21, 4 ticks, once, its repeats reached at 23: its ticks 23..24 (2), the track on
+  // from 25 (3). Apart: ticks 1..4, A, the track's ticks 23..29 (2), C: start 30, 3 ticks, twice
+  // (3), the track on from 36 (4). Empty: a section of no length, the track straight on.
+  Handle joined = MakeSections({{5, 7, 3}, {21, 5, 1}});
+  Handle apart = MakeSections({{5, 7, 3}, {30, 4, 2}});
+  Handle empty = MakeSections({{1, 1, 2}});
   struct Case {
     Handle sections;
     uint32_t played;
     bool stay;
     SectionPlace place;
-  } cases[] = {{cycling, 0, false, {0, 0, 0}},  {cycling, 5, false, {0, 0, 5}},  {cycling, 6, false, {0, 1, 0}},
-               {cycling, 17, false, {0, 2, 5}}, {cycling, 18, false, {1, 0, 0}}, {cycling, 21, false, {1, 0, 3}},
-               {cycling, 22, false, {0, 0, 0}}, {cycling, 45, false, {0, 0, 1}}, {cycling, 17, true, {0, 2, 5}},
-               {cycling, 45, true, {0, 7, 3}},  {ending, 21, false, {1, 0, 3}},  {ending, 22, false, {2, 0, 0}},
-               {ending, 45, false, {2, 0, 23}}};
+  } cases[] = {{joined, 0, false, {0, 0, 0}},  {joined, 3, false, {0, 0, 3}},  {joined, 4, false, {1, 0, 0}},
+               {joined, 9, false, {1, 0, 5}},  {joined, 10, false, {1, 1, 0}}, {joined, 21, false, {1, 2, 5}},
+               {joined, 22, false, {2, 0, 0}}, {joined, 23, false, {2, 0, 1}}, {joined, 24, false, {3, 0, 0}},
+               {joined, 45, false, {3, 0, 21}}, {joined, 17, true, {0, 2, 5}}, {joined, 45, true, {0, 7, 3}},
+               {apart, 28, false, {2, 0, 6}},  {apart, 29, false, {3, 0, 0}},  {apart, 33, false, {3, 1, 1}},
+               {apart, 35, false, {4, 0, 0}},  {apart, 45, false, {4, 0, 10}}, {empty, 7, false, {0, 0, 7}}};
   for (const Case& c : cases) {
     SectionPlace p = PlaceInSections(c.sections, c.played, c.stay);
-    std::string at = std::to_string(c.played) + (c.stay ? " staying" : "") + (c.sections == ending ? " ending" : "");
+    std::string at = std::to_string(c.played) + (c.stay ? " staying" : "") +
+                     (c.sections == apart ? " apart" : c.sections == empty ? " empty" : " joined");
     EXPECT_EQ(c.place.section, p.section) << at;
     EXPECT_EQ(c.place.repeatsDone, p.repeatsDone) << at;
     EXPECT_EQ(c.place.trackTick, p.trackTick) << at;
   }
-  DisposeHandle(cycling);
-  DisposeHandle(ending);
+  for (Handle h : {joined, apart, empty}) DisposeHandle(h);
 }
 
 // The reset before playback: an inactive track has no next event; every track loses its
