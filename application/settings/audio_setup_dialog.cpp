@@ -1,6 +1,6 @@
 // The audio device set-up (Options > Audio Device Set-up…, DLOG 140): the device pop-up (19)
 // lists every device of every audio driver by the driver's name procedure, the rate pop-up
-// (17) the chosen device's sample rates, the buffer pop-up (18) the buffer sizes; a choice
+// (17) the chosen device's sample rates, the buffer pop-up (18) the buffer sizes it takes; a choice
 // applies at once (the audio is marked suspended, so that the next start opens the device
 // again as chosen; a new buffer size stops the jukebox first). The sound input group holds
 // five switches (check boxes 3..7), the input level (field 10, 0..100, stepped by the arrows
@@ -28,6 +28,7 @@
 #include "audio/devices/coreaudio_devices.h"
 #include "audio/devices/coreaudio_io.h"
 #include "audio/devices/coreaudio_settings.h"
+#include "audio/devices/device_setting_lists.h"
 #include "audio/devices/sound_input_settings.h"
 #include "audio/devices/sound_manager_driver.h"
 #include "audio/engine/engine_run_state.h"
@@ -61,9 +62,6 @@ constexpr int16_t kProfileBox = 27, kDeviceSettingsButton = 26;
 constexpr uint8_t kPluginInputDriverKind = 17;
 // The sound input group: the switches, the level with its arrows, the input choice.
 constexpr uint8_t kInputGroup[] = {3, 4, 5, 6, 7, 9, 10, 23, 24};
-
-// The buffer sizes the host devices take, in frames.
-constexpr int32_t kBufferSizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
 
 // One entry of the device pop-up: the driver and the device's index in it.
 struct DeviceEntry {
@@ -128,14 +126,19 @@ void FillRatePopUp() {
   FillDialogPopUp(kRatePopUp, texts, value);
 }
 
+// The buffer sizes the chosen output device takes: the program's list ('BMID' 191) within the
+// device's frame range, as its device settings offer them. A JACK device takes only its
+// server's period, so no size it would refuse is offered.
 void FillBufferPopUp() {
+  std::vector<uint16_t> sizes = LoadBufferSizeList();
+  FilterBufferSizes(gCoreAudioDevices.outputDevice, &sizes);
   std::vector<std::string> texts;
   int32_t value = 0;
-  for (int32_t frames : kBufferSizes) {
+  for (uint16_t frames : sizes) {
     texts.push_back(std::to_string(frames));
     if (frames == gAudioBufferFrames.load()) value = int32_t(texts.size());
   }
-  if (value == 0) {
+  if (value == 0) {  // the size the engine runs at is listed even when the device offers others
     texts.push_back(std::to_string(gAudioBufferFrames.load()));
     value = int32_t(texts.size());
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
@@ -21,6 +22,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
+#include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/app/app_fixture.h"
@@ -162,6 +164,31 @@ TEST_F(AppTest, AudioSetupRefusesALevelOutOfRangeWithTheRange) {
     ASSERT_TRUE(LoadSoundInputSettings());
     EXPECT_EQ(42, gSoundInputSettings.inputLevel) << "the level kept in the preferences";
   }
+  QuitApplication(0);
+}
+
+// The buffer pop-up offers the sizes the output device takes: the program's list within the
+// device's frame range (the null device: 32 to 4096 frames), with the size the engine runs at
+// chosen. No size the device would refuse is offered.
+TEST_F(AppTest, AudioSetupOffersTheBufferSizesTheDeviceTakes) {
+  zarin_test::ScopedEnv nullChosen("ZARIN_AUDIO_DEVICE", "Null Output");
+  StartUpApplication(40);
+  std::vector<std::string> sizes;
+  int32_t chosen = 0;
+  {
+    classic_dialog_test::WhenDialogUp up([&](DialogRef) {
+      sizes = classic_dialog_test::PopUpItems(18);
+      chosen = GetDialogControlValue(18);
+      classic_dialog_test::PostEscape();
+    });
+    ui_test::ModalGuard guard;
+    OpenFromOptionsMenu();
+    EXPECT_TRUE(up.ran());
+  }
+  EXPECT_EQ((std::vector<std::string>{"32", "64", "128", "256", "512", "1024", "2048", "4096"}), sizes);
+  ASSERT_GE(chosen, 1);
+  ASSERT_LE(size_t(chosen), sizes.size());
+  EXPECT_EQ(std::to_string(gAudioBufferFrames.load()), sizes[size_t(chosen - 1)]);
   QuitApplication(0);
 }
 

@@ -75,17 +75,6 @@ class DeviceSettingsDialog : public DialogTest {
     gAppResFile = savedApp_, gPrefsResFile = savedPrefs_;
     DialogTest::TearDown();
   }
-  static std::vector<std::string> PopUpItems(int16_t item) {
-    std::vector<std::string> texts;
-    ControlRef control = GetCurrentDialogControl(item);
-    MenuRef menu = control ? GetControlPopupMenuHandle(control) : nullptr;
-    for (int32_t k = 1; menu && k <= CountMenuItems(menu); ++k) {
-      Str255 text;
-      GetMenuItemText(menu, MenuItemIndex(k), text);
-      texts.push_back(ui_test::FromPString(text));
-    }
-    return texts;
-  }
   int32_t Run(std::vector<WhenDialogUp::Step> input) {
     WhenDialogUp up(std::move(input));
     ui_test::ModalGuard guard;

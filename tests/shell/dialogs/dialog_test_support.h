@@ -13,7 +13,10 @@
 #include "base/app_state.h"
 #include "base/resource_files.h"
 #include "song/model/key_codes.h"
+#include "platform/controls/controls.h"
+#include "platform/menus/menus.h"
 #include "toolkit/dialogs/dialog_alerts.h"
+#include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "tests/platform/controls/ui_test_support.h"
 #include "tests/shell/utility/program_res_files.h"
@@ -72,6 +75,19 @@ inline std::string ItemText(DialogRef dialog, DialogItemIndex item) {
   Str255 text;
   GetDialogItemText(handle, text);
   return ui_test::FromPString(text);
+}
+
+// The item texts of the current dialog's pop-up item, in order.
+inline std::vector<std::string> PopUpItems(DialogItemIndex item) {
+  std::vector<std::string> texts;
+  ControlRef control = GetCurrentDialogControl(int16_t(item));
+  MenuRef menu = control ? GetControlPopupMenuHandle(control) : nullptr;
+  for (int32_t k = 1; menu && k <= CountMenuItems(menu); ++k) {
+    Str255 text;
+    GetMenuItemText(menu, MenuItemIndex(k), text);
+    texts.push_back(ui_test::FromPString(text));
+  }
+  return texts;
 }
 
 inline void ClickItem(DialogRef dialog, DialogItemIndex item) {
