@@ -103,7 +103,7 @@ void OutputText(const uint8_t* r, Str255 text) {
   if (std::popcount(mask) > 1) return StrText(11, text);
   if (!(mask & (1u << gCurrentInstrumentPart))) return StrText(mask == 0 ? 13 : 12, text);
   const uint8_t kind = r[kInstDeviceKinds + gCurrentInstrumentPart], port = r[kInstPorts + gCurrentInstrumentPart];
-  if (kind == kDeviceKindMidiPort) GetPortEntryName(port, text);
+  if (kind == kDeviceKindMidiPort) GetPortName(port + 1, text);
   else PLstrcpy(text, GetOutputKindName(kind, port));
   if (text[0] == 0) EmptyText(text);
 }

@@ -469,7 +469,7 @@ OSErr ReadInstrumentDefinitionText(const uint8_t* text, size_t size, const Assig
   if (err != noErr) {
     DisposeAssignmentTableBlock(&gInstrumentAssignments);
     gInstrumentAssignments = saved;
-    return err == kProgressCancelledErr ? noErr : err;  // the user's choice, not a failure
+    return err == kProgressCancelledErr ? OSErr(noErr) : err;  // the user's choice, not a failure
   }
   DisposeAssignmentTableBlock(&saved);
   return noErr;

@@ -4,6 +4,7 @@
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/text/pascal_strings.h"
 #include "base/bmid_resources.h"
 
 Handle gPortTable;
@@ -75,6 +76,11 @@ void GetPortEntryName(int32_t port, Str255 name) {
   uint8_t n = std::min<uint8_t>(p[0], kPortEntryNameSize - 1);
   std::copy(p, p + n + 1, name);
   name[0] = n;
+}
+
+void GetPortName(int32_t n, Str255 name) {
+  GetPortEntryName(n - 1, name);
+  if (name[0] == 0) CopyCStringToPascal("[MIDI Output]", name);
 }
 
 OSErr SavePortTable() {

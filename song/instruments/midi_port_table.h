@@ -25,6 +25,9 @@ constexpr int32_t kPortEntryChannelMask = 38;
 constexpr uint8_t kDefaultPortChannel = 0;
 // The name of port n's entry (empty past the table).
 void GetPortEntryName(int32_t port, Str255 name);
+// The name of port n (1-based) as it is shown: its entry's name, or "[MIDI Output]" for a port
+// without one (also past the table). Only for showing: a bracketed name marks an absent port.
+void GetPortName(int32_t n, Str255 name);
 
 // 0-based index of the entry whose port id is id; *found says whether there is one.
 int32_t FindPortIndexById(uint16_t id, bool* found);

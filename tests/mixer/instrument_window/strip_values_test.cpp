@@ -3,6 +3,7 @@
 // value fields.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "mixer/instrument_window/strip_drawing.h"
@@ -10,6 +11,9 @@
 #include "mixer/instrument_window/strip_values.h"
 #include "mixer/outputs/instrument_values.h"
 #include "base/event_records.h"
+#include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
+#include "song/instruments/midi_port_table.h"
 #include "song/instruments/instrument_volumes.h"
 #include "song/model/window_redraw.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
@@ -147,6 +151,28 @@ TEST_F(StripTest, ABusStripsProgramFieldNamesItsPlugInNotAProgram) {
     GetInstrumentRecord(bus)[kInstProgram] = 9;
     EXPECT_EQ(FieldText(kStripProgram), "--") << bus;
   }
+}
+
+TEST_F(StripTest, TheOutputFieldNamesTheStripsPortAndAPortWithoutANameAsAnOutput) {
+  MakeWindow(1, 0, 1000);
+  const Handle savedTable = gPortTable;
+  const uint8_t savedCount = gPortCount;
+  gPortTable = NewHandleClear(3 * kPortEntrySize);
+  uint8_t* ports = reinterpret_cast<uint8_t*>(*gPortTable);
+  std::memcpy(ports + kPortEntryName, "\005Synth", 6);
+  std::memcpy(ports + 2 * kPortEntrySize + kPortEntryName, "\006[Gone]", 7);
+  WriteU16BE(ports + 2 * kPortEntrySize + 2, kPortStateAbsentValue);
+  gPortCount = 3;
+  const struct {
+    uint8_t port;
+    const char* shown;
+  } kCases[] = {{0, "Synth"}, {1, "[MIDI Output]"}, {2, "[Gone]"}, {7, "[MIDI Output]"}};
+  for (const auto& c : kCases) {
+    GetInstrumentRecord(0)[kInstPorts] = c.port;
+    EXPECT_EQ(FieldText(kStripOutput), c.shown) << int(c.port);
+  }
+  DisposeHandle(gPortTable);
+  gPortTable = savedTable, gPortCount = savedCount;
 }
 
 }  // namespace
