@@ -194,6 +194,14 @@ OSErr MoveRackPlugin(Handle rack, int32_t from, int32_t to) {
   if (from < 0 || from >= count || to < 0) return paramErr;
   if (to >= count) to = count - 1;
   if (to == from) return kDropNotAcceptedErr;
+  // An order the chain cannot play (an instrument behind another insert) is refused before
+  // anything changes: the rack, its points, the song and the undo history stay as they were.
+  if (OSErr refused = CheckChainMove(GetRackChainHead(rack), to, from); refused != noErr) {
+    EventRecord pending;
+    while (GetNextEvent(mDownMask | mUpMask, &pending)) {}
+    ReportError(refused);
+    return refused;
+  }
   ResetPlaybackState(1);  // the chain relinks with the engine's channels stopped
   Move move{rack, from, to};
   const bool moved = RunMoveStep(&move);
@@ -201,11 +209,6 @@ OSErr MoveRackPlugin(Handle rack, int32_t from, int32_t to) {
   if (!moved) return memFullErr;
   RequestPluginWindowRefresh(kRefreshMixer);
   SetSongModified();
-  if (move.chainErr != noErr) {
-    EventRecord pending;
-    while (GetNextEvent(mDownMask | mUpMask, &pending)) {}
-    ReportError(move.chainErr);
-  }
   return move.chainErr;
 }
 
