@@ -167,6 +167,14 @@ OSErr MoveRackPlugin(Handle rack, int32_t from, int32_t to) {
   if (from < 0 || from >= count || to < 0) return paramErr;
   if (to >= count) to = count - 1;
   if (to == from) return kDropNotAcceptedErr;
+  // An order the chain cannot play (an instrument behind another insert) is refused before
+  // anything changes: the rack, its points, the song and the undo history stay as they were.
+  if (OSErr refused = CheckChainMove(GetRackChainHead(rack), to, from); refused != noErr) {
+    EventRecord pending;
+    while (GetNextEvent(mDownMask | mUpMask, &pending)) {}
+    ReportError(refused);
+    return refused;
+  }
   Move move{rack, from, to};
   // The chain relinks with the engine's channels stopped; the song playing goes on sounding
   // through the chain as it now is.
@@ -174,11 +182,6 @@ OSErr MoveRackPlugin(Handle rack, int32_t from, int32_t to) {
   if (!moved) return memFullErr;
   RequestPluginWindowRefresh(kRefreshMixer);
   SetSongModified();
-  if (move.chainErr != noErr) {
-    EventRecord pending;
-    while (GetNextEvent(mDownMask | mUpMask, &pending)) {}
-    ReportError(move.chainErr);
-  }
   return move.chainErr;
 }
 

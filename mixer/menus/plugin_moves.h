@@ -24,7 +24,8 @@ int32_t ReadPluginDragFlavor(const uint8_t* flavor, int32_t length, Handle rack)
 // Moves the plug-in at row `from` of the rack to row `to` as one undoable step: the playback
 // state is reset, the rack's automation points of kind 3 follow their plug-ins, the rack's
 // bus bytes are kept and the song is marked modified. A drop on its own row answers
-// kDropNotAcceptedErr and changes nothing.
+// kDropNotAcceptedErr and changes nothing; a move that would leave an instrument behind
+// another insert is told to the user and answers 103, nothing changed.
 OSErr MoveRackPlugin(Handle rack, int32_t from, int32_t to);
 
 // Cuts the automation points (kind 3) of the plug-in at `row` from the rack's list, over the

@@ -413,19 +413,43 @@ void AttachUnitRenderInput(PluginInstance* record, AURenderCallback procedure,
                        kAudioUnitScope_Input, 0, &input, sizeof(input));
 }
 
-OSErr MoveChainPlugin(uint32_t* head, int32_t newPosition, int32_t oldPosition) {
-  std::vector<PluginInstance*> chain = ChainMembers(*head);
-  int32_t n = int32_t(chain.size());
-  if (oldPosition < 0 || oldPosition >= n || newPosition < 0) return paramErr;
+namespace {
+
+// The chain's members in the order a move would leave them; false for positions the chain
+// does not have (a new position past the end stands for the last).
+bool MovedOrder(uint32_t head, int32_t newPosition, int32_t oldPosition, std::vector<PluginInstance*>* chain) {
+  *chain = ChainMembers(head);
+  const int32_t n = int32_t(chain->size());
+  if (oldPosition < 0 || oldPosition >= n || newPosition < 0) return false;
   if (newPosition >= n) newPosition = n - 1;
-  PluginInstance* moved = chain[size_t(oldPosition)];
-  chain.erase(chain.begin() + oldPosition);
-  chain.insert(chain.begin() + newPosition, moved);
-  for (int32_t i = 0; i < n; ++i) chain[size_t(i)]->next = i + 1 < n ? chain[size_t(i + 1)]->id : 0;
-  *head = chain.front()->id;
-  for (int32_t i = 1; i < n; ++i)
-    if (chain[size_t(i)]->inputChannels == 0) return kInstrumentNotFirstErr;
+  PluginInstance* moved = (*chain)[size_t(oldPosition)];
+  chain->erase(chain->begin() + oldPosition);
+  chain->insert(chain->begin() + newPosition, moved);
+  return true;
+}
+
+// 103 when a plug-in without inputs (an instrument) stands anywhere but first.
+OSErr InstrumentOrderResult(const std::vector<PluginInstance*>& chain) {
+  for (size_t i = 1; i < chain.size(); ++i)
+    if (chain[i]->inputChannels == 0) return kInstrumentNotFirstErr;
   return noErr;
+}
+
+}  // namespace
+
+OSErr MoveChainPlugin(uint32_t* head, int32_t newPosition, int32_t oldPosition) {
+  std::vector<PluginInstance*> chain;
+  if (!MovedOrder(*head, newPosition, oldPosition, &chain)) return paramErr;
+  const size_t n = chain.size();
+  for (size_t i = 0; i < n; ++i) chain[i]->next = i + 1 < n ? chain[i + 1]->id : 0;
+  *head = chain.front()->id;
+  return InstrumentOrderResult(chain);
+}
+
+OSErr CheckChainMove(uint32_t head, int32_t newPosition, int32_t oldPosition) {
+  std::vector<PluginInstance*> chain;
+  if (!MovedOrder(head, newPosition, oldPosition, &chain)) return paramErr;
+  return InstrumentOrderResult(chain);
 }
 
 Handle TakeChainSnapshot(uint32_t head) {

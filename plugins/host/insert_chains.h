@@ -87,6 +87,9 @@ void SuspendRackPlugins(EngineChannel* channel, uint32_t head);
 void AttachUnitRenderInput(PluginInstance* record, AURenderCallback procedure,
                            void* reference);
 OSErr MoveChainPlugin(uint32_t* head, int32_t newPosition, int32_t oldPosition);
+// What MoveChainPlugin would answer for the move, the chain left as it is: a caller that does
+// not take a refused order asks first (103: an instrument would stand behind another insert).
+OSErr CheckChainMove(uint32_t head, int32_t newPosition, int32_t oldPosition);
 
 // Snapshots and release.
 Handle TakeChainSnapshot(uint32_t head);

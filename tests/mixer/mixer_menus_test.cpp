@@ -25,7 +25,9 @@
 #include "song/instruments/rack_sharing.h"
 #include "tests/mixer/mixer_menu_fixture.h"
 #include "tests/sequencer/transport/playing_engine_probe.h"
+#include "tests/shell/dialogs/dialog_test_support.h"
 #include "tests/shell/dialogs/nib_dialog_script.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 
 namespace {
 
@@ -104,6 +106,46 @@ TEST_F(MixerMenusTest, MovingAPluginKeepsEachPointOnItsPlugInAndUndoes) {
   SetCurrentTrackIndex(0);
   Handle undone(ReadU32BE(gCurrentTrack + kTrackInsertRack));
   EXPECT_EQ((std::vector<uint32_t>{before[1], before[2], before[0]}), Order(undone));
+}
+
+// A move that would leave the rack's instrument behind another insert is told in words and
+// changes nothing: the order, each point's plug-in, the song's changed mark and the undo
+// history (Undo still takes back the move made before it).
+TEST_F(MixerMenusTest, AMoveThatPutsTheInstrumentBehindAnInsertIsRefusedAndChangesNothing) {
+  SetCurrentTrackIndex(0);
+  Handle rack = RackWithPoints(3);
+  GetChainPlugin(GetRackChainHead(rack), 0)->inputChannels = 0;  // a synthesiser, then two effects
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, rack.id);
+  const std::vector<uint32_t> before = Order(rack);
+  ASSERT_EQ(noErr, MoveRackPlugin(rack, 2, 1)) << "the effects trade places behind the instrument";
+  const std::vector<uint32_t> moved = Order(rack);
+  ASSERT_EQ((std::vector<uint32_t>{before[0], before[2], before[1]}), moved);
+  gSongModified = 0;
+  const struct {
+    const char* what;
+    int32_t from, to;
+  } cases[] = {
+      {"an effect dropped on the instrument's row", 2, 0},
+      {"the instrument dropped on an effect's row", 0, 1},
+      {"the instrument dropped past the last row", 0, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32_t alerts = CountAlertsShown();
+    {
+      classic_dialog_test::WhenDialogUp answer([](DialogRef) { classic_dialog_test::PostReturn(); });
+      ui_test::ModalGuard guard;
+      EXPECT_EQ(kInstrumentNotFirstErr, MoveRackPlugin(rack, c.from, c.to));
+    }
+    EXPECT_EQ(alerts + 1, CountAlertsShown()) << "the refusal is told";
+    EXPECT_EQ(moved, Order(rack));
+    EXPECT_EQ(before, PointTargets(rack)) << "each point still names its plug-in";
+    EXPECT_EQ(0, gSongModified);
+  }
+  ASSERT_EQ(noErr, UndoLastEdit());
+  SelectSong(song_);
+  SetCurrentTrackIndex(0);
+  EXPECT_EQ(before, Order(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)))) << "Undo takes back the allowed move";
 }
 
 TEST_F(MixerMenusTest, ADropOnItsOwnRowOrOfAnotherRackChangesNothing) {

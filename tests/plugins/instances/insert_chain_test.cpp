@@ -302,6 +302,14 @@ TEST_F(ChainTest, MovingAPluginAndTheInstrumentMustStandFirst) {
   EXPECT_EQ(synth, GetChainPlugin(head_, 0));
   EXPECT_EQ(b, GetChainPlugin(head_, 1));
   EXPECT_EQ(a, GetChainPlugin(head_, 2));
+  // Asked first, the same answer, and the chain stays as it is.
+  EXPECT_EQ(kInstrumentNotFirstErr, CheckChainMove(head_, 2, 0));
+  EXPECT_EQ(kInstrumentNotFirstErr, CheckChainMove(head_, 0, 1));
+  EXPECT_EQ(noErr, CheckChainMove(head_, 2, 1));
+  EXPECT_EQ(paramErr, CheckChainMove(head_, 0, 3));
+  EXPECT_EQ(synth, GetChainPlugin(head_, 0));
+  EXPECT_EQ(b, GetChainPlugin(head_, 1));
+  EXPECT_EQ(a, GetChainPlugin(head_, 2));
   // An instrument behind another insert: done, and answered with 103.
   EXPECT_EQ(kInstrumentNotFirstErr, MoveChainPlugin(&head_, 2, 0));
   EXPECT_EQ(b, GetChainPlugin(head_, 0));

@@ -6,7 +6,8 @@
 // the rack's chain dragged onto the second track's row in the track window (a move to another
 // channel). Each is one step the Edit menu names ("Undo Move", "Undo Clear"); Undo puts the
 // rack back as it was and Redo takes the edit again, the song playing on, and the program
-// quits cleanly.
+// quits cleanly. Last, the delay dropped on the synthesiser's row is refused in words and
+// makes no step.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -193,6 +194,17 @@ TEST_F(MixerUndoPaths, EachRackEditWhilePlayingIsOneNamedStep) {
   }
   EXPECT_TRUE(HasLine(program_.Dump(dumpFile), "transport", "1 ")) << "the song stopped";
   EXPECT_EQ(0, AlertsShown(program_.Dump(dumpFile))) << "an alert was shown" << Errors();
+
+  {
+    SCOPED_TRACE("the delay dropped on the synthesiser's row");
+    x.Drag(nameX, nameY(2), nameX, nameY(0));
+    shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return AlertsShown(d) > 0; });
+    ASSERT_EQ(1, AlertsShown(shown)) << "the refusal was not told\n" << shown << Errors();
+    x.Chord({}, "Return");
+    // Refused before anything changed: no step, so Redo still offers the chain's move.
+    Expect("the refused move", "", "Redo Move", full);
+    EXPECT_TRUE(HasLine(program_.Dump(dumpFile), "transport", "1 ")) << "the song stopped";
+  }
   x.Chord({}, "space");
   EXPECT_EQ(0, QuitDiscardingChanges(program_, x, dumpFile)) << "the program did not end cleanly" << Errors();
 }
