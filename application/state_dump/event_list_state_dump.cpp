@@ -40,7 +40,10 @@ void AppendEventListStateDump(std::string* out) {
             std::to_string(gEventListState.columnRight[c]) + "\n";
   std::string header = "eventheader";
   for (const Rect& r : {g.insertButton, g.filterButton, g.barField})
-    for (int16_t v : {r.left, r.top, r.right, r.bottom}) header += " " + std::to_string(v);
+    for (int16_t v : {r.left, r.top, r.right, r.bottom}) {
+      header += ' ';
+      header += std::to_string(v);
+    }
   *out += header + "\n";
   if (IsValueFieldActive() && GetOpenEventListField() != kEventFieldNone)
     *out += "eventfield " + std::to_string(GetOpenEventListField()) + " " + std::to_string(gValueField.value) + "\n";

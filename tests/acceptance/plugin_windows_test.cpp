@@ -157,8 +157,9 @@ class PluginWindows : public ::testing::Test {
     ASSERT_TRUE(session.StartProgram({song}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
     ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
-    if (hearing_)
+    if (hearing_) {
       ASSERT_TRUE(recorder_.ConnectToProgram(session.pid(), kStepWait)) << recorder_.Seen() << "\n" << session.Errors();
+    }
   }
   // Window > Plug-in Chooser, and the search typed into its field.
   void SearchInChooser() {

@@ -258,8 +258,9 @@ TEST(CycleRecord, ThePassLoopsOverTheSelectionAndEachNoteLiesWhereItWasPlayed) {
     const double expected = (sentAt.at(next->first) - sentAt.at(it->first)) * ticksPerSecond;
     double gap = std::fmod(double(next->second - it->second) + 100.0 * passTicks, double(passTicks));
     if (next->second < it->second) ++wraps;
-    if (!overran || std::fabs(gap - expected) < 3 * slack)
+    if (!overran || std::fabs(gap - expected) < 3 * slack) {
       EXPECT_NEAR(expected, gap, slack) << "key " << next->first << " after key " << it->first << "; recorded:" << found;
+    }
   }
   EXPECT_GE(wraps, 2) << "the song went back to the selection's start so often; recorded:" << found;
 }

@@ -58,7 +58,9 @@ class MixerUndoPaths : public PluginSongProgramTest {
     std::string d = DumpUntil(program_, dumpFile, [&](const std::string& s) {
       return (undo.empty() || EditItem(s, 1) == undo) && EditItem(s, 2) == redo && Height(s) == height;
     });
-    if (!undo.empty()) EXPECT_EQ(undo, EditItem(d, 1)) << "after " << step;
+    if (!undo.empty()) {
+      EXPECT_EQ(undo, EditItem(d, 1)) << "after " << step;
+    }
     EXPECT_EQ(redo, EditItem(d, 2)) << "after " << step;
     EXPECT_EQ(height, Height(d)) << "after " << step;
   }

@@ -76,7 +76,9 @@ class UndoTrackPaths : public ::testing::Test {
     std::string d = Until([&](const std::string& s) {
       return (undo.empty() || EditItem(s, 1) == undo) && EditItem(s, 2) == redo && Lines(s, word) == state;
     });
-    if (!undo.empty()) EXPECT_EQ(undo, EditItem(d, 1)) << "after " << step;
+    if (!undo.empty()) {
+      EXPECT_EQ(undo, EditItem(d, 1)) << "after " << step;
+    }
     EXPECT_EQ(redo, EditItem(d, 2)) << "after " << step;
     EXPECT_EQ(state, Lines(d, word)) << "after " << step;
   }
