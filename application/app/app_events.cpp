@@ -6,7 +6,6 @@
 #include "media/metronome_output.h"
 #include "mixer/instrument_window/strip_drawing.h"
 #include "editing/conductor_list/conductor_list_window.h"
-#include "editing/edit_commands.h"
 #include "editing/event_list/event_list_window.h"
 #include "editing/marker_list/marker_list_window.h"
 #include "editors/key_commands.h"
@@ -417,8 +416,7 @@ void HandleKeyDown(EventRecord* event) {
   }
   int32_t choice = IsAppearanceThemeOn() ? int32_t(MenuEvent(event)) : MenuKey(ch);
   if ((choice >> 16) != 0) {
-    // The Edit menu's text keys act on an open number field's text, which keeps the keys.
-    if ((choice >> 16) != kEditMenuId || !IsValueFieldTextItem(int16_t(choice & 0xFFFF))) CommitValueFieldEdit();
+    EndFieldTypingForMenuItem(int16_t(choice >> 16), int16_t(choice & 0xFFFF));
     DispatchMenuChoice(choice);
     return;
   }

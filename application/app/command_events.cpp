@@ -1,5 +1,6 @@
 #include "application/app/command_events.h"
 
+#include "editing/edit_commands.h"
 #include "editing/marker_list/marker_dialog.h"
 #include "performance/performance_tools.h"
 #include "platform/menus/menus.h"
@@ -75,7 +76,11 @@ OSStatus HandleCommandEvent(EventRef event) {
     DrainOpenDocumentQueue();
     return noErr;
   }
-  if (IsValueFieldActive()) return kNotHandled;
+  if (IsValueFieldActive()) {
+    // An item chosen from the menus with the mouse meets the open field as its key does.
+    if (!(command.attributes & kHICommandFromMenu) || !command.menu.menuRef) return kNotHandled;
+    EndFieldTypingForMenuItem(GetMenuID(command.menu.menuRef), int16_t(command.menu.menuItemIndex));
+  }
   if (HandleProgramCommand(command.commandID) || HandleAlertAnswerCommand(command.commandID)) return noErr;
   MenuRef menu = command.menu.menuRef;
   if (!(command.attributes & kHICommandFromMenu) || !menu) return kNotHandled;
@@ -83,6 +88,10 @@ OSStatus HandleCommandEvent(EventRef event) {
   if (id == 0 || id == kTempMenuId) return kNotHandled;
   UpdateMenuState();
   return DispatchMenuCommand(id, int16_t(command.menu.menuItemIndex));
+}
+
+void EndFieldTypingForMenuItem(int16_t menu, int16_t item) {
+  if (menu != kEditMenuId || !IsValueFieldTextItem(item)) CommitValueFieldEdit();
 }
 
 OSStatus PostCommandEvent(UInt32 commandId) {

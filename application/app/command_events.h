@@ -11,9 +11,13 @@
 extern int16_t gCommandAlertPending;
 extern int16_t gCommandAlertAnswer;
 
-// noErr when handled; eventNotHandled while a number field is being typed, and for commands
-// that are neither the program's own nor a menu item of its menus.
+// noErr when handled; eventNotHandled for commands that are neither the program's own nor a
+// menu item of its menus, and, while a number field is being typed, for those not chosen
+// from the menus (a menu item first meets the field: EndFieldTypingForMenuItem).
 OSStatus HandleCommandEvent(EventRef event);
+// A menu item chosen while a number field is open: Edit's Cut, Copy, Paste and Select All act
+// on the field's text and leave it open; any other item commits the field first.
+void EndFieldTypingForMenuItem(int16_t menu, int16_t item);
 // Posts a 'cmds' 1 event with the command id (the rest of the HICommand zero) to the main
 // queue at standard priority.
 OSStatus PostCommandEvent(UInt32 commandId);
