@@ -12,6 +12,7 @@
 #include "song/conductor/conductor_map.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
+#include "song/model/song_context.h"
 #include "song/model/transport_hooks.h"
 #include "song/model/window_redraw.h"
 
@@ -73,7 +74,9 @@ int32_t GetCurrentStripPan() {
 void SetCurrentPanValue(int32_t value, bool send, bool redraw) {
   uint8_t* r = CurrentInstrumentRecord();
   if (!r) return;
+  const int32_t before = GetCurrentStripPan();
   SetCurrentInstrumentSlotPan(value);
+  if (GetCurrentStripPan() != before) SetSongModified();
   if (send) SendCurrentPan(kValueSendAndRecord);
   if (redraw) {
     RedrawStripElement(kStripPanValue);
@@ -92,6 +95,7 @@ void SetCurrentVolumeValue(int32_t value, int32_t flags) {
   } else {
     SetCurrentInstrumentSlotValue(value);
   }
+  if (GetCurrentStripVolume() != before) SetSongModified();
   if ((flags & kStripValueSend) && !IsMasterStrip(gCurrentInstrument)) SendCurrentVolume(kValueSendAndRecord);
   if (flags & kStripValueRedraw) {
     RedrawStripElement(kStripVolumeValue);
@@ -207,6 +211,7 @@ void ToggleBit(uint8_t bit) {
   if (!r || IsMasterStrip(gCurrentInstrument)) return;
   uint8_t* option = OptionByte(gCurrentInstrument, r);
   *option ^= bit;
+  SetSongModified();
   RecomputeAudibleFlags();
 }
 
@@ -220,8 +225,12 @@ void ToggleCurrentStripMute() {
 void ToggleCurrentStripSolo() { ToggleBit(SoloBit(gCurrentInstrument)); }
 
 void ClearAllStripSolos() {
-  for (int32_t i = 0; i < GetMasterIndex(); ++i)
-    if (uint8_t* r = GetInstrumentRecord(i)) *OptionByte(i, r) &= uint8_t(~SoloBit(i));
+  for (int32_t i = 0; i < GetMasterIndex(); ++i) {
+    uint8_t* r = GetInstrumentRecord(i);
+    if (!r || !(*OptionByte(i, r) & SoloBit(i))) continue;
+    *OptionByte(i, r) &= uint8_t(~SoloBit(i));
+    SetSongModified();
+  }
   RecomputeAudibleFlags();
 }
 

@@ -373,18 +373,24 @@ void ToggleBypass(PluginInstance* p) {
       if (uint8_t* bus = GetInstrumentRecord(gInstrumentCount + GetMixerSelectionItem() - 1)) bus[kInstFlags] &= uint8_t(~kInstFlagAutoBypass);
     return int32_t(1);
   }, p);
+  SetSongModified();
   RedrawMixer();
 }
 
+// The bank chosen is kept with the plug-in (and saved with the song) even when the plug-in
+// refuses to load it.
 void ChooseSoundBank(PluginInstance* p) {
   FSSpec file;
   if (RunNavGetFileDialog(0, nullptr, &file, kSoundBankDialogKind, 0) != noErr) return;
   uint8_t bank[kSoundBankSpecBytes];
   FileToSoundBankImage(&file, bank);
   AccessSoundBank(p, 0, bank);
+  SetSongModified();
   RegisterPluginPatchNames(p->id);
   RedrawMixer();
 }
+
+// The page of knobs shown is the window's view only: the song does not keep it.
 
 void PageRow(PluginInstance* p, const MixerRowShape& shape, bool forward) {
   int32_t first = shape.firstVisible;
@@ -394,20 +400,26 @@ void PageRow(PluginInstance* p, const MixerRowShape& shape, bool forward) {
   RedrawMixer();
 }
 
+// A parameter value set in the mixer: the song keeps the plug-in's values.
+void SetMixerParameter(PluginInstance* p, int32_t index, float value, int32_t mode) {
+  SetPluginParameterChecked(p, index, value, mode);
+  SetSongModified();
+}
+
 void TrackKnob(const MixerRows& rows, int32_t row, int32_t k, const Rect& knob) {
   PluginInstance* p = rows.plugins[row];
   int32_t index = rows.shapes[row].firstVisible + k;
   ParameterDescription info;
   bool boolean = GetParameterInfo(p, index, &info) == noErr && info.unit == kBooleanUnit;
   if (boolean) {
-    SetPluginParameterChecked(p, index, ToggledBooleanValue(GetPluginParameterChecked(p, index)), kSetParameterNormal);
+    SetMixerParameter(p, index, ToggledBooleanValue(GetPluginParameterChecked(p, index)), kSetParameterNormal);
     RedrawMixerParameters(row);
     return;
   }
   do {
     float value = float(ParameterValueFromKnobAngle(KnobAngleFromMouse(&knob))) / float(kParameterKnobMaximum);
     if (value != GetPluginParameterChecked(p, index)) {
-      SetPluginParameterChecked(p, index, value, kSetParameterNormal);
+      SetMixerParameter(p, index, value, kSetParameterNormal);
       DrawMixerKnobCell(p, row, k, rows);
     }
   } while (TrackMouseUntilRelease(false));
@@ -431,7 +443,7 @@ void RunParameterEntryDialog(PluginInstance* p, int32_t index, const ParameterDe
   if (ParseParameterValue(p, index, typed, &normalised) == noErr) value = MapLinearToParameter(p, index, normalised);
   else value = std::strtof(typed, nullptr);
   value = std::clamp(value, std::min(info.minimum, info.maximum), std::max(info.minimum, info.maximum));
-  SetPluginParameterChecked(p, index, value, kSetParameterUnits);
+  SetMixerParameter(p, index, value, kSetParameterUnits);
 }
 
 void EnterParameterValue(PluginInstance* p, int32_t index) {

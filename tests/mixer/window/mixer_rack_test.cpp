@@ -2,6 +2,7 @@
 // of a rack of plug-ins (made in the test), drawn into an offscreen port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -323,6 +324,48 @@ TEST_F(MixerRackTest, TheBypassIconBypassesItsRowsPlugInOnly) {
     ClickAt(Centre(MixerBypassRect(false, RowTop(row))));
     EXPECT_EQ(0, GetBypassState(GetChainPlugin(head_, row)));
   }
+}
+
+// The song keeps each plug-in's parameter values and bypass: a knob turned or a bypass
+// clicked is a change of the song (Close asks to save it). The page of knobs shown is not kept.
+float gKnobValues[16];
+float GetKnobValue(AEffect*, VstInt32 index) { return gKnobValues[index & 15]; }
+void SetKnobValue(AEffect*, VstInt32 index, float value) { gKnobValues[index & 15] = value; }
+
+TEST_F(MixerRackTest, KnobAndBypassClicksMarkTheSongAndPagingDoesNot) {
+  FillTrackRack({13});
+  fakes_.back().effect.getParameter = GetKnobValue;
+  fakes_.back().effect.setParameter = SetKnobValue;
+  std::fill(std::begin(gKnobValues), std::end(gKnobValues), 0.9f);
+  PluginInstance* plugin = GetChainPlugin(head_, 0);
+  auto knob = [&] {
+    MixerRows rows;
+    CollectMixerRows(&rows);
+    return MixerKnobRect(rows.shapes[0], false, RowTop(0), 1);
+  };
+  struct Case {
+    const char* what;
+    Point where;
+    bool marks;
+  };
+  const Rect k = knob();
+  const Case kCases[] = {
+      {"knob turned", Point{int16_t((k.top + k.bottom) / 2), int16_t(k.left + 1)}, true},
+      {"bypass", Centre(MixerBypassRect(false, RowTop(0))), true},
+      {"bypass again", Centre(MixerBypassRect(false, RowTop(0))), true},
+      {"next page of knobs", Centre(MixerPageArrowRect(false, RowTop(0), true)), false},
+  };
+  for (const Case& c : kCases) {
+    const int32_t page = GetFirstVisibleParameter(plugin);
+    const int32_t bypass = GetBypassState(plugin);
+    const float value = gKnobValues[1];
+    gSongModified = 0;
+    ClickAt(c.where);
+    EXPECT_EQ(c.marks, gSongModified != 0) << c.what;
+    EXPECT_TRUE(page != GetFirstVisibleParameter(plugin) || bypass != GetBypassState(plugin) || value != gKnobValues[1])
+        << c.what << ": the click changed nothing";
+  }
+  EXPECT_NEAR(gKnobValues[1], 1.0f / 6.0f, 0.02f) << "left of the centre is 45 of the knob's 270 degrees";
 }
 
 TEST_F(MixerRackTest, NameClicksSelectPlugInsAndAClickElsewhereDeselects) {
