@@ -28,6 +28,12 @@ constexpr int16_t kConverterNeedsMoreInput = -1024;  // the carry is half full a
 constexpr int16_t kConverterInputShort = -210;       // the input block was shorter than needed
 constexpr int16_t kConverterCarryCut = -207;         // outputs beyond the carry were dropped
 
+// The three results above are warnings: the converter has filled the block all the same, so
+// it plays and the stream goes on. Any other non-zero result of a decode is a failure.
+constexpr bool IsConverterWarning(int16_t result) {
+  return result == kConverterNeedsMoreInput || result == kConverterInputShort || result == kConverterCarryCut;
+}
+
 constexpr OSType kFloat32Format = FourCC("fl32");
 constexpr OSType kRawFormat = FourCC("raw ");
 

@@ -4,6 +4,7 @@
 
 #include "audio/engine/engine_file_requests.h"
 #include "audio/engine/engine_thread.h"
+#include "audio/streams/stream_converters.h"
 #include "audio/streams/stream_refill.h"
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
@@ -97,7 +98,7 @@ int32_t DecodeStreamHalf(EngineChannel* channel, int32_t half) {
   void* block = channel->halfBuffer[half];
   if (!block) return 0;
   int16_t result = channel->decodeProc(channel, half, block, &channel->halfAtEnd[half]);
-  if (result >= 0) {
+  if (result >= 0 || IsConverterWarning(result)) {  // a warning's block is filled all the same
     channel->halfReady[half] = 1;
     return 0;
   }

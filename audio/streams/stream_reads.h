@@ -56,7 +56,8 @@ int32_t RequestStreamWork(void* object, int32_t code, EngineWorker* worker);
 // (DecodeRequestedHalf); else the channel's decode procedure fills the decoded half from its
 // input. A decoder that fails
 // leaves the half silent and keeps the first error in the channel's pendingError, reported
-// when the channel is disposed; the half holds data (halfReady) otherwise. 0, or the reader's
+// when the channel is disposed; the half holds data (halfReady) otherwise, as it does after a
+// converter's warning. 0, or the reader's
 // answer.
 int32_t DecodeStreamHalf(EngineChannel* channel, int32_t half);
 // The work of codes 1 and 2 (the disk worker's handler too): reads the request's bytes, stores

@@ -202,14 +202,15 @@ void WalkHalf(EngineChannel* c, int32_t half, void* buffer, uint8_t* data, Engin
 
 // The half made from its raw input: the decoder's output in `buffer`, or a half without a
 // decoder turned to the host's byte order. What the decoder could not make is silence, never
-// the last half again, and its error is latched. Answers the data byte (0 after a failure).
+// the last half again, and its error is latched. A converter's warning is no failure: its
+// block is filled and plays. Answers the data byte (0 after a failure).
 uint8_t DecodeHalf(EngineChannel* c, int32_t half, void* buffer, uint8_t data) {
   if (!c->decodeProc) {
     SwapToHost(c, static_cast<uint8_t*>(buffer), int32_t(c->halfInputBytes[half]));
     return data;
   }
   int16_t err = c->decodeProc(c, half, buffer, &c->halfAtEnd[half]);
-  if (err == 0) return data;
+  if (err == 0 || IsConverterWarning(err)) return data;
   std::memset(buffer, 0, size_t(c->decodedBlockBytes > 0 ? c->decodedBlockBytes : 0));
   LatchAudioEngineError(err);
   return 0;

@@ -31,8 +31,9 @@
 // follow the mix cycle's jump. A reverse channel's half holds, forwards, the frames before the
 // walk's position, which moves back (silence before the track's start; the mix cycle, and the
 // preparation for the first half, turn it round with ReverseFrames). A short or failed read or a
-// decoder error is silence and a latched error. A source of more than two channels already in the
-// engine's format goes through the converter (its first two sides), never copied as it stands.
+// decoder error is silence and a latched error; a converter's warning (its block filled all
+// the same) is none. A source of more than two channels already in the engine's format goes
+// through the converter (its first two sides), never copied as it stands.
 // An Ogg Vorbis channel walks nothing: its decoder reads the stream's own bytes at the pace the
 // compression gives (where the refill runs, never the device's thread), and marks the end.
 //
@@ -66,7 +67,8 @@ constexpr int16_t kStreamErrNoRequest = 100;
 // half holds, forwards, the frames before the walk's position, which moves back by them
 // (silence before the track's start); the mix cycle plays it from its end. A short read, a failed
 // read or a decoder error leaves silence where the data is missing and latches the error:
-// never stale or foreign bytes. Answers 0: an error is latched, never passed to the worker.
+// never stale or foreign bytes. A converter's warning is no error: its filled block plays.
+// Answers 0: an error is latched, never passed to the worker.
 int32_t FillStreamHalf(EngineChannel* channel, int32_t half, void* buffer, uint8_t* ready);
 
 // The refill of a channel that reads through requests (requestReads): marks the half pending
@@ -77,7 +79,8 @@ int32_t FillStreamHalf(EngineChannel* channel, int32_t half, void* buffer, uint8
 int32_t RequestStreamHalf(EngineChannel* channel, int32_t half, EngineWorker* worker);
 // The decode of such a half once its reads are in (codes 4 and 5): the decoder's output in the
 // half, or a half without a decoder turned to the host's byte order; a decoder that fails
-// leaves silence, clears halfReady and latches its error. Answers 0.
+// leaves silence, clears halfReady and latches its error (a converter's warning is no failure).
+// Answers 0.
 int32_t DecodeRequestedHalf(EngineChannel* channel, int32_t half);
 
 // Points the walk at `position` (samples at the channel's rate, rescaled to the file's rate

@@ -16,6 +16,7 @@
 #include "audio/engine/engine_file_requests.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/streams/disk_thread.h"
+#include "audio/streams/stream_converters.h"
 #include "audio/streams/stream_media_hooks.h"
 #include "audio/streams/stream_reads.h"
 #include "audio/streams/stream_regions.h"
@@ -301,7 +302,8 @@ int16_t RampDecoder(EngineChannel* c, int32_t, void* block, uint8_t*) {
 
 }  // namespace
 
-// Codes 4 and 5 run the channel's decode procedure. A decoder that fails leaves its half silent
+// Codes 4 and 5 run the channel's decode procedure. A converter's warning comes with a filled
+// block, which plays as decoded. A decoder that fails leaves its half silent
 // (never what it or an earlier decode wrote), keeps the first error for the report at
 // disposal and does not latch it as the engine's; the Ogg decoder that media does not provide
 // gives silence too.
@@ -314,6 +316,9 @@ TEST_F(StreamReads, AFailedDecodeLeavesItsHalfSilentAndKeepsTheError) {
     int16_t kept;
   } cases[] = {
       {"decoded", RampDecoder, 0, false, 0},
+      {"carry half full", RampDecoder, kConverterNeedsMoreInput, false, 0},
+      {"input block short", RampDecoder, kConverterInputShort, false, 0},
+      {"carry cut", RampDecoder, kConverterCarryCut, false, 0},
       {"decoder error", RampDecoder, -43, true, -43},
       {"no Ogg decoder", DecodeOggStream, 0, true, -4},
   };

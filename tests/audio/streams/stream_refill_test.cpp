@@ -13,7 +13,9 @@
 
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/region_lookup.h"
+#include "audio/streams/stream_converters.h"
 #include "audio/streams/stream_decoders.h"
+#include "audio/streams/stream_media_hooks.h"
 #include "audio/streams/stream_reads.h"
 #include "audio/streams/stream_refill.h"
 #include "platform/files/file_locations.h"
@@ -195,18 +197,45 @@ TEST_F(StreamRefill, AShortFileOrAFailedReadIsSilenceAndAnError) {
   EXPECT_NE(TakeEngineError(), 0);
 }
 
-TEST_F(StreamRefill, ADecoderErrorIsSilenceAndAnError) {
-  SetRegions({{100, 300}});
+namespace {
+
+// The decoder the set-up installed, run as it is; the case's answer replaces its result.
+StreamDecodeProc gRealDecoder = nullptr;
+int16_t gDecodeAnswer = 0;
+int16_t DecodeThenAnswer(EngineChannel* c, int32_t half, void* destination, uint8_t* end) {
+  if (int16_t err = gRealDecoder(c, half, destination, end)) return err;
+  return gDecodeAnswer;
+}
+
+}  // namespace
+
+// A converter's warning (the carry half full, a short input block, a cut carry) comes with a
+// filled block: the half plays the decoded ramp and nothing is latched, so the song goes on. Any
+// other result is a failure: silence (never what the decoder wrote) and a latched error.
+TEST_F(StreamRefill, AConverterWarningPlaysItsBlockAndADecoderErrorIsSilenceAndAnError) {
+  struct Case {
+    int16_t answer;
+    bool fails;
+  } cases[] = {{kConverterNeedsMoreInput, false}, {kConverterInputShort, false}, {kConverterCarryCut, false},
+               {-4, true}, {-50, true}};
+  SetRegions({{100, 3000}});
   LocateStreamInRegions(&c_, 0, c_.regionList);
-  c_.decodeProc = [](EngineChannel*, int32_t, void* destination, uint8_t*) -> int16_t {
-    std::memset(destination, 0x55, 64);  // a decoder that fails part way
-    return -4;
-  };
-  uint8_t ready = 1;
-  std::vector<float> half = NextHalf(0, &ready);
-  for (int32_t i = 0; i < halfFrames_; ++i) ASSERT_EQ(half[size_t(i)], 0.0f) << "frame " << i;
-  EXPECT_EQ(ready, 0);
-  EXPECT_EQ(TakeEngineError(), -4);
+  gRealDecoder = c_.decodeProc;
+  c_.decodeProc = DecodeThenAnswer;
+  int64_t first = 0;  // the walk's frame the half starts at
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.answer);
+    gDecodeAnswer = k.answer;
+    uint8_t ready = 0xEE;
+    int32_t half = int32_t(first / halfFrames_) & 1;
+    std::vector<float> out = NextHalf(half, &ready);
+    for (int32_t i = 0; i < halfFrames_; ++i)
+      ASSERT_EQ(out[size_t(i)], k.fails ? 0.0f : float(101 + first + i)) << "frame " << i;
+    EXPECT_EQ(ready, k.fails ? 0 : 1);
+    EXPECT_EQ(TakeEngineError(), k.fails ? k.answer : 0);
+    first += halfFrames_;
+  }
+  EXPECT_EQ(first, int64_t(halfFrames_) * 5) << "every half went on from where the last one ended";
 }
 
 TEST_F(StreamRefill, AReverseChannelReadsTheFramesBeforeItsPositionHalfByHalf) {
