@@ -1,6 +1,9 @@
 #include "application/menus/track_patch_names.h"
 
+#include <cstring>
+
 #include "platform/coremidi/note_allocator.h"
+#include "sequencer/midi/assignment_sends.h"
 #include "sequencer/midi/instrument_routing.h"
 #include "sequencer/midi/quicktime_music_output.h"
 #include "application/app/idle_steps.h"
@@ -29,9 +32,12 @@ int32_t PrepareNaming(void*) {
 
 }  // namespace
 
-// The synth's instrument name of the channel: stuffed again when the channel's instrument
-// changed since. An empty name is no name.
-StringPtr GetChannelPatchName(int32_t) {
+// The program's name in the track's instrument assignment (the name the tool bar shows);
+// else the synth's instrument name of the channel, stuffed again when the channel's
+// instrument changed since. An empty name is no name.
+StringPtr GetChannelPatchName(int32_t program) {
+  static Str255 listed;
+  if (gCurrentTrack && GetTrackPatchName(gCurrentTrack, program, listed)) return listed;
   uint8_t port = 0, device = 0, channel = 0;
   GetInstrumentRouting(0, &port, &device, &channel);
   if (device != kDeviceKindQuickTimeMusic || channel > 15) return nullptr;
@@ -42,12 +48,19 @@ StringPtr GetChannelPatchName(int32_t) {
   return p.tone.instrumentName[0] != 0 ? p.tone.instrumentName : nullptr;
 }
 
-int32_t NameTrackAfterPatch(void*) {
+// The track's name is left alone when its patch has none. The tool bar's lookup of the
+// patch's name is the assignment list GetChannelPatchName asks first, so nothing is left to
+// ask when that gives none. *renamed (when given) counts the tracks whose name changed.
+int32_t NameTrackAfterPatch(void* renamed) {
   UpdateEditorInstrumentDisplay();
   if (!gCurrentTrack) return 0;
   StringPtr name = GetChannelPatchName(int8_t(gCurrentTrack[kTrackProgram]));
   if (!name) return 0;
+  uint8_t before[kTrackNameLength];
+  std::memcpy(before, gCurrentTrack + kTrackName, sizeof before);
   SetTrackNameIfAllowed(name);
+  if (std::memcmp(before, gCurrentTrack + kTrackName, sizeof before) == 0) return 0;
+  if (renamed) ++*static_cast<int32_t*>(renamed);
   InvalidateTrackWindow();
   RedrawEventListWindow();
   SetSongModified();
@@ -63,7 +76,9 @@ void InvalidateCurrentPane() {
 
 void NameSelectedTracksAfterPatches() {
   if (RunUndoableEdit(PrepareNaming) != 1) return;
-  ForEachSelectedTrackBusy(NameTrackAfterPatch, nullptr);
+  int32_t renamed = 0;
+  ForEachSelectedTrackBusy(NameTrackAfterPatch, &renamed);
+  if (renamed == 0) DiscardOpenUndoRecord();  // no name changed: no step to undo
   UpdateEditorInstrumentDisplay();
   if (!gMainEditorRecord.window) return;
   SetPortWindowPort(gMainEditorRecord.window);

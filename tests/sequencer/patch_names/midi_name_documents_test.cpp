@@ -17,19 +17,6 @@ namespace {
 
 using namespace patch_names_test;
 
-struct ExpectedBank {
-  int32_t bank = -1;
-  std::map<int32_t, std::string> names;
-};
-using ExpectedFile = std::map<std::string, ExpectedBank>;
-
-std::string FromHex(const std::string& hex) {
-  std::string out;
-  if (hex == "-") return out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return out;
-}
-
 std::vector<std::string> ShippedDocuments() {
   std::vector<std::string> paths;
   glob_t found;
@@ -37,32 +24,6 @@ std::vector<std::string> ShippedDocuments() {
     for (size_t i = 0; i < found.gl_pathc; ++i) paths.push_back(found.gl_pathv[i]);
   globfree(&found);
   return paths;
-}
-
-// The banks of every document as the script's XML reader finds them.
-std::map<std::string, ExpectedFile> ReadWithScript(const std::vector<std::string>& paths) {
-  zarin_test::TempFolder folder;
-  std::string list = folder.File("paths");
-  std::string command = "python3 " MIDNAM_BANKS_SCRIPT;
-  for (const std::string& p : paths) command += " '" + p + "'";
-  std::map<std::string, ExpectedFile> files;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return files;
-  std::string all;
-  char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) all.append(buffer, n);
-  pclose(pipe);
-  std::istringstream lines(all);
-  std::string line, file, bank;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string tag, a, b;
-    words >> tag >> a >> b;
-    if (tag == "F") file = line.substr(2), files[file];
-    else if (tag == "B") bank = FromHex(a), files[file][bank].bank = std::stoi(b);
-    else if (tag == "P") files[file][bank].names[std::stoi(a)] = FromHex(b);
-  }
-  return files;
 }
 
 class MidiNameDocumentsTest : public PatchNamesTest {

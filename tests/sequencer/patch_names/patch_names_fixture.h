@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,47 @@ inline std::string TableSnapshot() {
   }
   return s;
 }
+
+#ifdef MIDNAM_BANKS_SCRIPT
+// What an independent XML reader (the script) finds in MIDI name documents: per file, per
+// bank name, the bank number (-1 none) and the named programs.
+struct ExpectedBank {
+  int32_t bank = -1;
+  std::map<int32_t, std::string> names;
+};
+using ExpectedFile = std::map<std::string, ExpectedBank>;
+
+inline std::string FromHex(const std::string& hex) {
+  std::string out;
+  if (hex == "-") return out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// The banks of every document as the script's XML reader finds them.
+inline std::map<std::string, ExpectedFile> ReadWithScript(const std::vector<std::string>& paths) {
+  std::string command = "python3 " MIDNAM_BANKS_SCRIPT;
+  for (const std::string& p : paths) command += " '" + p + "'";
+  std::map<std::string, ExpectedFile> files;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return files;
+  std::string all;
+  char buffer[65536];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) all.append(buffer, n);
+  pclose(pipe);
+  std::istringstream lines(all);
+  std::string line, file, bank;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string tag, a, b;
+    words >> tag >> a >> b;
+    if (tag == "F") file = line.substr(2), files[file];
+    else if (tag == "B") bank = FromHex(a), files[file][bank].bank = std::stoi(b);
+    else if (tag == "P") files[file][bank].names[std::stoi(a)] = FromHex(b);
+  }
+  return files;
+}
+#endif
 
 class PatchNamesTest : public ::testing::Test {
  protected:

@@ -42,7 +42,10 @@
 #include "sequencer/midi/midi_output.h"
 #include "sequencer/midi/quicktime_music_output.h"
 #include "song/instruments/instrument_record.h"
+#include "platform/files/file_locations.h"
+#include "sequencer/midi/midi_name_documents.h"
 #include "tests/platform/windows/windows_test_support.h"
+#include "tests/sequencer/patch_names/patch_names_fixture.h"
 #include "tests/shell/app/app_fixture.h"
 
 namespace app_test {
@@ -345,28 +348,81 @@ TEST_F(MenuCommands, CommandlessItemsAreDisabledAndPlaceholderRowsCollapse) {
   EXPECT_EQ(14u, ShownItems(440).size());
 }
 
-// Tools item 18 names the selected tracks after the instrument the built-in synth plays on
-// their channel (after a program change on it); a track on another output and an unselected
-// track keep their names, and one undo puts the names back.
-TEST_F(MenuCommands, SelectedTracksAreNamedAfterTheSynthsInstrument) {
-  MakeTracks();
+// Tools item 18 names each selected track after its patch: on the built-in synth the
+// instrument its channel plays (after a program change on it); on a MIDI port whose name
+// document was read (Debian package ardour-data) the program's name in it, as an independent
+// XML reader finds it. A track with no program, one the document does not name, one on an
+// output with no names and an unselected one keep their names; one undo puts the names back,
+// and a run that renames nothing makes no undo step.
+TEST_F(MenuCommands, SelectedTracksAreNamedAfterTheirPatches) {
+  constexpr const char* kDocument = "/usr/share/ardour7/patchfiles/Casio_CZ_1.midnam";
+  constexpr uint8_t kPort = 3, kNoProgram = 0x80;
+  const AssignmentOutput port{kAsgKindPortTable, kPort, 0, 0};
+  auto expected = patch_names_test::ReadWithScript({kDocument})[kDocument];
+  ASSERT_EQ(1u, expected.size()) << kDocument << " (Debian package ardour-data) has one bank";
+  const std::map<int32_t, std::string>& listed = expected.begin()->second.names;
+  ASSERT_TRUE(listed.count(7) && listed.count(20) && !listed.count(120));
+  FSSpec document;
+  ASSERT_EQ(noErr, PathToSpec(kDocument, &document));
+  ASSERT_EQ(noErr, ReadMidiNameDocument(&document, port));
+
+  ASSERT_EQ(noErr, CreateSongTracks(7, 1));
   PrepareQuickTimeMusicPorts();
   ASSERT_EQ(gOpenQuickTimeMusicPorts, 0xFFFF);
   uint8_t record[kMidiMessageHeader + 2] = {0, kMidiMessageHeader + 2};
   record[kMidiMessageHeader] = 0xC0;
   record[kMidiMessageHeader + 1] = 40;  // Violin
   QuickTimeMusicSend(record, 0);
-  for (int32_t i : {0, 1}) Track(i)[kTrackType] = kDeviceKindQuickTimeMusic;
-  Track(2)[kTrackType] = 0;
-  auto name = [](int32_t i) { return std::string(reinterpret_cast<char*>(Track(i) + kTrackName), 32); };
-  std::string before[3] = {name(0), name(1), name(2)};
+  struct Case {
+    const char* what;
+    uint8_t device, program;
+    bool selected;
+    std::string named;  // empty: the name stays
+  } cases[] = {
+      {"the built-in synth", kDeviceKindQuickTimeMusic, 0, true, "Violin"},
+      {"a named program on the port", kAsgKindPortTable, 7, true, listed.at(7)},
+      {"another named program", kAsgKindPortTable, 20, true, listed.at(20)},
+      {"a program the document leaves unnamed", kAsgKindPortTable, 120, true, ""},
+      {"no program", kAsgKindPortTable, kNoProgram, true, ""},
+      {"an output with no names", 0, 7, true, ""},
+      {"not selected", kAsgKindPortTable, 7, false, ""},
+  };
+  ClearTrackSelectionMask();
+  SetTrackSelectionBounds(0, 47);
+  auto name = [](int32_t i) { return std::string(reinterpret_cast<char*>(Track(i) + kTrackName), kTrackNameLength); };
+  auto padded = [](std::string text) { return text.substr(0, kTrackNameLength).append(kTrackNameLength - std::min<size_t>(text.size(), kTrackNameLength), ' '); };
+  std::vector<std::string> before;
+  for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
+    uint8_t* t = Track(i);
+    t[kTrackType] = cases[i].device;
+    t[kTrackMidiOutput] = kPort;
+    t[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+    t[kTrackSetting70] = 0;
+    t[kTrackProgram] = cases[i].program;
+    if (cases[i].selected) SelectTrackSlot(i);
+    before.push_back(name(i));
+  }
+  UndoRecord* step = GetCurrentUndoRecord();
   EXPECT_EQ(noErr, DispatchMenuCommand(kToolsMenuId, 18));
-  EXPECT_EQ("Violin", name(0).substr(0, 6));
-  EXPECT_EQ(before[1], name(1)) << "not selected";
-  EXPECT_EQ(before[2], name(2)) << "a MIDI output";
+  EXPECT_NE(step, GetCurrentUndoRecord()) << "the renaming is a step";
+  for (int32_t i = 0; i < int32_t(std::size(cases)); ++i)
+    EXPECT_EQ(cases[i].named.empty() ? before[size_t(i)] : padded(cases[i].named), name(i)) << cases[i].what;
   EXPECT_EQ(noErr, DispatchMenuCommand(kEditMenuId, 1));  // Undo
-  EXPECT_EQ(before[0], name(0));
+  for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) EXPECT_EQ(before[size_t(i)], name(i)) << cases[i].what;
+
+  // Only tracks that keep their names selected: nothing changes and no step is made.
+  ClearTrackSelectionMask();
+  SelectTrackSlot(3);
+  SelectTrackSlot(4);
+  const bool couldUndo = CanUndo();
+  step = GetCurrentUndoRecord();
+  const int32_t kind = GetCurrentUndoKind();
+  EXPECT_EQ(noErr, DispatchMenuCommand(kToolsMenuId, 18));
+  EXPECT_EQ(step, GetCurrentUndoRecord());
+  EXPECT_EQ(kind, GetCurrentUndoKind());
+  EXPECT_EQ(couldUndo, CanUndo());
   CloseAllQuickTimeMusicChannels();
+  DisposeAssignmentTableBlock(&gInstrumentAssignments);
 }
 
 }  // namespace app_test
