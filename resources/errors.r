@@ -164,7 +164,7 @@ resource 'STR#' 505 "Application messages" {
   ""                                                          # 46
   ""                                                          # 47
   "The file was not imported: it cannot be played as it is and was not converted."  # 48: unplayable file not converted
-  ""                                                          # 49
+  "The audio was not added: its sample rate, sample size or number of channels differs from the audio already in the track."  # 49: audio format differs from the track's
   ""                                                          # 50
   ""                                                          # 51
   ""                                                          # 52

@@ -9,6 +9,8 @@
 #include "editing/clipboard/clipboard_files.h"
 #include "editing/clipboard/event_clipboard.h"
 #include "editing/clipboard/lane_paste.h"
+#include "media/import/track_audio_format.h"
+#include "media/track_audio/track_audio.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "song/conductor/sample_position.h"
@@ -53,13 +55,40 @@ ClipSamples ClipboardSamples(uint32_t sourceStart, uint32_t sourceEnd, float fal
   return s;
 }
 
+// A track's audio reads every region in its record's one format. A record without audible
+// regions takes the clipboard's rate, sample size, channels and encoding (its silence and
+// overview, counted in the old format, are dropped); audio in another rate, sample size or
+// channel count refuses the paste with kPasteFormatDiffers, and nothing is changed.
+OSErr TakeClipboardFormat(Handle destination, Handle clipAudio) {
+  TrackAudioView to = ViewTrackAudio(destination);
+  TrackAudioView from = ViewTrackAudio(clipAudio);
+  if (!to || !from) return noErr;
+  TrackAudioFormat have = GetTrackAudioFormat(destination), bring = GetTrackAudioFormat(clipAudio);
+  if (HasAudibleRegions(to.Regions()))
+    return have.rate == bring.rate && have.bits == bring.bits && have.channels == bring.channels
+               ? noErr : kPasteFormatDiffers;
+  uint32_t movieWord = to.MovieWord(), movieEditState = to.MovieEditState();
+  ReleaseTrackAudioMedia(destination);
+  to = ViewTrackAudio(destination);
+  to.SetMovieWord(movieWord);
+  to.SetMovieEditState(movieEditState);
+  to.SetSampleRate(from.SampleRate());
+  to.SetFixedRate(from.FixedRate());
+  to.SetEncoding(from.Encoding());
+  to.SetBitsPerSample(from.BitsPerSample());
+  to.SetChannels(from.Channels());
+  return noErr;
+}
+
 // The piece's records [first, end) over the clipboard's span from the paste point of the
-// current track's audio (a record made at sourceRate when the track has none).
-OSErr PlacePiece(Handle piece, int32_t first, int32_t end, const ClipSamples& clip, float sourceRate,
+// current track's audio (a record made at the clipboard's format when the track has none).
+OSErr PlacePiece(Handle piece, int32_t first, int32_t end, const ClipSamples& clip, Handle clipAudio,
                  bool replace, uint32_t ticks) {
   OSErr err = noErr;
-  Handle destination = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, sourceRate, true, &err);
+  Handle destination = EnsureInsertRack(gCurrentTrack + kTrackInsertRack, TrackAudioRate(clipAudio), true, &err);
   if (!destination) return err;
+  err = TakeClipboardFormat(destination, clipAudio);
+  if (err != noErr) return err;
   ReferencePastedRegionFiles(piece, first, end);  // the records' files in this song's table
   float rate = TrackAudioRate(destination);
   uint32_t startTick = gTimeSelection.start.tick;
@@ -104,7 +133,7 @@ OSErr PasteTrackAudio(Handle clipAudio, uint32_t sourceStart, uint32_t sourceEnd
   bool audible = HasAudibleRegionInRange(piece, first, end);
   // Silence merged changes nothing; silence replacing needs audio to replace.
   if (err == noErr && (audible || (replace && kept && TrackAudioRegionList(kept))))
-    err = PlacePiece(piece, first, end, clip, sourceRate, replace, sourceEnd - sourceStart);
+    err = PlacePiece(piece, first, end, clip, clipAudio, replace, sourceEnd - sourceStart);
   DisposeHandle(piece);
   if (err == noErr) err = PasteTrackPoints(clipAudio, sourceStart, sourceEnd);
   return err;

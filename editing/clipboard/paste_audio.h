@@ -4,15 +4,17 @@
 //
 // PasteTrackAudio cuts the clipboard range's regions from a copy of its list, takes the
 // clipboard's sample positions to the destination's rate, and replaces the span from the paste
-// point in the destination's track audio (made at the clipboard track's rate when missing) with
-// them, or mixes them in for Merge through ReplaceRegions, inside the live audio-edit bracket.
+// point in the destination's track audio with them, or mixes them in for Merge through ReplaceRegions, inside the live audio-edit bracket.
 // Each placed region, and each region of a track replaced whole, names its own file in the
 // destination's table (ReferencePastedRegionFiles: an index whose entry holds another alias than
 // the kept one is replaced by the file's entry found or registered through
 // gRegionMediaHooks.registerMediaFile, the track keeping its rate; a file that cannot be had, or a
 // copy that named none where the destination names one, leaves the region missing, 0x10). An empty
 // destination of an audio clipboard track becomes an audio track, and a track with audible regions
-// counts as not empty. The clipboard track's automation points of the range go in at the paste
+// counts as not empty. A destination without audible regions takes the clipboard track's rate,
+// sample size, channels and encoding (its silence and overview are dropped); one whose audio is in
+// another rate, sample size or channel count refuses the paste with kPasteFormatDiffers and is
+// left as it was (the paste's other tracks and the events go on). The clipboard track's automation points of the range go in at the paste
 // point beside the regions (PasteAutomationPoints), each keeping its own target. After an
 // unrepeated paste into the current audio track the selection ends at the paste point's sample
 // position plus the clipboard's sample length at the track's rate.
@@ -27,9 +29,12 @@
 // the time selection's start in the current track's audio, the clipboard's sample positions
 // taken to the destination's rate. With replace the destination's audio of the range gives
 // way; without it the pasted regions are mixed with it (see ReplaceRegions). A destination
-// without a track audio record gets one at the clipboard track's rate. Inside the live
+// without a track audio record gets one in the clipboard track's format. Inside the live
 // audio-edit bracket, so a playing channel takes the new regions. The automation points of
-// the range follow. 0 or the error.
+// the range follow. 0, kPasteFormatDiffers or the error.
+// The clipboard's audio is in another format than the audio of the track it is pasted into.
+constexpr OSErr kPasteFormatDiffers = 49;
+
 OSErr PasteTrackAudio(Handle clipAudio, uint32_t sourceStart, uint32_t sourceEnd, bool replace);
 // Whether a track audio record holds regions that play something.
 bool TrackAudioHasRegions(Handle trackAudio);

@@ -457,7 +457,7 @@ OSErr PasteEventsWithMode(const PasteSource& source) {
     if (err != noErr) {
       if (first == noErr) first = err;
       ReportError(err);
-      if (err != 49) gIterationAbort = 1;
+      if (err != kPasteFormatDiffers) gIterationAbort = 1;
     }
     if (length == 0) break;
     start += length;

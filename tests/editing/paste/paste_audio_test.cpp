@@ -1,6 +1,6 @@
 // Copy, Cut and Paste of a track's audio in the main editor's audio view: the regions of a
 // ramp WAV file written here, copied from one range and pasted at another time, into another
-// track and into a track at another rate, replacing or merging, and undone; and pasted where
+// track, refused by a track whose audio is in another format, replacing or merging, and undone; and pasted where
 // the referenced-file table is another document's, the regions keep playing their own file.
 #include <cstdio>
 #include <cstring>
@@ -18,6 +18,9 @@
 #include "editing/clipboard/event_clipboard.h"
 #include "media/import/movie_references.h"
 #include "editing/clipboard/paste_audio.h"
+#include "media/overview/overview_blocks.h"
+#include "media/track_audio/track_audio.h"
+#include "audio/recording/audio_file_header.h"
 #include "media/import/audio_import.h"
 #include "platform/files/aliases.h"
 #include "platform/files/file_locations.h"
@@ -216,25 +219,16 @@ TEST_F(PasteAudio, CopyTakesTheRegionsAndPasteLaysThemAtTheNewTimeInTheSameOrAno
   EXPECT_EQ(PlayedAt(1, 45000), 10000 + 15000) << "what lay before stays";
 }
 
-// Into a 48 kHz track: the paste point and the replaced span at 48 kHz, the records as
-// they are (frames of their file); what follows the span stays at its position.
-TEST_F(PasteAudio, PasteIntoATrackAtAnotherRateRescalesThePositions) {
+// Into a track whose audio is at 48 kHz the 44.1 kHz audio would play fast: the paste is
+// refused with 49 and the track keeps its audio and rate.
+TEST_F(PasteAudio, PasteIntoATrackWithAudioAtAnotherRateIsRefused) {
   SetAudio(1, k441, kSource);
   SetAudio(3, k48, {{-1, 100000}, {0, 100000}});
+  const std::vector<uint8_t> before = ListBytesOf(3);
   CopyRange(1, kFrom, kTo);
-  const int64_t a0 = ClipStart(kFrom, k441), length = ClipLength(kFrom, kTo, k441);
-  const int64_t span = ClipLength(kFrom, kTo, k48);
-  const uint32_t paste = 1500;
-  const int64_t a = At(paste, k48);
-  ASSERT_LT(a + span, 200000);
-  ASSERT_EQ(noErr, PasteAt(3, paste));
-  ExpectSameAudio(3, a, 1, a0, length, "at 48 kHz");
-  // Past the records the replaced span's rest: the destination's own audio from a + span.
-  EXPECT_EQ(PlayedAt(3, a + length), a + span >= 100000 ? int32_t((a + span - 100000) & 0x7FFF) : -1);
-  EXPECT_EQ(PlayedAt(3, 199999 - span + length), int32_t(99999 & 0x7FFF)) << "the end moved by the records less the span";
+  EXPECT_EQ(kPasteFormatDiffers, PasteAt(3, 1500));
+  EXPECT_EQ(ListBytesOf(3), before);
   EXPECT_EQ(RateOf(3), k48);
-  EXPECT_EQ(gTimeSelection.start.sample, uint64_t(a + span));
-  EXPECT_EQ(gTimeSelection.start.rate, k48);
 }
 
 // A silent range of the clipboard clears the destination's audio when pasted, and adds
@@ -396,8 +390,8 @@ TEST_F(PasteAudio, AnAudioTrackWithoutEventsKeepsItsSettingsUnderAPaste) {
 }
 
 // The track's automation of the copied range goes along with its audio: pasted into a track
-// at another rate, each point lands at the paste point plus its distance from the range's
-// start at the new rate, keeping its kind and target; points outside the range stay behind.
+// of silence at another rate (which takes the clipboard's rate), each point lands at the paste
+// point plus its distance from the range's start, keeping its kind and target; points outside the range stay behind.
 TEST_F(PasteAudio, PastedAudioBringsTheAutomationOfItsRange) {
   SetAudio(1, k441, kSource);
   Handle source(ReadU32BE(gCurrentTrack + kTrackInsertRack));
@@ -434,12 +428,14 @@ TEST_F(PasteAudio, PastedAudioBringsTheAutomationOfItsRange) {
     std::memcpy(p.bytes, PointRecordAt(list, i), kAutomationRecordSize);
     pasted.push_back(p);
   }
-  const int64_t at = At(3000, k48);
+  // The track held only silence: it took the clipboard's rate, so the points keep their spacing.
+  EXPECT_EQ(RateOf(2), k441);
+  const int64_t at = At(3000, k441);
   size_t k = 0;
   for (const Point& pt : points) {
     if (!pt.inRange) continue;
     ASSERT_LT(k, pasted.size());
-    const int64_t expected = at + int64_t(double(pt.offset) * k48 / k441);
+    const int64_t expected = at + pt.offset;
     EXPECT_NEAR(double(pasted[k].Time()), double(expected), 1.0) << "point " << k;
     EXPECT_EQ(pasted[k].Kind(), pt.kind) << "point " << k;
     EXPECT_EQ(pasted[k].Target(), pt.target) << "point " << k;
@@ -585,7 +581,7 @@ class PasteAudioFiles : public PasteAudio {
 };
 
 // Pasted where the table holds another file at the regions' index, they play the file they
-// were copied from: its entry is found again, or registered, and the track keeps its rate.
+// were copied from: its entry is found again, or registered.
 TEST_F(PasteAudioFiles, PastedIntoAnotherDocumentTheRegionsPlayTheirOwnFile) {
   UseTable({up_});
   SetAiffAudio(1, kSource);
@@ -615,14 +611,14 @@ TEST_F(PasteAudioFiles, PastedIntoAnotherDocumentTheRegionsPlayTheirOwnFile) {
     ASSERT_NE(PlayedSpan(1, a0, length), copied) << c.name << ": the index names another file here";
     SetAudio(2, k48, {{-1, 1000}});
     ASSERT_EQ(noErr, PasteAt(2, 3000)) << c.name;
-    const int64_t at = At(3000, k48);
+    const int64_t at = At(3000, k441);
     EXPECT_EQ(PlayedSpan(2, at, length), copied) << c.name;
     EXPECT_EQ(CountReferencedFiles(), 2) << c.name;
     EXPECT_EQ(TableFile(0), c.table[0]) << c.name << ": the document's own file stays";
     EXPECT_EQ(TableFile(c.index), up_) << c.name;
     for (uint16_t flags : FlagsOf(2))
       if (!(flags & kRegionFlagSilent)) { EXPECT_EQ(flags & (kRegionFlagMissing | kRegionFlagCopy), kRegionFlagCopy) << c.name; }
-    EXPECT_EQ(RateOf(2), k48) << c.name;
+    EXPECT_EQ(RateOf(2), k441) << c.name << ": a track of silence takes the clipboard's rate";
   }
 }
 
@@ -780,6 +776,140 @@ TEST_F(PasteAudioFiles, TheClipboardHoldsNoneOfTheBytesTheTrackKeepsInMemory) {
   }
   ASSERT_EQ(noErr, PasteAt(2, 1));
   EXPECT_EQ(PlayedSpan(2, 0, 135000), PlayedSpan(1, 0, 135000));
+}
+
+// The audio of a track is read in its record's one format. Real files made by sox: stereo
+// 24-bit at 44.1 kHz copied, pasted into tracks of each kind. A track without audible audio
+// takes the clipboard's format (sox's reading of the file); a track whose audio is in another
+// rate, sample size or channel count refuses the paste with 49 and keeps every byte; a track
+// in the same format takes the audio. Undo gives each track back as it was.
+class PasteAudioFormats : public PasteAudio {
+ protected:
+  struct FileFormat {
+    float rate;
+    int16_t bits, channels;
+  };
+  // A file made by sox, and its format as soxi reads it.
+  FileFormat MakeFile(const std::string& name, int rate, int bits, int channels) {
+    const std::string path = folder_.File(name);
+    const std::string made = zarin_test::CommandOutput(
+        "sox -n -r " + std::to_string(rate) + " -b " + std::to_string(bits) + " -c " + std::to_string(channels) +
+        " '" + path + "' synth 2 sine 100-4000 vol 0.5 && echo made");
+    EXPECT_NE(made.find("made"), std::string::npos) << name;
+    auto read = [&path](const char* option) {
+      return std::stoi("0" + zarin_test::CommandOutput(std::string("soxi ") + option + " '" + path + "'"));
+    };
+    return {float(read("-r")), int16_t(read("-b")), int16_t(read("-c"))};
+  }
+  // Track n plays the file in format f: frames of audio after `silence` frames of silence
+  // (no audio at all with frames 0; an overview block then hangs off its record).
+  void SetFileAudio(int32_t n, const FileFormat& f, int64_t silence, int64_t frames) {
+    std::vector<Piece> pieces{{-1, silence}};
+    if (frames > 0) pieces.push_back({0, frames});
+    SetAudio(n, f.rate, pieces);
+    const int32_t frameBytes = (f.bits / 8) * f.channels;
+    Handle record(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+    TrackAudioView v = ViewTrackAudio(record);
+    v.SetBitsPerSample(f.bits);
+    v.SetChannels(f.channels);
+    v.SetEncoding(FourCC("twos"));
+    v.SetFixedRate(RateToFixed(f.rate));
+    if (frames == 0) {
+      Handle overview = NewHandleClear(kOverviewNewBlockBytes);
+      WriteU16BE(HandleData(overview) + kOverviewChannelsAt, uint16_t(f.channels));
+      v.SetOverview(overview);
+    }
+    for (int32_t i = 0; i < CountAudioRegions(ListOf(n)); ++i) {
+      uint8_t* r = RegionRecord(ListOf(n), i);
+      r[kRegionBytesPerFrameAt] = uint8_t(frameBytes);
+      r[kRegionSampleSizeAt] = uint8_t(f.bits);
+      WriteU16BE(r + kRegionChannelsAt, uint16_t(f.channels));
+      WriteF32BE(r + kRegionRateAt, f.rate);
+      InitRegionLength(r, frameBytes, i == 0 ? silence : frames, true);
+    }
+  }
+  std::vector<uint8_t> RecordBytesOf(int32_t n) {
+    SelectSong(song_);
+    SelectTrackWithNumber(n);
+    return clip_test::ListBytes(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  }
+  TrackAudioView ViewOf(int32_t n) {
+    SelectSong(song_);
+    SelectTrackWithNumber(n);
+    return ViewTrackAudio(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  }
+};
+
+TEST_F(PasteAudioFormats, AnEmptyTrackTakesTheClipboardsFormatAnotherFormatIsRefused) {
+  const FileFormat stereo24 = MakeFile("stereo24_441.aif", 44100, 24, 2);
+  const FileFormat mono16 = MakeFile("mono16_48.aif", 48000, 16, 1);
+  const FileFormat mono16at441 = MakeFile("mono16_441.aif", 44100, 16, 1);
+  ASSERT_EQ(stereo24.rate, k441);
+  ASSERT_EQ(stereo24.bits, 24);
+  ASSERT_EQ(stereo24.channels, 2);
+  ASSERT_EQ(mono16.rate, k48);
+
+  enum Destination { kNone, kSilence, kAudio };
+  struct Case {
+    const char* name;
+    Destination destination;
+    FileFormat format;  // the destination's
+    OSErr result;
+  };
+  const Case cases[] = {
+      {"a track with no audio record", kNone, {}, noErr},
+      {"silence only, mono 16-bit 48 kHz", kSilence, mono16, noErr},
+      {"audio in mono 16-bit 48 kHz", kAudio, mono16, kPasteFormatDiffers},
+      {"audio in mono 16-bit 44.1 kHz", kAudio, mono16at441, kPasteFormatDiffers},
+      {"audio in stereo 24-bit 44.1 kHz", kAudio, stereo24, noErr},
+  };
+  constexpr uint32_t kPaste = 2000;
+  for (const Case& c : cases) {
+    SetFileAudio(1, stereo24, 30000, 80000);
+    CopyRange(1, 600, 1900);
+    const int64_t length = ClipLength(600, 1900, k441);
+    SelectSong(song_);
+    SelectTrackWithNumber(2);
+    gCurrentTrack[kTrackOutputKind] = kAudioTrackOutputKind;
+    gCurrentTrack[kTrackViewMode] = kAudioView;
+    WriteU32BE(gCurrentTrack + kTrackInsertRack, 0);
+    if (c.destination != kNone) SetFileAudio(2, c.format, 1000, c.destination == kAudio ? 150000 : 0);
+    const std::vector<uint8_t> record = RecordBytesOf(2), list = ListBytesOf(2);
+    Handle overview = c.destination == kSilence ? ViewOf(2).Overview() : Handle();
+
+    SelectOnly(2);
+    SetTimeRange(kPaste, kPaste);
+    EXPECT_EQ(c.result, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr)) << c.name;
+    TrackAudioView v = ViewOf(2);
+    ASSERT_TRUE(v) << c.name;
+    if (c.result == kPasteFormatDiffers) {
+      EXPECT_EQ(RecordBytesOf(2), record) << c.name << ": the record is left as it was";
+      EXPECT_EQ(ListBytesOf(2), list) << c.name << ": the regions are left as they were";
+      continue;
+    }
+    EXPECT_EQ(v.SampleRate(), stereo24.rate) << c.name;
+    EXPECT_EQ(v.BitsPerSample(), stereo24.bits) << c.name;
+    EXPECT_EQ(v.Channels(), stereo24.channels) << c.name;
+    EXPECT_EQ(v.Encoding(), FourCC("twos")) << c.name;
+    EXPECT_EQ(v.FixedRate(), RateToFixed(k441)) << c.name;
+    if (c.destination == kSilence) {
+      EXPECT_EQ(v.Overview(), Handle()) << c.name << ": the old overview is dropped";
+      EXPECT_FALSE(IsValidHandle(overview)) << c.name;
+    }
+    // The pasted audio lies at the paste point counted at the clipboard's rate.
+    const int64_t at = At(kPaste, k441);
+    int64_t start = 0;
+    int32_t silent = 0;
+    const uint8_t* r = PlayingRecord(2, at + length / 2, &start, &silent);
+    ASSERT_NE(r, nullptr) << c.name;
+    EXPECT_EQ(r[kRegionBytesPerFrameAt], 6) << c.name;
+    EXPECT_EQ(PlayedAt(2, at - 1) >= 0, c.destination == kAudio) << c.name << ": before the paste point";
+    ASSERT_EQ(noErr, UndoLastEdit()) << c.name;
+    if (c.destination != kNone) {
+      EXPECT_EQ(ViewOf(2).SampleRate(), c.format.rate) << c.name << ": undone";
+      EXPECT_EQ(ListBytesOf(2), list) << c.name << ": undone";
+    }
+  }
 }
 
 }  // namespace
