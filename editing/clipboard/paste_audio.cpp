@@ -66,7 +66,7 @@ OSErr TakeClipboardFormat(Handle destination, Handle clipAudio) {
   TrackAudioFormat have = GetTrackAudioFormat(destination), bring = GetTrackAudioFormat(clipAudio);
   if (HasAudibleRegions(to.Regions()))
     return have.rate == bring.rate && have.bits == bring.bits && have.channels == bring.channels
-               ? noErr : kPasteFormatDiffers;
+               ? OSErr(noErr) : OSErr(kPasteFormatDiffers);
   uint32_t movieWord = to.MovieWord(), movieEditState = to.MovieEditState();
   ReleaseTrackAudioMedia(destination);
   to = ViewTrackAudio(destination);
