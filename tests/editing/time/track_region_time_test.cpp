@@ -15,6 +15,7 @@
 #include "song/model/redraw_hooks.h"
 #include "song/sections/track_sections.h"
 #include "song/model/transport_hooks.h"
+#include "song/model/window_redraw.h"
 
 using range_edit_test::Ctl;
 using range_edit_test::Note;
@@ -180,8 +181,14 @@ TEST_F(TrackRegionTimeTest, InsertTimeReportsItsFailureOnce) {
     }
     SelectRange();
     alerts_ = 0;
-    // The markers' redraw comes after the step's copy and before the tracks move.
-    gRedrawHooks.invalidateWindowOfKind = [](int16_t) { SetMemoryBudget(GetMemoryInUse()); };
+    // The markers' redraw comes after the step's copy and before the tracks move (other
+    // windows, the conductor list's among them, may be asked to redraw before it).
+    static int16_t markerKind;
+    gRedrawHooks.invalidateWindowOfKind = [](int16_t kind) { markerKind = kind; };
+    RedrawMarkerWindow();
+    gRedrawHooks.invalidateWindowOfKind = [](int16_t kind) {
+      if (kind == markerKind) SetMemoryBudget(GetMemoryInUse());
+    };
     InsertTime(false);
     gRedrawHooks.invalidateWindowOfKind = nullptr;
     SetMemoryBudget(budget);
