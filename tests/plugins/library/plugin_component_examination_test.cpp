@@ -71,9 +71,9 @@ class ComponentExaminationTest : public PluginLibraryTest {
     vstSystemPath_ = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", "");
   }
   void TearDown() override {
-    PluginLibraryTest::TearDown();
     vstSystemPath_.reset();
     lv2Path_.reset();
+    PluginLibraryTest::TearDown();
   }
   // The components are read once a process, from LV2_PATH as it is then, and another case of
   // the program may have read them before: a case runs again in a process of its own, which
@@ -219,6 +219,7 @@ class ComponentCategoryTest : public ComponentExaminationTest {
       std::string to = folder_.path() + "/" + bundle;
       if (symlink(from.c_str(), to.c_str()) != 0) missing_ = to;
     }
+    lv2Path_.reset();  // the folder the examination case named goes first: its value is put back
     lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", folder_.path());
     for (const char* vst : kVsts) {
       std::string from = std::string("/usr/lib/vst/") + vst;
@@ -294,6 +295,7 @@ class PluginNameShownTest : public ComponentExaminationTest {
     ComponentExaminationTest::SetUp();
     Link("/usr/lib/lv2/u_law-swh.lv2", lv2Folder_.path() + "/u_law-swh.lv2");
     Link("/usr/lib/vst/Kars-vst.so", vstFolder_.path() + "/Kars-vst.so");
+    lv2Path_.reset();  // the folder the examination case named goes first: its value is put back
     lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", lv2Folder_.path());
     vstPath_ = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", vstFolder_.path());
   }

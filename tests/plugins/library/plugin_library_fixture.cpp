@@ -17,6 +17,10 @@ void PluginLibraryTest::SetUp() {
   // installed: its alert would wait for a click nobody makes.
   gErrorReportHooks = ErrorReportHooks();
   UsePluginTestFolders(home_, prefs_, homeEnv_, vstEnv_);
+  // No LV2 plug-in but those a case names: a test of the same program that wants the installed
+  // ones may have named the system's folder for the whole process as it started, and the
+  // examination of every plug-in the machine has would then decide this case's time and result.
+  lv2Env_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", home_.File("no-lv2"));
   ASSERT_EQ(noErr, OpenAppResourceFile(ZARIN_TEST_APP_RESOURCES, &appResources_));
   StopPluginExaminations();
   ResetPluginTable();
@@ -31,6 +35,7 @@ void PluginLibraryTest::TearDown() {
   RegisterStandardFolder(kPreferencesFolderType, "");
   ForgetPluginInfoFileSpec();
   ForgetPrefsFileSpec();
+  lv2Env_.reset();
 }
 
 void PluginLibraryTest::ScanFolder(const std::string& folder) {

@@ -38,5 +38,6 @@ class PluginLibraryTest : public ::testing::Test {
  private:
   std::unique_ptr<zarin_test::ScopedEnv> homeEnv_;
   std::unique_ptr<zarin_test::ScopedEnv> vstEnv_;
+  std::unique_ptr<zarin_test::ScopedEnv> lv2Env_;
   int16_t appResources_ = -1;
 };
