@@ -10,7 +10,8 @@
 // puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
 // Track adds a track named after the plug-in that plays such an instrument. The chooser's bar
 // and the wheel scroll its rows. The mixer's row of
-// a track's plug-in dragged onto another track's row moves it there. Two editors opened without
+// a track's plug-in dragged onto another track's row, or onto the main editor's pane of another
+// track, moves it there. Two editors opened without
 // kept places do not cover each other. The user's
 // plug-in variables keep LV2 plug-ins out.
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's co
 constexpr int kEditorButtonX = 643, kEditorButtonY = 43;       // the first row's editor button
 constexpr int kMixerRowNameX = 200;                            // the first row's name, beside that button
 constexpr int kDesktopX = 1200, kDesktopY = 780;               // no window there
+constexpr int kEditorPaneX = 640, kEditorPaneY = 330;          // the main editor's pane, right of the chooser
 constexpr int kNewInstrumentItemBelow = 12;  // a contextual menu's first item below the click
 // and its Insert in New Track: 23 items 21 pixels high and 3 separators 9 high above it
 constexpr int kNewTrackItemBelow = kNewInstrumentItemBelow + 23 * 21 + 3 * 9;
@@ -364,6 +366,39 @@ TEST_F(PluginWindows, AMixerRowDraggedOntoAnotherTrackMovesThePluginThere) {
   EXPECT_EQ(before[0][0].id, after[tracksBefore][0].id) << "the same plug-in";
   EXPECT_EQ(before[0][0].values, after[tracksBefore][0].values) << "with its settings";
   EXPECT_EQ(session.PluginLink(kLspPlugin), after[tracksBefore][0].file);
+}
+
+// The main editor's one pane shows the first track: the new track's plug-in dragged from the
+// mixer onto that pane moves into the first track's rack.
+TEST_F(PluginWindows, AMixerRowDroppedOnTheEditorsPaneMovesThePluginToItsTrack) {
+  program_test::XServer& x = session.x();
+  SearchInChooser();
+  if (HasFatalFailure()) return;
+  const size_t tracksBefore = program_test::DocumentTracks(SavedSong(session, "plain")).size();
+  ChooseRowMenuItem(kNewTrackItemBelow);
+  if (HasFatalFailure()) return;
+  // The plug-in into the new track's rack: the mixer then shows that rack.
+  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY + int(tracksBefore) * kTrackRowHeight);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  const std::string onNew = SavedSong(session, "on-new");
+  auto before = program_test::DocumentTrackPlugins(onNew);
+  ASSERT_EQ(tracksBefore + 1, before.size()) << "a new track\n" << session.Errors();
+  ASSERT_TRUE(before[0].empty());
+  ASSERT_EQ(1u, before[tracksBefore].size()) << "the dropped plug-in is in the new track's rack";
+  const std::vector<std::pair<int, int>> panes = program_test::DocumentPanes(onNew);
+  ASSERT_EQ(1u, panes.size());
+  ASSERT_EQ(0, panes[0].first) << "the editor's pane shows the first track";
+
+  session.Key("7", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  x.Drag(kMixerLeft + kMixerRowNameX, kMixerTop + kEditorButtonY, kEditorPaneX, kEditorPaneY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  auto after = program_test::DocumentTrackPlugins(SavedSong(session, "moved"));
+  ASSERT_EQ(before.size(), after.size());
+  ASSERT_EQ(1u, after[0].size()) << "the pane's track took the plug-in\n" << session.Errors();
+  EXPECT_TRUE(after[tracksBefore].empty()) << "the new track's rack gave it away";
+  EXPECT_EQ(before[tracksBefore][0].id, after[0][0].id) << "the same plug-in";
+  EXPECT_EQ(before[tracksBefore][0].values, after[0][0].values) << "with its settings";
 }
 
 // Two rows of the rack, the same plug-in dropped twice onto the first track: each row's editor
