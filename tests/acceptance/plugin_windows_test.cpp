@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,6 +189,39 @@ class PluginWindows : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
         << "the row's menu did not close\n" << session.Errors();
   }
+  // A second track (the row's Insert in New Track), the chooser's row dropped on the first
+  // track's row or the new one's (the mixer then shows that track's rack), and the mixer's row
+  // (Control-7) dragged to the point `dropAt` gives (told the song saved then and the new
+  // track's number): the plug-in, with its settings, moves into the other track's rack.
+  void MoveFromTheMixer(bool fromNewTrack,
+                        const std::function<std::pair<int, int>(const std::string&, size_t)>& dropAt) {
+    program_test::XServer& x = session.x();
+    SearchInChooser();
+    if (HasFatalFailure()) return;
+    const size_t newTrack = program_test::DocumentTracks(SavedSong(session, "plain")).size();
+    ChooseRowMenuItem(kNewTrackItemBelow);
+    if (HasFatalFailure()) return;
+    const size_t from = fromNewTrack ? newTrack : 0, to = fromNewTrack ? 0 : newTrack;
+    x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY + int(from) * kTrackRowHeight);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    const std::string dropped = SavedSong(session, "dropped");
+    auto before = program_test::DocumentTrackPlugins(dropped);
+    ASSERT_EQ(newTrack + 1, before.size()) << "a new track\n" << session.Errors();
+    ASSERT_EQ(1u, before[from].size()) << "the dropped plug-in is in the rack of track " << from;
+    ASSERT_TRUE(before[to].empty());
+    const std::pair<int, int> target = dropAt(dropped, newTrack);
+    session.Key("7", {"Control_L"});
+    ASSERT_TRUE(session.WaitUntilSettled());
+    x.Drag(kMixerLeft + kMixerRowNameX, kMixerTop + kEditorButtonY, target.first, target.second);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    auto after = program_test::DocumentTrackPlugins(SavedSong(session, "moved"));
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_TRUE(after[from].empty()) << "track " << from << "'s rack gave its plug-in away\n" << session.Errors();
+    ASSERT_EQ(1u, after[to].size()) << "track " << to << "'s rack took it";
+    EXPECT_EQ(before[from][0].id, after[to][0].id) << "the same plug-in";
+    EXPECT_EQ(before[from][0].values, after[to][0].values) << "with its settings";
+    EXPECT_EQ(session.PluginLink(kLspPlugin), after[to][0].file);
+  }
   UserSession session;
   JackAudioRecorder recorder_;
   bool hearing_ = false;
@@ -340,65 +374,20 @@ TEST_F(PluginWindows, TheChoosersInsertInNewTrackAddsATrackThatPlaysThePlugin) {
 }
 
 TEST_F(PluginWindows, AMixerRowDraggedOntoAnotherTrackMovesThePluginThere) {
-  program_test::XServer& x = session.x();
-  SearchInChooser();
-  if (HasFatalFailure()) return;
-  // A second track (Insert in New Track), then the plug-in dropped on the first one.
-  const size_t tracksBefore = program_test::DocumentTracks(SavedSong(session, "plain")).size();
-  ChooseRowMenuItem(kNewTrackItemBelow);
-  if (HasFatalFailure()) return;
-  DropChooserRowOnFirstTrack();
-  auto before = program_test::DocumentTrackPlugins(SavedSong(session, "on-first"));
-  ASSERT_EQ(tracksBefore + 1, before.size()) << "a new track\n" << session.Errors();
-  ASSERT_EQ(1u, before[0].size()) << "the dropped plug-in is in the first track's rack";
-  ASSERT_TRUE(before[tracksBefore].empty());
-
-  // The mixer shows the first track's rack: its row dragged onto the new track's row.
-  session.Key("7", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
-  const int newTrackY = kTrackRowY + int(tracksBefore) * kTrackRowHeight;
-  x.Drag(kMixerLeft + kMixerRowNameX, kMixerTop + kEditorButtonY, kTrackRowX, newTrackY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  auto after = program_test::DocumentTrackPlugins(SavedSong(session, "moved"));
-  ASSERT_EQ(before.size(), after.size());
-  EXPECT_TRUE(after[0].empty()) << "the first track's rack gave its plug-in away\n" << session.Errors();
-  ASSERT_EQ(1u, after[tracksBefore].size()) << "the new track's rack took it";
-  EXPECT_EQ(before[0][0].id, after[tracksBefore][0].id) << "the same plug-in";
-  EXPECT_EQ(before[0][0].values, after[tracksBefore][0].values) << "with its settings";
-  EXPECT_EQ(session.PluginLink(kLspPlugin), after[tracksBefore][0].file);
+  // The plug-in dropped on the first track, its mixer row dragged onto the new track's row.
+  MoveFromTheMixer(false, [](const std::string&, size_t newTrack) {
+    return std::make_pair(kTrackRowX, kTrackRowY + int(newTrack) * kTrackRowHeight);
+  });
 }
 
-// The main editor's one pane shows the first track: the new track's plug-in dragged from the
-// mixer onto that pane moves into the first track's rack.
 TEST_F(PluginWindows, AMixerRowDroppedOnTheEditorsPaneMovesThePluginToItsTrack) {
-  program_test::XServer& x = session.x();
-  SearchInChooser();
-  if (HasFatalFailure()) return;
-  const size_t tracksBefore = program_test::DocumentTracks(SavedSong(session, "plain")).size();
-  ChooseRowMenuItem(kNewTrackItemBelow);
-  if (HasFatalFailure()) return;
-  // The plug-in into the new track's rack: the mixer then shows that rack.
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY + int(tracksBefore) * kTrackRowHeight);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  const std::string onNew = SavedSong(session, "on-new");
-  auto before = program_test::DocumentTrackPlugins(onNew);
-  ASSERT_EQ(tracksBefore + 1, before.size()) << "a new track\n" << session.Errors();
-  ASSERT_TRUE(before[0].empty());
-  ASSERT_EQ(1u, before[tracksBefore].size()) << "the dropped plug-in is in the new track's rack";
-  const std::vector<std::pair<int, int>> panes = program_test::DocumentPanes(onNew);
-  ASSERT_EQ(1u, panes.size());
-  ASSERT_EQ(0, panes[0].first) << "the editor's pane shows the first track";
-
-  session.Key("7", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
-  x.Drag(kMixerLeft + kMixerRowNameX, kMixerTop + kEditorButtonY, kEditorPaneX, kEditorPaneY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  auto after = program_test::DocumentTrackPlugins(SavedSong(session, "moved"));
-  ASSERT_EQ(before.size(), after.size());
-  ASSERT_EQ(1u, after[0].size()) << "the pane's track took the plug-in\n" << session.Errors();
-  EXPECT_TRUE(after[tracksBefore].empty()) << "the new track's rack gave it away";
-  EXPECT_EQ(before[tracksBefore][0].id, after[0][0].id) << "the same plug-in";
-  EXPECT_EQ(before[tracksBefore][0].values, after[0][0].values) << "with its settings";
+  // The plug-in dropped on the new track, its mixer row dragged onto the main editor's one
+  // pane, which shows the first track.
+  MoveFromTheMixer(true, [](const std::string& saved, size_t) {
+    const std::vector<std::pair<int, int>> panes = program_test::DocumentPanes(saved);
+    EXPECT_TRUE(panes.size() == 1 && panes[0].first == 0) << "the editor's one pane shows the first track";
+    return std::make_pair(kEditorPaneX, kEditorPaneY);
+  });
 }
 
 // Two rows of the rack, the same plug-in dropped twice onto the first track: each row's editor
