@@ -93,6 +93,14 @@ int16_t PaneTarget(Point local, Rect* r) {
   return int16_t(pane + 1);
 }
 
+// The track that the main editor's pane under the point shows, or -1 for no pane or a pane of
+// the tempo, master or an instrument (those have no track rack to take a plug-in).
+int32_t PaneTrackTarget(Point local) {
+  int16_t pane = FindEditorPaneAt(local.v);
+  if (pane < 0 || pane >= gEditorPaneCount || gEditorPanes[pane].kind != 0) return -1;
+  return gEditorPanes[pane].track;
+}
+
 void RemoveTargetHilite(WindowDragState* state, DragRef drag) {
   if (!(state->flags & kDragTargetHilited)) return;
   HideDragHilite(drag);
@@ -105,7 +113,8 @@ void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
   Rect r{};
   int16_t target = 0;
   if (state->kind == kTrackWindowKind) target = TrackRowTarget(window, local, &r);
-  else if (state->kind == kMainEditorWindowKind) target = PaneTarget(local, &r);
+  else if (state->kind == kMainEditorWindowKind && (state->flavor != kPluginDragFlavor || PaneTrackTarget(local) >= 0))
+    target = PaneTarget(local, &r);
   if (target == state->target) return;
   RemoveTargetHilite(state, drag);
   state->target = target;
@@ -118,7 +127,8 @@ void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
 
 // A plug-in from the chooser dropped on a track row goes into that track's strip, one dropped
 // on a strip of the instrument window into that strip's rack; plug-ins dragged from the mixer
-// bring the whole chain of their rack there.
+// bring the whole chain of their rack there, onto a track row or onto the main editor's pane
+// of a track.
 OSErr ReceivePluginDrop(WindowDragState* state, WindowRef window, DragRef drag) {
   const bool chooser = state->flavor == kChooserDragFlavor;
   AppWindow* w = FindAppWindow(window);
@@ -127,7 +137,10 @@ OSErr ReceivePluginDrop(WindowDragState* state, WindowRef window, DragRef drag) 
     return chooser ? DropChooserPluginOnStrip(drag, h) : DropRackChainOnStrip(drag, h);
   }
   Rect r{};
-  int16_t target = TrackRowTarget(window, GetDragLocalMouse(drag, window), &r);
+  const Point local = GetDragLocalMouse(drag, window);
+  int16_t target = 0;
+  if (w && w->kind == kMainEditorWindowKind) target = int16_t(PaneTrackTarget(local) + 1);
+  else target = TrackRowTarget(window, local, &r);
   RemoveTargetHilite(state, drag);
   state->target = 0;
   uint8_t* entry = target > 0 ? GetTrackEntryAt(target - 1) : nullptr;
@@ -269,7 +282,8 @@ OSErr ReceiveDragInWindow(WindowRef window, void* refCon, DragRef drag) {
   StopDragScrollTimer(&state->scroll);
   if (!w || !CanAcceptDrag(state, w->kind, drag)) return dragNotAcceptedErr;
   if (state->flavor == kChooserDragFlavor ||
-      (state->flavor == kPluginDragFlavor && (w->kind == kTrackWindowKind || w->kind == kInstrumentWindowKindId)))
+      (state->flavor == kPluginDragFlavor &&
+       (w->kind == kTrackWindowKind || w->kind == kInstrumentWindowKindId || w->kind == kMainEditorWindowKind)))
     return ReceivePluginDrop(state, window, drag);
   UInt16 count = 0, queued = 0;
   CountDragItems(drag, &count);

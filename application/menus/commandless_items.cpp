@@ -15,13 +15,15 @@ struct ItemList {
 // the selected tracks). Tools: item 7 (no instrument command is named for it) and Start-up
 // Settings (no dialog edits the start-up settings; they are read at start-up). Options: Speech
 // (the system's own item, which this platform does not handle) and Sequencer Engine (the
-// engine has no options to set). (The items whose state the menu state works out from the
-// song, such as the Transform menu's, keep that state.)
+// engine has no options to set). View: List Display, Show Track Colours and Show Chosen Value
+// (their switches are kept, but no window draws anything by them). (The items whose state the
+// menu state works out from the song, such as the Transform menu's, keep that state.)
 constexpr ItemList kCommandless[] = {
     {kFileMenuId, {9, 21}},
     {kTrackOpsMenuId, {2}},
     {kToolsMenuId, {7, 8}},
     {kOptionsMenuId, {6, 11}},
+    {kViewMenuId, {1, 13, 24}},
 };
 
 // Items that only keep their places, so that the numbers of the items after them hold: the

@@ -10,7 +10,8 @@
 // puts the plug-in into an instrument of its own, which the saved song keeps; its Insert in New
 // Track adds a track named after the plug-in that plays such an instrument. The chooser's bar
 // and the wheel scroll its rows. The mixer's row of
-// a track's plug-in dragged onto another track's row moves it there. Two editors opened without
+// a track's plug-in dragged onto another track's row, or onto the main editor's pane of another
+// track, moves it there. Two editors opened without
 // kept places do not cover each other. The user's
 // plug-in variables keep LV2 plug-ins out.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's co
 constexpr int kEditorButtonX = 643, kEditorButtonY = 43;       // the first row's editor button
 constexpr int kMixerRowNameX = 200;                            // the first row's name, beside that button
 constexpr int kDesktopX = 1200, kDesktopY = 780;               // no window there
+constexpr int kEditorPaneX = 640, kEditorPaneY = 330;          // the main editor's pane, right of the chooser
 constexpr int kNewInstrumentItemBelow = 12;  // a contextual menu's first item below the click
 // and its Insert in New Track: 23 items 21 pixels high and 3 separators 9 high above it
 constexpr int kNewTrackItemBelow = kNewInstrumentItemBelow + 23 * 21 + 3 * 9;
@@ -185,6 +188,39 @@ class PluginWindows : public ::testing::Test {
     x.Drag(h + 20, v + below, h + 20, v + below);
     ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
         << "the row's menu did not close\n" << session.Errors();
+  }
+  // A second track (the row's Insert in New Track), the chooser's row dropped on the first
+  // track's row or the new one's (the mixer then shows that track's rack), and the mixer's row
+  // (Control-7) dragged to the point `dropAt` gives (told the song saved then and the new
+  // track's number): the plug-in, with its settings, moves into the other track's rack.
+  void MoveFromTheMixer(bool fromNewTrack,
+                        const std::function<std::pair<int, int>(const std::string&, size_t)>& dropAt) {
+    program_test::XServer& x = session.x();
+    SearchInChooser();
+    if (HasFatalFailure()) return;
+    const size_t newTrack = program_test::DocumentTracks(SavedSong(session, "plain")).size();
+    ChooseRowMenuItem(kNewTrackItemBelow);
+    if (HasFatalFailure()) return;
+    const size_t from = fromNewTrack ? newTrack : 0, to = fromNewTrack ? 0 : newTrack;
+    x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY + int(from) * kTrackRowHeight);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    const std::string dropped = SavedSong(session, "dropped");
+    auto before = program_test::DocumentTrackPlugins(dropped);
+    ASSERT_EQ(newTrack + 1, before.size()) << "a new track\n" << session.Errors();
+    ASSERT_EQ(1u, before[from].size()) << "the dropped plug-in is in the rack of track " << from;
+    ASSERT_TRUE(before[to].empty());
+    const std::pair<int, int> target = dropAt(dropped, newTrack);
+    session.Key("7", {"Control_L"});
+    ASSERT_TRUE(session.WaitUntilSettled());
+    x.Drag(kMixerLeft + kMixerRowNameX, kMixerTop + kEditorButtonY, target.first, target.second);
+    ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    auto after = program_test::DocumentTrackPlugins(SavedSong(session, "moved"));
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_TRUE(after[from].empty()) << "track " << from << "'s rack gave its plug-in away\n" << session.Errors();
+    ASSERT_EQ(1u, after[to].size()) << "track " << to << "'s rack took it";
+    EXPECT_EQ(before[from][0].id, after[to][0].id) << "the same plug-in";
+    EXPECT_EQ(before[from][0].values, after[to][0].values) << "with its settings";
+    EXPECT_EQ(session.PluginLink(kLspPlugin), after[to][0].file);
   }
   UserSession session;
   JackAudioRecorder recorder_;
@@ -338,32 +374,20 @@ TEST_F(PluginWindows, TheChoosersInsertInNewTrackAddsATrackThatPlaysThePlugin) {
 }
 
 TEST_F(PluginWindows, AMixerRowDraggedOntoAnotherTrackMovesThePluginThere) {
-  program_test::XServer& x = session.x();
-  SearchInChooser();
-  if (HasFatalFailure()) return;
-  // A second track (Insert in New Track), then the plug-in dropped on the first one.
-  const size_t tracksBefore = program_test::DocumentTracks(SavedSong(session, "plain")).size();
-  ChooseRowMenuItem(kNewTrackItemBelow);
-  if (HasFatalFailure()) return;
-  DropChooserRowOnFirstTrack();
-  auto before = program_test::DocumentTrackPlugins(SavedSong(session, "on-first"));
-  ASSERT_EQ(tracksBefore + 1, before.size()) << "a new track\n" << session.Errors();
-  ASSERT_EQ(1u, before[0].size()) << "the dropped plug-in is in the first track's rack";
-  ASSERT_TRUE(before[tracksBefore].empty());
+  // The plug-in dropped on the first track, its mixer row dragged onto the new track's row.
+  MoveFromTheMixer(false, [](const std::string&, size_t newTrack) {
+    return std::make_pair(kTrackRowX, kTrackRowY + int(newTrack) * kTrackRowHeight);
+  });
+}
 
-  // The mixer shows the first track's rack: its row dragged onto the new track's row.
-  session.Key("7", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
-  const int newTrackY = kTrackRowY + int(tracksBefore) * kTrackRowHeight;
-  x.Drag(kMixerLeft + kMixerRowNameX, kMixerTop + kEditorButtonY, kTrackRowX, newTrackY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  auto after = program_test::DocumentTrackPlugins(SavedSong(session, "moved"));
-  ASSERT_EQ(before.size(), after.size());
-  EXPECT_TRUE(after[0].empty()) << "the first track's rack gave its plug-in away\n" << session.Errors();
-  ASSERT_EQ(1u, after[tracksBefore].size()) << "the new track's rack took it";
-  EXPECT_EQ(before[0][0].id, after[tracksBefore][0].id) << "the same plug-in";
-  EXPECT_EQ(before[0][0].values, after[tracksBefore][0].values) << "with its settings";
-  EXPECT_EQ(session.PluginLink(kLspPlugin), after[tracksBefore][0].file);
+TEST_F(PluginWindows, AMixerRowDroppedOnTheEditorsPaneMovesThePluginToItsTrack) {
+  // The plug-in dropped on the new track, its mixer row dragged onto the main editor's one
+  // pane, which shows the first track.
+  MoveFromTheMixer(true, [](const std::string& saved, size_t) {
+    const std::vector<std::pair<int, int>> panes = program_test::DocumentPanes(saved);
+    EXPECT_TRUE(panes.size() == 1 && panes[0].first == 0) << "the editor's one pane shows the first track";
+    return std::make_pair(kEditorPaneX, kEditorPaneY);
+  });
 }
 
 // Two rows of the rack, the same plug-in dropped twice onto the first track: each row's editor

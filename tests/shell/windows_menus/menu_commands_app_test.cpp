@@ -335,7 +335,8 @@ TEST_F(MenuCommands, CommandlessItemsAreDisabledAndPlaceholderRowsCollapse) {
   } cases[] = {{428, 1, true},  {428, 2, true},  {428, 7, true},  {428, 9, false}, {428, 14, true}, {428, 21, false},
                {440, 12, true},
                {430, 13, true}, {440, 6, true}, {440, 20, true}, {445, 8, true},
-               {445, 12, true}, {445, 13, true}, {445, 16, true}, {69, 1, true}, {69, 2, false}, {69, 4, true}};
+               {445, 12, true}, {445, 13, true}, {445, 16, true}, {69, 1, true}, {69, 2, false}, {69, 4, true},
+               {433, 1, false}, {433, 10, true}, {433, 12, true}, {433, 13, false}, {433, 24, false}};
   for (const Case& c : cases)
     EXPECT_EQ(IsMenuItemEnabled(GetMenuHandle(c.menu), c.item), c.enabled) << c.menu << " " << c.item;
   EXPECT_EQ(ShownItems(433), (std::vector<std::string>{"List Display", "-", "MIDI Thru", "-", "Video Window", "Show Track Colours",
