@@ -67,11 +67,12 @@ size_t FileSoundStart(const std::vector<float>& file) {
 // sound heard at the same time, uncorrelated with the file, leaves it alone).
 struct FileStartMatch {
   double likeness = 0, gain = 0;
+  long lag = 0;  // frames from `near` to where the file's first sound is heard
 };
 FileStartMatch MatchFileStart(const std::vector<float>& heard, size_t near, const std::vector<float>& file,
-                              size_t length, double rate) {
+                              size_t length, double rate, double reach = 0.1) {
   const size_t start = FileSoundStart(file);
-  const long window = long(0.1 * rate);
+  const long window = long(reach * rate);
   FileStartMatch best;
   for (long lag = -window; lag <= window; ++lag) {
     long at = long(near) + lag;
@@ -83,7 +84,7 @@ FileStartMatch MatchFileStart(const std::vector<float>& heard, size_t near, cons
       xx += x * x;
       yy += y * y;
     }
-    if (xx > 0 && yy > 0 && xy / std::sqrt(xx * yy) > best.likeness) best = {xy / std::sqrt(xx * yy), xy / xx};
+    if (xx > 0 && yy > 0 && xy / std::sqrt(xx * yy) > best.likeness) best = {xy / std::sqrt(xx * yy), xy / xx, lag};
   }
   return best;
 }
@@ -132,22 +133,24 @@ class HearAnAudioFile : public ::testing::Test {
     return false;
   }
   // Space, and the first frame heard after it; waits until `seconds` more of the song were
-  // heard. The file's start is heard once the program has taken the key: a key pressed while
+  // heard. What is heard is taken frame for frame as the program played it: placed on the
+  // host's timeline, a loaded server's cycle times (an estimate that swings within what counts
+  // as no overrun) stretch the recording by a few frames a cycle, as if the file played fast. The file's start is heard once the program has taken the key: a key pressed while
   // the program still starts (its plug-in scan behind the start-up picture, seconds on a
   // loaded machine) waits for the start to end.
   void PlayAndListen(double seconds, size_t* firstHeard) {
-    const size_t atPlay = recorder_.FrameCount();
+    const size_t atPlay = atPlay_ = recorder_.RawFrameCount();
     overrunsAtPlay_ = recorder_.Overruns();
-    EXPECT_FALSE(HasSound(recorder_.Frames())) << "sound before Play";
+    EXPECT_FALSE(HasSound(recorder_.RawFrames())) << "sound before Play";
     session_.Key("space");
     ASSERT_TRUE(WaitUntil([&] {
-      const std::vector<float> heard = recorder_.Frames();
+      const std::vector<float> heard = recorder_.RawFrames();
       *firstHeard = FirstAbove(heard, atPlay, 0.01f);
       return *firstHeard < heard.size();
     })) << "nothing heard after Space\n"
         << session_.Errors();
     const double rate = recorder_.SampleRate();
-    ASSERT_TRUE(WaitUntil([&] { return recorder_.FrameCount() >= *firstHeard + size_t(seconds * rate); }));
+    ASSERT_TRUE(WaitUntil([&] { return recorder_.RawFrameCount() >= *firstHeard + size_t(seconds * rate); }));
   }
   // Cycles the server could not finish in time leave holes in what the recorder heard, so a
   // comparison tells nothing about the program then.
@@ -158,11 +161,22 @@ class HearAnAudioFile : public ::testing::Test {
     const size_t length = size_t(0.5 * rate);
     size_t firstHeard = 0;
     ASSERT_NO_FATAL_FAILURE(PlayAndListen(0.6, &firstHeard));
-    const double likeness = MatchFileStart(recorder_.Frames(), firstHeard, file_, length, rate).likeness;
+    const double likeness = MatchFileStart(recorder_.RawFrames(), firstHeard, file_, length, rate).likeness;
     const int overruns = OverrunsSincePlay();
     if (likeness <= 0.9 && overruns > 0)
       GTEST_SKIP() << "the server overran " << overruns << " times while the file played (likeness " << likeness << ")";
-    EXPECT_GT(likeness, 0.9) << "what is heard is not the file's start";
+    if (likeness > 0.9) return;
+    // What was heard instead, to tell a late or early start, a gap and another sound apart.
+    const std::vector<float> heard = recorder_.RawFrames();
+    const FileStartMatch wider = MatchFileStart(heard, firstHeard, file_, length, rate, 1.0);
+    const size_t before = size_t(0.05 * rate);
+    const size_t from = firstHeard > before ? firstHeard - before : 0;
+    float loudestBefore = 0;
+    for (size_t i = from; i < firstHeard; ++i) loudestBefore = std::max(loudestBefore, std::fabs(heard[i]));
+    ADD_FAILURE() << "what is heard is not the file's start: likeness " << likeness << "; within a second of the first "
+                  << "sound the best is " << wider.likeness << " at " << double(wider.lag) / rate << " s; the loudest "
+                  << "frame of the 50 ms before it " << loudestBefore << "; first heard " << double(firstHeard - atPlay_) / rate
+                  << " s after Space\n" << session_.Errors();
   }
   JackAudioRecorder recorder_;
   UserSession session_;
@@ -170,6 +184,7 @@ class HearAnAudioFile : public ::testing::Test {
   std::string copy_;
   std::string skipped_;
   int overrunsAtPlay_ = 0;
+  size_t atPlay_ = 0;
 };
 
 TEST_F(HearAnAudioFile, AWaveFileNamedOnTheCommandLinePlays) {
@@ -306,7 +321,7 @@ TEST_F(HearAnAudioFile, ASecondFileImportedWithTheMenuPlaysBesideTheFirst) {
   const size_t length = size_t(0.5 * rate);
   size_t songStart = 0;
   ASSERT_NO_FATAL_FAILURE(PlayAndListen(1.2, &songStart));
-  const std::vector<float> frames = recorder_.Frames();
+  const std::vector<float> frames = recorder_.RawFrames();
   const double toneLevel = ToneLevel(frames, songStart + size_t(0.1 * rate), length, kTone, rate);
   const double fileGain = MatchFileStart(frames, songStart + FileSoundStart(file_), file_, length, rate).gain;
   const int overruns = OverrunsSincePlay();
