@@ -1,0 +1,76 @@
+// A change made in the mixer is a change of the song, as a user meets it (user_session.h):
+// Debian's swh-lv2 amplifier (one control, its gain from -70 to +70 dB) dragged from the
+// chooser onto the song's first track and the song saved under a typed name; in the mixer
+// (Control-7) a click left of the gain knob's centre turns it. Quit (Control-Q) then asks
+// whether to save; Cancel keeps the program, and the song saved again holds the turned gain.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mixer/window/mixer_layout.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+const std::string kAmp = "/usr/lib/lv2/amp-swh.lv2";
+
+// Where a first start places what the test clicks (the program's resources place them so).
+constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
+constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
+constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
+
+std::vector<program_test::SavedPlugin> SavedFirstTrack(UserSession& session, const std::string& name) {
+  const std::string path = session.SaveAs(name);
+  auto tracks = program_test::DocumentTrackPlugins(path);
+  return path.empty() || tracks.empty() ? std::vector<program_test::SavedPlugin>() : tracks[0];
+}
+
+TEST(MixerChanges, AKnobTurnedInTheMixerIsAskedAboutAtQuit) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (std::string missing; !session.UsePlugins({kAmp}, &missing)) GTEST_SKIP() << missing << " is not installed";
+  const std::string song = session.home().File("tune.mid");
+  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+  ASSERT_TRUE(SearchInChooser(session, "amplifier")) << "the chooser shows " << ShownChooserRows(session.x())
+                                                     << " rows\n" << session.Errors();
+  program_test::XServer& x = session.x();
+  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  std::vector<program_test::SavedPlugin> before = SavedFirstTrack(session, "inserted");
+  ASSERT_EQ(1u, before.size()) << "the amplifier is in the track's rack\n" << session.Errors();
+  ASSERT_EQ(1u, before[0].values.size());
+  ASSERT_NEAR(0.5f, before[0].values[0], 1e-3) << "the gain starts at 0 dB, the knob pointing up";
+
+  session.Key("7", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  // The amplifier's row (a program line above its one knob) is the first, below the header.
+  MixerRowShape row;
+  row.parameters = 1;
+  row.stateFlags = 1;
+  const Rect knob = MixerKnobRect(row, false, MixerHeaderHeight(false), 0);
+  const int knobX = kMixerLeft + knob.left + 1, knobY = kMixerTop + (knob.top + knob.bottom) / 2;
+  x.Drag(knobX, knobY, knobX, knobY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  const std::vector<uint32_t> shown = session.Screen();
+  session.Key("q", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(shown)) << "Quit asked nothing about the turned knob\n" << session.Errors();
+  session.Key("Escape");  // Cancel
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.program().Alive()) << "Cancel quit the program";
+
+  std::vector<program_test::SavedPlugin> after = SavedFirstTrack(session, "turned");
+  ASSERT_EQ(1u, after.size()) << session.Errors();
+  ASSERT_EQ(1u, after[0].values.size());
+  EXPECT_NEAR(1.0f / 6.0f, after[0].values[0], 0.02f) << "left of the centre is 45 of the knob's 270 degrees";
+}
+
+}  // namespace
+}  // namespace acceptance
