@@ -1,8 +1,12 @@
-// A change made in the mixer is a change of the song, as a user meets it (user_session.h):
-// Debian's swh-lv2 amplifier (one control, its gain from -70 to +70 dB) dragged from the
-// chooser onto the song's first track and the song saved under a typed name; in the mixer
-// (Control-7) a click left of the gain knob's centre turns it. Quit (Control-Q) then asks
-// whether to save; Cancel keeps the program, and the song saved again holds the turned gain.
+// Changes made with the mouse outside the song's events are changes of the song, as a user
+// meets them (user_session.h): Quit (Control-Q) after one asks whether to save, and Cancel
+// keeps the program.
+// - The mixer: Debian's swh-lv2 amplifier (one control, its gain from -70 to +70 dB) dragged
+//   from the chooser onto the song's first track and the song saved under a typed name; in the
+//   mixer (Control-7) a click left of the gain knob's centre turns it. After Cancel the song
+//   saved again holds the turned gain.
+// - The main editor's tool bar: the song saved under a typed name, the editor brought to the
+//   front (Control-4) and its swing field dragged up, which draws a new number there.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,13 +26,24 @@ constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
 constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
 constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
 
+// Control-Q over a changed song: the question comes up over the screen, and Escape (Cancel)
+// leaves the program running.
+void QuitAsksAndCancelKeeps(UserSession& session, const std::string& change) {
+  const std::vector<uint32_t> shown = session.Screen();
+  session.Key("q", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilDialogUp(shown)) << "Quit asked nothing about " << change << "\n" << session.Errors();
+  session.Key("Escape");  // Cancel
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.program().Alive()) << "Cancel quit the program";
+}
+
 std::vector<program_test::SavedPlugin> SavedFirstTrack(UserSession& session, const std::string& name) {
   const std::string path = session.SaveAs(name);
   auto tracks = program_test::DocumentTrackPlugins(path);
   return path.empty() || tracks.empty() ? std::vector<program_test::SavedPlugin>() : tracks[0];
 }
 
-TEST(MixerChanges, AKnobTurnedInTheMixerIsAskedAboutAtQuit) {
+TEST(QuitAsks, AfterAKnobTurnedInTheMixer) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
@@ -59,17 +74,46 @@ TEST(MixerChanges, AKnobTurnedInTheMixerIsAskedAboutAtQuit) {
   x.Drag(knobX, knobY, knobX, knobY);
   ASSERT_TRUE(session.WaitUntilSettled());
 
-  const std::vector<uint32_t> shown = session.Screen();
-  session.Key("q", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilDialogUp(shown)) << "Quit asked nothing about the turned knob\n" << session.Errors();
-  session.Key("Escape");  // Cancel
-  ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_TRUE(session.program().Alive()) << "Cancel quit the program";
+  QuitAsksAndCancelKeeps(session, "the turned knob");
+  if (HasFatalFailure()) return;
 
   std::vector<program_test::SavedPlugin> after = SavedFirstTrack(session, "turned");
   ASSERT_EQ(1u, after.size()) << session.Errors();
   ASSERT_EQ(1u, after[0].values.size());
   EXPECT_NEAR(1.0f / 6.0f, after[0].values[0], 0.02f) << "left of the centre is 45 of the knob's 270 degrees";
+}
+
+// The editor's swing field (the tool bar's first row, x0 + 157 .. 183) where a first start
+// places the tool bar: x0 = 6, the first row from y 230.
+constexpr int kSwingLeft = 6 + 157, kSwingRight = 6 + 183, kSwingTop = 230, kSwingBottom = 230 + 13;
+
+TEST(QuitAsks, AfterADragInTheEditorsToolBar) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string song = session.home().File("tune.mid");
+  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
+  session.Key("4", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  const std::vector<uint32_t> before = session.Screen();
+  const int x = (kSwingLeft + kSwingRight) / 2, y = (kSwingTop + kSwingBottom) / 2;
+  session.x().Drag(x, y, x, y - 40);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> after = session.Screen();
+  const int width = session.x().windowWidth();
+  size_t redrawn = 0;
+  for (int row = kSwingTop; row < kSwingBottom; ++row)
+    for (int column = kSwingLeft; column < kSwingRight; ++column) {
+      const size_t at = size_t(row) * size_t(width) + size_t(column);
+      if (at < before.size() && at < after.size() && before[at] != after[at]) ++redrawn;
+    }
+  ASSERT_GT(redrawn, 0u) << "the drag drew no new swing";
+
+  QuitAsksAndCancelKeeps(session, "the dragged swing");
 }
 
 }  // namespace
