@@ -13,18 +13,12 @@
 #include <vector>
 
 #include "mixer/window/mixer_layout.h"
+#include "tests/acceptance/amplifier_track.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
 namespace {
-
-const std::string kAmp = "/usr/lib/lv2/amp-swh.lv2";
-
-// Where a first start places what the test clicks (the program's resources place them so).
-constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
-constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
-constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
 
 // Control-Q over a changed song: the question comes up over the screen, and Escape (Cancel)
 // leaves the program running.
@@ -37,29 +31,15 @@ void QuitAsksAndCancelKeeps(UserSession& session, const std::string& change) {
   ASSERT_TRUE(session.program().Alive()) << "Cancel quit the program";
 }
 
-std::vector<program_test::SavedPlugin> SavedFirstTrack(UserSession& session, const std::string& name) {
-  const std::string path = session.SaveAs(name);
-  auto tracks = program_test::DocumentTrackPlugins(path);
-  return path.empty() || tracks.empty() ? std::vector<program_test::SavedPlugin>() : tracks[0];
-}
-
 TEST(QuitAsks, AfterAKnobTurnedInTheMixer) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  if (std::string missing; !session.UsePlugins({kAmp}, &missing)) GTEST_SKIP() << missing << " is not installed";
-  const std::string song = session.home().File("tune.mid");
-  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
-  ASSERT_TRUE(SearchInChooser(session, "amplifier")) << "the chooser shows " << ShownChooserRows(session.x())
-                                                     << " rows\n" << session.Errors();
-  program_test::XServer& x = session.x();
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  std::vector<program_test::SavedPlugin> before = SavedFirstTrack(session, "inserted");
-  ASSERT_EQ(1u, before.size()) << "the amplifier is in the track's rack\n" << session.Errors();
+  if (std::string missing; !session.UsePlugins({kAmplifierBundle, kDecayBundle}, &missing))
+    GTEST_SKIP() << missing << " is not installed";
+  std::vector<program_test::SavedPlugin> before;
+  const std::string failed = StartWithAmplifierOnFirstTrack(session, &before);
+  ASSERT_TRUE(failed.empty()) << failed;
   ASSERT_EQ(1u, before[0].values.size());
   ASSERT_NEAR(0.5f, before[0].values[0], 1e-3) << "the gain starts at 0 dB, the knob pointing up";
 
@@ -71,7 +51,7 @@ TEST(QuitAsks, AfterAKnobTurnedInTheMixer) {
   row.stateFlags = 1;
   const Rect knob = MixerKnobRect(row, false, MixerHeaderHeight(false), 0);
   const int knobX = kMixerLeft + knob.left + 1, knobY = kMixerTop + (knob.top + knob.bottom) / 2;
-  x.Drag(knobX, knobY, knobX, knobY);
+  session.x().Drag(knobX, knobY, knobX, knobY);
   ASSERT_TRUE(session.WaitUntilSettled());
 
   QuitAsksAndCancelKeeps(session, "the turned knob");
