@@ -261,8 +261,11 @@ void SetEntryVelocityField(int32_t velocity) {
   InvalidateEditorWindow();
 }
 
+// The swing lives in the arpeggiator slot, which the song keeps: a new swing changes the song.
 void SetSwingField(int32_t percent) {
-  SetSwingPercent(uint8_t(std::clamp(percent, kMinSwing, kMaxSwing)));
+  const uint8_t swing = uint8_t(std::clamp(percent, kMinSwing, kMaxSwing));
+  if (swing != GetSwingPercent()) SetSongModified();
+  SetSwingPercent(swing);
   InvalidateEditorWindow();
 }
 

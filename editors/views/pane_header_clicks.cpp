@@ -297,10 +297,14 @@ void RunTrackInsertMenu(Point where, const EventRecord* event) {
   RunInsertMenu(rack, slot, kind, where, true);
 }
 
+// The track's own length is kept in the song: a length or flag that moved changes it.
 void SetTrackLengthBars(int32_t bars) {
+  const uint32_t length = GetTrackLength();
+  const uint8_t flags = gCurrentTrack[kTrackPlayFlags];
   ClearTrackLengthFlag();
   SetTrackLength(uint32_t(std::max(BarToTick(bars), 0)));
   gCurrentTrack[kTrackPlayFlags] |= kTrackPlayFlagLengthIgnoresSections;
+  if (GetTrackLength() != length || gCurrentTrack[kTrackPlayFlags] != flags) SetSongModified();
 }
 
 int32_t GetTrackLengthBars() {

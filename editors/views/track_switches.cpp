@@ -42,6 +42,9 @@ int32_t ClearSolo(void*) {
   return 0;
 }
 
+// The song keeps each track's solo, mute and play switch (and the solo count): every switch
+// below that flips one marks the song modified. Arming only readies a take and does not.
+
 // The procedures of the "selected" switches: every selected track when the current one is
 // among them, else the current track alone.
 void ForTargetTracks(TrackCallback callback, void* arg) {
@@ -159,6 +162,7 @@ void ToggleTrackSolo(bool exclusive) {
     gCurrentSong[kSongSoloCount] = 1;
   }
   ToggleSoloBit();
+  SetSongModified();
   RecheckTrackModes();
   RedrawTrackColumns();
 }
@@ -166,6 +170,7 @@ void ToggleTrackSolo(bool exclusive) {
 void ToggleTrackMute() {
   if (!HasSongTrack()) return;
   gCurrentTrack[kTrackFlags] ^= kTrackFlagMute;
+  SetSongModified();
   UpdateTrackMuteFlag();
   RedrawTrackColumns();
 }
@@ -175,6 +180,7 @@ void SoloSelectedTracks(bool exclusive) {
   // Exclusive on a soloed track ends every solo at once; otherwise each target toggles.
   if (exclusive && (gCurrentTrack[kTrackFlags] & kTrackFlagSolo)) return ToggleTrackSolo(true);
   ForTargetTracks(ToggleSoloOf, nullptr);
+  SetSongModified();
   RecheckTrackModes();
   RedrawTrackColumns();
 }
@@ -189,6 +195,7 @@ void MuteOrSoloSelectedTracks(bool exclusive) {
   } else {
     ForTargetTracks(ToggleMuteOf, nullptr);
   }
+  SetSongModified();
   RecheckTrackModes();
   RedrawTrackColumns();
 }
@@ -218,6 +225,7 @@ void ToggleRecordArm(bool keepOthers) {
 void ToggleTrackPlaySwitch() {
   if (!HasSongTrack()) return;
   gCurrentTrack[kTrackFlags] ^= kTrackFlag40;
+  SetSongModified();
   InvalidateTrackWindow();
   if (IsClockTaskPlaying()) RequestTrackReseek(GetCurrentTrackIndex());
 }

@@ -16,6 +16,7 @@
 #include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/instrument_volumes.h"
+#include "song/model/song_context.h"
 
 uint8_t gInstrumentWindowPart = 0;
 uint8_t gInstrumentWindowOptions = 0;
@@ -167,28 +168,35 @@ void OnStripPart(int32_t index, int32_t part, Body body) {
   gInstrumentWindowPart = keptPart;
 }
 
-// Runs set and send on strip index's own values.
-void OnStripOwnValues(int32_t index, int32_t value, int32_t (*set)(int32_t), int16_t (*send)(int32_t)) {
-  OnStripPart(index, 0, [&] {
-    set(value);
-    send(kValueSendAndRecord);
-  });
-}
-
 int32_t CurrentSlotLevel(bool volume) {
   if (volume) return CurrentInstrumentSlotValue();
   const uint8_t* pan = CurrentInstrumentSlotPtr();
   return pan ? *pan : -1;
 }
 
+// The song keeps the strips' levels: a level that moved is a change of the song.
+void MarkSongIfLevelMoved(bool volume, int32_t before) {
+  if (CurrentSlotLevel(volume) != before) SetSongModified();
+}
+
+// Runs set and send on strip index's own values.
+void OnStripOwnValues(int32_t index, int32_t value, bool volume) {
+  OnStripPart(index, 0, [&] {
+    const int32_t before = CurrentSlotLevel(volume);
+    volume ? SetCurrentInstrumentSlotValue(value) : SetCurrentInstrumentSlotPan(value);
+    MarkSongIfLevelMoved(volume, before);
+    volume ? SendCurrentVolume(kValueSendAndRecord) : SendCurrentPan(kValueSendAndRecord);
+  });
+}
+
 }  // namespace
 
 void SetStripVolumeAndSend(int32_t index, int32_t volume) {
-  OnStripOwnValues(index, volume, SetCurrentInstrumentSlotValue, SendCurrentVolume);
+  OnStripOwnValues(index, volume, true);
 }
 
 void SetStripPanAndSend(int32_t index, int32_t pan) {
-  OnStripOwnValues(index, pan, SetCurrentInstrumentSlotPan, SendCurrentPan);
+  OnStripOwnValues(index, pan, false);
 }
 
 int32_t ReadStripSlotLevel(int32_t index, int32_t part, bool volume) {
@@ -203,6 +211,7 @@ int32_t StepStripSlotAndSend(int32_t index, int32_t part, bool volume, int32_t s
     int32_t now = CurrentSlotLevel(volume);
     if (now < 0) return;
     level = volume ? SetCurrentInstrumentSlotValue(now + step) : SetCurrentInstrumentSlotPan(now + step);
+    MarkSongIfLevelMoved(volume, now);
     volume ? SendCurrentVolume(kValueSendAndRecord) : SendCurrentPan(kValueSendAndRecord);
   });
   return level;

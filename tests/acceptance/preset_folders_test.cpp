@@ -12,24 +12,21 @@
 #include <vector>
 
 #include "platform/text/property_list_xml.h"
+#include "tests/acceptance/amplifier_track.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
 namespace {
 
-const std::string kAmp = "/usr/lib/lv2/amp-swh.lv2", kDecay = "/usr/lib/lv2/decay-swh.lv2";
 constexpr const char* kAmpUri = "http://plugin.org.uk/swh-plugins/amp";
 // The user's preset folder of the plug-in: "Presets/<maker>/<plug-in>" in the user's audio
 // folder, the maker and name as its description gives them.
 constexpr const char* kPresetFolder = ".local/share/Zarin/Audio/Presets/Steve Harris/Simple amplifier";
 constexpr float kLowestGain = -70.0f, kHighestGain = 70.0f;
 
-// Where a first start places what the test clicks (the program's resources place them so).
-constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
-constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
-constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
-// The first row's program line: below its name, from the left of its knobs.
+// Where a first start places what the test clicks (the program's resources place them so):
+// the first row's program line: below its name, from the left of its knobs.
 constexpr int kProgramLineX = kMixerLeft + 125 + 40, kProgramLineY = kMixerTop + 33 + 18 + 5;
 constexpr int kMenuItemHeight = 21, kMenuEdge = 5;  // a text item, and the menu's edge above and below it
 constexpr size_t kMenuPixels = 2000;
@@ -54,18 +51,13 @@ Box ChangedBoxRightOf(const std::vector<uint32_t>& a, const std::vector<uint32_t
   return ChangedBox(a, left, width);
 }
 
-std::vector<program_test::SavedPlugin> SavedFirstTrack(UserSession& session, const std::string& name) {
-  const std::string path = session.SaveAs(name);
-  auto tracks = program_test::DocumentTrackPlugins(path);
-  return path.empty() || tracks.empty() ? std::vector<program_test::SavedPlugin>() : tracks[0];
-}
 
 TEST(PresetFolders, APresetChosenInAFoldersSubmenuGivesThePluginItsValues) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  // A second plug-in of the package, so that the chooser's search has a row to leave out.
-  if (std::string missing; !session.UsePlugins({kAmp, kDecay}, &missing)) GTEST_SKIP() << missing << " is not installed";
+  if (std::string missing; !session.UsePlugins({kAmplifierBundle, kDecayBundle}, &missing))
+    GTEST_SKIP() << missing << " is not installed";
   // The top: Bright, then the folders Echoes and Rooms (sorted by name), each a submenu.
   const std::string folder = session.home().File(kPresetFolder);
   struct Preset {
@@ -78,18 +70,10 @@ TEST(PresetFolders, APresetChosenInAFoldersSubmenuGivesThePluginItsValues) {
   for (const Preset& p : presets) ASSERT_NO_FATAL_FAILURE(WritePreset(folder + "/" + p.file, p.gain));
   const float wanted = (9.5f - kLowestGain) / (kHighestGain - kLowestGain);  // Rooms > Loud
 
-  const std::string song = session.home().File("tune.mid");
-  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
-  ASSERT_TRUE(SearchInChooser(session, "amplifier")) << "the chooser shows " << ShownChooserRows(session.x())
-                                                     << " rows\n" << session.Errors();
+  std::vector<program_test::SavedPlugin> before;
+  const std::string failed = StartWithAmplifierOnFirstTrack(session, &before);
+  ASSERT_TRUE(failed.empty()) << failed;
   program_test::XServer& x = session.x();
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
-  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
-  std::vector<program_test::SavedPlugin> before = SavedFirstTrack(session, "inserted");
-  ASSERT_EQ(1u, before.size()) << "the amplifier is in the track's rack\n" << session.Errors();
   ASSERT_EQ(1u, before[0].values.size());
   ASSERT_NE(wanted, before[0].values[0]);
 

@@ -453,6 +453,58 @@ TEST_F(ToolbarClickTest, VolumeAndPanFieldsAreThereOnlyWhileTheTrackPlaysItsInst
   DisposeInstrumentTable();
 }
 
+// The song keeps the instrument's volume and pan, the swing (in the arpeggiator slot) and the
+// track's channel: a drag or choice in those fields that moves them is a change of the song,
+// so that Quit asks to save it. The note-entry fields are the editor's own and change nothing
+// of the song; a press that moves nothing leaves the song as it was.
+TEST_F(ToolbarClickTest, FieldsThatTheSongKeepsMarkItWhenTheyMove) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(2, 0));
+  WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(1 << 8));  // instrument 1
+  gCurrentTrack[kTrackFlags] |= kTrackFlagPlaysInstrument;
+  uint8_t* inst = GetInstrumentRecord(1);
+  SetInstrumentVolume(inst, 90);
+  inst[kInstPan] = 64;
+  ASSERT_EQ(noErr, SetTrackChannel(2));
+  gStepOnWaitsOnly = true;
+  auto drag = [this](ToolbarField field, int dy) {
+    return [this, field, dy] {
+      Point from = Middle(field);
+      std::vector<Point> path;
+      for (int k = 1; k <= 8; ++k) path.push_back(Point{int16_t(from.v + dy * k), from.h});
+      Press(from, path);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<int32_t()> value;
+    bool moves, marks;
+  };
+  const Case cases[] = {
+      {"volume dragged up", drag(kVolumeField, -4), [inst] { return int32_t(GetInstrumentVolume(inst)); }, true, true},
+      {"volume dragged down", drag(kVolumeField, 4), [inst] { return int32_t(GetInstrumentVolume(inst)); }, true, true},
+      {"volume pressed, not moved", drag(kVolumeField, 0), [inst] { return int32_t(GetInstrumentVolume(inst)); }, false, false},
+      {"pan dragged up", drag(kPanField, -4), [inst] { return int32_t(inst[kInstPan]); }, true, true},
+      {"pan dragged down", drag(kPanField, 4), [inst] { return int32_t(inst[kInstPan]); }, true, true},
+      {"swing dragged up", drag(kSwingField, -4), [] { return int32_t(GetSwingPercent()); }, true, true},
+      {"swing pressed, not moved", drag(kSwingField, 0), [] { return int32_t(GetSwingPercent()); }, false, false},
+      {"channel chosen", [this] { Press(Middle(kChannelField), {}, 9); }, [] { return int32_t(GetTrackChannel()); }, true, true},
+      {"velocity dragged", drag(kVelocityField, -4), [] { return int32_t(gNoteEntryVelocity); }, true, false},
+      {"length percentage dragged", drag(kLengthPercentField, -4), [] { return int32_t(gNoteLengthPercent); }, true, false},
+      {"note ticks dragged", drag(kNoteTicksField, -4), [] { return GetNoteValue(); }, true, false},
+  };
+  for (const Case& c : cases) {
+    const int32_t before = c.value();
+    gSongModified = 0;
+    c.act();
+    EXPECT_EQ(c.marks, gSongModified != 0) << c.what;
+    EXPECT_EQ(c.moves, c.value() != before) << c.what << ": " << before << " to " << c.value();
+  }
+  gStepOnWaitsOnly = false;
+  SetCurrentChannel(0);
+  DisposeInstrumentTable();
+}
+
 // The current track's flagged program-change records: {status, program}.
 std::vector<std::vector<uint8_t>> TrackProgramRecords() {
   std::vector<std::vector<uint8_t>> out;

@@ -2,6 +2,7 @@
 // column's edge, and the hit codes of a header's fields.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "audio/devices/audio_driver.h"
@@ -245,6 +246,58 @@ TEST_F(TrackSwitches, ColumnClickActsOnThePanesTrack) {
   EXPECT_FALSE(HandlePaneHeaderClick(Point{v, int16_t(127 + 1)}, &click));  // record
   EXPECT_TRUE(Armed(2));
   EXPECT_EQ(2, int8_t(gCurrentSong[kSongRecordTrack]));
+}
+
+// The song keeps each track's mute, solo and play switch and its own length: a header click
+// that flips one, or a length drag that moves it, is a change of the song (Quit asks to save
+// it). Arming only readies a take, and a length dragged back to where it stood changes nothing.
+TEST_F(TrackSwitches, HeaderChangesTheSongKeepsMarkIt) {
+  AddPane(0, 60);
+  AddPane(2, 60);
+  gEditorPanes[1].top = 220;
+  LayoutEditorPanes();
+  SelectEditorPane(0);
+  ClearTrackSelectionMask();
+  const int16_t line = gStandardLineHeight;
+  const int16_t v = int16_t(gEditorPanes[1].top - line / 2 - 2);
+  auto column = [v, line](int n) {
+    return [v, line, n] {
+      EventRecord click{};
+      click.what = mouseDown;
+      HandlePaneHeaderClick(Point{v, int16_t(127 + n * line + 1)}, &click);
+    };
+  };
+  auto length = [](int32_t bars) {
+    return [bars] {
+      Track(2);
+      SetTrackLengthBars(bars);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool changes, marks;
+  };
+  const Case cases[] = {
+      {"mute", column(1), true, true},
+      {"mute again", column(1), true, true},
+      {"solo", column(2), true, true},
+      {"solo again", column(2), true, true},
+      {"play switch", column(3), true, true},
+      {"record arm", column(0), true, false},
+      {"length dragged to 7 bars", length(7), true, true},
+      {"length left at 7 bars", length(7), false, false},
+      {"length dragged to 3 bars", length(3), true, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> before(Track(2), Track(2) + kTrackEntrySize);
+    gSongModified = 0;
+    c.act();
+    EXPECT_EQ(c.marks, gSongModified != 0) << c.what;
+    const std::vector<uint8_t> after(Track(2), Track(2) + kTrackEntrySize);
+    EXPECT_EQ(c.changes, before != after) << c.what;
+  }
+  EXPECT_TRUE(Armed(2));
 }
 
 }  // namespace

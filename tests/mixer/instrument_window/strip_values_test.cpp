@@ -15,6 +15,7 @@
 #include "platform/memory/memory.h"
 #include "song/instruments/midi_port_table.h"
 #include "song/instruments/instrument_volumes.h"
+#include "song/model/song_context.h"
 #include "song/model/window_redraw.h"
 #include "tests/mixer/instrument_window/strip_fixture.h"
 
@@ -49,6 +50,40 @@ TEST_F(StripTest, MuteAndSoloDecideWhichStripsAreAudible) {
   EXPECT_EQ(Audible(), "1011") << "without solos the muted strip stays silent";
   Click(1, ToggleCurrentStripMute);
   EXPECT_EQ(Audible(), "1111");
+}
+
+// The song keeps the strips' volume, pan, mute and solo: a change of any of them is a change
+// of the song (Close asks to save it); a change that leaves the records as they were, or only
+// selects a strip, is not.
+TEST_F(StripTest, ChangedStripValuesMarkTheSong) {
+  struct Case {
+    const char* what;
+    void (*change)();
+    bool marks;
+  };
+  const Case kCases[] = {
+      {"fader to a new volume", [] { SetCurrentVolumeValue(GetCurrentStripVolume() == 40 ? 70 : 40, kStripValueSend | kStripValueRedraw); }, true},
+      {"fader back to the same volume", [] { SetCurrentVolumeValue(GetCurrentStripVolume(), kStripValueSend | kStripValueRedraw); }, false},
+      {"linked fader", [] { SetLinkedStripVolume(GetCurrentStripVolume() == 50 ? 60 : 50); }, true},
+      {"pan knob", [] { SetCurrentPanValue(GetCurrentStripPan() == 20 ? 90 : 20, true, true); }, true},
+      {"pan to the same place", [] { SetCurrentPanValue(GetCurrentStripPan(), true, true); }, false},
+      {"option-click on a solo lamp with no strip soloed", ClearAllStripSolos, false},
+      {"mute lamp", ToggleCurrentStripMute, true},
+      {"solo lamp", ToggleCurrentStripSolo, true},
+      {"selecting the strip", [] { SetStripSelected(gCurrentInstrument, true); }, false},
+  };
+  MakeWindow(3, 0, 1000);
+  for (const Case& c : kCases) {
+    gCurrentInstrument = 1;
+    gSongModified = 0;
+    c.change();
+    EXPECT_EQ(c.marks, gSongModified != 0) << c.what;
+  }
+  ASSERT_TRUE(IsStripSoloed(1));
+  gSongModified = 0;
+  ClearAllStripSolos();
+  EXPECT_EQ(1, gSongModified) << "option-click clearing the strip's solo";
+  EXPECT_FALSE(IsStripSoloed(1));
 }
 
 TEST_F(StripTest, AFaderMoveCarriesItsLinkChainAlong) {
