@@ -274,14 +274,18 @@ void SetArpStepCountControl(int32_t count) {
 
 void SetArpSwing(int32_t pattern, int32_t value) {
   uint8_t* p = ArpPattern(CurrentArpSlot(), pattern);
-  p[kArpSwing] = uint8_t(std::clamp(value, 0, 99));
+  const uint8_t swing = uint8_t(std::clamp(value, 0, 99));
+  if (p[kArpSwing] != swing) SetSongModified();
+  p[kArpSwing] = swing;
   if (Window()) SetDialogNumber(Window(), p[kArpSwing], kArpSwingField);
   RestartArpSlots();
 }
 
 void SetArpOffset(int32_t pattern, int32_t value) {
   uint8_t* p = ArpPattern(CurrentArpSlot(), pattern);
-  p[kArpGate] = uint8_t(int8_t(std::clamp(value, -50, 50)));
+  const uint8_t offset = uint8_t(int8_t(std::clamp(value, -50, 50)));
+  if (p[kArpGate] != offset) SetSongModified();
+  p[kArpGate] = offset;
   if (Window()) SetDialogNumber(Window(), int8_t(p[kArpGate]), kArpOffsetField);
   RestartArpSlots();
 }
@@ -334,7 +338,27 @@ void ShowArpPatternInPanel() {
   RedrawGrid();
 }
 
-int32_t HandleKeyboardWindowCommand(WindowRef, int32_t command, int32_t value) {
+namespace {
+
+// The current slot as a command found it: the song keeps the slots, so a command that changed a
+// byte of the one it worked on marks the song; a choice that left every byte as it was, or that
+// moved to another slot, does not.
+struct SlotBefore {
+  int32_t index;
+  uint8_t bytes[kArpSlotBytes];
+};
+
+void TakeSlotBefore(SlotBefore* before) {
+  before->index = gCurrentSlotIndex;
+  std::memcpy(before->bytes, CurrentArpSlot(), kArpSlotBytes);
+}
+
+void MarkSongIfSlotChanged(const SlotBefore& before) {
+  if (before.index == gCurrentSlotIndex && std::memcmp(before.bytes, CurrentArpSlot(), kArpSlotBytes) != 0)
+    SetSongModified();
+}
+
+int32_t RunKeyboardWindowCommand(int32_t command, int32_t value) {
   uint8_t* pattern = CurrentArpPattern();
   switch (command) {
     case kArpShowBox: ShowArpPanel(value != 0); return 0;
@@ -373,6 +397,16 @@ int32_t HandleKeyboardWindowCommand(WindowRef, int32_t command, int32_t value) {
   }
   ShowArpPatternInPanel();
   return 0;
+}
+
+}  // namespace
+
+int32_t HandleKeyboardWindowCommand(WindowRef, int32_t command, int32_t value) {
+  SlotBefore before;
+  TakeSlotBefore(&before);
+  int32_t result = RunKeyboardWindowCommand(command, value);
+  MarkSongIfSlotChanged(before);
+  return result;
 }
 
 void ResetArpSlots() {

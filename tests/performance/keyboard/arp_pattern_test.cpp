@@ -14,6 +14,7 @@
 #include "platform/system/quickdraw_random.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
 #include "song/conductor/timebase.h"
+#include "song/model/song_context.h"
 #include "tests/performance/keyboard/arp_slot_fixture.h"
 
 namespace {
@@ -41,6 +42,45 @@ TEST_F(ArpPanelEdits, ANewSlotStartsWithAClearedPattern) {
   EXPECT_EQ(kArpStraightSwing, p[kArpSwing]);
   EXPECT_EQ(kArpNoScale, p[kArpScale]);
   for (int32_t s = 0; s < kArpMaxSteps; ++s) EXPECT_EQ(0, StepField(p, s, kArpStepLengthCode)) << s;
+}
+
+// The song keeps the slots: every panel choice that changes a pattern marks it, and one that
+// changes nothing (the value it had, a copy to the clipboard) does not.
+TEST_F(ArpPanelEdits, ChoicesThatChangeThePatternMarkTheSong) {
+  const struct {
+    const char* what;
+    int32_t command, value;
+    bool marks;
+  } kCases[] = {
+      {"mode", kArpModePopup, 3, true},
+      {"choice", kArpChoicePopup, 2, true},
+      {"note value", kArpNoteValuePopup, 2, true},
+      {"restart flag", kArpFlagBox0, 1, true},
+      {"hold", kArpHoldBox, 1, true},
+      {"next pattern", kArpNextPatternPopup, 2, true},
+      {"rotate", kArpSlotPopup, kArpRotateForward, true},
+      {"copy", kArpSlotPopup, kArpCopyPattern, false},
+      {"the mode it has", kArpModePopup, 3, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SetStep(CurrentArpPattern(), 0, kArpStepLengthCode, 1);  // a step for rotate to move
+    gSongModified = 0;
+    HandleKeyboardWindowCommand(nullptr, c.command, c.value);
+    EXPECT_EQ(c.marks ? 1 : 0, gSongModified);
+  }
+  for (const auto& [arrows, field] : {std::pair{kArpSwingArrows, kArpSwing}, std::pair{kArpOffsetArrows, kArpGate}}) {
+    SCOPED_TRACE(arrows);
+    const uint8_t was = CurrentArpPattern()[field];
+    gSongModified = 0;
+    if (arrows == kArpSwingArrows) SetArpSwing(CurrentArpSlot()[kArpCurrentPattern], was + 1);
+    else SetArpOffset(CurrentArpSlot()[kArpCurrentPattern], int8_t(was) + 1);
+    EXPECT_EQ(1, gSongModified);
+    gSongModified = 0;
+    if (arrows == kArpSwingArrows) SetArpSwing(CurrentArpSlot()[kArpCurrentPattern], was + 1);
+    else SetArpOffset(CurrentArpSlot()[kArpCurrentPattern], int8_t(was) + 1);
+    EXPECT_EQ(0, gSongModified) << "the value it had";
+  }
 }
 
 TEST_F(ArpPanelEdits, ALinkToItselfIsNoChain) {
