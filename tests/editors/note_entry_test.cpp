@@ -667,28 +667,28 @@ TEST_F(NoteEntryTest, ThePencilInADrumViewDrawsAndErasesTheRowsNote) {
   gEditorClickRoutes.drumKeyClick = ClickInDrumKeys;
   gSnapSwitch = 1;
   OnePane({});
+  // Each view draws on a row of its own: the third (49) in view 1, the second (36) in view 16.
   for (int16_t view : {1, 16}) {
     DisposeTrackDrumMap();
     UseDrumMap(view, {42, 36, 49, 38});
-    // Each view draws in bars of its own: 1..2 in view 1, 5..6 in view 16.
-    const int32_t base = view == 1 ? 0 : 4 * 3840;
+    const int32_t rowIndex = view == 1 ? 3 : 2, note = view == 1 ? 49 : 36;
     const auto viewNotes = [&] {
       std::vector<std::array<int32_t, 4>> mine;
       for (const auto& n : PaintedNotes())
-        if (n[0] > base && n[0] <= base + 4 * 3840) mine.push_back({n[0] - base, n[1], n[2], n[3]});
+        if (n[1] == note) mine.push_back(n);
       return mine;
     };
     gNoteTool = kPencilTool;
-    const Rect row = GetDrumRowRect(3);
+    const Rect row = GetDrumRowRect(rowIndex);
     const int16_t height = int16_t(row.bottom - row.top);
-    ASSERT_NE(49, PitchAtY(row.top + 1)) << "the keyboard's row there plays another note";
+    ASSERT_NE(note, PitchAtY(row.top + 1)) << "the keyboard's row there plays another note";
     struct Case {
       int16_t y;
       int32_t tick;
     };
     const Case cases[] = {{row.top, 1 + 960}, {int16_t(row.top + height / 2), 1 + 1920}, {int16_t(row.bottom - 1), 1 + 2880}};
     for (const Case& c : cases) {
-      Point at = At(base + c.tick, 60);
+      Point at = At(c.tick, 60);
       at.v = c.y;
       ClickEditor(at);
     }
@@ -696,12 +696,11 @@ TEST_F(NoteEntryTest, ThePencilInADrumViewDrawsAndErasesTheRowsNote) {
     ASSERT_EQ(3u, notes.size()) << "view " << view;
     for (size_t k = 0; k < 3; ++k) {
       EXPECT_EQ(cases[k].tick, notes[k][0]) << "view " << view;
-      EXPECT_EQ(49, notes[k][1]) << "view " << view;
       EXPECT_EQ(std::min(127, MulDivRound(row.bottom - cases[k].y, 127, height)), notes[k][2]) << "view " << view << " y " << cases[k].y;
     }
     EXPECT_EQ(127, notes[0][2]);
     // A click on the middle hit erases it, and only it.
-    Point hit = At(base + 1 + 1920, 60, 1);
+    Point hit = At(1 + 1920, 60, 1);
     hit.v = int16_t(row.top + 1);
     ClickEditor(hit);
     notes = viewNotes();
@@ -709,13 +708,14 @@ TEST_F(NoteEntryTest, ThePencilInADrumViewDrawsAndErasesTheRowsNote) {
     EXPECT_EQ(1 + 960, notes[0][0]);
     EXPECT_EQ(1 + 2880, notes[1][0]);
     // Below the last row and on the caption: nothing.
-    Point below = At(base + 1 + 3840, 60);
+    const size_t all = PaintedNotes().size();
+    Point below = At(1 + 3840, 60);
     below.v = int16_t(GetDrumRowRect(4).bottom + 3 * height);
     ClickEditor(below);
-    Point caption = At(base + 1 + 3840, 60);
+    Point caption = At(1 + 3840, 60);
     caption.v = int16_t(GetDrumRowTop(1) - 3);
     ClickEditor(caption);
-    EXPECT_EQ(2u, viewNotes().size()) << "view " << view;
+    EXPECT_EQ(all, PaintedNotes().size()) << "view " << view;
   }
   gEditorPanes[0].viewMode = 0;
   DisposeTrackDrumMap();

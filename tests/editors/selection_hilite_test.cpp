@@ -11,6 +11,8 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/events/time_selection.h"
+#include "platform/memory/memory.h"
+#include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
 #include "tests/editors/pane_fixture.h"
@@ -110,6 +112,7 @@ TEST_F(SelectionHiliteTest, NoteViewsHiliteTheRowsOfThePitchRangeOnly) {
 // outside stay as drawn.
 TEST_F(SelectionHiliteTest, DrumViewsHiliteTheRowsOfThePitchRange) {
   gEditorPanes[0].viewMode = 16;
+  SetPaneScroll(0, 0);  // no row scrolled away
   SelectPaneForDrawing(0);
   Handle map = NewHandleClear(kDrumMapMinimumSize);
   auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
@@ -119,13 +122,15 @@ TEST_F(SelectionHiliteTest, DrumViewsHiliteTheRowsOfThePitchRange) {
   TrackEntryView(gCurrentTrack).SetDrumData(map);
   Select(401, 1201);
   const Rect pane = Pane();
+  ASSERT_TRUE(PaneShowsDrumMap());
+  ASSERT_LT(GetDrumRowTop(5), pane.bottom) << "the pane shows every row";
   struct Case {
     uint8_t low, high;
     int32_t top, bottom;  // empty: bottom <= top
   };
   const Case cases[] = {
       {49, 49, GetDrumRowTop(3) - 1, GetDrumRowTop(4) - 2},  // one row
-      {36, 42, GetDrumRowTop(1) - 1, GetDrumRowTop(3) - 2},  // rows 1 and 2
+      {36, 37, GetDrumRowTop(2) - 1, GetDrumRowTop(3) - 2},  // row 2
       {38, 49, GetDrumRowTop(1) - 1, GetDrumRowTop(5) - 2},  // rows 1, 3 and 4: from the first to the last
       {50, 60, 0, 0},                                        // no row
       {0, 127, pane.top, pane.bottom},
