@@ -470,6 +470,39 @@ int FirstColouredX(const std::vector<uint32_t>& screen, int width, int from, int
   return -1;
 }
 
+// The lane beside the four rows' list: a row's height, the lane's left (right of the longest
+// label, which the list's edge cuts) and each row's top.
+struct FourRowLane {
+  std::vector<InkLine> lines;
+  size_t first = kNoDrumRows;
+  int pitch = 0, from = 0;
+  int RowTop(size_t k) const { return lines[first].top - 1 + int(k) * pitch; }
+  // The x of each row's first hit on the screen now (-1 for a row without one).
+  std::vector<int> FirstHits(UserSession& session) const {
+    const int width = session.x().windowWidth();
+    const std::vector<uint32_t> screen = session.Screen();
+    std::vector<int> starts(4, -1);
+    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, RowTop(k) + 1, RowTop(k) + pitch - 2);
+    return starts;
+  }
+};
+
+// The program on the four rows' song in its drum view (OpenFourDrumRows); false when the
+// list does not show.
+bool OpenFourRowLane(UserSession& session, FourRowLane* lane) {
+  lane->first = OpenFourDrumRows(session, &lane->lines);
+  if (lane->first == kNoDrumRows) return false;
+  lane->pitch = lane->lines[lane->first + 1].top - lane->lines[lane->first].top;
+  for (size_t k = lane->first; k < lane->first + 4; ++k) lane->from = std::max(lane->from, lane->lines[k].right + 1);
+  return true;
+}
+
+bool EachRowFurtherRight(const std::vector<int>& s) { return s[0] > 0 && s[1] > s[0] && s[2] > s[1] && s[3] > s[2]; }
+
+std::string Hits(const std::vector<int>& s) {
+  return std::to_string(s[0]) + " " + std::to_string(s[1]) + " " + std::to_string(s[2]) + " " + std::to_string(s[3]);
+}
+
 // The drum lane: the four notes (35, 42, 56, 75, one after the other) are drawn each on the row
 // of its name, right of the list: row 1's bar starts first, each next row's further right; a
 // click on a note selects it, which its colour shows.
@@ -479,23 +512,16 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  std::vector<InkLine> lines;
-  const size_t first = OpenFourDrumRows(session, &lines);
-  ASSERT_NE(kNoDrumRows, first);
+  FourRowLane lane;
+  ASSERT_TRUE(OpenFourRowLane(session, &lane));
   const int width = session.x().windowWidth();
-  const int pitch = lines[first + 1].top - lines[first].top;
-  // The lane starts right of the longest label (which the list's edge cuts).
-  int from = 0;
-  for (size_t k = first; k < first + 4; ++k) from = std::max(from, lines[k].right + 1);
-  std::vector<int> starts(4, -1);
-  const auto rowTop = [&](size_t k) { return lines[first].top - 1 + int(k) * pitch; };
-  EXPECT_TRUE(WaitUntil([&] {
-    std::vector<uint32_t> screen = session.Screen();
-    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, rowTop(k) + 1, rowTop(k) + pitch - 2);
-    return starts[0] > 0 && starts[1] > starts[0] && starts[2] > starts[1] && starts[3] > starts[2];
-  })) << "the rows' first note x: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
-      << session.Errors();
-
+  const std::vector<InkLine>& lines = lane.lines;
+  const size_t first = lane.first;
+  const int pitch = lane.pitch;
+  const auto rowTop = [&](size_t k) { return lane.RowTop(k); };
+  std::vector<int> starts;
+  EXPECT_TRUE(WaitUntil([&] { return EachRowFurtherRight(starts = lane.FirstHits(session)); }))
+      << "the rows' first note x: " << Hits(starts) << "\n" << session.Errors();
   const std::vector<int> drawn = starts;
   // A click on the first row's note selects it: it takes the darker colour of selected notes.
   const int noteY = rowTop(0) + pitch / 2;
@@ -518,10 +544,9 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   session.Key("BackSpace");
   ASSERT_TRUE(session.WaitUntilSettled());
   EXPECT_TRUE(WaitUntil([&] {
-    std::vector<uint32_t> screen = session.Screen();
-    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, rowTop(k) + 1, rowTop(k) + pitch - 2);
+    starts = lane.FirstHits(session);
     return starts[0] == drawn[0] && starts[1] == drawn[1] && starts[2] == drawn[3] && starts[3] < 0;
-  })) << "after Clear: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
+  })) << "after Clear: " << Hits(starts) << "\n"
       << session.Errors();
   EXPECT_EQ((std::multiset<int>{35, 42, 75}), SavedPitches(session, "cleared")) << session.Errors();
 }
@@ -540,21 +565,14 @@ TEST(DrumNames, ThePencilAndThePaintToolDrawTheRowsNotes) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  std::vector<InkLine> lines;
-  const size_t first = OpenFourDrumRows(session, &lines);
-  ASSERT_NE(kNoDrumRows, first);
+  FourRowLane lane;
+  ASSERT_TRUE(OpenFourRowLane(session, &lane));
   const int width = session.x().windowWidth();
-  const int pitch = lines[first + 1].top - lines[first].top;
-  int from = 0;
-  for (size_t k = first; k < first + 4; ++k) from = std::max(from, lines[k].right + 1);
-  const auto rowTop = [&](size_t k) { return lines[first].top - 1 + int(k) * pitch; };
-  std::vector<int> starts(4, -1);
-  ASSERT_TRUE(WaitUntil([&] {
-    std::vector<uint32_t> screen = session.Screen();
-    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, rowTop(k) + 1, rowTop(k) + pitch - 2);
-    return starts[0] > 0 && starts[1] > starts[0] && starts[2] > starts[1] && starts[3] > starts[2];
-  })) << "the lane's hits: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
-      << session.Errors();
+  const int pitch = lane.pitch;
+  const auto rowTop = [&](size_t k) { return lane.RowTop(k); };
+  std::vector<int> starts;
+  ASSERT_TRUE(WaitUntil([&] { return EachRowFurtherRight(starts = lane.FirstHits(session)); }))
+      << "the lane's hits: " << Hits(starts) << "\n" << session.Errors();
   const std::multiset<program_test::NoteKey> opened = SavedNotes(session, "opened");
   ASSERT_EQ(4u, opened.size()) << session.Errors();
   const long firstTick = std::get<0>(*opened.begin());
