@@ -14,6 +14,7 @@
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_readout.h"
 #include "editors/note_entry/note_values.h"
+#include "editors/panes/drum_list_names.h"
 #include "editing/clipboard/paste.h"
 #include "performance/scales/scale_walker.h"
 #include "performance/spray_settings.h"
@@ -33,8 +34,13 @@
 
 namespace {
 
-int32_t PaneLinePitch(int32_t y) { return PitchAtY(y); }
-int32_t PaneRowTop(int32_t pitch) { return PitchRowY(pitch); }
+// In a drum view with a drum map the rows are the map's: a row's note, and a note's row top.
+int32_t PaneLinePitch(int32_t y) { return PaneShowsDrumMap() ? DrumNoteAtY(int16_t(std::clamp(y, -32768, 32767))) : PitchAtY(y); }
+int32_t PaneRowTop(int32_t pitch) {
+  if (!PaneShowsDrumMap()) return PitchRowY(pitch);
+  int32_t row = pitch >= 0 && pitch <= 127 ? DrumRowOfNote(uint8_t(pitch)) : 0;
+  return row ? GetDrumRowTop(row) : 0;
+}
 uint32_t SystemTicks() { return TickCount(); }
 
 constexpr int32_t kMaxWalkNotes = 1024;  // a walk crosses 128 pitches at most; a bound anyway
@@ -63,6 +69,14 @@ bool IsDrumRows() { return gBrushGeometry.drumRows && gBrushGeometry.drumRows();
 int32_t SnapToScale(int32_t pitch) {
   if (IsDrumRows()) return pitch;
   return TransposeByScaleSteps(pitch, 0);
+}
+
+// A run's next pitch up or down: a scale step, or over drum rows the next row's note (-1 past
+// the rows).
+int32_t NextRunPitch(int32_t pitch, bool down) {
+  if (!IsDrumRows() || !PaneShowsDrumMap()) return down ? pitch - PrevScaleStep() : pitch + NextScaleStep();
+  int32_t row = DrumRowOfNote(uint8_t(pitch));
+  return row ? DrumNoteOfRow(down ? row + 1 : row - 1) : -1;
 }
 
 // The pattern the spray follows: the current pattern of the slot the arpeggiator window
@@ -144,7 +158,7 @@ RunResult WalkRun(const Stroke& s, bool place, int32_t playIndex, const Clipboar
   bool down = s.mouseY > s.clickY;
   int32_t tick = s.t0;
   int32_t pitch = SnapToScale(gBrushGeometry.pitchAtY(s.clickY));
-  while (r.count < kMaxWalkNotes) {
+  while (pitch >= 0 && pitch <= 127 && r.count < kMaxWalkNotes) {  // off a drum view's rows: none
     int32_t length = left ? s.l[(r.count + 1) % 2] : s.l[r.count % 2];
     if (left) tick += length;
     if (place) {
@@ -154,7 +168,7 @@ RunResult WalkRun(const Stroke& s, bool place, int32_t playIndex, const Clipboar
     }
     if (!left) tick += length;
     ++r.count;
-    pitch = down ? pitch - PrevScaleStep() : pitch + NextScaleStep();
+    pitch = NextRunPitch(pitch, down);
     if (pitch < 0 || pitch > 127) break;
     int32_t y = gBrushGeometry.yOfPitch(pitch);
     if (down ? y > s.mouseY : y < s.mouseY) break;
@@ -381,13 +395,15 @@ bool MovedLastSample(const BrushHeader& h) {
 int32_t ChoosePitch(BrushPass* p) {
   BrushHeader& h = p->h;
   int32_t mousePitch = gBrushGeometry.pitchAtY(p->s.mouseY);
+  // Off a drum view's rows there is no pitch: a note just added goes again, another stays.
+  int32_t drumPitch = mousePitch >= 0 ? mousePitch : p->added ? 0 : -1;
   if (p->added && h.lastPitch != 0 && !h.settled) {
-    if (IsDrumRows()) return mousePitch;
+    if (IsDrumRows()) return drumPitch;
     int32_t from = TransposeByScaleSteps(h.lastPitch, 0);
     return mousePitch > h.lastPitch ? from + NextScaleStep() : from - PrevScaleStep();
   }
   if (!p->added && !h.settled) return -1;
-  if (IsDrumRows()) return mousePitch;
+  if (IsDrumRows()) return drumPitch;
   int32_t snapped = TransposeByScaleSteps(mousePitch, 0);
   uint32_t oldest = h.ringIndex % kBrushRingSize;
   if (!h.settled || h.sampleTimes[oldest] == 0) return snapped;

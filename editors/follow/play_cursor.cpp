@@ -157,7 +157,10 @@ void ErasePlayCursors() {
   if (saved) SetPort(saved);
 }
 
+void RestorePaneCursor(int16_t pane) {
+  if (int16_t x = GetPaneCursorX(pane); x != 0) InvertCursorLine(pane, x);
+}
+
 void RestorePlayCursors() {
-  for (int16_t k = 0; k < gEditorPaneCount; ++k)
-    if (int16_t x = GetPaneCursorX(k); x != 0) InvertCursorLine(k, x);
+  for (int16_t k = 0; k < gEditorPaneCount; ++k) RestorePaneCursor(k);
 }

@@ -33,3 +33,5 @@ void ErasePlayCursors();
 // After the panes were drawn afresh (in the main editor's port): the cursors stand again
 // where they were drawn, so that the next move erases what it drew.
 void RestorePlayCursors();
+// The same for one pane drawn afresh.
+void RestorePaneCursor(int16_t pane);

@@ -75,6 +75,8 @@ bool RouteTakes(bool (*route)(Point, EventRecord*), Point where, EventRecord* ev
 }
 
 void PencilMode(Point where, EventRecord* event) {
+  // A drum view's list takes its own clicks (its rows, boxes and menus): nothing is drawn.
+  if (RouteTakes(gEditorClickRoutes.drumKeyClick, where, event)) return;
   if (IsAlternateRegionListActive()) return ShowFrozenReadout();  // frozen: nothing is drawn
   if (!IsEditableView(gCurrentViewMode)) return RunLaneClick(where, event);
   if (gCurrentViewMode == kAudioViewMode) return RunSelectionTracker(where, event);
@@ -287,6 +289,7 @@ void RunEditorClickMode(int16_t mode, Point where, EventRecord* event) {
     case kVelocityTool: return VelocityMode(where, event);
     case kBarTool: return HandleBarToolClick(where, event);
     case kPaintTool:
+      if (RouteTakes(gEditorClickRoutes.drumKeyClick, where, event)) return;
       if (IsAlternateRegionListActive()) return ShowFrozenReadout();
       if (gCurrentViewMode == kAudioViewMode) return;  // no notes on an audio track
       if (GetSprayMode() == kSpraySingle) PaintNotes(where);

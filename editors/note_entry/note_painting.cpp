@@ -6,6 +6,7 @@
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_readout.h"
 #include "editors/note_entry/note_values.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/timeline/timeline_axis.h"
 #include "performance/scales/scale_walker.h"
 #include "performance/spray_settings.h"
@@ -33,6 +34,7 @@ struct PaintStroke {
   int32_t length = 0;
   int32_t time = 0;
   int32_t pitch = -1;
+  int32_t row = 0;  // in a drum view, the previous note's row
   int16_t lastY = 0;
   uint32_t lastNoteTicks = 0;
 };
@@ -53,6 +55,19 @@ int32_t RoundTime(const PaintStroke& s, Point mouse) {
   return ClampToTickRange(int64_t(time) + RandomBelow(p.timeJitter));
 }
 
+// In a drum view with a drum map: the row under the pointer, stepping (as the pitch does on
+// the keyboard) by rows of the map, the step at most the map's rows; 0 off the rows.
+int32_t RoundDrumRow(const PaintStroke& s, Point mouse) {
+  const NotePaintSettings& p = gNotePaintSettings;
+  int32_t row = DrumRowAtY(mouse.v), count = DrumRowCount();
+  if (row <= 0) return 0;
+  int32_t step = std::min<int32_t>(p.maximumStep, count);
+  if ((p.flags & kPaintWeightedLengths) && s.row > 0 && mouse.v != s.lastY)
+    row = s.row + std::clamp(row - s.row, -step, step);
+  if (!(p.flags & kPaintNoScaleSteps) && step > 0) row += RandomSigned(step) >> 1;
+  return std::clamp(row, int32_t(1), count);
+}
+
 // The pitch under the pointer; a random step on the scale unless the settings turn it off.
 // The step is signed, so that painted notes spread both ways around the pointer.
 int32_t RoundPitch(const PaintStroke& s, Point mouse) {
@@ -70,12 +85,15 @@ int32_t RoundPitch(const PaintStroke& s, Point mouse) {
 void PaintOneNote(PaintStroke* s, Point mouse) {
   const NotePaintSettings& p = gNotePaintSettings;
   if (s->painted > 0 && TickCount() - s->lastNoteTicks < uint32_t(PaintDelayTicks())) return;
+  int32_t row = PaneShowsDrumMap() ? RoundDrumRow(*s, mouse) : 0;
+  if (PaneShowsDrumMap() && row == 0) return;  // nothing is painted off the drum rows
   s->length = RoundLength(s);
   int32_t time = RoundTime(*s, mouse);
-  int32_t pitch = RoundPitch(*s, mouse);
+  int32_t pitch = row ? DrumNoteOfRow(row) : RoundPitch(*s, mouse);
   int32_t velocity = ClampMidiByte(RandomInRange(p.velocityMinimum, p.velocityMaximum));
   s->lastY = mouse.v;
   s->pitch = pitch;
+  s->row = row;
   s->lastNoteTicks = TickCount();
   uint16_t duration = uint16_t(std::clamp<int32_t>(s->length, 1, kMaxNoteDuration));
   if (HasNoteStartingAt(time, pitch) || InsertNoteAt(time, pitch, velocity, duration) != noErr) return;

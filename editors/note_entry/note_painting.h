@@ -50,5 +50,6 @@ int32_t SprayPitch(int32_t pitch, int32_t previous, int32_t spread, bool avoidRe
 // A value in lo..hi (the bounds in either order).
 int32_t RandomInRange(int32_t lo, int32_t hi);
 // Paints at the window point of the current pane until the button is released; answers the
-// number of notes painted.
+// number of notes painted. In a drum view with a drum map the row under the pointer gives
+// the note and the random steps go by rows of the map; off its rows nothing is painted.
 int32_t PaintNotes(Point where);

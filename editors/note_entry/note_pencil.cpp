@@ -11,6 +11,8 @@
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_values.h"
+#include "editors/panes/drum_lane.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/timeline/timeline_axis.h"
 #include "performance/scales/scale_presets.h"
 #include "performance/scales/scale_walker.h"
@@ -51,7 +53,17 @@ struct PencilStroke {
   int32_t changed;
   uint32_t pressTicks;  // the system tick count at the press
   uint32_t lastRound;   // the tick count of the last velocity raise
+  Rect drumRow;         // in a drum view, the pressed row's rectangle (empty elsewhere)
 };
+
+// The velocity of a note drawn with the pointer at y: in a drum row, by the pointer's height
+// in the pressed row (127 at its top; below the row negative, which stops the stroke); else
+// the note-entry velocity.
+int32_t StrokeVelocity(const PencilStroke& stroke, int16_t y) {
+  int32_t height = stroke.drumRow.bottom - stroke.drumRow.top;
+  if (height <= 0) return gNoteEntryVelocity;
+  return std::min(MulDivRound(stroke.drumRow.bottom - y, 127, height), 127);
+}
 
 // Calls visit (offset, event) for every record of the current track's list, bounded by the
 // list's size; stops at a damaged record.
@@ -98,23 +110,24 @@ void RaiseHeldNoteVelocity(int32_t time, int32_t pitch, PencilStroke* stroke) {
 }
 
 // The note is entered and heard; noErr or the error that kept it out.
-OSErr InsertPencilNote(int32_t time, int32_t pitch) {
-  int32_t end = InsertAndAuditionNote(time, pitch, gNoteEntryVelocity, true, SwingForGrid(GetNoteValue()));
+OSErr InsertPencilNote(int32_t time, int32_t pitch, int32_t velocity) {
+  int32_t end = InsertAndAuditionNote(time, pitch, velocity, true, SwingForGrid(GetNoteValue()));
   return end > 0 ? noErr : memFullErr;
 }
 
 // Notes at every grid step after from up to to (either direction), where none starts yet.
-void FillGridStepsBetween(int32_t from, int32_t to, int32_t pitch, PencilStroke* stroke) {
+void FillGridStepsBetween(int32_t from, int32_t to, int32_t pitch, int32_t velocity, PencilStroke* stroke) {
   int32_t grid = GetSnapGrid();
   int32_t dir = to > from ? 1 : -1;
   for (int32_t t = from + dir * grid; dir > 0 ? t <= to : t >= to; t += dir * grid) {
     int32_t at = SnapTimeToGrid(t, grid, gSnapSwitch != 0, true, nullptr);
-    if (HasNoteStartingAt(at, pitch) || InsertPencilNote(at, pitch) != noErr) continue;
+    if (HasNoteStartingAt(at, pitch) || InsertPencilNote(at, pitch, velocity) != noErr) continue;
     stroke->changed = 1;
   }
 }
 
-// While the button is held, the pointer's later grid steps get notes too.
+// While the button is held, the pointer's later grid steps get notes too; in a drum row the
+// stroke ends once the pointer goes below the row.
 void FollowPencilStroke(int32_t time, int32_t pitch, PencilStroke* stroke) {
   int32_t last = time;
   while (StillDown()) {
@@ -125,8 +138,27 @@ void FollowPencilStroke(int32_t time, int32_t pitch, PencilStroke* stroke) {
       RaiseHeldNoteVelocity(now, pitch, stroke);
       continue;
     }
-    FillGridStepsBetween(last, now, pitch, stroke);
+    int32_t velocity = StrokeVelocity(*stroke, mouse.v);
+    if (velocity < 0) return;
+    FillGridStepsBetween(last, now, pitch, velocity, stroke);
     last = now;
+  }
+}
+
+void DeleteNoteAt(int32_t offset, PencilStroke* stroke) {
+  RemoveCursorEvent(reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList())) + offset);
+  SetCurrentUndoKind(kUndoKindDelete);
+  stroke->changed = 1;
+}
+
+// In a drum view the button held after an erasing click goes on erasing the hits it passes.
+void FollowErasingStroke(PencilStroke* stroke) {
+  if (!PaneShowsDrumMap()) return;
+  while (StillDown()) {
+    Point mouse;
+    GetMouse(&mouse);
+    int32_t hit = FindNoteAtPoint(mouse);
+    if (hit >= 0) DeleteNoteAt(hit, stroke);
   }
 }
 
@@ -154,7 +186,8 @@ int32_t RunPencilStroke(void* context) {
     // selection start, and step entry moves on.
     int32_t time = IsClockTaskPlaying() ? int32_t(GetPanePlayPosition())
                                         : std::max<int32_t>(int32_t(gTimeSelection.start.tick), 1);
-    if (InsertPencilNote(time, PitchAtPaneY(stroke->where.v)) == noErr) {
+    int32_t pitch = PitchAtPaneY(stroke->where.v);
+    if (pitch >= 0 && InsertPencilNote(time, pitch, gNoteEntryVelocity) == noErr) {
       stroke->changed = 1;
       StepInputAdvance();
     }
@@ -162,19 +195,20 @@ int32_t RunPencilStroke(void* context) {
     return 0;
   }
   int32_t hit = stroke->resize ? -1 : FindNoteAtPoint(stroke->where);
+  int32_t pitch = PitchAtPaneY(stroke->where.v);
   if (hit >= 0) {
-    RemoveCursorEvent(reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList())) + hit);
-    SetCurrentUndoKind(kUndoKindDelete);
-    stroke->changed = 1;
-  } else {
-    int32_t pitch = PitchAtPaneY(stroke->where.v);
+    DeleteNoteAt(hit, stroke);
+    FollowErasingStroke(stroke);
+  } else if (pitch >= 0) {  // in a drum view, only on a row
     int32_t time = SnappedTimeAtX(stroke->where.h);
     if (stroke->chord) {
       if (InsertChordAt(time, pitch)) stroke->changed = 1;
       EndTrackEdit();
       return 0;
     }
-    if (!stroke->resize && !HasNoteStartingAt(time, pitch) && InsertPencilNote(time, pitch) == noErr)
+    if (int32_t row = DrumRowAtY(stroke->where.v)) stroke->drumRow = GetDrumRowRect(row);
+    if (!stroke->resize && !HasNoteStartingAt(time, pitch) &&
+        InsertPencilNote(time, pitch, StrokeVelocity(*stroke, stroke->where.v)) == noErr)
       stroke->changed = 1;
     FollowPencilStroke(time, pitch, stroke);
   }
@@ -208,7 +242,10 @@ OSErr InsertNoteAt(int32_t time, int32_t pitch, int32_t velocity, uint16_t lengt
   return noErr;
 }
 
-int16_t PitchAtPaneY(int16_t y) { return GetPitchAtY(int16_t(y - gTimelineFrame.top)); }
+int16_t PitchAtPaneY(int16_t y) {
+  if (PaneShowsDrumMap()) return DrumNoteAtY(y);
+  return GetPitchAtY(int16_t(y - gTimelineFrame.top));
+}
 
 int32_t FindNoteAtPoint(Point where) {
   int32_t found = -1;
@@ -217,8 +254,17 @@ int32_t FindNoteAtPoint(Point where) {
   // The row under the point is the one the pencil draws into, so that a note just drawn is
   // found again wherever in its row the click lies.
   int32_t pitch = PitchAtPaneY(where.v);
+  bool drums = PaneShowsDrumMap();
+  // A drum row's hit: its note at the pointer's snapped time, or one drawn under the pointer.
+  int32_t time = drums ? SnappedTimeAtX(where.h) : 0;
   WalkCurrentTrackEvents([&](uint32_t at, uint8_t* e) {
-    if (SeqEventKind(e) != kKindNote || e[kEventData1] != pitch) return;
+    if (pitch < 0 || SeqEventKind(e) != kKindNote || e[kEventData1] != pitch) return;
+    if (drums) {
+      Rect mark;
+      if (int32_t(SeqEventTime(e)) == time || (GetDrumNoteMarkRect(e, &mark) && where.h >= mark.left && where.h < mark.right))
+        found = int32_t(at);
+      return;
+    }
     ComputeNoteRect(e);
     if (where.h >= gNoteRect.left && where.h < gNoteRect.right) found = int32_t(at);
   });
@@ -234,7 +280,7 @@ uint16_t NoteLengthWithSwing(int32_t time, int32_t swing) {
 uint16_t EnteredNoteLength(int32_t time) { return NoteLengthWithSwing(time, SwingForGrid(GetNoteValue())); }
 
 int32_t DrawOrEraseNotesAt(Point where, bool resize, bool chord) {
-  PencilStroke stroke{where, resize, chord, 0, TickCount(), TickCount()};
+  PencilStroke stroke{where, resize, chord, 0, TickCount(), TickCount(), Rect{0, 0, 0, 0}};
   if (!RunUndoableEditForCurrentTrack(RunPencilStroke, &stroke)) return 0;
   if (stroke.changed) {
     SetSongModified();

@@ -30,9 +30,11 @@ void SetCurrentChannel(int32_t channel);
 void SetVelocityFromDigit(int16_t k);
 // The byte offset in the current track's list of the last note of the pitch row under the
 // window point whose drawn box spans its x in the current pane (SelectPaneForDrawing first),
-// or -1.
+// or -1. In a drum view with a drum map, the last note of the drum row under the point that
+// starts at the point's snapped time or whose mark spans its x.
 int32_t FindNoteAtPoint(Point where);
-// The pitch of the note row under a window y of the current pane, 0..127.
+// The pitch of the note row under a window y of the current pane, 0..127; in a drum view with
+// a drum map, the note of the drum row under y, -1 off the rows.
 int16_t PitchAtPaneY(int16_t y);
 // The length a note entered at time takes: SwingOffset x the length percentage / 100, held
 // in 1..kMaxNoteDuration.
@@ -47,7 +49,10 @@ int32_t HeldVelocityRaise(uint32_t heldTicks);
 // list made when it has none), the track made long enough for it. 0 or the memory error.
 OSErr InsertNoteAt(int32_t time, int32_t pitch, int32_t velocity, uint16_t length);
 // The pencil at the window point in the current pane. With resize on an existing note is not
-// erased. While the button stays on the step of a note of the row (drawn by this click, or
+// erased. In a drum view with a drum map the row under the point gives the note, the
+// pointer's height in the row its velocity (127 at the row's top, falling to the bottom; the
+// stroke ends below the row), and a held button erasing a hit goes on erasing the hits it
+// passes. While the button stays on the step of a note of the row (drawn by this click, or
 // there already in resize mode), each system tick raises its velocity by HeldVelocityRaise.
 // With chord (command held) an empty spot gets the chord in force there (the chord marker's,
 // else the current chord preset) built up from the pitch, one grid step long. Answers 1 when

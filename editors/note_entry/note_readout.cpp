@@ -58,6 +58,7 @@ void ReadoutValuesAt(Point mouse, int16_t pane, int32_t* time, int32_t* value) {
   SelectPaneForDrawing(pane);
   *time = SnappedTimeAtX(mouse.h);
   *value = IsNoteOrDrumView(gCurrentViewMode) ? PitchAtPaneY(mouse.v) : kNoReadoutValue;
+  if (*value < 0) *value = kNoReadoutValue;  // off a drum view's rows
   if (savedPane >= 0 && savedPane < gEditorPaneCount) SelectPaneForDrawing(savedPane);
   if (gReadoutMode == 1 || gReadoutMode == 5) {
     if (*value < kNoReadoutValue) *value = gEventTemplate[kEventData1];

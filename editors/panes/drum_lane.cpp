@@ -94,18 +94,26 @@ void DrawDrumNoteBar(const uint8_t* e) {
   PaintRect(&gNoteRect);
 }
 
-// The narrow view's mark at the note's start: a diamond whose size falls with the velocity
-// level; the repeats of a looping track draw it hollow.
-void DrawDrumNoteMark(const uint8_t* e) {
-  if (!NoteHasRow(e[kEventData1])) return;
-  int32_t tick = int32_t(std::min<int64_t>(int64_t(SeqEventTime(e)) + gLoopDrawOffset, INT32_MAX));
+// The narrow view's diamond of the note at tick: centred on the tick's x in its row, its size
+// falling with the velocity level.
+Rect DiamondRect(const uint8_t* e, int32_t tick, int16_t* centreX = nullptr, int16_t* centreY = nullptr) {
   Rect row;
   GetDrumNoteRect(gCurrentTrack, tick, 127, e[kEventData1], 0, &row);
   int16_t level = GetVelocityLevel(e[kEventData2], 0);
   int16_t size = int16_t(std::max(2, (GetDrumRowHeight() - 1) * (kLevels + 2 - level) / (kLevels + 2)));
   int16_t cx = row.left, cy = int16_t(row.bottom - GetDrumRowHeight() / 2);
-  gNoteRect = Rect{int16_t(cy - size / 2), int16_t(cx - size / 2), int16_t(cy + (size + 1) / 2),
-                   int16_t(cx + (size + 1) / 2)};
+  if (centreX) *centreX = cx;
+  if (centreY) *centreY = cy;
+  return Rect{int16_t(cy - size / 2), int16_t(cx - size / 2), int16_t(cy + (size + 1) / 2), int16_t(cx + (size + 1) / 2)};
+}
+
+// The narrow view's mark at the note's start: a diamond whose size falls with the velocity
+// level; the repeats of a looping track draw it hollow.
+void DrawDrumNoteMark(const uint8_t* e) {
+  if (!NoteHasRow(e[kEventData1])) return;
+  int32_t tick = int32_t(std::min<int64_t>(int64_t(SeqEventTime(e)) + gLoopDrawOffset, INT32_MAX));
+  int16_t cx = 0, cy = 0;
+  gNoteRect = DiamondRect(e, tick, &cx, &cy);
   SetDrumNoteColour(e, e[kEventData2], 0);
   PolyHandle diamond = OpenPoly();
   MoveTo(cx, gNoteRect.top);
@@ -144,6 +152,16 @@ bool GetDrumNoteRect(const uint8_t* track, int32_t tick, uint8_t velocity, uint8
   r.right = int16_t(std::max<int32_t>(TickToClampedPixel(ClampToTickRange(int64_t(tick) + length)) - 1, r.left + 1));
   *out = r;
   return tall;
+}
+
+bool GetDrumNoteMarkRect(const uint8_t* e, Rect* out) {
+  *out = Rect{0, 0, 0, 0};
+  const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
+  if (!map || map[kDrumMapRowOfNote + (e[kEventData1] & 0x7F)] == 0) return false;
+  int32_t tick = int32_t(std::min<uint32_t>(SeqEventTime(e), INT32_MAX));
+  if (!IsWideView()) *out = DiamondRect(e, tick);
+  else GetDrumNoteRect(gCurrentTrack, tick, e[kEventData2], e[kEventData1], GetNoteDuration(e), out);
+  return true;
 }
 
 void SetDrumNoteColour(const uint8_t* event, uint8_t velocity, int16_t base) {

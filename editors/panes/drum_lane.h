@@ -13,6 +13,9 @@
 // bar is velocity / 127 of the row's height, from its bottom. True when the row is tall; false
 // with an empty rect when the note has no row.
 bool GetDrumNoteRect(const uint8_t* track, int32_t tick, uint8_t velocity, uint8_t note, int32_t length, Rect* out);
+// Where the current pane's drum lane draws the note event e (not a loop's repeat): the narrow
+// view's diamond or the wide view's bar. False, with an empty rect, when its note has no row.
+bool GetDrumNoteMarkRect(const uint8_t* e, Rect* out);
 // The fore colour of a drum note by its velocity level (base 0), or with the one-colour
 // preference the plain or selected note colour; only with colour drawing.
 void SetDrumNoteColour(const uint8_t* event, uint8_t velocity, int16_t base);

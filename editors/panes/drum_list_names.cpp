@@ -40,6 +40,8 @@ const uint8_t* CurrentMap() { return gCurrentTrack ? GetTrackDrumMap(gCurrentTra
 
 int16_t RowCount(const uint8_t* map) { return map[kDrumMapRowCount] > kMaxRows ? kMaxRows : map[kDrumMapRowCount]; }
 
+uint8_t NoteOfRow(const uint8_t* map, int32_t row) { return map[kDrumMapNoteOfRow + row] & 0x7F; }
+
 bool ShowsHeightMarks() { return gCurrentViewMode == kWideDrumViewMode; }
 
 bool IsDrumView() { return gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kWideDrumViewMode; }
@@ -104,7 +106,7 @@ void DrawRowBoxes(const uint8_t* map, bool filtered, uint8_t note, int16_t left,
 void DrawRowLabel(int32_t row, const Rect& column, const FontInfo& info, bool highlighted) {
   const uint8_t* bytes = CurrentMap();
   Handle map = TrackEntryView(gCurrentTrack).DrumData();
-  uint8_t note = bytes[kDrumMapNoteOfRow + row] & 0x7F;
+  uint8_t note = NoteOfRow(bytes, row);
   Str255 label;
   GetDrumRowLabel(map, GetResource(FourCC("DRUM"), 128), note, label);
   int32_t top = GetDrumRowTop(row);
@@ -176,7 +178,7 @@ int16_t GetDrumRowHeight() {
 int16_t GetDrumRowHeightOf(int32_t row) {
   const uint8_t* map = CurrentMap();
   bool tall = map && row >= 1 && row <= kMaxRows &&
-              (map[kDrumMapNoteFlags + (map[kDrumMapNoteOfRow + row] & 0x7F)] & kDrumNoteTallRow);
+              (map[kDrumMapNoteFlags + NoteOfRow(map, row)] & kDrumNoteTallRow);
   return int16_t(GetDrumRowHeight() * (tall ? kTallRowFactor : 1));
 }
 
@@ -238,8 +240,8 @@ void GetDrumRowLabelAt(int16_t y, Str255 text) {
   int16_t row = 0;
   if (FindDrumListPart(y, &row) != kDrumListRow) return;
   const uint8_t* bytes = CurrentMap();
-  GetDrumRowLabel(TrackEntryView(gCurrentTrack).DrumData(), GetResource(FourCC("DRUM"), 128),
-                  bytes[kDrumMapNoteOfRow + row] & 0x7F, text);
+  GetDrumRowLabel(TrackEntryView(gCurrentTrack).DrumData(), GetResource(FourCC("DRUM"), 128), NoteOfRow(bytes, row),
+                  text);
 }
 
 void DrawDrumRowHeader(const Rect& column) {
@@ -256,7 +258,7 @@ void DrawDrumRowHeader(const Rect& column) {
   for (int16_t row = int16_t(GetFirstVisibleDrumRow()); row <= RowCount(bytes); ++row) {
     int32_t top = GetDrumRowTop(row);
     if (top >= column.bottom) break;
-    uint8_t note = bytes[kDrumMapNoteOfRow + row] & 0x7F;
+    uint8_t note = NoteOfRow(bytes, row);
     DrawRowBoxes(bytes, filtered, note, column.left, top, GetDrumRowHeightOf(row));
     DrawRowLabel(row, column, info, false);
   }
@@ -304,3 +306,28 @@ int16_t FindDrumRowBox(Point where, int16_t* row) {
   }
   return 0;
 }
+
+bool PaneShowsDrumMap() { return IsDrumView() && CurrentMap(); }
+
+int32_t DrumRowCount() {
+  const uint8_t* map = CurrentMap();
+  return map ? RowCount(map) : 0;
+}
+
+int16_t DrumNoteOfRow(int32_t row) {
+  const uint8_t* map = CurrentMap();
+  return map && row >= 1 && row <= RowCount(map) ? int16_t(NoteOfRow(map, row)) : int16_t(-1);
+}
+
+int32_t DrumRowOfNote(uint8_t note) {
+  const uint8_t* map = CurrentMap();
+  int32_t row = map ? map[kDrumMapRowOfNote + (note & 0x7F)] : 0;
+  return map && row <= RowCount(map) ? row : 0;
+}
+
+int32_t DrumRowAtY(int16_t y) {
+  int16_t row = 0;
+  return PaneShowsDrumMap() && FindDrumListPart(y, &row) == kDrumListRow ? row : 0;
+}
+
+int16_t DrumNoteAtY(int16_t y) { return DrumNoteOfRow(DrumRowAtY(y)); }

@@ -69,3 +69,19 @@ DrumListPart FindDrumListPart(int16_t y, int16_t* row);
 // current pane's row under where (window coordinates), with *row its 1-based row; 0 when where
 // is on no box.
 int16_t FindDrumRowBox(Point where, int16_t* row);
+
+// Whether the current pane is a drum view (1 or 16) of a track that has a drum map: its rows,
+// not the keyboard's, then stand for the notes.
+bool PaneShowsDrumMap();
+// The rows of the current track's map (0 without one).
+int32_t DrumRowCount();
+// The note that row (1-based) of the current track's map plays; -1 for no such row.
+int16_t DrumNoteOfRow(int32_t row);
+// The row (1-based) that note has in the current track's map; 0 when it has none.
+int32_t DrumRowOfNote(uint8_t note);
+// In a pane that shows a drum map (PaneShowsDrumMap), the row (1-based) under window y of the
+// current pane, as the list draws it; 0 off the rows (the caption, the add row, below the list,
+// outside the pane) and in every other pane.
+int32_t DrumRowAtY(int16_t y);
+// The note of that row (DrumNoteOfRow (DrumRowAtY (y))): -1 off the rows.
+int16_t DrumNoteAtY(int16_t y);

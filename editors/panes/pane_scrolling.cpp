@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "editors/follow/play_cursor.h"
 #include "editors/panes/pane_colours.h"
 #include "editors/panes/pane_headers.h"
 #include "editors/panes/pane_stack.h"
+#include "editors/panes/selection_hilite.h"
 #include "platform/controls/controls.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/quickdraw/colors.h"
@@ -64,9 +66,17 @@ void RedrawOnePane() {
   int16_t pane = gCurrentPaneIndex;
   DrawPaneBackground(pane);
   DrawPaneContent(pane, pane, true);
+  // A selected pane shows the time selection again, as the window's update draws it.
+  if (pane >= 0 && pane < 32 && ((gPaneVisitMask >> pane) & 1)) {
+    HiliteSelection();
+    ClipToPortBounds();
+  }
   DrawPaneHeader(true);
   DrawSongEndLine();
   ClipToPortBounds();
+  // The erase took the play cursor away: it stands again where it was drawn, so that its
+  // next move erases it instead of leaving a line behind.
+  RestorePaneCursor(pane);
   if (saved) SetPort(saved);
 }
 

@@ -11,7 +11,9 @@ constexpr int16_t kPaneScrollPage = 12;  // one octave
 // current, is drawn again with its left column.
 void ScrollVerticalAction(ControlRef control, ControlPartCode part);
 // The current pane drawn again in the main editor window: erased in the pane colour, its
-// background, content and header, then the song-end line 2 pixels right of the song's end.
+// background, content, the time selection's hilite (when the pane is selected) and header,
+// then the song-end line 2 pixels right of the song's end, and the pane's play cursor where
+// it was last drawn.
 void RedrawOnePane();
 // Every pane's scroll bar takes the vertical action.
 void InstallPaneScrollActions();

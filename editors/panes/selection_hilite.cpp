@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editors/note_drawing/note_boxes.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_content.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/timeline/timeline_axis.h"
@@ -30,6 +31,23 @@ int32_t SelectionX(const TimePosition& at) {
 
 bool TrackPlaysAudio() { return gCurrentTrack && RegionListHasRegions(TrackEntryView(gCurrentTrack).ActiveRegionList()); }
 
+// A drum view's rows of the notes low..high: from the first such row's top - 1 to the last
+// one's bottom - 2 (the line under it left out). False when no row plays a note of the range.
+bool DrumRowsOfRange(uint8_t low, uint8_t high, int32_t* top, int32_t* bottom) {
+  int32_t first = 0, last = 0;
+  for (int32_t row = 1, count = DrumRowCount(); row <= count; ++row) {
+    int16_t note = DrumNoteOfRow(row);
+    if (note < low || note > high) continue;
+    if (!first) first = row;
+    last = row;
+  }
+  if (!first) return false;
+  // The rows scrolled away lie under the list's caption.
+  *top = std::max(GetDrumRowTop(first), GetDrumRowTop(GetFirstVisibleDrumRow())) - 1;
+  *bottom = GetDrumRowTop(last + 1) - 2;
+  return true;
+}
+
 }  // namespace
 
 void SetScratchToSelection() {
@@ -39,8 +57,11 @@ void SetScratchToSelection() {
   int32_t left = SelectionX(gTimeSelection.start);
   int32_t right = any ? SelectionX(gTimeSelection.end) : left + 1;
   int32_t top = pane.top, bottom = pane.bottom;
-  if (GetPaneDrawingClass() == kNoteRowsClass && !TrackPlaysAudio()) {
-    uint8_t low = std::min(gFilterLowNote, gFilterHighNote), high = std::max(gFilterLowNote, gFilterHighNote);
+  uint8_t low = std::min(gFilterLowNote, gFilterHighNote), high = std::max(gFilterLowNote, gFilterHighNote);
+  if (PaneShowsDrumMap()) {
+    // The rows of the range; a range no row plays shows nothing.
+    if ((low != 0 || high != kHighestPitch) && !DrumRowsOfRange(low, high, &top, &bottom)) bottom = top;
+  } else if (GetPaneDrawingClass() == kNoteRowsClass && !TrackPlaysAudio()) {
     top = PitchRowY(high) - 1;
     bottom = PitchRowY(low) + gNoteMetric + 1;
   }

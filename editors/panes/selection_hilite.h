@@ -12,7 +12,9 @@
 // gScratchRect = the time selection's rectangle in the current pane, always inside the pane:
 // from the x of its start (at least the pane's left) to the x of its end (start + 1 without a
 // selection; at most the pane's right); in note views of a track that plays no audio, over
-// the rows of the pitch range, else over the pane's height.
+// the rows of the pitch range; in drum views with a drum map, over the drum rows whose notes
+// lie in the pitch range (from the first such row to the last; none when no row's note does),
+// or the pane's height for the whole range 0..127; else over the pane's height.
 void SetScratchToSelection();
 void HiliteSelection();
 // The selection hilited in every selected pane (gPaneVisitMask); the current pane stays.

@@ -4,6 +4,7 @@
 
 #include "editors/note_drawing/event_labels.h"
 #include "editors/note_drawing/note_boxes.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/selection/event_hit_test.h"
 #include "editors/selection/note_rectangle_selection.h"
@@ -75,9 +76,13 @@ void VisitPaneAt(int16_t v, int16_t anchorPane) {
   SelectPaneForDrawing(anchorPane);
 }
 
+// The pitch under the pointer: in a drum view with a drum map, the note of the drum row under
+// it (-1 off the rows).
+int16_t PitchAtPointerY(int16_t y) { return PaneShowsDrumMap() ? DrumNoteAtY(y) : PitchAtY(y); }
+
 void FollowPointer(SelectionTracker* t, Point pt) {
   int16_t x = std::clamp<int16_t>(pt.h, NoteAreaLeft(), std::max(NoteAreaLeft(), NoteAreaRight()));
-  int16_t row = PitchAtY(pt.v);
+  int16_t row = PitchAtPointerY(pt.v);
   int32_t tick = XToTime(x);
   if (x == gClickX && row == t->currentRow && tick == t->currentTick) return;
   gClickX = x;
@@ -220,7 +225,7 @@ void TrackEditorSelection(uint32_t modifiers, bool doubleClick) {
   gClickX = gLastMousePoint.h;
   if (!gClickInRuler && !SelectPaneAtMouse()) return;
   tracker.anchorPane = gCurrentPaneIndex;
-  tracker.anchorRow = PitchAtY(gLastMousePoint.v);
+  tracker.anchorRow = PitchAtPointerY(gLastMousePoint.v);
   if (!gClickInRuler && TakeClickOnEvent(modifiers, doubleClick)) return;
   tracker.extend = (modifiers & shiftKey) && !(modifiers & optionKey);
   tracker.anchorTick = XToTime(gClickX);

@@ -88,7 +88,11 @@ int16_t BeginEditorSelection(int32_t tick, int16_t pitch, bool extend, bool note
   }
   ClickTimeSelection(tick, extend);
   if (!noteOrDrumView || gPointerMode != kPitchRangePointerMode || gClickInRuler) return 1;
-  uint8_t p = uint8_t(std::clamp<int16_t>(pitch, 0, 127));
+  if (pitch < 0) {  // off a drum view's rows: the whole pane
+    if (!extend) gFilterLowNote = 0, gFilterHighNote = 127;
+    return 1;
+  }
+  uint8_t p = uint8_t(std::min<int16_t>(pitch, 127));
   if (!extend) {
     if (CountSelectedTracks() != 1) return 0;
     gFilterLowNote = gFilterHighNote = p;

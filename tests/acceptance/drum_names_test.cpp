@@ -146,12 +146,17 @@ std::vector<InkLine> OpenDrumView(UserSession& session, const std::vector<uint8_
   return ShowDrumView(session, shown);
 }
 
+// Save As under name: the notes of the saved song (none when it was not saved).
+std::multiset<program_test::NoteKey> SavedNotes(UserSession& session, const std::string& name) {
+  if (!session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) return {};
+  std::string path;
+  if (!WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); })) return {};
+  return program_test::DocumentNotes(path);
+}
+
 std::multiset<int> SavedPitches(UserSession& session, const std::string& name) {
   std::multiset<int> pitches;
-  if (!session.NameInDialog("s", {"Control_L", "Shift_L"}, name)) return pitches;
-  std::string path;
-  if (!WaitUntil([&] { return !(path = FindBelow(session.home().path(), name + ".msd")).empty(); })) return pitches;
-  for (const program_test::NoteKey& n : program_test::DocumentNotes(path)) pitches.insert(std::get<1>(n));
+  for (const program_test::NoteKey& n : SavedNotes(session, name)) pitches.insert(std::get<1>(n));
   return pitches;
 }
 
@@ -465,6 +470,39 @@ int FirstColouredX(const std::vector<uint32_t>& screen, int width, int from, int
   return -1;
 }
 
+// The lane beside the four rows' list: a row's height, the lane's left (right of the longest
+// label, which the list's edge cuts) and each row's top.
+struct FourRowLane {
+  std::vector<InkLine> lines;
+  size_t first = kNoDrumRows;
+  int pitch = 0, from = 0;
+  int RowTop(size_t k) const { return lines[first].top - 1 + int(k) * pitch; }
+  // The x of each row's first hit on the screen now (-1 for a row without one).
+  std::vector<int> FirstHits(UserSession& session) const {
+    const int width = session.x().windowWidth();
+    const std::vector<uint32_t> screen = session.Screen();
+    std::vector<int> starts(4, -1);
+    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, RowTop(k) + 1, RowTop(k) + pitch - 2);
+    return starts;
+  }
+};
+
+// The program on the four rows' song in its drum view (OpenFourDrumRows); false when the
+// list does not show.
+bool OpenFourRowLane(UserSession& session, FourRowLane* lane) {
+  lane->first = OpenFourDrumRows(session, &lane->lines);
+  if (lane->first == kNoDrumRows) return false;
+  lane->pitch = lane->lines[lane->first + 1].top - lane->lines[lane->first].top;
+  for (size_t k = lane->first; k < lane->first + 4; ++k) lane->from = std::max(lane->from, lane->lines[k].right + 1);
+  return true;
+}
+
+bool EachRowFurtherRight(const std::vector<int>& s) { return s[0] > 0 && s[1] > s[0] && s[2] > s[1] && s[3] > s[2]; }
+
+std::string Hits(const std::vector<int>& s) {
+  return std::to_string(s[0]) + " " + std::to_string(s[1]) + " " + std::to_string(s[2]) + " " + std::to_string(s[3]);
+}
+
 // The drum lane: the four notes (35, 42, 56, 75, one after the other) are drawn each on the row
 // of its name, right of the list: row 1's bar starts first, each next row's further right; a
 // click on a note selects it, which its colour shows.
@@ -474,23 +512,16 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  std::vector<InkLine> lines;
-  const size_t first = OpenFourDrumRows(session, &lines);
-  ASSERT_NE(kNoDrumRows, first);
+  FourRowLane lane;
+  ASSERT_TRUE(OpenFourRowLane(session, &lane));
   const int width = session.x().windowWidth();
-  const int pitch = lines[first + 1].top - lines[first].top;
-  // The lane starts right of the longest label (which the list's edge cuts).
-  int from = 0;
-  for (size_t k = first; k < first + 4; ++k) from = std::max(from, lines[k].right + 1);
-  std::vector<int> starts(4, -1);
-  const auto rowTop = [&](size_t k) { return lines[first].top - 1 + int(k) * pitch; };
-  EXPECT_TRUE(WaitUntil([&] {
-    std::vector<uint32_t> screen = session.Screen();
-    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, rowTop(k) + 1, rowTop(k) + pitch - 2);
-    return starts[0] > 0 && starts[1] > starts[0] && starts[2] > starts[1] && starts[3] > starts[2];
-  })) << "the rows' first note x: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
-      << session.Errors();
-
+  const std::vector<InkLine>& lines = lane.lines;
+  const size_t first = lane.first;
+  const int pitch = lane.pitch;
+  const auto rowTop = [&](size_t k) { return lane.RowTop(k); };
+  std::vector<int> starts;
+  EXPECT_TRUE(WaitUntil([&] { return EachRowFurtherRight(starts = lane.FirstHits(session)); }))
+      << "the rows' first note x: " << Hits(starts) << "\n" << session.Errors();
   const std::vector<int> drawn = starts;
   // A click on the first row's note selects it: it takes the darker colour of selected notes.
   const int noteY = rowTop(0) + pitch / 2;
@@ -513,12 +544,64 @@ TEST(DrumNames, TheDrumLaneDrawsEachNoteOnItsRowAndClearTakesARowAway) {
   session.Key("BackSpace");
   ASSERT_TRUE(session.WaitUntilSettled());
   EXPECT_TRUE(WaitUntil([&] {
-    std::vector<uint32_t> screen = session.Screen();
-    for (size_t k = 0; k < 4; ++k) starts[k] = FirstColouredX(screen, width, from, rowTop(k) + 1, rowTop(k) + pitch - 2);
+    starts = lane.FirstHits(session);
     return starts[0] == drawn[0] && starts[1] == drawn[1] && starts[2] == drawn[3] && starts[3] < 0;
-  })) << "after Clear: " << starts[0] << " " << starts[1] << " " << starts[2] << " " << starts[3] << "\n"
+  })) << "after Clear: " << Hits(starts) << "\n"
       << session.Errors();
   EXPECT_EQ((std::multiset<int>{35, 42, 75}), SavedPitches(session, "cleared")) << session.Errors();
+}
+
+// The paint tool's button where a first start draws the main editor's tool bar.
+constexpr int kPaintToolX = 94, kPaintToolY = 236;
+
+// The pencil (its key, W) and the paint tool in the drum lane of the four rows (35, 42, 56, 75,
+// a quarter note apart; the rows in note order, as their names show): a pencil click near the
+// top of the third row (the cowbell's, 56) where that row has no hit writes a 56 at the first
+// note's time, loud (its height in the row); a pencil click on the hi-hat's hit (row 2) erases
+// it; the paint tool (a first start's brush) dragged along the fourth row (the claves', 75)
+// paints only 75s. The rows are
+// the map's, not the keyboard's rows at those heights: the saved song holds those notes.
+TEST(DrumNames, ThePencilAndThePaintToolDrawTheRowsNotes) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  FourRowLane lane;
+  ASSERT_TRUE(OpenFourRowLane(session, &lane));
+  const int width = session.x().windowWidth();
+  const int pitch = lane.pitch;
+  const auto rowTop = [&](size_t k) { return lane.RowTop(k); };
+  std::vector<int> starts;
+  ASSERT_TRUE(WaitUntil([&] { return EachRowFurtherRight(starts = lane.FirstHits(session)); }))
+      << "the lane's hits: " << Hits(starts) << "\n" << session.Errors();
+  const std::multiset<program_test::NoteKey> opened = SavedNotes(session, "opened");
+  ASSERT_EQ(4u, opened.size()) << session.Errors();
+  const long firstTick = std::get<0>(*opened.begin());
+
+  session.Key("w");  // the pencil
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(starts[0] + 1, rowTop(2) + 2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(starts[1] + 2, rowTop(1) + pitch / 2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::multiset<program_test::NoteKey> drawn = SavedNotes(session, "pencilled");
+  std::multiset<int> pitches;
+  for (const program_test::NoteKey& n : drawn) pitches.insert(std::get<1>(n));
+  EXPECT_EQ((std::multiset<int>{35, 56, 56, 75}), pitches) << "a 56 drawn, the 42 erased\n" << session.Errors();
+  for (const program_test::NoteKey& n : drawn) {
+    if (std::get<1>(n) != 56 || std::get<0>(n) != firstTick) continue;
+    EXPECT_GT(std::get<2>(n), 80) << "pressed near the top of its row: loud";
+  }
+
+  session.x().Click(kPaintToolX, kPaintToolY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const int paintX = std::min(width - 200, starts[3] + 4 * (starts[1] - starts[0]));
+  session.x().Drag(paintX, rowTop(3) + pitch / 2, paintX + 150, rowTop(3) + pitch / 2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  pitches.clear();
+  for (const program_test::NoteKey& n : SavedNotes(session, "painted")) pitches.insert(std::get<1>(n));
+  EXPECT_GT(pitches.count(75), 1u) << "a 75 painted: " << ::testing::PrintToString(pitches) << "\n" << session.Errors();
+  EXPECT_EQ(pitches.size(), pitches.count(35) + pitches.count(56) + pitches.count(75))
+      << "only the rows' notes: " << ::testing::PrintToString(pitches);
 }
 
 // A drum list longer than its pane scrolls: the drum view of 47 notes (35..81, played after the

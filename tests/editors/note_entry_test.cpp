@@ -121,6 +121,21 @@ class NoteEntryTest : public editors_test::PaneDrawingTest {
     int32_t x = gTimelineFrame.originX + int32_t((int64_t(tick) - gTimelineLeftTick) >> gZoomLevel) + dx;
     return Point{int16_t(PitchRowY(pitch) + 1), int16_t(x)};
   }
+  // The current pane shows the current track in drum view `view` with a drum map whose row r
+  // (from 1) plays notes[r - 1]; the map is the track's, disposed with it.
+  static Handle UseDrumMap(int16_t view, const std::vector<uint8_t>& notes) {
+    gEditorPanes[0].viewMode = view;
+    SelectPaneForDrawing(0);
+    Handle map = NewHandleClear(kDrumMapMinimumSize);
+    auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+    m[kDrumMapRowCount] = uint8_t(notes.size());
+    for (size_t r = 1; r <= notes.size(); ++r) {
+      m[kDrumMapNoteOfRow + r] = notes[r - 1];
+      m[kDrumMapRowOfNote + notes[r - 1]] = uint8_t(r);
+    }
+    TrackEntryView(gCurrentTrack).SetDrumData(map);
+    return map;
+  }
   int32_t ClickEditor(Point where, uint16_t modifiers = 0) {
     EventRecord event{};
     event.what = mouseDown;
@@ -492,14 +507,8 @@ TEST_F(NoteEntryTest, ABarToolPressInTheDrumKeysActsAtItsOwnPoint) {
   gEditorClickRoutes.drumKeyClick = ClickInDrumKeys;
   gEditorClickRoutes.selectionTracker = CountTracker;
   OnePane({{1 + 960, 38, 240}});
-  gEditorPanes[0].viewMode = 16;
-  SelectPaneForDrawing(0);
-  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  Handle map = UseDrumMap(16, {42, 38});
   auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
-  m[kDrumMapRowCount] = 2;
-  m[kDrumMapNoteOfRow + 1] = 42, m[kDrumMapNoteOfRow + 2] = 38;
-  m[kDrumMapRowOfNote + 42] = 1, m[kDrumMapRowOfNote + 38] = 2;
-  TrackEntryView(gCurrentTrack).SetDrumData(map);
   const Rect row = GetDrumRowRect(2);
   const int16_t v = int16_t((row.top + row.bottom) / 2);
   int16_t box = -1, found = 0;
@@ -646,6 +655,106 @@ std::vector<std::array<int32_t, 4>> PaintedNotes() {
   for (; SeqEventTime(p) != 0; p += GetSeqEventLength(p))
     out.push_back({int32_t(SeqEventTime(p)), p[kEventData1], p[kEventData2], GetNoteDuration(p)});
   return out;
+}
+
+// The pencil in both drum views of a map whose rows are not in note order (the keyboard's rows
+// at the same heights are other notes): a click on a row draws the row's note, its velocity by
+// the click's height in the row (127 at the top); a click on the hit erases it; a click below
+// the rows or on the list's caption draws nothing.
+TEST_F(NoteEntryTest, ThePencilInADrumViewDrawsAndErasesTheRowsNote) {
+  UseTimebase(960, 4, 4);
+  InstallEditorClicks();
+  gEditorClickRoutes.drumKeyClick = ClickInDrumKeys;
+  gSnapSwitch = 1;
+  OnePane({});
+  // Each view draws on a row of its own: the third (49) in view 1, the second (36) in view 16.
+  for (int16_t view : {1, 16}) {
+    DisposeTrackDrumMap();
+    UseDrumMap(view, {42, 36, 49, 38});
+    const int32_t rowIndex = view == 1 ? 3 : 2, note = view == 1 ? 49 : 36;
+    const auto viewNotes = [&] {
+      std::vector<std::array<int32_t, 4>> mine;
+      for (const auto& n : PaintedNotes())
+        if (n[1] == note) mine.push_back(n);
+      return mine;
+    };
+    gNoteTool = kPencilTool;
+    const Rect row = GetDrumRowRect(rowIndex);
+    const int16_t height = int16_t(row.bottom - row.top);
+    ASSERT_NE(note, PitchAtY(row.top + 1)) << "the keyboard's row there plays another note";
+    struct Case {
+      int16_t y;
+      int32_t tick;
+    };
+    const Case cases[] = {{row.top, 1 + 960}, {int16_t(row.top + height / 2), 1 + 1920}, {int16_t(row.bottom - 1), 1 + 2880}};
+    for (const Case& c : cases) {
+      Point at = At(c.tick, 60);
+      at.v = c.y;
+      ClickEditor(at);
+    }
+    auto notes = viewNotes();
+    ASSERT_EQ(3u, notes.size()) << "view " << view;
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(cases[k].tick, notes[k][0]) << "view " << view;
+      EXPECT_EQ(std::min(127, MulDivRound(row.bottom - cases[k].y, 127, height)), notes[k][2]) << "view " << view << " y " << cases[k].y;
+    }
+    EXPECT_EQ(127, notes[0][2]);
+    // A click on the middle hit erases it, and only it.
+    Point hit = At(1 + 1920, 60, 1);
+    hit.v = int16_t(row.top + 1);
+    ClickEditor(hit);
+    notes = viewNotes();
+    ASSERT_EQ(2u, notes.size()) << "view " << view;
+    EXPECT_EQ(1 + 960, notes[0][0]);
+    EXPECT_EQ(1 + 2880, notes[1][0]);
+    // Below the last row and on the caption: nothing.
+    const size_t all = PaintedNotes().size();
+    Point below = At(1 + 3840, 60);
+    below.v = int16_t(GetDrumRowRect(4).bottom + 3 * height);
+    ClickEditor(below);
+    Point caption = At(1 + 3840, 60);
+    caption.v = int16_t(GetDrumRowTop(1) - 3);
+    ClickEditor(caption);
+    EXPECT_EQ(all, PaintedNotes().size()) << "view " << view;
+  }
+  gEditorPanes[0].viewMode = 0;
+  DisposeTrackDrumMap();
+}
+
+// Painting in a drum view: every note is the note of a row of the map, the row under the
+// pointer without steps; with steps, rows around it (the step drawn as on the keyboard, in
+// rows, at most the map's rows).
+TEST_F(NoteEntryTest, PaintingInADrumViewPaintsTheRowsNotes) {
+  UseTimebase(384, 4, 4);
+  InstallEditorClicks();
+  gEditorClickRoutes.drumKeyClick = ClickInDrumKeys;
+  OnePane({});
+  UseDrumMap(16, {42, 36, 49, 38});
+  const Rect row = GetDrumRowRect(2);
+  gNotePaintSettings = NotePaintSettings();  // no scale steps
+  Point at = At(1 + 1536, 60);
+  at.v = int16_t(row.top + 1);
+  ASSERT_EQ(1, PaintNotes(at));
+  ASSERT_EQ(1u, PaintedNotes().size());
+  EXPECT_EQ(36, PaintedNotes()[0][1]);
+  gNotePaintSettings.flags = kPaintSnapTimes;  // scale steps on: rows of the map around it
+  gNotePaintSettings.maximumStep = 12;
+  std::set<int32_t> pitches;
+  for (int k = 0; k < 40; ++k) {
+    at = At(1 + (k + 2) * 1536, 60);
+    at.v = int16_t(GetDrumRowRect(3).top + 1);  // 49's row: two rows up and one down
+    PaintNotes(at);
+  }
+  for (const auto& n : PaintedNotes()) pitches.insert(n[1]);
+  EXPECT_EQ((std::set<int32_t>{36, 38, 42, 49}), pitches) << "the rows' notes, every one within reach";
+  // Off the rows nothing is painted.
+  size_t painted = PaintedNotes().size();
+  at = At(1 + 100 * 1536, 60);
+  at.v = int16_t(GetDrumRowRect(4).bottom + 3 * (row.bottom - row.top));
+  EXPECT_EQ(0, PaintNotes(at));
+  EXPECT_EQ(painted, PaintedNotes().size());
+  gEditorPanes[0].viewMode = 0;
+  DisposeTrackDrumMap();
 }
 
 TEST_F(NoteEntryTest, PaintingPlacesANoteFromTheSettingsRangesAsOneUndoStep) {

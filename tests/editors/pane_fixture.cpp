@@ -111,6 +111,7 @@ void PaneDrawingTest::SetUp() {
   gEditorLayout = EditorLayout();  // no tool bar laid out yet
   gEditorToolbarLeft = gEditorToolbarTop = 0;
   ClearEditorPanes();
+  gPaneVisitMask = 0;  // no pane selected: no time selection is drawn
   gEditorPanesDirty = 0;
   gStandardLineHeight = 12;
   gTrackRowHeight = 16;

@@ -1,7 +1,11 @@
 // A pane's scroll bar: rows by the arrows and octaves by the page parts within the bar's range,
 // the value kept in the track, and the pane drawn again at its new rows.
+#include "editors/follow/play_cursor.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/panes/pane_scrolling.h"
+#include "editors/panes/selection_hilite.h"
+#include "song/events/time_selection.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "platform/controls/controls.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
@@ -88,6 +92,66 @@ TEST_F(PaneScrollingTest, ARedrawnPaneShowsTheSongEndTwoPixelsRightOfIt) {
     EXPECT_EQ(PixelFromRGB(line) & 0xFFFFFF, 0u) << zoom;
     EXPECT_NE(PixelFromRGB(beside) & 0xFFFFFF, 0u) << zoom;
   }
+}
+
+// The window's pixels along the pane's row v from h0 to h1 (exclusive).
+std::vector<uint32_t> WindowRow(int16_t v, int16_t h0, int16_t h1) {
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPort(GetWindowPort(gMainEditorRecord.window));
+  std::vector<uint32_t> row;
+  for (int16_t h = h0; h < h1; ++h) {
+    RGBColor c;
+    GetCPixel(h, v, &c);
+    row.push_back(PixelFromRGB(c) & 0xFFFFFF);
+  }
+  SetPort(saved);
+  return row;
+}
+
+// A scroll of a selected pane draws its time selection again, and the play cursor drawn before
+// the scroll stands where it was, so that its next move leaves no line behind: the pane's
+// middle row is the pane as first drawn, hilite included, but for the cursor's new column.
+TEST_F(PaneScrollingTest, AScrolledPaneKeepsItsSelectionAndItsCursorMovesCleanly) {
+  AddTrack(0, NoteRecords({}));
+  AddPane(0, 48);
+  ShowWindow(gMainEditorRecord.window);
+  HideBarAndGridLines();
+  gNoteRowStyle = 0;
+  SongHeaderView(gCurrentSong).SetEndTick(8000000);
+  ControlRef bar = gEditorPanes[0].scrollBar;
+  gTimeSelection = TimeSelection();
+  gTimeSelection.start.tick = 401;
+  gTimeSelection.end.tick = 1201;
+  gPaneVisitMask = 1;
+  SelectPaneForDrawing(0);
+  RedrawOnePane();
+  Rect pane;
+  GetPaneContentRect(0, &pane);
+  const int16_t v = int16_t(pane.top + (pane.bottom - pane.top) / 2);
+  const std::vector<uint32_t> plain = WindowRow(v, pane.left, pane.right);
+  ASSERT_TRUE(MovePaneCursorToTick(0, 3001));
+  ScrollVerticalAction(bar, kControlDownButtonPart);
+  ScrollVerticalAction(bar, kControlUpButtonPart);  // back to the rows drawn first
+  ASSERT_TRUE(MovePaneCursorToTick(0, 4001));
+  SelectPaneForDrawing(0);
+  SetScratchToSelection();
+  const Rect hilite = gScratchRect;
+  ASSERT_LT(hilite.left, hilite.right);
+  const int16_t oldX = TickToClampedPixel(3001), newX = TickToClampedPixel(4001);
+  const std::vector<uint32_t> now = WindowRow(v, pane.left, pane.right);
+  for (int16_t h = pane.left; h < pane.right; ++h) {
+    size_t i = size_t(h - pane.left);
+    if (h == newX) {
+      EXPECT_NE(plain[i], now[i]) << "the cursor at its new place";
+    } else if (h >= hilite.left && h < hilite.right) {
+      EXPECT_EQ(0u, now[i]) << "the selection hilited at " << h;
+    } else {
+      EXPECT_EQ(plain[i], now[i]) << "a stray line at " << h << (h == oldX ? " (the cursor's old place)" : "");
+    }
+  }
+  gPaneVisitMask = 0;
+  gTimeSelection = TimeSelection();
 }
 
 }  // namespace

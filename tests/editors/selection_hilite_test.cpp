@@ -1,6 +1,9 @@
 // The time selection's rectangle in a pane: held inside the pane at every zoom, over the rows
 // of the pitch range in note views, and inverted where it lies.
+#include <vector>
+
 #include "editors/note_drawing/note_boxes.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_stack.h"
 #include "editors/panes/selection_hilite.h"
 #include "editors/timeline/timeline_axis.h"
@@ -8,6 +11,10 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/events/time_selection.h"
+#include "platform/memory/memory.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
 #include "tests/editors/pane_fixture.h"
 
 namespace editors_test {
@@ -97,6 +104,72 @@ TEST_F(SelectionHiliteTest, NoteViewsHiliteTheRowsOfThePitchRangeOnly) {
   EXPECT_EQ(Count(r, 0), (r.right - r.left) * (r.bottom - r.top));
   Rect above{int16_t(pane.top + 1), r.left, r.top, r.right};  // below the divider line
   EXPECT_EQ(Count(above, 0), 0);
+}
+
+// A drum view of a map whose rows are not in note order (42, 36, 49, 38): the hilite covers the
+// rows whose notes lie in the range, from the first such row's top - 1 to the last one's
+// bottom - 2; a range no row plays shows nothing; the whole range the whole pane. The rows
+// outside stay as drawn.
+TEST_F(SelectionHiliteTest, DrumViewsHiliteTheRowsOfThePitchRange) {
+  gEditorPanes[0].viewMode = 16;
+  SetPaneScroll(0, 0);  // no row scrolled away
+  SelectPaneForDrawing(0);
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  const uint8_t notes[] = {42, 36, 49, 38};
+  m[kDrumMapRowCount] = 4;
+  for (int r = 1; r <= 4; ++r) m[kDrumMapNoteOfRow + r] = notes[r - 1], m[kDrumMapRowOfNote + notes[r - 1]] = uint8_t(r);
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  Select(401, 1201);
+  const Rect pane = Pane();
+  ASSERT_TRUE(PaneShowsDrumMap());
+  ASSERT_LT(GetDrumRowTop(5), pane.bottom) << "the pane shows every row";
+  struct Case {
+    uint8_t low, high;
+    int32_t top, bottom;  // empty: bottom <= top
+  };
+  const Case cases[] = {
+      {49, 49, GetDrumRowTop(3) - 1, GetDrumRowTop(4) - 2},  // one row
+      {36, 37, GetDrumRowTop(2) - 1, GetDrumRowTop(3) - 2},  // row 2
+      {38, 49, GetDrumRowTop(1) - 1, GetDrumRowTop(5) - 2},  // rows 1, 3 and 4: from the first to the last
+      {50, 60, 0, 0},                                        // no row
+      {0, 127, pane.top, pane.bottom},
+  };
+  for (const Case& c : cases) {
+    gFilterLowNote = c.low;
+    gFilterHighNote = c.high;
+    SetScratchToSelection();
+    if (c.bottom <= c.top) {
+      EXPECT_GE(gScratchRect.top, gScratchRect.bottom) << int(c.low) << ".." << int(c.high);
+      continue;
+    }
+    EXPECT_EQ(c.top, gScratchRect.top) << int(c.low) << ".." << int(c.high);
+    EXPECT_EQ(c.bottom, gScratchRect.bottom) << int(c.low) << ".." << int(c.high);
+  }
+  // Drawn: every pixel of the third row's band changes, and none of the rows above or below.
+  HideBarAndGridLines();
+  Draw();
+  gFilterLowNote = gFilterHighNote = 49;
+  SetScratchToSelection();
+  const Rect r = gScratchRect;
+  const Rect column{pane.top, r.left, pane.bottom, r.right};
+  const auto pixels = [&] {
+    std::vector<uint32_t> out;
+    for (int v = column.top; v < column.bottom; ++v)
+      for (int h = column.left; h < column.right; ++h) out.push_back(Pixel(h, v));
+    return out;
+  };
+  const std::vector<uint32_t> before = pixels();
+  HiliteSelection();
+  const std::vector<uint32_t> after = pixels();
+  size_t i = 0;
+  for (int v = column.top; v < column.bottom; ++v)
+    for (int h = column.left; h < column.right; ++h, ++i) {
+      const bool inside = v >= r.top && v < r.bottom;
+      ASSERT_EQ(inside, before[i] != after[i]) << h << "," << v << " (band " << r.top << ".." << r.bottom << ")";
+    }
+  gEditorPanes[0].viewMode = 0;
+  DisposeTrackDrumMap();
 }
 
 }  // namespace

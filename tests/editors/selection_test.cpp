@@ -460,6 +460,28 @@ TEST_F(SelectionTest, APitchRangeClickNeedsOneSelectedTrack) {
   EXPECT_EQ(BeginEditorSelection(200, 50, false, true), 0);
 }
 
+// The pitch-range tool in a drum view: a click on a row takes the row's note (not the
+// keyboard's row at that height), a shift-click on another row widens the range to its note,
+// and a click below the rows takes whole panes.
+TEST_F(SelectionTest, APitchRangeClickInADrumViewTakesTheRowsNote) {
+  ShowThreeRowDrumList();
+  SelectCurrentTrackSlot();
+  gNoteTool = kRubberBandNoteTool;  // the pointer mode of pitch ranges
+  ASSERT_EQ(kPitchRangePointerMode, gPointerMode);
+  const int16_t x = int16_t(gTimelineFrame.originX + 300);
+  const Rect third = GetDrumRowRect(3), first = GetDrumRowRect(1);
+  ASSERT_NE(36, PitchAtY(third.top + 1));
+  Drag({Point{int16_t(third.top + 1), x}}, 0);
+  EXPECT_EQ(36, gFilterLowNote);
+  EXPECT_EQ(36, gFilterHighNote);
+  Drag({Point{int16_t(first.top + 1), int16_t(x + 40)}}, shiftKey);
+  EXPECT_EQ(36, gFilterLowNote);
+  EXPECT_EQ(42, gFilterHighNote);
+  Drag({Point{int16_t(third.bottom + 40), x}}, 0);
+  EXPECT_EQ(0, gFilterLowNote);
+  EXPECT_EQ(127, gFilterHighNote);
+}
+
 TEST_F(SelectionTest, ARubberBandSelectsExactlyTheNotesInsideAsOneUndoableStep) {
   SetUpBand();
   // From just before the second note above it to just after the fourth below the fourth's row.
