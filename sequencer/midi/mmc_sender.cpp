@@ -191,11 +191,12 @@ void MmcStop() {
   SendCommand(kMmcStop);
 }
 
+// A pass that punched out takes the recorder out of recording too.
 void MmcUpdatePunch() {
-  if (!MaySend() || !IsPunchedIn()) return;
+  if (!MaySend()) return;
   uint32_t in = 0, out = 0;
-  bool want = true;
-  if (GetPunchRange(&in, &out)) {
+  bool want = IsPunchedIn();
+  if (want && GetPunchRange(&in, &out)) {
     uint32_t tick = GetSongTickNow();
     want = tick >= in && tick < out;
   }

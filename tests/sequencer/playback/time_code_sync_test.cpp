@@ -108,6 +108,7 @@ class TimeCodeSync : public ::testing::Test {
       return true;
     if (capture.Stalls() != stalls) {
       lostPass_ = true;
+      lostStep_ = fault;
       return false;
     }
     for (const CapturedMidi& m : capture.Events(from)) {
@@ -179,6 +180,7 @@ class TimeCodeSync : public ::testing::Test {
   int32_t sentPieces_ = 0;
   int32_t stallsAtStep_ = 0;
   bool lostPass_ = false;
+  const char* lostStep_ = "";
 };
 
 // One pass of the machine-control steps. At 120 beats a minute and 480 ticks a quarter, 960
@@ -238,7 +240,8 @@ TEST_F(TimeCodeSync, MachineControlLocatesPlaysRecordsAndStopsTheRecorder) {
     MachineControlPass(*this);
     if (!lostPass_) return;
   }
-  ADD_FAILURE() << "the server was late with cycles while a message was awaited in each of five passes";
+  ADD_FAILURE() << "the server was late with cycles while a message was awaited in each of five passes (last: "
+                << lostStep_ << ")";
 }
 
 // Without machine control nothing goes to the recorder.

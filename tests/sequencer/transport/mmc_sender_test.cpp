@@ -171,12 +171,14 @@ TEST_F(MmcTest, PunchFollowsTheSongTickInsideTheRange) {
   }
 }
 
-// Without a punch range a punched-in pass strobes the recorder once; after Stop the next
-// pass strobes it again.
-TEST_F(MmcTest, EveryPunchedInPassStrobesTheRecorder) {
+// Without a punch range a punched-in pass strobes the recorder once and its punch-out takes
+// the recorder out of recording. Stop ends recording too: the next pass strobes it again,
+// whether the pass before was stopped while punched in or after it punched out.
+TEST_F(MmcTest, EveryPunchedInPassStrobesTheRecorderAndItsPunchOutExitsIt) {
   const Bytes strobe{0xF0, 0x7F, 0x7F, 0x06, 0x06, 0xF7};
+  const Bytes exit{0xF0, 0x7F, 0x7F, 0x06, 0x07, 0xF7};
   const Bytes stop{0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7};
-  for (int pass = 1; pass <= 2; ++pass) {
+  for (bool punchOut : {false, true, false}) {
     gMmc.clear();
     gTransportClock.songTick = 100;
     MmcUpdatePunch();  // not punched in yet
@@ -184,9 +186,15 @@ TEST_F(MmcTest, EveryPunchedInPassStrobesTheRecorder) {
     MmcUpdatePunch();
     gTransportClock.songTick = 500;
     MmcUpdatePunch();
-    gMidiInputFlags &= ~uint32_t(kRecordPunchedIn);
+    if (punchOut) {
+      PunchOutRecording();
+      MmcUpdatePunch();
+      MmcUpdatePunch();
+    }
     MmcStop();
-    EXPECT_EQ((std::vector<Bytes>{strobe, stop}), Sent()) << "pass " << pass;
+    gMidiInputFlags &= ~uint32_t(kRecordPunchedIn);
+    const std::vector<Bytes> want = punchOut ? std::vector<Bytes>{strobe, exit, stop} : std::vector<Bytes>{strobe, stop};
+    EXPECT_EQ(want, Sent()) << (punchOut ? "a pass punched out" : "a pass stopped while punched in");
   }
 }
 
