@@ -6,6 +6,8 @@
 #include "platform/system/host_time.h"
 #include "sequencer/clock/time_code_format.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/model/song_context.h"
@@ -23,7 +25,6 @@ uint8_t gMmcOutputPort = 0;
 uint32_t gPunchInTick = 0, gPunchOutTick = 0;
 uint8_t gPunchEnabled = 0;
 uint16_t gPunchOptions = 0;
-uint8_t gPunchedIn = 0;
 
 namespace {
 
@@ -183,23 +184,27 @@ void MmcRecord(bool on, bool force) {
   gMmcRecording = on ? 1 : 0;
 }
 
+// A stopped recorder leaves recording: the next pass strobes it again.
 void MmcStop() {
+  gMmcRecording = 0;
   if (!MaySend()) return;
   SendCommand(kMmcStop);
 }
 
+// A pass that punched out takes the recorder out of recording too.
 void MmcUpdatePunch() {
-  if (!MaySend() || !IsPunchedIn()) return;
+  if (!MaySend()) return;
   uint32_t in = 0, out = 0;
-  bool want = true;
-  if (GetPunchRange(&in, &out)) {
+  bool want = IsPunchedIn();
+  if (want && GetPunchRange(&in, &out)) {
     uint32_t tick = GetSongTickNow();
     want = tick >= in && tick < out;
   }
   if (want != (gMmcRecording != 0)) MmcRecord(want, true);
 }
 
-bool IsPunchedIn() { return gPunchedIn != 0; }
+// The record pump punches a pass in and out (record_pump.cpp).
+bool IsPunchedIn() { return (gMidiInputFlags & kRecordPunchedIn) != 0; }
 
 bool GetPunchRange(uint32_t* in, uint32_t* out) {
   *in = gPunchInTick;

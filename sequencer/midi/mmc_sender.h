@@ -46,7 +46,6 @@ extern uint32_t gPunchInTick, gPunchOutTick;
 extern uint8_t gPunchEnabled;          // kPunchEnable, kPunchUsePoints
 // The punch dialog's options: bit 4 (kPunchInOnly) punches in without punching out.
 extern uint16_t gPunchOptions;
-extern uint8_t gPunchedIn;
 
 // Assembly.
 void MmcBegin(bool broadcast);

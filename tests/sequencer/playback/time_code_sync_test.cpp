@@ -1,6 +1,6 @@
 // Time code and machine control on the wire: with the machine-control source the transport
 // drives a recorder on the sync outputs (locate and deferred play on Play, locate when the
-// user locates, stop on Stop); MIDI time code played into the sync input takes the program to
+// user locates, the record strobe once a record pass has punched in, stop on Stop); MIDI time code played into the sync input takes the program to
 // the received frame rate and moves the stopped song to the received time, at 25 frames and
 // at 29.97 drop-frame, and a pass played against running time code keeps up with it.
 // Skipped when no JACK server runs.
@@ -24,7 +24,11 @@
 #include "sequencer/midi/midi_port_layout.h"
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/mtc_receiver.h"
+#include "sequencer/midi/realtime_processors.h"
 #include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/record_pass.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "sequencer/transport/sync_source.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_idle.h"
@@ -94,11 +98,17 @@ class TimeCodeSync : public ::testing::Test {
   // that does not come while the server was late with a cycle or missed one (a loaded
   // machine) may have been dropped by the server rather than left unsent: that marks the pass
   // as lost (lostPass_) instead of failing it. Else a missing message fails the test.
-  bool WaitForMessage(size_t from, const Bytes& want, const char* fault) {
+  // With idle, the transport's idle pass runs meanwhile, as the program's event loop runs it.
+  bool WaitForMessage(size_t from, const Bytes& want, const char* fault, bool idle = false) {
     const int32_t stalls = stallsAtStep_;
-    if (WaitUntil(3, [&] { return HasMessage(capture.Events(from), want); })) return true;
+    if (WaitUntil(3, [&] {
+          if (idle) SequencerIdleTaskService();
+          return HasMessage(capture.Events(from), want);
+        }))
+      return true;
     if (capture.Stalls() != stalls) {
       lostPass_ = true;
+      lostStep_ = fault;
       return false;
     }
     for (const CapturedMidi& m : capture.Events(from)) {
@@ -170,6 +180,7 @@ class TimeCodeSync : public ::testing::Test {
   int32_t sentPieces_ = 0;
   int32_t stallsAtStep_ = 0;
   bool lostPass_ = false;
+  const char* lostStep_ = "";
 };
 
 // One pass of the machine-control steps. At 120 beats a minute and 480 ticks a quarter, 960
@@ -188,32 +199,37 @@ void MachineControlPass(TimeCodeSync& t) {
                         "locating while stopped does not wind the recorder"))
     return;
 
-  from = t.StepStart();
-  Play(gLocatePoint.tick);
-  if (!t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x60, 0, 4, 0, 0, 0xF7},
-                        "Play does not locate the recorder") ||
-      !t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x03, 0xF7}, "Play does not start the recorder"))
-    return;
+  // Two record passes with the song's track armed and no punch range: each locates and plays
+  // the recorder, and once the pass has punched in the recorder is told to record.
+  gCurrentTrack[kTrackModeFlags] |= kTrackModeArmed;
+  if (!gMidiInputs) CreateDefaultInputProcessor();
+  const Bytes strobe{0xF0, 0x7F, 0x7F, 0x06, 0x06, 0xF7};
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass == 1 ? "first record pass" : "second record pass");
+    from = t.StepStart();
+    SetLocatePoint(1 + 3840);
+    RecordCommand();
+    ASSERT_TRUE(IsRecordPassRunning());
+    if (!t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x60, 0, 4, 0, 0, 0xF7},
+                          "Record does not locate the recorder") ||
+        !t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x03, 0xF7}, "Record does not start the recorder") ||
+        !t.WaitForMessage(from, strobe, "the recorder is never told to record", true))
+      return;
+    // The idle pass goes on: the strobe is not repeated while the pass records.
+    WaitUntil(0.3, [] { return SequencerIdleTaskService(), false; });
+    const std::vector<CapturedMidi> sent = t.capture.Events(from);
+    EXPECT_EQ(1, std::count_if(sent.begin(), sent.end(),
+                               [&](const CapturedMidi& m) { return HasMessage({m}, strobe); }))
+        << "the strobe goes out once";
 
-  // Punched in while the pass plays: the idle pass tells the recorder to record.
-  from = t.StepStart();
-  gPunchedIn = 1;
-  SequencerIdleTaskService();
-  SequencerIdleTaskService();
-  if (!t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x06, 0xF7}, "no record strobe when punched in")) return;
-  const std::vector<CapturedMidi> punched = t.capture.Events(from);
-  EXPECT_EQ(1, std::count_if(punched.begin(), punched.end(),
-                             [](const CapturedMidi& m) { return m.size == 6 && m.bytes[4] == 0x06; }))
-      << "the strobe goes out once";
-  gPunchedIn = 0;
-
-  from = t.StepStart();
-  StopTransport(false);
-  t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7}, "Stop does not stop the recorder");
+    from = t.StepStart();
+    StopTransport(false);
+    if (!t.WaitForMessage(from, {0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7}, "Stop does not stop the recorder")) return;
+  }
 }
 
 // A pass the server lost is made again from a fresh start, up to five times.
-TEST_F(TimeCodeSync, MachineControlLocatesPlaysAndStopsTheRecorder) {
+TEST_F(TimeCodeSync, MachineControlLocatesPlaysRecordsAndStopsTheRecorder) {
   for (int pass = 0; pass < 5; ++pass) {
     if (pass > 0) {
       TearDown();
@@ -224,7 +240,8 @@ TEST_F(TimeCodeSync, MachineControlLocatesPlaysAndStopsTheRecorder) {
     MachineControlPass(*this);
     if (!lostPass_) return;
   }
-  ADD_FAILURE() << "the server was late with cycles while a message was awaited in each of five passes";
+  ADD_FAILURE() << "the server was late with cycles while a message was awaited in each of five passes (last: "
+                << lostStep_ << ")";
 }
 
 // Without machine control nothing goes to the recorder.

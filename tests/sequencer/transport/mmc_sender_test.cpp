@@ -6,7 +6,9 @@
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/time_code_format.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/mmc_sender.h"
+#include "sequencer/midi/recording/record_buffers.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/instruments/driver_procs.h"
 #include "tests/sequencer/transport/transport_fixture.h"
@@ -43,7 +45,8 @@ class MmcTest : public TransportTest {
     gMmcMinGapMilliseconds = 0;
     gMmcOffsetFrames = 0;
     gPunchEnabled = 0;
-    gPunchedIn = 0;
+    savedInputFlags_ = gMidiInputFlags;
+    gMidiInputFlags &= ~uint32_t(kRecordPunchedIn);
     gMmc.clear();
     // 120 beats per minute at 480 per quarter, 30 frames: 57,600 ticks a minute.
     ASSERT_EQ(noErr, PreparePlayback(MakeSong({TestTrack()}, {}), 0));
@@ -51,8 +54,10 @@ class MmcTest : public TransportTest {
   void TearDown() override {
     SetDriverProcById(kMmcRecorderProc, nullptr);
     gMmcOutputSend = kNoDriverProc;
+    gMidiInputFlags = savedInputFlags_;
     TransportTest::TearDown();
   }
+  uint32_t savedInputFlags_ = 0;
 };
 
 std::vector<Bytes> Sent() {
@@ -151,7 +156,7 @@ TEST_F(MmcTest, PunchFollowsTheSongTickInsideTheRange) {
   gPunchEnabled = 1;
   gPunchInTick = 100;
   gPunchOutTick = 200;
-  gPunchedIn = 1;
+  gMidiInputFlags |= kRecordPunchedIn;
   const std::pair<uint32_t, std::vector<Bytes>> steps[] = {
       {50, {}},
       {100, {{0xF0, 0x7F, 0x7F, 0x06, 0x06, 0xF7}}},
@@ -163,6 +168,33 @@ TEST_F(MmcTest, PunchFollowsTheSongTickInsideTheRange) {
     gTransportClock.songTick = tick;
     MmcUpdatePunch();
     EXPECT_EQ(expected, Sent()) << "tick " << tick;
+  }
+}
+
+// Without a punch range a punched-in pass strobes the recorder once and its punch-out takes
+// the recorder out of recording. Stop ends recording too: the next pass strobes it again,
+// whether the pass before was stopped while punched in or after it punched out.
+TEST_F(MmcTest, EveryPunchedInPassStrobesTheRecorderAndItsPunchOutExitsIt) {
+  const Bytes strobe{0xF0, 0x7F, 0x7F, 0x06, 0x06, 0xF7};
+  const Bytes exit{0xF0, 0x7F, 0x7F, 0x06, 0x07, 0xF7};
+  const Bytes stop{0xF0, 0x7F, 0x7F, 0x06, 0x01, 0xF7};
+  for (bool punchOut : {false, true, false}) {
+    gMmc.clear();
+    gTransportClock.songTick = 100;
+    MmcUpdatePunch();  // not punched in yet
+    gMidiInputFlags |= kRecordPunchedIn;
+    MmcUpdatePunch();
+    gTransportClock.songTick = 500;
+    MmcUpdatePunch();
+    if (punchOut) {
+      PunchOutRecording();
+      MmcUpdatePunch();
+      MmcUpdatePunch();
+    }
+    MmcStop();
+    gMidiInputFlags &= ~uint32_t(kRecordPunchedIn);
+    const std::vector<Bytes> want = punchOut ? std::vector<Bytes>{strobe, exit, stop} : std::vector<Bytes>{strobe, stop};
+    EXPECT_EQ(want, Sent()) << (punchOut ? "a pass punched out" : "a pass stopped while punched in");
   }
 }
 
