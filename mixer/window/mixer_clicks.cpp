@@ -544,7 +544,12 @@ bool ChannelCountClick(const MixerRows& rows, int32_t row, Point p, bool expande
                        &inputs, &outputs);
   const bool input = In(inputs, p);
   if (!input && !In(outputs, p)) return false;
-  if (ChooseChannelCountMenu(input ? 0 : 1, rows.plugins[row]) >= 0) UpdateMixerInsertArea();
+  PluginInstance* plugin = rows.plugins[row];
+  const uint32_t inputsBefore = plugin->inputChannels, outputsBefore = plugin->outputChannels;
+  if (ChooseChannelCountMenu(input ? 0 : 1, plugin) < 0) return true;
+  // The song keeps the plug-in's channel counts in its rack.
+  if (plugin->inputChannels != inputsBefore || plugin->outputChannels != outputsBefore) SetSongModified();
+  UpdateMixerInsertArea();
   return true;
 }
 
