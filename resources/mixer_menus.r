@@ -1,6 +1,7 @@
 # The mixer's menus. 196: the header's contextual menu (items 1, 2 and 4 lead to the
 # submenus built at run time, 6 the expanded view). 7502: a plug-in's contextual menu (the
-# item number is the command; 7 leads to the colours, 7503).
+# item number is the command; 5 uses the MIDI the plug-in sends as an input source, offered
+# for plug-ins that send MIDI; 7 leads to the colours, 7503).
 resource 'MENU' 196 {
   i16 196 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Channel"
   pstring "Used By" u8 0 u8 0 u8 0 u8 0
@@ -18,7 +19,7 @@ resource 'MENU' 7502 {
   pstring "Clear Automation" u8 0 u8 0 u8 0 u8 0
   pstring "MIDI Filter..." u8 0 u8 0 u8 0 u8 0
   pstring "Information..." u8 0 u8 0 u8 0 u8 0
-  pstring "Show Without Parameters" u8 0 u8 0 u8 0 u8 0
+  pstring "Use MIDI Output" u8 0 u8 0 u8 0 u8 0
   pstring "Show in Plug-in Chooser" u8 0 u8 0 u8 0 u8 0
   pstring "Colour" u8 0 u8 0 u8 0 u8 0
   pstring "Open Editor" u8 0 u8 0 u8 0 u8 0

@@ -22,6 +22,7 @@
 #include "performance/keyboard/arp_presets.h"
 #include "performance/keyboard/keyboard_play.h"
 #include "performance/keyboard/keyboard_window.h"
+#include "performance/plugin_midi_output.h"
 #include "performance/remote/remote_control.h"
 #include "performance/zodaruzi/zodaruzi_window.h"
 #include "editors/tracklist/track_list_hooks.h"
@@ -121,6 +122,7 @@ void InstallProgramHooks() {
   InstallTakeWindowHooks();
   InstallZodaruziHooks();
   InstallRemoteControl();
+  InstallPluginMidiOutput();
   InstallKeyboardPollHooks();
   InstallKeyboardDocumentHooks();
   InstallArpPanelHooks();

@@ -39,6 +39,7 @@
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_parameters.h"
+#include "plugins/host/plugin_settings.h"
 #include "plugins/library/insert_menu.h"
 #include "sequencer/transport/transport_engine.h"
 #include "base/app_strings.h"
@@ -319,6 +320,13 @@ void RunMidiFilterOptions(PluginInstance* plugin) {
   RedrawMixer();
 }
 
+// Item 5 of the contextual menu: the plug-in's MIDI output is used, or no longer. The MIDI
+// input's source menu lists it while it is; the song keeps the choice.
+void ToggleMidiOutput(PluginInstance* plugin) {
+  SetPluginMidiOutputUsed(plugin, !(plugin->openFlags & kPluginOpenMidiOutput));
+  SetSongModified();
+}
+
 void RemoveOnly(const MixerRows& rows, PluginInstance* plugin) {
   DeselectAll(rows, plugin);
   SetPluginMixerFlags(plugin, GetPluginMixerFlags(plugin) | kMixerFlagSelected);
@@ -334,7 +342,7 @@ void RunRowContextMenu(const MixerRows& rows, int32_t row) {
   if (command == kPluginCommandOptions) RunMidiFilterOptions(plugin);
   if (command == kPluginCommandInformation) ShowPluginInfoDialog(rows.head, row, GlobalClickPoint());
   if (command == kPluginCommandEditor) OpenPluginEditorWindow(plugin);
-  if (command == kPluginCommandDisplayOption) SetPluginMixerFlags(plugin, GetPluginMixerFlags(plugin) ^ kMixerFlagDisplay);
+  if (command == kPluginCommandDisplayOption) ToggleMidiOutput(plugin);
   RedrawMixer();
   // The chooser lists every plug-in (it has no search text to clear yet): it only comes to
   // the front.
@@ -544,7 +552,12 @@ bool ChannelCountClick(const MixerRows& rows, int32_t row, Point p, bool expande
                        &inputs, &outputs);
   const bool input = In(inputs, p);
   if (!input && !In(outputs, p)) return false;
-  if (ChooseChannelCountMenu(input ? 0 : 1, rows.plugins[row]) >= 0) UpdateMixerInsertArea();
+  PluginInstance* plugin = rows.plugins[row];
+  const uint32_t inputsBefore = plugin->inputChannels, outputsBefore = plugin->outputChannels;
+  if (ChooseChannelCountMenu(input ? 0 : 1, plugin) < 0) return true;
+  // The song keeps the plug-in's channel counts in its rack.
+  if (plugin->inputChannels != inputsBefore || plugin->outputChannels != outputsBefore) SetSongModified();
+  UpdateMixerInsertArea();
   return true;
 }
 

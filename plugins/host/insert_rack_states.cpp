@@ -204,7 +204,11 @@ PluginSettings RecordSettings(const uint8_t* record, const PluginInstance* insta
   PluginSettings s;
   SavePluginSettings(const_cast<PluginInstance*>(instance), &s);
   SetSettingsUserWord(&s, ReadU32BE(record + kRackPluginSettingsA));
-  SetSettingsFlags(&s, ReadU32BE(record + kRackPluginFlags) & ~kRackPluginEditorShown);
+  uint32_t flags = ReadU32BE(record + kRackPluginFlags) & ~kRackPluginEditorShown;
+  SetSettingsFlags(&s, flags);
+  // The record keeps whether the plug-in's MIDI output is used in its flags word alone.
+  uint32_t open = GetSettingsOpenFlags(&s) & ~kPluginOpenMidiOutput;
+  SetSettingsOpenFlags(&s, open | ((flags & kPluginFlagDisplayOption) ? kPluginOpenMidiOutput : 0));
   SetSettingsColour(&s, record[kRackPluginColour]);
   SetSettingsProgram(&s, ReadI32BE(record + kRackPluginPreset));
   SetSettingsOutputRouting(&s, ReadU32BE(record + kRackPluginSettingsC));

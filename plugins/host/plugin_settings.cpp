@@ -1,6 +1,7 @@
 #include "plugins/host/plugin_settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/memory/byte_order.h"
@@ -154,8 +155,10 @@ void LoadPluginSettings(PluginInstance* instance, const PluginSettings* settings
   if (instance == nullptr || settings == nullptr) return;
   const uint8_t* b = settings->bytes;
   instance->userWord = ReadU32BE(b + kUserWordAt);
-  uint32_t ownFlag = instance->openFlags & kPluginOpenMidiOutput;
-  instance->openFlags = (ReadU32BE(b + kOpenFlagsAt) & ~kPluginOpenMidiOutput) | ownFlag;
+  // The open flags come back but for those that say how this run calls the plug-in (a VST
+  // one, through glue): a MIDI output used stays used.
+  constexpr uint32_t kOwnOpenFlags = kPluginOpenVst | kPluginOpenGlue;
+  instance->openFlags = (ReadU32BE(b + kOpenFlagsAt) & ~kOwnOpenFlags) | (instance->openFlags & kOwnOpenFlags);
   int32_t program = ReadI32BE(b + kProgramAt);
   if (program >= 0 && uint32_t(program) < instance->programCount) SetProgramQuietly(instance, program);
   if (program >= -1) instance->programWord = program;
@@ -171,9 +174,24 @@ void LoadPluginSettings(PluginInstance* instance, const PluginSettings* settings
   instance->mixerFlags = ReadU32BE(b + kFlagsAt);
   instance->colourIndex = b[kColourAt];
   instance->firstVisibleParameter = ReadU16BE(b + kFirstParameterAt);
-  bool midiOutput = ReadU32BE(b + kOpenFlagsAt) & kPluginOpenMidiOutput;
-  if (midiOutput && instance->outputRouting == 0) {
-    instance->outputRouting = NewOutputRouting(instance);
-    RegisterPluginMidiOutput(instance->id, instance->outputRouting);
+  // The mixer's menu item and the song keep the choice in the flags word: either word says
+  // the output is used, and both say it after.
+  bool midiOutput = (instance->openFlags & kPluginOpenMidiOutput) || (instance->mixerFlags & kPluginFlagDisplayOption);
+  SetPluginMidiOutputUsed(instance, midiOutput);
+}
+
+// The render reads the open flag (audioMasterProcessEvents) while the main thread switches
+// it: the routing word is in place before the flag says the output is used.
+void SetPluginMidiOutputUsed(PluginInstance* instance, bool used) {
+  if (instance == nullptr) return;
+  bool registered = false;
+  if (used && instance->outputRouting == 0) {
+    std::atomic_ref<uint32_t>(instance->outputRouting).store(NewOutputRouting(instance), std::memory_order_relaxed);
+    registered = true;
   }
+  std::atomic_ref<uint32_t> open(instance->openFlags);
+  if (used) open.fetch_or(kPluginOpenMidiOutput, std::memory_order_release);
+  else open.fetch_and(~uint32_t(kPluginOpenMidiOutput), std::memory_order_release);
+  instance->mixerFlags = used ? instance->mixerFlags | kPluginFlagDisplayOption : instance->mixerFlags & ~kPluginFlagDisplayOption;
+  if (registered) RegisterPluginMidiOutput(instance->id, instance->outputRouting);
 }

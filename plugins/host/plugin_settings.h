@@ -18,7 +18,7 @@ constexpr int32_t kPluginSettingsBytes = 104;  // 93 bytes of fields, padded, an
 // Bits of the settings flags word (PluginInstance::mixerFlags).
 enum : uint32_t {
   kPluginFlagFaderLink = 0x01,     // on the chain's first plug-in: rack faders 1 and 2 linked
-  kPluginFlagDisplayOption = 0x10, // toggled from the plug-in's contextual menu
+  kPluginFlagDisplayOption = 0x10, // the plug-in's MIDI output is used (its contextual menu)
   kPluginFlagSelected = 0x20,      // selected in the mixer's rack
 };
 
@@ -64,8 +64,14 @@ void SetSettingsFirstParameter(PluginSettings* s, uint16_t v);
 
 // Fills the settings from the instance.
 void SavePluginSettings(PluginInstance* instance, PluginSettings* settings);
-// Restores the instance from the settings: everything but open flag 0x10 (how this run
+// Restores the instance from the settings: everything but open flags 1 and 4 (how this run
 // calls the plug-in), the derived state flags, the handles, the bypass and receives-MIDI
 // bytes (RestoreBypassState); the program only when it is -1 or more, the name only when it
-// is not empty. A plug-in with a MIDI output whose routing word is 0 gets a routing id.
+// is not empty. The MIDI output is used when open flag 0x10 or the flags word's 0x10 says so
+// (SetPluginMidiOutputUsed).
 void LoadPluginSettings(PluginInstance* instance, const PluginSettings* settings);
+// Uses the plug-in's MIDI output or stops using it: open flag 0x10 (the host takes the MIDI
+// the plug-in sends) and the flags word's 0x10 (the mixer's menu item, kept with the song)
+// together. An output used whose routing word is 0 gets a routing id, and the performance
+// tools are told; a routing word stays with the instance when the output is no longer used.
+void SetPluginMidiOutputUsed(PluginInstance* instance, bool used);

@@ -171,18 +171,19 @@ void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
     SendPluginMidiOutput(noteOff[0], noteOff[1], noteOff[2], int32_t(offTick + 0.5), instance->outputRouting);
 }
 
-// The events go out whatever the plug-in said at its opening; the answer tells whether the
-// host takes its MIDI (open flag 0x10).
+// The events go out only while the plug-in's MIDI output is used (open flag 0x10, switched
+// from the plug-in's contextual menu); the answer tells whether the host took them.
 VstIntPtr ProcessEvents(const CallbackCall& call) {
   PluginInstance* instance = FindInstanceForEffect(call.effect);
   if (instance == nullptr) return 0;
+  if (!(std::atomic_ref<uint32_t>(instance->openFlags).load(std::memory_order_acquire) & kPluginOpenMidiOutput)) return 0;
   const auto* events = static_cast<const VstEvents*>(call.ptr);
   for (VstInt32 i = 0; events != nullptr && i < events->numEvents; ++i) {
     const VstEvent* event = events->events[i];
     if (event != nullptr && event->type == kVstMidiType)
       SendPluginEvent(instance, reinterpret_cast<const VstMidiEvent*>(event));
   }
-  return (instance->openFlags & kPluginOpenMidiOutput) ? 1 : 0;
+  return 1;
 }
 
 VstIntPtr TempoAt(const CallbackCall& call) { return GetVstTempoAt(int32_t(call.value)); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,10 @@
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/devices/plugin_devices.h"
+#include "plugins/library/plugin_loading.h"
+#include "base/error_report_hooks.h"
 #include "plugins/library/plugin_table.h"
+#include "platform/dialogs/param_text.h"
 #include "base/event_records.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_automation_fields.h"
@@ -136,6 +140,66 @@ class MixerRackTest : public doc_test::DocumentTest {
   std::deque<FakeEffect> fakes_;
   uint32_t head_ = 0;
 };
+
+// At most 24 plug-in units at once: every plug-in of the tracks' and the aux busses' racks
+// counts one and an initialised instrument 3 more; a rack whose inserts are off counts none.
+// At the limit loading is refused and the alert names it.
+TEST_F(MixerRackTest, TwentyFourPluginUnitsAreTheLimit) {
+  int32_t effect = AppendVstInfo(0x10, 0);
+  int32_t instrument = AppendVstInfo(0x10, 0);
+  uint32_t heads[3] = {};
+  auto add = [&](uint32_t* head, int32_t index) {
+    fakes_.emplace_back(2, 2, VstInt32(0x100 + fakes_.size()));
+    ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, head, index, 0, PluginInfoAt(index), kOpenQuietly,
+                                     &fakes_.back().effect, 44100.0));
+  };
+  Handle trackRack = RackIn(TrackCell(2)), busRack = RackIn(GetInstrumentRecord(gInstrumentCount) + kInstInsertRack);
+  for (int32_t k = 0; k < 12; ++k) add(&heads[0], effect);
+  SetRackChainHead(trackRack, heads[0]);
+  for (int32_t k = 0; k < 8; ++k) add(&heads[1], effect);
+  SetRackChainHead(busRack, heads[1]);
+  add(&heads[2], instrument);
+  PluginInfoAt(instrument)->entryFlags |= kPluginEntryInstrument;  // the open read a plain effect
+  SetRackChainHead(RackIn(TrackCell(0)), heads[2]);
+  SetCurrentTrackIndex(1);
+  ErrorReportHooks shown = gErrorReportHooks;
+  gErrorReportHooks = ErrorReportHooks();  // the alert's text is read back, not shown
+  const unsigned char kNoText[] = "";
+  ParamText(kNoText, kNoText, kNoText, kNoText);
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int32_t units;
+  } steps[] = {
+      {"21 plug-ins", [] {}, 21},
+      {"the instrument initialised", [&] { GetPluginInstance(heads[2])->stateFlags |= kPluginStateInitialised; }, 24},
+      {"the bus's inserts off", [&] { SetRackFlags(busRack, GetRackFlags(busRack) | kRackFlagInsertsOff); }, 16},
+      {"seven more on the track", [&] { for (int32_t k = 0; k < 7; ++k) add(&heads[0], effect); }, 23},
+      {"and the 24th", [&] { add(&heads[0], effect); }, 24},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(step.units, CountPluginUnitsInUse()) << step.what;
+    OSErr err = CheckPluginLimit();
+    ConstStringPtr alert = GetParamText(0);
+    std::string text(reinterpret_cast<const char*>(alert + 1), alert[0]);
+    if (step.units < kPluginUnitLimit) {
+      EXPECT_EQ(noErr, err) << step.what;
+      EXPECT_EQ("", text) << step.what;
+    } else {
+      EXPECT_EQ(paramErr, err) << step.what;
+      EXPECT_NE(std::string::npos, text.find("Only 24 plug-ins (6 instruments)")) << step.what << ": " << text;
+    }
+    ParamText(kNoText, kNoText, kNoText, kNoText);
+  }
+  gErrorReportHooks = shown;
+  EXPECT_EQ(1, GetCurrentTrackIndex()) << "the count leaves the current track";
+  for (uint32_t& head : heads) ReleaseChainPlugins(head);
+  SetRackChainHead(trackRack, 0);
+  SetRackChainHead(busRack, 0);
+  SetRackChainHead(RackIn(TrackCell(0)), 0);
+}
 
 TEST_F(MixerRackTest, ASongWithoutASelectionShowsItsCurrentTrack) {
   SetCurrentTrackIndex(2);

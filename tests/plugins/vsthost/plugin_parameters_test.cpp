@@ -261,12 +261,13 @@ TEST_F(PluginSettingsTest, SettingsAreABigEndianImageWithoutAddresses) {
   EXPECT_EQ(std::memcmp(b + 44, name, sizeof name), 0);
   EXPECT_EQ(b[92], 9);
 
-  // Loading: handle fields full of rubbish are not touched, the MIDI-output open flag is this
-  // run's own, program -2 leaves the program and an empty name the name.
+  // Loading: handle fields full of rubbish are not touched, the MIDI output used stays used
+  // while the glue flag is this run's own, program -2 leaves the program and an empty name
+  // the name.
   Handle ownList = instance->programList;
   WriteU32BE(settings.bytes + 20, 0xFFFFFFF0);
   WriteU32BE(settings.bytes + 24, 0x7FFFFFF0);
-  SetSettingsOpenFlags(&settings, kPluginOpenVst | kPluginOpenMidiOutput);
+  SetSettingsOpenFlags(&settings, kPluginOpenVst | kPluginOpenGlue | kPluginOpenMidiOutput);
   SetSettingsProgram(&settings, -2);
   SetSettingsUserWord(&settings, 77);
   const uint8_t empty[1] = {0};
@@ -274,7 +275,8 @@ TEST_F(PluginSettingsTest, SettingsAreABigEndianImageWithoutAddresses) {
   instance->programWord = 0;
   LoadPluginSettings(instance, &settings);
   EXPECT_EQ(instance->programList, ownList);
-  EXPECT_EQ(instance->openFlags, kPluginOpenVst);
+  EXPECT_EQ(instance->openFlags, kPluginOpenVst | kPluginOpenMidiOutput);
+  EXPECT_TRUE(instance->mixerFlags & kPluginFlagDisplayOption) << "the mixer's item shows it";
   EXPECT_EQ(instance->programWord, 0);
   EXPECT_EQ(instance->userWord, 77u);
   EXPECT_EQ(std::memcmp(instance->name, name, sizeof name), 0);
@@ -283,6 +285,47 @@ TEST_F(PluginSettingsTest, SettingsAreABigEndianImageWithoutAddresses) {
   DisposeHandle(instance->programList);
   DisposeHandle(instance->secondHandle);
   instance->programList = instance->secondHandle = Handle();
+}
+
+// Whether the plug-in's MIDI output is used goes through its settings and back, from either
+// word that keeps it (the open flags, or the flags word a song's rack record keeps alone), and
+// its routing id with it; an output no longer used keeps its id and is not taken again.
+TEST_F(PluginSettingsTest, AMidiOutputUsedSurvivesItsSettings) {
+  TestVstInstance plugin(vsthost_test::kLspCompressor);
+  ASSERT_TRUE(plugin.ok());
+  PluginInstance* instance = plugin.instance();
+  struct Case {
+    uint32_t openFlags, flagsWord;
+    bool used;
+  } cases[] = {{kPluginOpenVst, 0, false},
+               {kPluginOpenVst | kPluginOpenMidiOutput, 0, true},
+               {kPluginOpenVst, kPluginFlagDisplayOption, true},
+               {kPluginOpenVst | kPluginOpenMidiOutput, kPluginFlagDisplayOption, true}};
+  for (const Case& c : cases) {
+    SetPluginMidiOutputUsed(instance, false);
+    instance->outputRouting = 0;
+    PluginSettings settings;
+    SavePluginSettings(instance, &settings);
+    SetSettingsOpenFlags(&settings, c.openFlags);
+    SetSettingsFlags(&settings, c.flagsWord);
+    LoadPluginSettings(instance, &settings);
+    EXPECT_EQ(c.used, (instance->openFlags & kPluginOpenMidiOutput) != 0) << c.openFlags << " " << c.flagsWord;
+    EXPECT_EQ(c.used, (instance->mixerFlags & kPluginFlagDisplayOption) != 0) << c.openFlags << " " << c.flagsWord;
+    EXPECT_EQ(c.used, instance->outputRouting != 0) << c.openFlags << " " << c.flagsWord;
+    // Saved again and loaded into a fresh state: the same.
+    PluginSettings again;
+    SavePluginSettings(instance, &again);
+    uint32_t routing = instance->outputRouting;
+    SetPluginMidiOutputUsed(instance, false);
+    LoadPluginSettings(instance, &again);
+    EXPECT_EQ(c.used, (instance->openFlags & kPluginOpenMidiOutput) != 0) << "round trip " << c.openFlags;
+    EXPECT_EQ(routing, instance->outputRouting) << "round trip " << c.openFlags;
+  }
+  SetPluginMidiOutputUsed(instance, true);
+  uint32_t routing = instance->outputRouting;
+  SetPluginMidiOutputUsed(instance, false);
+  EXPECT_EQ(0u, instance->openFlags & kPluginOpenMidiOutput);
+  EXPECT_EQ(routing, instance->outputRouting);
 }
 
 // A MIDI output's routing id comes from its destination's label when one is built, and the

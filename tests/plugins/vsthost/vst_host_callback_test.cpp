@@ -190,8 +190,9 @@ TEST_F(VstHostCallbackTest, InstanceOpcodesChangeTheCallersInstance) {
   EXPECT_EQ(instance->parameterCount, uint32_t(effect->numParams));
 }
 
-// Events a plug-in sends go to the plug-in MIDI output with their values; a note with a
-// length gets its note-off; pressure and program changes carry 0xFF as their third value.
+// Events a plug-in sends go to the plug-in MIDI output with their values while that output is
+// used; a note with a length gets its note-off; pressure and program changes carry 0xFF as
+// their third value.
 TEST_F(VstHostCallbackTest, ProcessEventsHandsThePluginsMidiOn) {
   TestVstInstance plugin(vsthost_test::kDpfBitcrush);
   ASSERT_TRUE(plugin.ok());
@@ -215,10 +216,9 @@ TEST_F(VstHostCallbackTest, ProcessEventsHandsThePluginsMidiOn) {
   events->numEvents = 3;
   std::memcpy(events->events, list, sizeof list);
 
-  // Whether the plug-in declared a MIDI output decides the answer only.
+  // A plug-in whose MIDI output is not used sends nothing anywhere.
   EXPECT_EQ(Call(kAudioMasterProcessEvents, 0, 0, events, plugin.effect()), 0);
-  EXPECT_EQ(gLog.midi.size(), 3u);
-  gLog.midi.clear();
+  EXPECT_TRUE(gLog.midi.empty());
   instance->openFlags |= kPluginOpenMidiOutput;
   EXPECT_EQ(Call(kAudioMasterProcessEvents, 0, 0, events, plugin.effect()), 1);
   ASSERT_EQ(gLog.midi.size(), 3u);

@@ -1,0 +1,103 @@
+// The MIDI plug-ins send: handed over from render threads through the bounded queue, and given
+// to the MIDI input on the main thread as messages of a source of their own (the plug-in's
+// routing word).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "performance/plugin_midi_output.h"
+#include "sequencer/midi/realtime_processors.h"
+
+namespace {
+
+constexpr uint32_t kRouting = 0x4321, kOtherRouting = 0x9999;
+
+struct PluginMidiOutputTest : ::testing::Test {
+  void SetUp() override {
+    DeliverPluginMidiOutput();  // nothing an earlier case left
+    saved = gMidiInputs;
+    every = std::make_unique<RealtimeProcessor>();
+    own = std::make_unique<RealtimeProcessor>();
+    own->sourceId = kRouting;
+    every->next = own.get();
+    gMidiInputs = every.get();
+  }
+  void TearDown() override {
+    DeliverPluginMidiOutput();
+    gMidiInputs = saved;
+  }
+  static std::vector<RingMessage> Take(RealtimeProcessor* p) {
+    std::vector<RingMessage> taken;
+    RingMessage m;
+    while (PopMidiInputRing(p, &m)) taken.push_back(m);
+    return taken;
+  }
+  RealtimeProcessor* saved = nullptr;
+  std::unique_ptr<RealtimeProcessor> every, own;
+};
+
+// Nothing arrives before the main thread delivers; then the messages arrive in order with
+// their ticks, a one-byte message marked as such, from the plug-in's source: the processor
+// that takes every source gets all, the one that listens to the plug-in only the plug-in's.
+// An output nobody chose (routing 0) and system messages go nowhere.
+TEST_F(PluginMidiOutputTest, MessagesArriveFromThePluginsOwnSource) {
+  RecordPluginMidiOutput(0x91, 60, 100, 480, kRouting);
+  RecordPluginMidiOutput(0xC2, 5, 0xFF, 481, kRouting);
+  RecordPluginMidiOutput(0x90, 64, 90, 482, 0);
+  RecordPluginMidiOutput(0xF8, 0, 0xFF, 483, kRouting);
+  RecordPluginMidiOutput(0x81, 60, 0, 0, kRouting);  // outside rendering: tick 1 at least
+  RecordPluginMidiOutput(0x93, 62, 70, 484, kOtherRouting);
+  EXPECT_TRUE(Take(every.get()).empty());
+
+  EXPECT_EQ(4, DeliverPluginMidiOutput());
+  std::vector<RingMessage> all = Take(every.get());
+  ASSERT_EQ(4u, all.size());
+  struct Want {
+    uint8_t status, data1, data2;
+    uint32_t tick, source;
+  } want[] = {{0x91, 60, 100, 480, kRouting},
+              {0xC2, 5, kOneDataByte, 481, kRouting},
+              {0x81, 60, 0, 1, kRouting},
+              {0x93, 62, 70, 484, kOtherRouting}};
+  for (size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(want[i].status, all[i].status) << i;
+    EXPECT_EQ(want[i].data1, all[i].data1) << i;
+    EXPECT_EQ(want[i].data2, all[i].data2) << i;
+    EXPECT_EQ(want[i].tick, all[i].tick) << i;
+    EXPECT_EQ(want[i].source, all[i].sourceId) << i;
+  }
+  std::vector<RingMessage> mine = Take(own.get());
+  ASSERT_EQ(3u, mine.size());
+  EXPECT_EQ(0x81, mine[2].status);
+  EXPECT_EQ(0, DeliverPluginMidiOutput()) << "each message is delivered once";
+}
+
+// Several render threads at once lose nothing and keep each thread's order; a queue that the
+// main thread does not empty holds its capacity and drops what comes after.
+TEST_F(PluginMidiOutputTest, RenderThreadsShareTheQueueAndAFullQueueDrops) {
+  constexpr int32_t kThreads = 4, kEach = 60;  // all of it fits a processor's ring
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([t] {
+      for (int32_t k = 0; k < kEach; ++k) RecordPluginMidiOutput(uint8_t(0x90 | t), uint8_t(k), 100, 1 + k, kRouting);
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(kThreads * kEach, DeliverPluginMidiOutput());
+  std::vector<int32_t> next(kThreads, 0);
+  for (const RingMessage& m : Take(every.get())) {
+    int32_t t = m.status & 0x0F;
+    ASSERT_LT(t, kThreads);
+    EXPECT_EQ(next[size_t(t)], m.data1) << "thread " << t;
+    EXPECT_EQ(uint32_t(m.data1 + 1), m.tick);
+    ++next[size_t(t)];
+  }
+  for (int32_t t = 0; t < kThreads; ++t) EXPECT_EQ(kEach, next[size_t(t)]) << "thread " << t;
+
+  for (int32_t k = 0; k < kPluginMidiOutputQueueSize + 50; ++k) RecordPluginMidiOutput(0x90, 60, 100, 1, kRouting);
+  gMidiInputs = nullptr;  // what is delivered goes nowhere
+  EXPECT_EQ(kPluginMidiOutputQueueSize, DeliverPluginMidiOutput());
+}
+
+}  // namespace
