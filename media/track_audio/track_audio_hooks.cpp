@@ -81,9 +81,11 @@ void BracketTrackAudioEdit(int32_t command, int32_t phase) {
   Handle record = CurrentTrackAudio();
   EngineChannel* channel = ChannelPlayingRecord(record);
   if (channel && command == kEditResume && FormatChangedUnder(channel, record)) {
-    // A new sample format: playback is prepared again from the edited record.
+    // A new sample format: the channel's decoder cannot take it in place, so once the
+    // outermost bracket closes playback is prepared again from the edited record (while the
+    // song plays, the transport's idle step starts it again where the song is).
     AudioEditBracket(channel, kEditHold, phase, record);
-    ResetPlaybackState(1);
+    if (channel->editNesting == 0) ResetPlaybackState(1);
     return;
   }
   if (channel) {
