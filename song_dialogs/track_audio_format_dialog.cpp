@@ -14,8 +14,27 @@ namespace {
 
 enum : int32_t { kRateField = 3, kBitsField = 4, kChannelsField = 5 };
 
+// The three fields into *format; the first value outside its range is refused with the range
+// (the field selected, the dialog left open) and false answered.
+bool ReadFormatFields(WindowRef window, TrackAudioFormat* format) {
+  gDialogInputValid = 1;
+  double rate = 0;
+  int32_t bits = 0, channels = 0;
+  GetDialogDoubleInRange(window, kTrackAudioLowestRate, kTrackAudioHighestRate, &rate, kRateField);
+  GetDialogNumberInRange(window, kTrackAudioFewestBits, kTrackAudioMostBits, &bits, kBitsField);
+  GetDialogNumberInRange(window, 1, kTrackAudioMostChannels, &channels, kChannelsField);
+  if (!gDialogInputValid) return false;
+  format->rate = float(rate);
+  format->bits = int16_t(bits);
+  format->channels = int16_t(channels);
+  return true;
+}
+
 OSStatus HandleFormatDialogEvent(EventHandlerCallRef callRef, EventRef event, void* data) {
-  OSStatus result = HandleNibDialogEvent(callRef, event, static_cast<NibDialog*>(data), 1);
+  NibDialog* dialog = static_cast<NibDialog*>(data);
+  TrackAudioFormat unused;
+  if (IsDialogOkCommand(event) && !ReadFormatFields(dialog->window, &unused)) return noErr;
+  OSStatus result = HandleNibDialogEvent(callRef, event, dialog, 1);
   return result == paramErr ? OSStatus(eventNotHandledErr) : result;
 }
 
@@ -35,11 +54,7 @@ OSErr ChangeTrackAudioFormat() {
   SetDialogFieldNumber64(&dialog, format.bits, kBitsField);
   SetDialogFieldNumber64(&dialog, format.channels, kChannelsField);
   int32_t result = RunNibDialogModal(&dialog, kRateField, TrackNibDialogCursor);
-  if (result == 1) {
-    format.rate = float(GetDialogDouble(dialog.window, kRateField));
-    format.bits = int16_t(GetDialogNumber64(dialog.window, kBitsField));
-    format.channels = int16_t(GetDialogNumber64(dialog.window, kChannelsField));
-  }
+  if (result == 1 && !ReadFormatFields(dialog.window, &format)) result = 0;  // OK took only values in range
   DisposeNibDialog(&dialog);
   if (result != 1) return userCanceledErr;
   OSErr err = ApplyTrackAudioFormat(record, format);

@@ -4,6 +4,7 @@
 
 #include "audio/recording/audio_file_header.h"
 #include "audio/regions/region_lists.h"
+#include "audio/regions/region_media_hooks.h"
 #include "media/import/media_attach.h"
 #include "media/track_audio/track_audio.h"
 #include "platform/memory/byte_order.h"
@@ -13,7 +14,8 @@
 namespace {
 
 bool IsUsableFormat(const TrackAudioFormat& f) {
-  return f.rate >= 1000.0f && f.rate <= 384000.0f && f.bits >= 8 && f.bits <= 32 && (f.channels == 1 || f.channels == 2);
+  return f.rate >= kTrackAudioLowestRate && f.rate <= kTrackAudioHighestRate && f.bits >= kTrackAudioFewestBits &&
+         f.bits <= kTrackAudioMostBits && f.channels >= 1 && f.channels <= kTrackAudioMostChannels;
 }
 
 // A region filled again from the record: its frames are its bytes over the new frame size.
@@ -38,6 +40,9 @@ TrackAudioFormat GetTrackAudioFormat(Handle record) {
 OSErr ApplyTrackAudioFormat(Handle record, const TrackAudioFormat& format) {
   TrackAudioView v = ViewTrackAudio(record);
   if (!v || !IsUsableFormat(format)) return paramErr;
+  // The engine keeps away from the regions while they are rewritten and, when the track plays,
+  // takes the new format as the bracket closes.
+  OpenCurrentAudioEdit();
   v.SetSampleRate(format.rate);
   v.SetBitsPerSample(format.bits);
   v.SetChannels(format.channels);
@@ -53,5 +58,6 @@ OSErr ApplyTrackAudioFormat(Handle record, const TrackAudioFormat& format) {
     }
     RefillRegion(bytes, region, format);
   }
+  CloseCurrentAudioEdit();
   return noErr;
 }

@@ -15,8 +15,17 @@ struct TrackAudioFormat {
   int16_t channels = 1;
 };
 
+// The formats a track can be set to.
+constexpr float kTrackAudioLowestRate = 1000.0f;
+constexpr float kTrackAudioHighestRate = 384000.0f;
+constexpr int16_t kTrackAudioFewestBits = 8;
+constexpr int16_t kTrackAudioMostBits = 32;
+constexpr int16_t kTrackAudioMostChannels = 2;
+
 // The record's format as it stands.
 TrackAudioFormat GetTrackAudioFormat(Handle record);
 // paramErr for no record, a rate outside 1000..384000, a size outside 8..32 bits or other than
 // one or two channels (nothing changed); else noErr.
+// The regions are rewritten inside the engine's edit bracket (audio/regions/region_media_hooks.h),
+// so the track may be playing: the engine takes the new format as the bracket closes.
 OSErr ApplyTrackAudioFormat(Handle record, const TrackAudioFormat& format);

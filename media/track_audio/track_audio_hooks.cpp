@@ -1,5 +1,7 @@
 #include "media/track_audio/track_audio_hooks.h"
 
+#include <algorithm>
+
 #include "audio/engine/audio_edit_bracket.h"
 #include "audio/engine/engine_state.h"
 #include "audio/regions/region_media_hooks.h"
@@ -63,11 +65,29 @@ EngineChannel* ChannelPlayingRecord(Handle record) {
   return nullptr;
 }
 
+// The channel was prepared for another sample format than the record now holds (its decoder
+// reads the old rate, size or channels): rebuilding its play list cannot follow the change.
+bool FormatChangedUnder(const EngineChannel* channel, Handle record) {
+  TrackAudioView r = ViewTrackAudio(record);
+  if (!r) return false;
+  int16_t bits = r.BitsPerSample() > 0 ? r.BitsPerSample() : 16;
+  return channel->sourceChannels != std::max<int32_t>(r.Channels(), 1) || channel->sourceWidth != uint16_t(bits) ||
+         channel->sourceRate != TrackAudioRate(record);
+}
+
 }  // namespace
 
 void BracketTrackAudioEdit(int32_t command, int32_t phase) {
   Handle record = CurrentTrackAudio();
   EngineChannel* channel = ChannelPlayingRecord(record);
+  if (channel && command == kEditResume && FormatChangedUnder(channel, record)) {
+    // A new sample format: the channel's decoder cannot take it in place, so once the
+    // outermost bracket closes playback is prepared again from the edited record (while the
+    // song plays, the transport's idle step starts it again where the song is).
+    AudioEditBracket(channel, kEditHold, phase, record);
+    if (channel->editNesting == 0) ResetPlaybackState(1);
+    return;
+  }
   if (channel) {
     AudioEditBracket(channel, command, phase, record);
     return;

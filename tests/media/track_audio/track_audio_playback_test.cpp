@@ -19,12 +19,14 @@
 #include "audio/regions/region_track_edits.h"
 #include "audio/streams/stream_decoders.h"
 #include "audio/streams/stream_reads.h"
+#include "media/import/track_audio_format.h"
 #include "media/track_audio/track_audio.h"
 #include "media/track_audio/track_audio_hooks.h"
 #include "platform/coreaudio/null_device.h"
 #include "platform/files/forks.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/documents/document_file.h"
 #include "song/documents/media_references.h"
@@ -110,6 +112,7 @@ class TrackAudioPlayback : public CaptureTest {
       int32_t file = 1 - r;
       WriteU32BE(region + kRegionFileOffsetAt, kDataOffset[file]);
       region[kRegionBytesPerFrameAt] = 2;
+      WriteU32BE(region + kRegionByteLengthAt, 2 * kRegionFrames);
       WriteU16BE(region + kRegionFileIndexAt, uint16_t(file));
       SetRegionLength(region, kRegionFrames);
     }
@@ -189,6 +192,49 @@ TEST_F(TrackAudioPlayback, AnEditOfThePlayingTracksRegionsIsHeardWithoutStopping
     float want = at >= from && at < to ? 0.0f : float(RampAt(1 - r, i)) / 32768.0f;
     ASSERT_EQ(want, heard[first + size_t(at)]) << "frame " << at;
   }
+  EXPECT_EQ(gEngineError.load(), 0);
+}
+
+// The track's sample format changed while it plays: the rewrite of its regions runs inside the
+// engine's edit bracket, and no channel goes on decoding the rewritten regions in the old
+// format: playback is prepared again (as the transport's idle step does while the song plays)
+// and the track's stream then reads 8-bit stereo at the new rate, its regions counted in it.
+int32_t gBracketCalls = 0;
+void CountedBracket(int32_t command, int32_t phase) {
+  ++gBracketCalls;
+  BracketTrackAudioEdit(command, phase);
+}
+
+TEST_F(TrackAudioPlayback, AFormatChangeWhilePlayingIsTakenByTheEngine) {
+  MakeFiles();
+  MakeAudioTrack();
+  ::Play(1);
+  ASSERT_EQ(gEngineChannelCount, 1);
+  EngineChannel* c = gEngineChannelLists[0];
+  PlayCycles(c, 10);
+  ASSERT_EQ(1, c->sourceChannels);
+  ASSERT_EQ(16, c->sourceWidth);
+  gRegionMediaHooks.bracketAudioEdit = CountedBracket;
+  gBracketCalls = 0;
+  Handle record = CurrentTrackAudio();
+  const float newRate = gCoreAudioDriver.sampleRate / 2;
+  ASSERT_EQ(noErr, ApplyTrackAudioFormat(record, TrackAudioFormat{newRate, 8, 2}));
+  EXPECT_EQ(2, gBracketCalls) << "the regions are rewritten inside the engine's edit bracket";
+  for (int32_t i = 0; i < gEngineChannelCount; ++i) {
+    const EngineChannel* e = gEngineChannelLists[i];
+    EXPECT_TRUE(e->stopped || (e->sourceChannels == 2 && e->sourceWidth == 8 && e->sourceRate == newRate))
+        << "a channel still decodes the rewritten regions in the old format";
+  }
+  EXPECT_TRUE(IsClockTaskPlaying()) << "the song plays on";
+  KeepPlayingEngineReady();  // the transport's idle step while the song plays
+  ASSERT_EQ(gEngineChannelCount, 1);
+  c = gEngineChannelLists[0];
+  EXPECT_EQ(2, c->sourceChannels);
+  EXPECT_EQ(8, c->sourceWidth);
+  EXPECT_EQ(newRate, c->sourceRate);
+  PlayCycles(c, 10);
+  EXPECT_FALSE(c->stopped);
+  StopTransport(false);
   EXPECT_EQ(gEngineError.load(), 0);
 }
 
