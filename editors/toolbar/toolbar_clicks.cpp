@@ -212,8 +212,9 @@ void SetCurrentPanValue(int32_t value) {
   InvalidateEditorWindow();
 }
 
-// The last program sent from the field (-1 none): the same program is not sent twice.
+// The last program and bank sent from the field (-1 none): the same patch is not sent twice.
 int32_t gLastProgramSent = -1;
+int32_t gLastBankSent = -1;
 
 // The track's program bytes take program (0..127, -1 none); the song is changed and shows it.
 void StoreTrackProgram(int32_t program) {
@@ -231,15 +232,32 @@ void PrepareProgramOutput(uint8_t deviceKind, uint8_t channel) {
   else PrepareOutputForDeviceKind(deviceKind);
 }
 
-// The chosen program (0..127, -1 none) becomes the track's: sent to the instrument's output
-// (when it is another than the one sent last; nothing is sent for none), stored in the track
-// and the instrument, and written as the track's initial program change.
-void ApplyTrackProgram(uint8_t* record, int32_t program) {
+// The bank of the current track's instrument (MSB in bits 7..13, LSB in 0..6) as a bank
+// select to the instrument's output: controller 0 with the MSB, then 32 with the LSB. The
+// instrument keeps it as it keeps the bank selects a track plays to it.
+void SendInstrumentBank(const uint8_t* record, int32_t bank) {
+  const uint8_t status = uint8_t(kKindController | (record[kInstChannels] & 0x0F));
+  const uint8_t msb = uint8_t((bank >> 7) & 127), lsb = uint8_t(bank & 127);
+  SendShortMessage(ReadU32BE(record + kInstDriverProcs), record[kInstPorts], status, 0, msb);
+  SendShortMessage(ReadU32BE(record + kInstDriverProcs), record[kInstPorts], status, 32, lsb);
+  const int32_t instrument = GetTrackInstrument(gCurrentTrack, 0);
+  TrackInstrumentController(instrument, 0, msb);
+  TrackInstrumentController(instrument, 32, lsb);
+}
+
+// The chosen program (0..127, -1 none) of a track that plays an instrument becomes the
+// track's: sent to the instrument's output after the bank select of bank (MSB in bits 7..13,
+// LSB in 0..6), so that the output plays the program of that bank, when program or bank is
+// another than the one sent last (nothing is sent for none); stored in the track and the
+// instrument, and written as the track's initial program change.
+void ApplyTrackProgram(uint8_t* record, int32_t program, int32_t bank) {
   const bool fromOne = record[kInstOptions] & kInstOptionProgramsFromOne;
-  if (program >= 0 && program != gLastProgramSent) {
+  if (program >= 0 && (program != gLastProgramSent || bank != gLastBankSent)) {
     PrepareProgramOutput(record[kInstDeviceKinds], record[kInstChannels]);
+    SendInstrumentBank(record, bank);
     SendProgramChange(record, program + (fromOne ? 1 : 0));
     gLastProgramSent = program;
+    gLastBankSent = bank;
   }
   if (program < 0) record[kInstProgram] = uint8_t(0xFF);
   StoreTrackProgram(program);
@@ -289,8 +307,13 @@ int32_t PickChannelInstrument(int32_t port) {
   return number;
 }
 
-// The program of an instrument number the picker chose.
+// The program of an instrument number the picker chose, and its bank as a bank word (the
+// bank select PickChannelInstrument writes: MSB in bits 7..13, LSB in 0..6).
 int32_t PickedProgram(int32_t number) { return (number - 1) & 127; }
+int32_t PickedBank(int32_t number) {
+  const int32_t bankBits = number - 1;
+  return (((bankBits >> 14) & 127) << 7) | ((bankBits >> 7) & 127);
+}
 
 // The chosen program (0..127, -1 none) of a track on its own output becomes the track's
 // program and its initial program change; a program is sent to the output on channel.
@@ -300,6 +323,7 @@ void ApplyOwnOutputProgram(uint8_t channel, int32_t program) {
     PrepareProgramOutput(out.device, channel);
     SendShortMessage(out.send, out.port, uint8_t(kKindProgram | channel), uint8_t(program), 0);
     gLastProgramSent = program;
+    gLastBankSent = -1;
   }
   StoreTrackProgram(program);
   WriteTrackProgramChange(channel, program);
@@ -315,6 +339,7 @@ bool OwnOutputProgramFieldClick() {
   if (ChooseTrackPatchByName(gCurrentTrack, channel, &chosen)) {
     if (chosen < 0) return true;
     gLastProgramSent = chosen;
+    gLastBankSent = -1;
     StoreTrackProgram(chosen);
     WriteTrackPatch(channel, AssignmentHandle(FindTrackInstrumentAssignment(gCurrentTrack), kAssignmentBankMessages), chosen);
     return true;
@@ -352,12 +377,12 @@ bool ProgramFieldClick() {
   if (record[kInstDeviceKinds] == kDeviceKindQuickTimeMusic) {
     PrepareQuickTimeMusicPort(record[kInstChannels]);
     const int32_t number = PickChannelInstrument(record[kInstChannels]);
-    if (number > 0) ApplyTrackProgram(record, PickedProgram(number));
+    if (number > 0) ApplyTrackProgram(record, PickedProgram(number), PickedBank(number));
     if (number != kNoSoundPicker) return true;
   }
   const int32_t program =
       ChooseProgramNumber(record[kInstOptions] & kInstOptionProgramsFromOne, int8_t(record[kInstProgram]));
-  if (program >= -1) ApplyTrackProgram(record, program);
+  if (program >= -1) ApplyTrackProgram(record, program, int32_t(ReadU32BE(record + kInstBank) & 0x3FFF));
   return true;
 }
 

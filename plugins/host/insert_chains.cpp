@@ -27,6 +27,7 @@
 #include "plugins/host/plugin_instances.h"
 #include "plugins/host/plugin_settings.h"
 #include "plugins/host/vst_dispatch.h"
+#include "plugins/host/vst_host_callback.h"
 #include "plugins/library/plugin_loading.h"
 #include "plugins/library/plugin_table.h"
 #include "base/idle_flag.h"
@@ -128,6 +129,7 @@ void CloseInstance(PluginInstance* record) {
   if (record->editorWindow != nullptr && IsValidWindowPtr(record->editorWindow)) DisposeWindow(record->editorWindow);
   record->editorWindow = nullptr;
   CallVstDispatcher(record, kEffClose, 0, 0, nullptr, 0.0f);
+  if (record->effect != nullptr) ForgetDeferredPluginCalls(record->effect);
   gOpeningPlugin = 0;
   bool counted = record->countsOpen != 0;
   int32_t entry = int32_t(record->tableIndex);

@@ -10,6 +10,8 @@
 #include "base/error_report.h"
 #include "audio/engine/engine_run_state.h"
 #include "platform/vst/vst_records.h"
+#include "platform/threads/cooperative_threads.h"
+#include "platform/threads/lock_free_queue.h"
 #include "platform/windows/windows.h"
 #include "plugins/host/callback_beat_position.h"
 #include "plugins/host/channel_song_time.h"
@@ -109,7 +111,7 @@ VstIntPtr Version(const CallbackCall&) { return kVstVersion; }
 
 // The idle work is never run inside the plug-in's own call: the idle pass runs it later.
 VstIntPtr Idle(const CallbackCall&) {
-  if (tRenderChannel == nullptr) gDeferredPluginIdle = 1;
+  gDeferredPluginIdle = 1;
   return 1;
 }
 
@@ -231,12 +233,15 @@ VstIntPtr ProductString(const CallbackCall& call) {
 
 VstIntPtr VendorVersion(const CallbackCall&) { return kSongFileVersion; }
 
+// The vendor-specific call that announces a new parameter count, from a known instance.
+bool IsParameterRefresh(const CallbackCall& call) {
+  return uint32_t(call.index) == kVendorSpecificRefresh && call.value == 0 && call.ptr != nullptr &&
+         FindInstanceForEffect(call.effect) != nullptr;
+}
+
 VstIntPtr VendorSpecific(const CallbackCall& call) {
-  PluginInstance* instance = FindInstanceForEffect(call.effect);
-  if (instance == nullptr || uint32_t(call.index) != kVendorSpecificRefresh || call.value != 0 ||
-      call.ptr == nullptr)
-    return 0;
-  RefreshVstParameterCount(instance);
+  if (!IsParameterRefresh(call)) return 0;
+  RefreshVstParameterCount(FindInstanceForEffect(call.effect));
   return 1;
 }
 
@@ -272,6 +277,62 @@ VstIntPtr BeginEdit(const CallbackCall&) { return 1; }
 VstIntPtr EndEdit(const CallbackCall&) {
   RedrawPluginMixerRange();
   return 1;
+}
+
+// A call that changes what the main thread owns (the song and its automation, windows, an
+// instance's flags and tables), made by a plug-in from another thread: its own editor or
+// message thread, or a render. It is kept, with no allocation, for the idle pass, which
+// handles it on the main thread as if it were made there; the plug-in gets its answer at
+// once. The answers such a plug-in waits for (the time, the tempo, strings) stay immediate.
+struct DeferredCall {
+  OpcodeHandler handler = nullptr;
+  AEffect* effect = nullptr;
+  VstInt32 index = 0;
+  VstIntPtr value = 0;
+};
+// Room for the calls of a fast drag in a plug-in's window between two idle passes; a call
+// that finds no room is dropped (the plug-in's own value stands; a later call records it).
+constexpr size_t kDeferredCallRoom = 512;
+LockFreeQueue<DeferredCall, kDeferredCallRoom> gDeferredCalls;
+
+// The vendor-specific refresh as a call kept for the idle pass (its pointer is not kept).
+VstIntPtr DeferredParameterRefresh(const CallbackCall& call) {
+  RefreshVstParameterCount(FindInstanceForEffect(call.effect));
+  return 1;
+}
+
+// The thread that holds the program's baton: the main thread, or a cooperative thread
+// between its yields.
+bool OnMainThread() {
+  ThreadID thread = kNoThreadID;
+  return GetCurrentThread(&thread) == noErr;
+}
+
+// A call made away from the main thread whose handler changes what the main thread owns:
+// kept for the idle pass, and answered. Inside a render two calls keep what they always did:
+// a parameter change is not recorded there (the render reports what the automation plays,
+// not the user's edits) and no idle work is asked for. False for the calls handled at once.
+bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answer) {
+  *answer = 1;
+  if (handler == Automate || handler == Idle) {
+    if (tRenderChannel != nullptr) return true;
+  } else if (handler == VendorSpecific) {
+    if (!IsParameterRefresh(call)) return false;
+    handler = DeferredParameterRefresh;
+  } else if (handler != NeedIdle && handler != SizePluginWindow && handler != UpdateDisplay && handler != EndEdit) {
+    return false;
+  }
+  if (OnMainThread()) return false;
+  gDeferredCalls.TryPush(DeferredCall{handler, call.effect, call.index, call.value});
+  return true;
+}
+
+// The calls kept for the idle pass, in the order they came (those of a closed plug-in are
+// gone); the calls made meanwhile wait for the next pass.
+void RunDeferredCalls() {
+  DeferredCall kept;
+  for (size_t n = gDeferredCalls.Count(); n > 0 && gDeferredCalls.TryPop(&kept); --n)
+    if (kept.handler != nullptr) kept.handler(CallbackCall{kept.effect, kept.index, kept.value, nullptr, 0.0f});
 }
 
 // The answered opcodes, by number; null entries are not answered.
@@ -353,7 +414,16 @@ VstIntPtr HandleAudioMasterCall(AEffect* effect, VstInt32 opcode, VstInt32 index
     NoteUnanswered(opcode);
     return 0;
   }
-  return handler(CallbackCall{effect, index, value, ptr, opt});
+  const CallbackCall call{effect, index, value, ptr, opt};
+  VstIntPtr answer = 0;
+  if (DeferCall(handler, call, &answer)) return answer;
+  return handler(call);
+}
+
+void ForgetDeferredPluginCalls(AEffect* effect) {
+  gDeferredCalls.ForEachWaiting([effect](DeferredCall& kept) {
+    if (kept.effect == effect) kept.handler = nullptr;
+  });
 }
 
 PluginInstance* FindInstanceForEffect(AEffect* effect) {
@@ -427,6 +497,7 @@ void RefreshChangedPrograms() {
 
 void RunDeferredPluginIdle() {
   if (tRenderChannel != nullptr) return;
+  RunDeferredCalls();
   if (OSErr err = TakeEditorParameterError(); err != noErr) ReportError(err);
   RefreshDeferredParameterCounts();
   RefreshChangedPrograms();

@@ -12,6 +12,16 @@
 // audioMasterIdle only asks for idle work, which RunDeferredPluginIdle does from the idle pass,
 // never inside a plug-in's call or while rendering.
 //
+// Many plug-ins call the host from a thread of their own (their editor's or a message
+// thread). The calls that change what the main thread owns (a parameter change recorded into
+// the song, a window's size, a display update, the mixer's redraw after an edit, idle
+// requests, a new parameter count) are answered at once when made away from the main thread
+// (or a cooperative thread holding the baton) and handled on the main thread by the next idle
+// pass (RunDeferredPluginIdle), in their order, from a bounded queue that takes no lock and
+// allocates nothing; a full queue drops the call. Inside a render a parameter change is not
+// recorded and no idle work is asked for. The other answers (time, tempo, strings, canDo,
+// pins) are given on the calling thread.
+//
 // The render channel of the calling thread (StorePluginRenderChannel, GetPluginRenderChannel) is
 // thread-local. The time record (FillVstTimeInfo, vst_time_info.h): a known instance fills its own
 // timeInfo, a caller that is no instance yet a record of its thread; the position comes from the
@@ -85,7 +95,12 @@ void RefreshVstParameterCount(PluginInstance* instance);
 void StorePluginRenderChannel(EngineChannel* channel);
 EngineChannel* GetPluginRenderChannel();
 
-// The idle work a plug-in asked for inside its own call (audioMasterIdle): when asked, each
+// Drops the calls kept for the idle pass that the effect made (its plug-in has closed).
+// Main thread.
+void ForgetDeferredPluginCalls(AEffect* effect);
+
+// The calls plug-ins made away from the main thread are handled first. The idle work a
+// plug-in asked for inside its own call (audioMasterIdle): when asked, each
 // instance that wants idle time or has its editor open gets its idle call (PluginIdle); a
 // parameter count changed inside a render is taken.
 // Called from the application's idle pass, never from inside a plug-in or while rendering.

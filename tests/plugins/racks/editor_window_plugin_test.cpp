@@ -5,6 +5,8 @@
 // dialog that shows the plug-in's window gives the transport's halt flag back.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <string>
 
@@ -202,6 +204,94 @@ TEST_F(EditorWindowPluginTest, AChangeInThePluginsOwnEditorMarksTheSongAndIsReco
   EXPECT_EQ(1, HandleAudioMasterCall(p->effect, kAudioMasterAutomate, index, 0, nullptr, 0.5f));
   StorePluginRenderChannel(nullptr);
   EXPECT_EQ(held, values()) << "nothing is recorded inside a render";
+}
+
+// A plug-in of the tests' own whose message thread, from its opening on, keeps moving its
+// parameter 0 and calling the host about it: automate, a display update, a window size and the
+// end of the edit (fixture_effect.cpp, FIXTURE_THREAD_CALLS).
+class ThreadCallsPluginTest : public EditorWindowPluginTest {
+ protected:
+  const char* Effect() const override { return ZARIN_TEST_THREAD_PLUGIN; }
+  // The rounds of calls the plug-in's thread has made.
+  unsigned Rounds() {
+    if (!rounds_) {
+      void* module = dlopen(PluginInfoAt(index_)->path, RTLD_NOW | RTLD_NOLOAD);
+      if (module) rounds_ = reinterpret_cast<unsigned (*)()>(dlsym(module, "FixtureThreadRounds"));
+      if (module) dlclose(module);
+    }
+    return rounds_ ? rounds_() : 0;
+  }
+  // Waits (bounded) until the thread made more rounds of calls.
+  bool MoreRounds(unsigned more) {
+    const unsigned from = Rounds();
+    return zarin_test::WaitUntil([&] { return Rounds() >= from + more; }, 10.0);
+  }
+  unsigned (*rounds_)() = nullptr;
+};
+
+// What the calls from the plug-in's own thread change belongs to the main thread: nothing of
+// it changes until the idle pass handles them there. Then the song is marked changed, the
+// strip redrawn, the edited parameter's point takes the value, the editor's window takes the
+// size and the mixer is redrawn. With the thread calling on, the main thread's own edits of
+// the rack's automation and its idle passes go on beside it (under the sanitizers, a handle
+// the two threads both moved shows).
+TEST_F(ThreadCallsPluginTest, CallsFromThePluginsOwnThreadAreHandledOnTheMainThread) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  Handle rack = TrackRack(0);
+  // A point of parameter 0 at a value the plug-in's ramp (hundredths) never takes.
+  ASSERT_EQ(noErr, RecordRackParameterPoint(rack, 0, 0.505f, 0, 0, false, false));
+  Rect bounds{40, 40, 140, 140};
+  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
+  p->editorWindow = NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+  ASSERT_NE(nullptr, p->editorWindow);
+  static int32_t mixerRedraws = 0;
+  const auto savedRedraw = gPluginHostHooks.redrawMixerRange;
+  gPluginHostHooks.redrawMixerRange = [] { ++mixerRedraws; };
+  const zarin_test::AtScopeEnd restore([&] { gPluginHostHooks.redrawMixerRange = savedRedraw; });
+  auto pointValue = [&] {
+    Handle list = GetRackAutomationList(rack);
+    for (int32_t i = 0, end = list ? PointListEndIndex(list) : 0; i < end; ++i) {
+      AutomationPoint point;
+      std::memcpy(point.bytes, PointRecordAt(list, i), sizeof point.bytes);
+      if (point.Target() == 0 && point.PluginIndex() == 0) return point.Value();
+    }
+    return -1.0f;
+  };
+
+  RunDeferredPluginIdle();
+  gSongModified = 0;
+  p->changeFlags = 0;
+  p->editorBounds = Rect{10, 20, 0, 0};
+  mixerRedraws = 0;
+  const float before = pointValue();
+  ASSERT_TRUE(MoreRounds(20)) << "the plug-in's thread made no calls";
+  EXPECT_EQ(0, gSongModified) << "the song was changed off the main thread";
+  EXPECT_EQ(0, p->changeFlags & 1);
+  EXPECT_EQ(before, pointValue()) << "the rack's automation was edited off the main thread";
+  EXPECT_EQ(0, p->editorBounds.bottom) << "the window was sized off the main thread";
+  EXPECT_EQ(0, mixerRedraws) << "the mixer was redrawn off the main thread";
+
+  RunDeferredPluginIdle();
+  EXPECT_EQ(1, gSongModified) << "the idle pass took the plug-in's change";
+  EXPECT_NE(0, p->changeFlags & 1);
+  EXPECT_NE(before, pointValue()) << "the point Play reads from took the plug-in's value";
+  EXPECT_EQ(10 + 240, p->editorBounds.bottom);
+  EXPECT_EQ(20 + 320, p->editorBounds.right);
+  Rect content;
+  GetWindowBounds(p->editorWindow, kWindowContentRgn, &content);
+  EXPECT_EQ(320, content.right - content.left);
+  EXPECT_GT(mixerRedraws, 0);
+
+  // The main thread edits the rack's list (parameter 1, a point a tick, the list growing) and
+  // runs its idle passes while the plug-in's thread goes on calling.
+  const unsigned from = Rounds();
+  for (int32_t tick = 1; tick <= 400 || Rounds() < from + 50; ++tick) {
+    ASSERT_EQ(noErr, RecordRackParameterPoint(rack, tick * 10, float(tick % 100) / 100.0f, 0, 1, false, false));
+    RunDeferredPluginIdle();
+    if (tick > 100000) break;
+  }
+  EXPECT_GE(Rounds(), from + 50);
 }
 
 std::string gAlertText;  // what the alerts said, read back instead of shown
