@@ -59,10 +59,11 @@ int InkedPixels(const std::vector<uint32_t>& pixels) {
   return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0xFFFFFF; }));
 }
 
-// File > Open (Control-O) of a second MIDI file: the track window shows the new song's tracks
-// at once, the song list lists both songs; Control-S saves, Control-Q quits.
+// File > Open (Control-O) of a second MIDI file starts a new workspace, as File > New does:
+// the track window shows the new song's tracks at once and the song list lists it alone in
+// the first slot; Control-S saves, Control-Q quits.
 TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
-  std::string saved = home.File("Two Songs");
+  std::string saved = home.File("Opened Song");
   env["ZARIN_NAV_REPLY"] = zarin_test::FixturePath("smf/tempo_track_notes.mid") + ";" + saved;
   ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")}));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
@@ -78,27 +79,31 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   x.Chord({}, "d");  // the imported song is not saved
   dump = Until([](const std::string& d) { return HasLine(d, "track", "Bass"); });
   ASSERT_TRUE(HasLine(dump, "track", "Bass")) << dump << Errors();
-  EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"});
+  EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"1"}) << "the first file's song is gone with its workspace";
+  EXPECT_FALSE(HasLine(dump, "track", "Pattern")) << dump;
   EXPECT_TRUE(ScreenUntil([&] { return ListRows(x, dump, kTrackWindowKind, kTrackListTop, 2) != tracksBefore; }))
       << "the new song's tracks show";
   x.Chord({"Control_L"}, "2");
   dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
-  // The song list redraws on its next update: until its second slot changes.
+  // The song list redraws on its next update: until its first slot changes.
   size_t half = songsBefore.size() / 2;
   std::vector<uint32_t> songsAfter;
   ScreenUntil([&] {
     songsAfter = ListRows(x, dump, kSongListKind, kSongListTop, 2);
     return songsAfter.size() == songsBefore.size() &&
-           !std::equal(songsAfter.begin() + long(half), songsAfter.end(), songsBefore.begin() + long(half));
+           !std::equal(songsAfter.begin(), songsAfter.begin() + long(half), songsBefore.begin());
   });
   ASSERT_EQ(songsAfter.size(), songsBefore.size()) << dump;
-  EXPECT_GT(InkedPixels({songsAfter.begin(), songsAfter.begin() + long(half)}), 0) << "the first song is listed";
-  EXPECT_NE(std::vector<uint32_t>(songsAfter.begin() + long(half), songsAfter.end()),
+  EXPECT_GT(InkedPixels({songsAfter.begin(), songsAfter.begin() + long(half)}), 0) << "the new song is listed";
+  EXPECT_NE(std::vector<uint32_t>(songsAfter.begin(), songsAfter.begin() + long(half)),
+            std::vector<uint32_t>(songsBefore.begin(), songsBefore.begin() + long(half)))
+      << "the first slot now lists the new song";
+  EXPECT_EQ(std::vector<uint32_t>(songsAfter.begin() + long(half), songsAfter.end()),
             std::vector<uint32_t>(songsBefore.begin() + long(half), songsBefore.end()))
-      << "the second slot now lists the new song";
+      << "the second slot stays empty";
 
   x.Chord({"Control_L"}, "s");
-  dump = Until([](const std::string& d) { return HasLine(d, "document", "Two Songs"); });
+  dump = Until([](const std::string& d) { return HasLine(d, "document", "Opened Song"); });
   EXPECT_FALSE(zarin_test::ReadWholeFile(saved).empty()) << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
