@@ -1,9 +1,10 @@
 // What a new user meets in the zarin program on a private X server: the Control key is the
 // command key, in menus and in text fields; File > Open of a second MIDI file shows its
-// tracks at once and lists both songs; resizing the program's window keeps every window on
-// it, and so does Tools > Reset Window Positions; the about texts can be read, a key closes the
-// about window and a click on one of its links opens that page alone; a quit request
-// (SIGTERM) while an alert is up ends the alert and quits in order.
+// tracks at once in a new workspace, and a file dropped beside it lists both songs; resizing
+// the program's window keeps every window on it, and so does Tools > Reset Window Positions;
+// the about texts can be read, a key closes the about window and a click on one of its links
+// opens that page alone; a quit request (SIGTERM) while an alert is up ends the alert and
+// quits in order.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "tests/shell/program/program_session.h"
+#include "tests/shell/program/xdnd_drag_source.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -43,7 +45,7 @@ class FirstContact : public ::testing::Test {
   Program program;
 };
 
-constexpr int kTrackWindowKind = 5, kSongListKind = 2;
+constexpr int kTrackWindowKind = 5, kSongListKind = 2, kMainEditorKind = 4;
 constexpr int kRowHeight = 16, kSongListTop = 44, kTrackListTop = 31;
 
 // The pixels of the first rows of a window's list (empty when the window is not shown).
@@ -61,7 +63,8 @@ int InkedPixels(const std::vector<uint32_t>& pixels) {
 
 // File > Open (Control-O) of a second MIDI file starts a new workspace, as File > New does:
 // the track window shows the new song's tracks at once and the song list lists it alone in
-// the first slot; Control-S saves, Control-Q quits.
+// the first slot; a MIDI file dropped on the main editor then goes into the second slot, and
+// the list lists both songs. Control-S saves, Control-Q quits.
 TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   std::string saved = home.File("Opened Song");
   env["ZARIN_NAV_REPLY"] = zarin_test::FixturePath("smf/tempo_track_notes.mid") + ";" + saved;
@@ -101,6 +104,27 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   EXPECT_EQ(std::vector<uint32_t>(songsAfter.begin() + long(half), songsAfter.end()),
             std::vector<uint32_t>(songsBefore.begin() + long(half), songsBefore.end()))
       << "the second slot stays empty";
+
+  UncoveredPoint at = PointOnlyIn(dump, kMainEditorKind);
+  ASSERT_GE(at.h, 0) << dump;
+  std::string why;
+  ASSERT_TRUE(DropFilesWithXdnd(x.name(), x.originX() + at.h, x.originY() + at.v,
+                                {zarin_test::FixturePath("smf/format2.mid")}, kProgramWait, &why))
+      << why;
+  dump = Until([](const std::string& d) { return HasLine(d, "track", "Pattern"); });
+  ASSERT_TRUE(HasLine(dump, "track", "Pattern")) << dump << Errors();
+  EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"});
+  x.Chord({"Control_L"}, "2");
+  dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
+  const std::vector<uint32_t> opened = songsAfter;
+  ScreenUntil([&] {
+    songsAfter = ListRows(x, dump, kSongListKind, kSongListTop, 2);
+    return songsAfter.size() == opened.size() &&
+           !std::equal(songsAfter.begin() + long(half), songsAfter.end(), opened.begin() + long(half));
+  });
+  ASSERT_EQ(songsAfter.size(), opened.size()) << dump;
+  EXPECT_GT(InkedPixels({songsAfter.begin(), songsAfter.begin() + long(half)}), 0) << "the opened song is listed";
+  EXPECT_GT(InkedPixels({songsAfter.begin() + long(half), songsAfter.end()}), 0) << "the dropped song is listed";
 
   x.Chord({"Control_L"}, "s");
   dump = Until([](const std::string& d) { return HasLine(d, "document", "Opened Song"); });
