@@ -56,6 +56,8 @@
 #include "application/app/open_deferral.h"
 #include "application/app/shutdown.h"
 #include "application/app/song_switch.h"
+#include "application/app/startup.h"
+#include "song/documents/document_hooks.h"
 #include "application/app/transport_follower.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/progress_dialog.h"
@@ -102,6 +104,8 @@ void InstallProgramHooks() {
   InstallCounterClicks();
   InstallInstrumentWindow();
   InstallOpenDeferralHooks();
+  // A MIDI file chosen with File > Open goes into the workspace File > New makes.
+  gDocumentHooks.startNewSongWorkspace = [] { StartNewSongWorkspace(1); };
   InstallDocumentAppearanceHooks();
   InstallPaneTableHooks();
   InstallNotepadWindow();

@@ -47,6 +47,10 @@ int16_t AskToSaveChanges(int16_t command) {
   return gDocumentHooks.askToSaveChanges(command);
 }
 
+void StartNewSongWorkspaceForOpen() {
+  if (gDocumentHooks.startNewSongWorkspace) gDocumentHooks.startNewSongWorkspace();
+}
+
 bool DeferOpenWhileModal(int32_t arg) {
   return gDocumentHooks.deferOpenWhileModal && gDocumentHooks.deferOpenWhileModal(arg);
 }

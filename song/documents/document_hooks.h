@@ -24,6 +24,7 @@ struct DocumentHooks {
                                       float rate, uint32_t sampleBytes);  // the audio file headers
   void (*stopPlaybackForOpen)(bool movie);      // the transport
   int16_t (*askToSaveChanges)(int16_t command);  // the document windows
+  void (*startNewSongWorkspace)();               // the application: File > New's workspace
   OSErr (*importAudioFileDocument)(const FSSpec* fileSpec, OSType type, int32_t arg);  // media
   OSErr (*openJukeboxPlayList)(const FSSpec* fileSpec);
   OSErr (*openMovieDocument)(const FSSpec* fileSpec);
@@ -87,6 +88,9 @@ constexpr int16_t kQuitCommand = 4;
 // The save-changes step before a command that would dispose the songs: 0 to go on, non-zero
 // to cancel the command. Not installed: nothing is asked (0).
 int16_t AskToSaveChanges(int16_t command);
+// The fresh untitled workspace File > New makes (the open songs gone, the undo history
+// emptied), for a MIDI file chosen with File > Open. Not installed: nothing is reset.
+void StartNewSongWorkspaceForOpen();
 
 // While a dialog is up, an open is kept for the idle pass, which runs the dispatcher once no
 // dialog is up any more: true when the open was deferred. Not installed: false (it runs now).

@@ -226,6 +226,9 @@ OSErr RunOpenCommand() {
   int16_t kind = KindOfFileToOpen(&fileSpec, &type);
   if (kind < 0) return kind;
   if (type == kMidiType) {
+    // The file replaces the document, as the save-changes question said: it becomes the one
+    // song of a new untitled workspace. A failed import leaves that workspace empty.
+    StartNewSongWorkspaceForOpen();
     err = OpenMidiFile(&fileSpec, 0);
     ReportOpenResult(&fileSpec, err);
     return err;

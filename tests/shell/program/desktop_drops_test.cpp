@@ -23,25 +23,6 @@ const std::string kSong = "/usr/share/planetblupi/music/music001.mid";  // Debia
 const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian's alsa-utils
 constexpr int kInfoPanelKind = 3, kMainEditorKind = 4, kTrackWindowKind = 5;
 
-struct Spot {
-  int h = -1, v = -1;
-};
-
-// A point of the window of that kind (program screen) that no other shown window covers;
-// h -1 when there is none.
-Spot PointOnlyIn(const std::string& dump, int kind) {
-  WindowLine w = WindowOfKind(dump, kind);
-  std::vector<WindowLine> all = Windows(dump);
-  for (int v = w.top + 20; v < w.bottom - 4; v += 6)
-    for (int h = w.left + 20; h < w.right - 20; h += 6) {
-      bool covered = false;
-      for (const WindowLine& o : all)
-        covered |= o.kind != kind && o.visible && h >= o.left && h < o.right && v >= o.top && v < o.bottom;
-      if (!covered) return Spot{h, v};
-    }
-  return Spot{};
-}
-
 std::string Line(const std::string& dump, const std::string& word) {
   std::vector<std::string> lines = DumpLines(dump, word);
   return lines.empty() ? "" : lines.front();
@@ -81,7 +62,7 @@ TEST(DesktopDrops, FilesDroppedOnTheWindowsOpenWhereTheWindowTakesThem) {
   } cases[] = {{kInfoPanelKind, kSong, false}, {kMainEditorKind, kSong, true}, {kTrackWindowKind, wave, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file + " on window kind " + std::to_string(c.kind));
-    Spot at = PointOnlyIn(dump, c.kind);
+    UncoveredPoint at = PointOnlyIn(dump, c.kind);
     ASSERT_GE(at.h, 0) << dump;
     const std::string before = dump;
     bool taken = DropFilesWithXdnd(x.name(), x.originX() + at.h, x.originY() + at.v, {c.file}, kProgramWait, &why);

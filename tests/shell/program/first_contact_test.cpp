@@ -1,9 +1,10 @@
 // What a new user meets in the zarin program on a private X server: the Control key is the
 // command key, in menus and in text fields; File > Open of a second MIDI file shows its
-// tracks at once and lists both songs; resizing the program's window keeps every window on
-// it, and so does Tools > Reset Window Positions; the about texts can be read, a key closes the
-// about window and a click on one of its links opens that page alone; a quit request
-// (SIGTERM) while an alert is up ends the alert and quits in order.
+// tracks at once in a new workspace, and a file dropped beside it lists both songs; resizing
+// the program's window keeps every window on it, and so does Tools > Reset Window Positions;
+// the about texts can be read, a key closes the about window and a click on one of its links
+// opens that page alone; a quit request (SIGTERM) while an alert is up ends the alert and
+// quits in order.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "tests/shell/program/program_session.h"
+#include "tests/shell/program/xdnd_drag_source.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -43,7 +45,7 @@ class FirstContact : public ::testing::Test {
   Program program;
 };
 
-constexpr int kTrackWindowKind = 5, kSongListKind = 2;
+constexpr int kTrackWindowKind = 5, kSongListKind = 2, kMainEditorKind = 4;
 constexpr int kRowHeight = 16, kSongListTop = 44, kTrackListTop = 31;
 
 // The pixels of the first rows of a window's list (empty when the window is not shown).
@@ -59,10 +61,12 @@ int InkedPixels(const std::vector<uint32_t>& pixels) {
   return int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0xFFFFFF; }));
 }
 
-// File > Open (Control-O) of a second MIDI file: the track window shows the new song's tracks
-// at once, the song list lists both songs; Control-S saves, Control-Q quits.
+// File > Open (Control-O) of a second MIDI file starts a new workspace, as File > New does:
+// the track window shows the new song's tracks at once and the song list lists it alone in
+// the first slot; a MIDI file dropped on the main editor then goes into the second slot, and
+// the list lists both songs. Control-S saves, Control-Q quits.
 TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
-  std::string saved = home.File("Two Songs");
+  std::string saved = home.File("Opened Song");
   env["ZARIN_NAV_REPLY"] = zarin_test::FixturePath("smf/tempo_track_notes.mid") + ";" + saved;
   ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")}));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
@@ -78,27 +82,52 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   x.Chord({}, "d");  // the imported song is not saved
   dump = Until([](const std::string& d) { return HasLine(d, "track", "Bass"); });
   ASSERT_TRUE(HasLine(dump, "track", "Bass")) << dump << Errors();
-  EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"});
+  EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"1"}) << "the first file's song is gone with its workspace";
+  EXPECT_FALSE(HasLine(dump, "track", "Pattern")) << dump;
   EXPECT_TRUE(ScreenUntil([&] { return ListRows(x, dump, kTrackWindowKind, kTrackListTop, 2) != tracksBefore; }))
       << "the new song's tracks show";
   x.Chord({"Control_L"}, "2");
   dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
-  // The song list redraws on its next update: until its second slot changes.
+  // The song list redraws on its next update: until its first slot changes.
   size_t half = songsBefore.size() / 2;
   std::vector<uint32_t> songsAfter;
   ScreenUntil([&] {
     songsAfter = ListRows(x, dump, kSongListKind, kSongListTop, 2);
     return songsAfter.size() == songsBefore.size() &&
-           !std::equal(songsAfter.begin() + long(half), songsAfter.end(), songsBefore.begin() + long(half));
+           !std::equal(songsAfter.begin(), songsAfter.begin() + long(half), songsBefore.begin());
   });
   ASSERT_EQ(songsAfter.size(), songsBefore.size()) << dump;
-  EXPECT_GT(InkedPixels({songsAfter.begin(), songsAfter.begin() + long(half)}), 0) << "the first song is listed";
-  EXPECT_NE(std::vector<uint32_t>(songsAfter.begin() + long(half), songsAfter.end()),
+  EXPECT_GT(InkedPixels({songsAfter.begin(), songsAfter.begin() + long(half)}), 0) << "the new song is listed";
+  EXPECT_NE(std::vector<uint32_t>(songsAfter.begin(), songsAfter.begin() + long(half)),
+            std::vector<uint32_t>(songsBefore.begin(), songsBefore.begin() + long(half)))
+      << "the first slot now lists the new song";
+  EXPECT_EQ(std::vector<uint32_t>(songsAfter.begin() + long(half), songsAfter.end()),
             std::vector<uint32_t>(songsBefore.begin() + long(half), songsBefore.end()))
-      << "the second slot now lists the new song";
+      << "the second slot stays empty";
+
+  UncoveredPoint at = PointOnlyIn(dump, kMainEditorKind);
+  ASSERT_GE(at.h, 0) << dump;
+  std::string why;
+  ASSERT_TRUE(DropFilesWithXdnd(x.name(), x.originX() + at.h, x.originY() + at.v,
+                                {zarin_test::FixturePath("smf/format2.mid")}, kProgramWait, &why))
+      << why;
+  dump = Until([](const std::string& d) { return HasLine(d, "track", "Pattern"); });
+  ASSERT_TRUE(HasLine(dump, "track", "Pattern")) << dump << Errors();
+  EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"});
+  x.Chord({"Control_L"}, "2");
+  dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
+  const std::vector<uint32_t> opened = songsAfter;
+  ScreenUntil([&] {
+    songsAfter = ListRows(x, dump, kSongListKind, kSongListTop, 2);
+    return songsAfter.size() == opened.size() &&
+           !std::equal(songsAfter.begin() + long(half), songsAfter.end(), opened.begin() + long(half));
+  });
+  ASSERT_EQ(songsAfter.size(), opened.size()) << dump;
+  EXPECT_GT(InkedPixels({songsAfter.begin(), songsAfter.begin() + long(half)}), 0) << "the opened song is listed";
+  EXPECT_GT(InkedPixels({songsAfter.begin() + long(half), songsAfter.end()}), 0) << "the dropped song is listed";
 
   x.Chord({"Control_L"}, "s");
-  dump = Until([](const std::string& d) { return HasLine(d, "document", "Two Songs"); });
+  dump = Until([](const std::string& d) { return HasLine(d, "document", "Opened Song"); });
   EXPECT_FALSE(zarin_test::ReadWholeFile(saved).empty()) << dump;
   x.Chord({"Control_L"}, "q");
   EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();

@@ -658,6 +658,19 @@ WindowLine WindowOfKind(const std::string& dump, int kind) {
   return WindowLine();
 }
 
+UncoveredPoint PointOnlyIn(const std::string& dump, int kind) {
+  WindowLine w = WindowOfKind(dump, kind);
+  std::vector<WindowLine> all = Windows(dump);
+  for (int v = w.top + 20; v < w.bottom - 4; v += 6)
+    for (int h = w.left + 20; h < w.right - 20; h += 6) {
+      bool covered = false;
+      for (const WindowLine& o : all)
+        covered |= o.kind != kind && o.visible && h >= o.left && h < o.right && v >= o.top && v < o.bottom;
+      if (!covered) return UncoveredPoint{h, v};
+    }
+  return UncoveredPoint{};
+}
+
 std::vector<int> Rectangle(const std::string& dump, const std::string& start) {
   size_t at = dump.find("\n" + start);
   std::vector<int> numbers(4);

@@ -230,6 +230,12 @@ struct WindowLine {
 std::vector<WindowLine> Windows(const std::string& dump);
 // The window of that kind (kind -1 when there is none).
 WindowLine WindowOfKind(const std::string& dump, int kind);
+// A point of the program's screen inside the window of that kind that no other shown window
+// covers (where a drop or a click reaches that window); h -1 when there is none.
+struct UncoveredPoint {
+  int h = -1, v = -1;
+};
+UncoveredPoint PointOnlyIn(const std::string& dump, int kind);
 // The four numbers after the start of the dump's line that begins so (empty when none).
 std::vector<int> Rectangle(const std::string& dump, const std::string& start);
 // The program on the X server with its own settings folders, a screen of the size above and

@@ -1,11 +1,11 @@
 // The zarin program end to end on a private X server: started with a MIDI file, it lists
-// the file's tracks; a window moved by its title bar; File > Open answered through
-// ZARIN_NAV_REPLY imports a second file into a new song; File > Save of the untitled song
-// asks for a place and writes a document, File > Save As (by the mouse) a copy; Command-Q
-// ends it. Started again with that
-// document, it shows the document's tracks and the window where it was left. A changed song
-// is asked about before New, Open and Quit (the alert answered by its keys), and a document
-// whose audio file was moved keeps its reference.
+// the file's tracks; a window moved by its title bar; a second MIDI file dropped on the main
+// editor from the desktop goes into a new song; File > Save of the untitled document asks for
+// a place (answered through ZARIN_NAV_REPLY) and writes it, File > Save As (by the mouse) a
+// copy; Command-Q ends it. Started again with that document, it shows both songs, the current
+// one's tracks and the window where it was left. A changed song is asked about before New,
+// Open and Quit (the alert answered by its keys), and a document whose audio file was moved
+// keeps its reference.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -27,6 +27,7 @@
 #include "song/model/song_database.h"
 #include "song/model/songs.h"
 #include "tests/shell/program/program_session.h"
+#include "tests/shell/program/xdnd_drag_source.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(ProgramSession, OpensSavesQuitsAndComesBackWithItsDocumentAndLayout) {
   std::string saved = home.File("Saved Song");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
   std::string copy = home.File("Copy Song");
-  env["ZARIN_NAV_REPLY"] = zarin_test::FixturePath("smf/tempo_track_notes.mid") + ";" + saved + ";" + copy;
+  env["ZARIN_NAV_REPLY"] = saved + ";" + copy;
 
   Program first;
   ASSERT_TRUE(first.Start({zarin_test::FixturePath("smf/format2.mid")}, env, home.File("errors1.txt")));
@@ -65,11 +66,13 @@ TEST(ProgramSession, OpensSavesQuitsAndComesBackWithItsDocumentAndLayout) {
   EXPECT_EQ(moved.left, before.left + dx) << dump;
   EXPECT_EQ(moved.top, before.top + dy) << dump;
 
-  // File > Open: the imported file is not saved, so the program asks first (Don't Save);
-  // the scripted answer is imported into a new song, which becomes current.
-  EXPECT_EQ(DumpLines(dump, "modified"), std::vector<std::string>{"1"});
-  x.Chord({"Super_L"}, "o");
-  x.Chord({}, "d");
+  // A second MIDI file dropped on the main editor, as a file manager drops it, goes into a new
+  // song beside the first one and becomes the current song.
+  UncoveredPoint at = PointOnlyIn(dump, 4);
+  ASSERT_GE(at.h, 0) << dump;
+  ASSERT_TRUE(DropFilesWithXdnd(x.name(), x.originX() + at.h, x.originY() + at.v,
+                                {zarin_test::FixturePath("smf/tempo_track_notes.mid")}, kProgramWait, &why))
+      << why;
   dump = DumpUntil(first, dumpFile, [](const std::string& d) { return HasLine(d, "track", "Bass"); });
   EXPECT_TRUE(HasLine(dump, "track", "Bass")) << dump;
   EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"});
@@ -105,6 +108,7 @@ TEST(ProgramSession, OpensSavesQuitsAndComesBackWithItsDocumentAndLayout) {
   dump = DumpUntil(second, dumpFile, [](const std::string& d) { return HasLine(d, "track", "Bass"); });
   EXPECT_TRUE(HasLine(dump, "track", "Bass")) << dump << zarin_test::ReadWholeFile(home.File("errors2.txt"));
   EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Saved Song"});
+  EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"}) << dump;
   WindowLine restored = WindowOfKind(dump, before.kind);
   EXPECT_EQ(std::vector<int>({restored.left, restored.top, restored.right, restored.bottom}),
             std::vector<int>({moved.left, moved.top, moved.right, moved.bottom}))

@@ -109,6 +109,17 @@ void ForEachDocumentEvent(const std::string& path, Visit visit) {
 
 }  // namespace
 
+int DocumentSongCount(const std::string& path) {
+  FSSpec location;
+  PathToSpec(path, &location);
+  if (OpenSongFile(&location, 0, false) != noErr) return -1;
+  int count = 0;
+  for (int32_t slot = 0; slot < gSongCount; ++slot) count += GetSongHandleAt(slot) ? 1 : 0;
+  CloseSongDocument();
+  ResetSongDatabase();
+  return count;
+}
+
 std::multiset<NoteKey> DocumentNotes(const std::string& path) {
   std::multiset<NoteKey> notes;
   ForEachDocumentEvent(path, [&](const uint8_t* p) {

@@ -31,6 +31,9 @@ std::string WriteJigWithTempoChanges(const std::string& path);
 // Every note of every track of the document.
 std::multiset<NoteKey> DocumentNotes(const std::string& path);
 
+// How many songs the document holds (-1 when it could not be read).
+int DocumentSongCount(const std::string& path);
+
 // tick, status, data1, data2
 using EventKey = std::tuple<long, int, int, int>;
 // Every event of the kind (the status's high nibble, 0xB0 controllers, 0xE0 bends) of every

@@ -1,9 +1,9 @@
 // The song list of the real zarin program on a private X server: with two songs open (two
-// MIDI files of the test's own, the second opened into the next slot), a click on a song's
-// row makes it the current song: the main editor shows that song's notes and the track
-// window's title names it; a click on the other row brings the other song back. File > Open
-// names the track window after the file it opened. The list's header settings are kept in the
-// preferences and come back after a restart.
+// MIDI files of the test's own named on the command line, the second going into the next
+// slot), a click on a song's row makes it the current song: the main editor shows that song's
+// notes and the track window's title names it; a click on the other row brings the other song
+// back. File > Open names the track window after the file it opened. The list's header
+// settings are kept in the preferences and come back after a restart.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -112,14 +112,9 @@ TEST_F(SongList, ARowClickMakesItsSongCurrentInTheEditorAndTheTrackWindow) {
   std::string low = home.File("low.mid"), high = home.File("high.mid");
   zarin_test::WriteWholeFile(low, RampSong("Low Ramp", 40));
   zarin_test::WriteWholeFile(high, RampSong("High Ramp", 80));
-  env["ZARIN_NAV_REPLY"] = high;
-  ASSERT_TRUE(program.Start({low}, env, home.File("errors.txt")));
+  ASSERT_TRUE(program.Start({low, high}, env, home.File("errors.txt")));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
-  std::string dump = Until([](const std::string& d) { return HasLine(d, "song", "0 Low Ramp"); });
-  ASSERT_TRUE(HasLine(dump, "song", "0 Low Ramp")) << dump << Errors();
-  x.Chord({"Control_L"}, "o");
-  x.Chord({}, "d");  // the imported song is not saved
-  dump = Until([](const std::string& d) { return HasLine(d, "song", "1 High Ramp"); });
+  std::string dump = Until([](const std::string& d) { return HasLine(d, "song", "1 High Ramp"); });
   ASSERT_TRUE(HasLine(dump, "song", "1 High Ramp")) << dump << Errors();
   x.Chord({"Control_L"}, "2");  // Window > Song List
   dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
@@ -156,13 +151,10 @@ TEST_F(SongList, UndoOfAPasteInTheOtherSongSwitchesToThatSong) {
   std::string low = home.File("low.mid"), high = home.File("high.mid");
   zarin_test::WriteWholeFile(low, RampSong("Low Ramp", 40));
   zarin_test::WriteWholeFile(high, RampSong("High Ramp", 80));
-  env["ZARIN_NAV_REPLY"] = high;
-  ASSERT_TRUE(program.Start({low}, env, home.File("errors.txt")));
+  ASSERT_TRUE(program.Start({low, high}, env, home.File("errors.txt")));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
-  std::string dump = Until([](const std::string& d) { return HasLine(d, "song", "0 Low Ramp"); });
-  x.Chord({"Control_L"}, "o");
-  x.Chord({}, "d");
-  dump = Until([](const std::string& d) { return HasLine(d, "song", "1 High Ramp") && ShownPitches(d) == Ramp(80); });
+  std::string dump =
+      Until([](const std::string& d) { return HasLine(d, "song", "1 High Ramp") && ShownPitches(d) == Ramp(80); });
   ASSERT_TRUE(HasLine(dump, "song", "1 High Ramp")) << dump << Errors();
   // The high song's notes copied with its track window in front.
   auto clickTrackWindowTitle = [&] {
