@@ -500,7 +500,7 @@ TEST(MetronomeClickTempo, TheClicksFollowATempoChangeAndAccentEachBar) {
   const double rate = recorder.SampleRate();
 
   Press(session, kClickX);
-  const size_t atPress = recorder.FrameCount();
+  const size_t atPress = recorder.FrameCount(), rawAtPress = recorder.RawFrameCount();
   const int overrunsAtPlay = recorder.Overruns();
   Press(session, kPlayX);
   ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPress); })) << "no click heard\n"
@@ -509,8 +509,7 @@ TEST(MetronomeClickTempo, TheClicksFollowATempoChangeAndAccentEachBar) {
   ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() > pressed + size_t(rate * (eighths.back() + 0.5)); }));
   Press(session, kStopX);
   const std::vector<float> frames = recorder.Frames();
-  const std::vector<float> heard(frames.begin() + long(atPress), frames.end());
-  std::vector<double> clicks = FindOnsets(heard, rate);
+  std::vector<double> clicks = FindOnsets(std::vector<float>(frames.begin() + long(atPress), frames.end()), rate);
   ASSERT_GE(clicks.size(), size_t(kClicks)) << "too few clicks heard\n" << session.Errors();
   const int overruns = recorder.Overruns() - overrunsAtPlay;
   if (overruns > 0) {
@@ -519,10 +518,17 @@ TEST(MetronomeClickTempo, TheClicksFollowATempoChangeAndAccentEachBar) {
     for (int i = 1; i < kClicks; ++i)
       EXPECT_NEAR(eighths[i] - eighths[0], clicks[i] - clicks[0], 0.01) << "click " << i;
   }
-  // The loudest sample of each click's first 20 ms: bar clicks against beat clicks.
+  // The loudest sample of each click's first 20 ms: bar clicks against beat clicks. The clicks'
+  // sound is judged on the frames as the program played them: placed on the host's clock, a
+  // loaded server's swinging cycle times leave gaps of silence inside a click or write a cycle
+  // over the end of the one before, and a click cut so counts as two or loses its loudest frames.
+  const std::vector<float> raw = recorder.RawFrames();
+  const std::vector<float> heard(raw.begin() + long(std::min(rawAtPress, raw.size())), raw.end());
+  const std::vector<double> played = FindOnsets(heard, rate);
+  ASSERT_GE(played.size(), size_t(kClicks)) << "too few clicks played\n" << session.Errors();
   std::vector<float> barPeaks, beatPeaks;
   for (int i = 0; i < kClicks; ++i) {
-    const size_t from = size_t(clicks[i] * rate);
+    const size_t from = size_t(played[i] * rate);
     const size_t to = std::min(heard.size(), from + size_t(0.020 * rate));
     float peak = 0.0f;
     for (size_t k = from; k < to; ++k) peak = std::max(peak, std::fabs(heard[k]));
@@ -599,13 +605,13 @@ TEST(RecordMidiTempo, NotesRecordedAfterATempoChangeKeepTheirTimes) {
 // The two seconds count from when the program has taken the press: a loaded machine may take
 // longer than that over the press itself, and Stop would then come before the first click.
 float ClickPeak(UserSession& session, JackAudioRecorder& recorder) {
-  const size_t atPlay = recorder.FrameCount();
+  const size_t atPlay = recorder.RawFrameCount();
   Press(session, kPlayX);
-  const size_t pressed = recorder.FrameCount();
-  WaitUntil([&] { return recorder.FrameCount() > pressed + size_t(recorder.SampleRate() * 2); });
+  const size_t pressed = recorder.RawFrameCount();
+  WaitUntil([&] { return recorder.RawFrameCount() > pressed + size_t(recorder.SampleRate() * 2); });
   Press(session, kStopX);
   session.WaitUntilSettled();
-  return Peak(recorder.Frames(), atPlay);
+  return Peak(recorder.RawFrames(), atPlay);
 }
 
 // The Options menu's item at y, once the screen settled; true when a dialog came up.
