@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/jack/jack_client_lifetime.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
 
@@ -48,7 +49,10 @@ JackAudioRecorder::JackAudioRecorder(double seconds) : s_(std::make_unique<Share
 }
 
 JackAudioRecorder::~JackAudioRecorder() {
-  if (s_->client) jack_client_close(s_->client);
+  // A server that stopped answering (seen once on a loaded machine: the close waited for
+  // seventeen minutes) must not hold the case's end: the close is waited for a while, and one
+  // that did not finish is left behind with what its callbacks use.
+  if (s_->client && !CloseJackClientWithin(s_->client, "the test's recorder")) (void)s_.release();
 }
 
 bool JackAudioRecorder::Open() {
