@@ -548,7 +548,7 @@ bool Program::Start(const std::vector<std::string>& args, const std::map<std::st
     _exit(127);
   }
   if (pid_ <= 0) return false;
-  return dump == env.end() || WaitReady(dump->second, 20);
+  return dump == env.end() || WaitReady(dump->second, kProgramWait);
 }
 
 bool Program::Alive() {
