@@ -24,7 +24,8 @@ std::string ThirtySecondSong(const std::string& path) {
 }
 
 // With "Internal (audio clock)" (the second source of the pop-up) the song plays on Play, its
-// click heard, and still plays after 12 s of the server's time.
+// click heard, still plays after 12 s of the server's time, falls silent at Stop and plays
+// again at the next Play.
 TEST(SyncSource, PlayOnTheAudioClockGoesOnPastTwelveSeconds) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
@@ -53,6 +54,16 @@ TEST(SyncSource, PlayOnTheAudioClockGoesOnPastTwelveSeconds) {
   ASSERT_TRUE(WaitUntil([&] { return recorder.FrameCount() > past + size_t(rate * 2); }, 30))
       << "the server did not run 14 s in 30 s";
   EXPECT_TRUE(HasSound(recorder.Frames(), 0.01f, past)) << "the song stopped before 12 s\n" << session.Errors();
+
+  // Stop silences it (longer than the beats' gap), and Play starts it again.
+  const size_t atStop = recorder.FrameCount();
+  PressPanelButton(session, kPanelStopX);
+  ASSERT_TRUE(WaitUntil([&] { return FallenSilent(recorder, atStop, 1.5); }))
+      << "Stop on the audio clock: the song plays on\n" << session.Errors();
+  atPlay = recorder.FrameCount();
+  PressPanelButton(session, kPanelPlayX);
+  EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); }))
+      << "Play again on the audio clock: no click heard\n" << session.Errors();
   PressPanelButton(session, kPanelStopX);
 }
 
