@@ -81,6 +81,24 @@ OSErr PrepareAudioAtLocate(uint32_t tick) {
   return err;
 }
 
+// The internal audio clock: the program's own output clocks the song, so nothing from outside
+// starts it. The source runs from Play on; the audio starts at the locate point, and the
+// output's first cycle starts the ticks after the output's lead-in. A song that plays nothing
+// through an audio output has no output to wait for: its ticks start at once. Audio that does
+// not start stops the pass and says why (here, or at the next idle step outside the pass's
+// watcher). False when the pass was stopped here.
+bool StartOnTheAudioClock() {
+  if (!IsClockTaskPlaying()) return true;
+  C().syncRunning = 1;
+  ResumeAtLocatePoint();
+  if (gExternalStartFailure != noErr) {
+    StopAfterFailedExternalStart();
+    return gExternalStartFailure != noErr;
+  }
+  if (!IsAnyOutputActive()) C().syncStarted = 1;
+  return true;
+}
+
 }  // namespace
 
 void SetTransportFlagBits(uint32_t bits) {
@@ -110,6 +128,7 @@ void Play(uint32_t tick) {
       gEndOfSongDeadline += kCycleDeadlineTicks;
     // The recorder is wound to the start and plays; its time code then starts the clock.
     if (IsMachineControlOn()) MmcLocateAndPlay(gLocatePoint.tick);
+    if (gClockSyncSource == kSyncSourceAudioClock && !StartOnTheAudioClock()) return;
   } else {
     gEndOfSongDeadline = 0;
     if (PrepareSongForPlay(tick) != noErr) {
@@ -355,6 +374,9 @@ void EndOfSongTask() {
     PopIdleTask();
     return;
   }
+  // On the internal audio clock the deadline bounds only the wait for the output's first
+  // cycle: once that has started the ticks, the song plays on to its end or a Stop.
+  if (gClockSyncSource == kSyncSourceAudioClock && C().syncRunning && C().syncStarted) gEndOfSongDeadline = 0;
   if (gEndOfSongDeadline != 0 && TickCount() > gEndOfSongDeadline) HaltSequencerTicks();
 }
 

@@ -12,6 +12,22 @@ namespace acceptance {
 // The counter, in the program's window.
 constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCounterBottom = 556;
 
+// The button row (stop, play, the Click indicator) and the sync source's label, whose press
+// opens the pop-up of the sync sources, its top left corner at the point pressed.
+constexpr int kPanelButtonRow = 591;
+constexpr int kPanelStopX = 155, kPanelPlayX = 175, kPanelClickX = 408;
+constexpr int kSyncLabelX = 294, kSyncLabelY = 577, kSyncLabelWidth = 120, kSyncLabelHeight = 14;
+// The rows of a pop-up menu.
+constexpr int kPopUpMenuRow = 21;
+
+inline void PressPanelButton(UserSession& session, int x) { session.x().Drag(x, kPanelButtonRow, x, kPanelButtonRow); }
+
+// The sync source's label as the X server shows it now.
+inline std::vector<uint32_t> SyncSourceLabel(UserSession& session) {
+  return session.x().Grab(kSyncLabelX - kSyncLabelWidth / 2, kSyncLabelY - kSyncLabelHeight / 2,
+                          kSyncLabelX + kSyncLabelWidth / 2, kSyncLabelY + kSyncLabelHeight / 2);
+}
+
 // The counter's pixels as the X server shows them now.
 inline std::vector<uint32_t> InfoPanelCounter(UserSession& session) {
   return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/acceptance/sound_checks.h"
+
 namespace acceptance {
 
 class JackAudioRecorder {
@@ -69,5 +71,13 @@ class JackAudioRecorder {
   std::string seen_;
   std::vector<std::string> before_;  // clients with audio outputs at Open
 };
+
+// The recording has grown by `seconds` since the frame `since` and is silent over its last
+// `seconds` (an instrument's release included; between a click's beats a song is not).
+inline bool FallenSilent(const JackAudioRecorder& recorder, size_t since, double seconds = 0.25) {
+  size_t window = size_t(recorder.SampleRate() * seconds);
+  size_t now = recorder.FrameCount();
+  return now > since + window && !HasSound(recorder.Frames(), 0.01f, now - window);
+}
 
 }  // namespace acceptance

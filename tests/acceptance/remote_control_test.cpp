@@ -123,13 +123,6 @@ bool Heard(const program_test::MidiCapture& capture, uint8_t status, uint8_t dat
   return false;
 }
 
-// The recording is silent over its last quarter second (the synth's release included).
-bool FallenSilent(const JackAudioRecorder& recorder, size_t since) {
-  size_t quarter = size_t(recorder.SampleRate() / 4);
-  size_t now = recorder.FrameCount();
-  return now > since + quarter && !HasSound(recorder.Frames(), 0.01f, now - quarter);
-}
-
 TEST(RemoteControl, AControllersButtonsAndFaderRunTheirActionsAndItsLampsFollow) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";

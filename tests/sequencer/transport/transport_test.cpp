@@ -274,6 +274,62 @@ TEST_F(TransportTest, AnExternalStartWhoseAudioDoesNotStartIsStoppedAndReportedO
   }
 }
 
+// On the internal audio clock nothing from outside starts the song: Play starts the audio at
+// the locate point and the source runs; the ticks wait for the output's first cycle (which
+// starts them), or start at once when nothing plays through an output. Once they run, the
+// pass's deadline no longer stops the song; an output that never starts its first cycle is
+// stopped by it.
+TEST_F(TransportTest, PlayOnTheInternalAudioClockStartsTheAudioAndPlaysPastTheDeadline) {
+  const EngineRequestRecorder engine;
+  Handle song = MakeSong({Track({{1, 0x90, 60, 100, 10}, {200, 0x90, 62, 100, 10}, {400, 0x90, 64, 100, 10}, {500, 0x90, 65, 100, 10}})}, {});
+  gTransportSong = song;
+  struct Case {
+    const char* what;
+    bool outputActive, outputStarts;
+    bool plays;  // still playing after the deadline passed
+  } cases[] = {
+      {"an output runs and starts the ticks", true, true, true},
+      {"nothing plays through an output", false, false, true},
+      {"the output never starts the ticks", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    static bool outputActive;
+    outputActive = c.outputActive;
+    gTransportAudioHooks.isAnyOutputActive = [] { return outputActive; };
+    EngineRequestRecorder::Forget();
+    gSent.clear();
+    SetSyncSource(kSyncSourceAudioClock);
+    ASSERT_EQ(1, gAudioClockMode);
+    ::Play(gLocatePoint.tick);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    ASSERT_EQ(EndOfSongTask, TopIdleTask());
+    ASSERT_EQ(std::vector<uint32_t>{gLocatePoint.tick}, EngineRequestRecorder::Prepared()) << "the audio was not prepared";
+    EXPECT_EQ(1, EngineRequestRecorder::Started()) << "the audio outputs were not started";
+    EXPECT_EQ(1, gTransportClock.syncRunning);
+    EXPECT_EQ(c.outputActive ? 0 : 1, gTransportClock.syncStarted) << "the ticks start with the output";
+    if (c.outputStarts) {
+      RunFor(uint64_t(TickNanos(song, 100)));
+      EXPECT_TRUE(NoteOns().empty()) << "played before the output's first cycle";
+      gTransportClock.syncStarted = 1;  // the output's first cycle
+    }
+    RunFor(uint64_t(TickNanos(song, 100)));
+    const size_t played = NoteOns().size();
+    EXPECT_EQ(c.plays ? 1u : 0u, played) << "the song from the locate point";
+    gEndOfSongDeadline = 1;  // the deadline of the pass has passed
+    RunIdleTask(false);
+    RunFor(uint64_t(TickNanos(song, 350)));
+    DrainIdleTasks();
+    EXPECT_EQ(c.plays, IsClockTaskPlaying());
+    EXPECT_EQ(c.plays ? 2u : 0u, NoteOns().size() - played);
+    StopTransport(false);
+    RunFor(20'000'000);
+    DrainIdleTasks();
+    EXPECT_EQ(0, IdleTaskDepth());
+    SetSyncSource(kSyncSourceInternal);
+  }
+}
+
 // Whatever edit stopped the engine while the song plays (an Undo reopening racks, a channel
 // count chosen), the transport's idle step prepares it again where the song is: only once the
 // pass's engine was prepared, never after the pass ended, and a failed preparation is reported
