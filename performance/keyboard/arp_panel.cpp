@@ -340,21 +340,25 @@ void ShowArpPatternInPanel() {
 
 namespace {
 
-// The current slot as a command found it: the song keeps the slots, so a command that changed a
-// byte of the one it worked on marks the song; a choice that left every byte as it was, or that
-// moved to another slot, does not.
+// The current slot's patterns as a command found them: the song keeps them, so a command that
+// changed a byte of them marks the song; a choice that left every byte as it was, or that moved
+// to another slot, does not. The slot's header is left out: the engine writes its step, direction
+// and run bytes there while it plays, and which pattern or slot is shown is no change.
+constexpr int32_t kArpPatternAreaBytes = kArpSlotBytes - kArpSlotHeaderBytes;
+
 struct SlotBefore {
   int32_t index;
-  uint8_t bytes[kArpSlotBytes];
+  uint8_t patterns[kArpPatternAreaBytes];
 };
 
 void TakeSlotBefore(SlotBefore* before) {
   before->index = gCurrentSlotIndex;
-  std::memcpy(before->bytes, CurrentArpSlot(), kArpSlotBytes);
+  std::memcpy(before->patterns, CurrentArpSlot() + kArpSlotHeaderBytes, kArpPatternAreaBytes);
 }
 
 void MarkSongIfSlotChanged(const SlotBefore& before) {
-  if (before.index == gCurrentSlotIndex && std::memcmp(before.bytes, CurrentArpSlot(), kArpSlotBytes) != 0)
+  if (before.index == gCurrentSlotIndex &&
+      std::memcmp(before.patterns, CurrentArpSlot() + kArpSlotHeaderBytes, kArpPatternAreaBytes) != 0)
     SetSongModified();
 }
 

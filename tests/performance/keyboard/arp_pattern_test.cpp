@@ -58,6 +58,8 @@ TEST_F(ArpPanelEdits, ChoicesThatChangeThePatternMarkTheSong) {
       {"restart flag", kArpFlagBox0, 1, true},
       {"hold", kArpHoldBox, 1, true},
       {"next pattern", kArpNextPatternPopup, 2, true},
+      {"that pattern shown", kArpFirstPatternButton + 1, 0, false},
+      {"the first shown again", kArpFirstPatternButton, 0, false},
       {"rotate", kArpSlotPopup, kArpRotateForward, true},
       {"copy", kArpSlotPopup, kArpCopyPattern, false},
       {"the mode it has", kArpModePopup, 3, false},
