@@ -57,8 +57,9 @@ struct PencilStroke {
 };
 
 // The velocity of a note drawn with the pointer at y: in a drum row, by the pointer's height
-// in the pressed row (127 at its top; below the row negative, which stops the stroke); else
-// the note-entry velocity.
+// in the pressed row (127 at its top; on its bottom edge, which is the next row's, 0 and
+// below it negative: either stops the stroke, as a note of velocity 0 would be its own end);
+// else the note-entry velocity.
 int32_t StrokeVelocity(const PencilStroke& stroke, int16_t y) {
   int32_t height = stroke.drumRow.bottom - stroke.drumRow.top;
   if (height <= 0) return gNoteEntryVelocity;
@@ -139,7 +140,7 @@ void FollowPencilStroke(int32_t time, int32_t pitch, PencilStroke* stroke) {
       continue;
     }
     int32_t velocity = StrokeVelocity(*stroke, mouse.v);
-    if (velocity < 0) return;
+    if (velocity <= 0) return;
     FillGridStepsBetween(last, now, pitch, velocity, stroke);
     last = now;
   }
