@@ -97,16 +97,25 @@ void NoteUnanswered(VstInt32 opcode) {
 // now, not the one it passes along: some plug-ins pass values outside 0..1 there. Never from
 // inside a render, where nothing may allocate or wait: the plug-in's own value stands,
 // unrecorded.
-VstIntPtr Automate(const CallbackCall& call) {
+// `passed`: the value to record instead, when it is one a parameter takes (a change kept for
+// the idle pass, whose plug-in may answer a later value by then).
+VstIntPtr RecordAutomate(const CallbackCall& call, const float* passed) {
   if (tRenderChannel != nullptr) return 1;
   PluginInstance* instance = FindInstanceForEffect(call.effect);
   if (instance == nullptr || call.index < 0 || uint32_t(call.index) >= instance->parameterCount) return 1;
   instance->changeFlags |= 1;
-  float value = GetPluginParameterChecked(instance, call.index);
+  float value = passed != nullptr && std::isfinite(*passed) && *passed >= 0.0f && *passed <= 1.0f
+                    ? *passed
+                    : GetPluginParameterChecked(instance, call.index);
   LatchEditorParameterError(
       RecordEditorParameterChange(std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f, instance, call.index));
   return 1;
 }
+VstIntPtr Automate(const CallbackCall& call) { return RecordAutomate(call, nullptr); }
+// A change made on another thread, handled by the idle pass: each keeps the value it was made
+// with, so that a drag's changes between two passes are recorded as the drag went, not all at
+// its last value.
+VstIntPtr DeferredAutomate(const CallbackCall& call) { return RecordAutomate(call, &call.opt); }
 VstIntPtr Version(const CallbackCall&) { return kVstVersion; }
 
 // The idle work is never run inside the plug-in's own call: the idle pass runs it later.
@@ -289,6 +298,7 @@ struct DeferredCall {
   AEffect* effect = nullptr;
   VstInt32 index = 0;
   VstIntPtr value = 0;
+  float opt = 0.0f;
 };
 // Room for the calls of a fast drag in a plug-in's window between two idle passes; a call
 // that finds no room is dropped (the plug-in's own value stands; a later call records it).
@@ -323,7 +333,8 @@ bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answe
     return false;
   }
   if (OnMainThread()) return false;
-  gDeferredCalls.TryPush(DeferredCall{handler, call.effect, call.index, call.value});
+  if (handler == Automate) handler = DeferredAutomate;
+  gDeferredCalls.TryPush(DeferredCall{handler, call.effect, call.index, call.value, call.opt});
   return true;
 }
 
@@ -332,7 +343,7 @@ bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answe
 void RunDeferredCalls() {
   DeferredCall kept;
   for (size_t n = gDeferredCalls.Count(); n > 0 && gDeferredCalls.TryPop(&kept); --n)
-    if (kept.handler != nullptr) kept.handler(CallbackCall{kept.effect, kept.index, kept.value, nullptr, 0.0f});
+    if (kept.handler != nullptr) kept.handler(CallbackCall{kept.effect, kept.index, kept.value, nullptr, kept.opt});
 }
 
 // The answered opcodes, by number; null entries are not answered.
