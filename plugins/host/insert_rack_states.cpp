@@ -208,7 +208,7 @@ PluginSettings RecordSettings(const uint8_t* record, const PluginInstance* insta
   SetSettingsFlags(&s, flags);
   // The record keeps whether the plug-in's MIDI output is used in its flags word alone.
   uint32_t open = GetSettingsOpenFlags(&s) & ~kPluginOpenMidiOutput;
-  SetSettingsOpenFlags(&s, open | ((flags & kPluginFlagDisplayOption) ? kPluginOpenMidiOutput : 0));
+  SetSettingsOpenFlags(&s, open | ((flags & kPluginFlagDisplayOption) ? uint32_t(kPluginOpenMidiOutput) : 0u));
   SetSettingsColour(&s, record[kRackPluginColour]);
   SetSettingsProgram(&s, ReadI32BE(record + kRackPluginPreset));
   SetSettingsOutputRouting(&s, ReadU32BE(record + kRackPluginSettingsC));
