@@ -3,15 +3,18 @@
 // instrument that sends MIDI (tests/plugins/library/fixtures: each note it is given below key
 // 72 it sends back an octave higher, at the same frame) dragged from the plug-in chooser onto
 // the first track; in the mixer (Control-7) its row's contextual menu's "Use MIDI Output"; the
-// second track made the current one and the info panel's Record pressed: the song saved under
-// a typed name holds, beside the first track's notes, the plug-in's notes, each an octave
-// above one of them and at its tick. Before the menu item is chosen the plug-in's notes go
-// nowhere.
+// second track armed by its R and the info panel's Record pressed: the song saved under a
+// typed name holds, beside the first track's notes, the plug-in's notes, each an octave above
+// one of them and at its tick, for every note the first track played in the pass (a track that
+// is not recorded keeps playing into its instrument while the pass records). Before the menu
+// item is chosen the plug-in's notes go nowhere.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,9 @@ const std::string kMidiOutPlugin = ZARIN_TEST_FIXTURE_PLUGINS "/fixture_midi_out
 // Where a first start places what the test clicks (the program's resources place them so).
 constexpr int kFirstRowY = kChooserFirstRow + kChooserRowHeight / 2;
 constexpr int kTrackRowX = 4 + 60, kTrackRowY = 46 + 31 + 8;  // the track window's first row
-constexpr int kTrackRowHeight = 16;                            // and each row's height
+constexpr int kTrackRowHeight = 14;                            // and each row's height
+constexpr int kRecordArmX = 4 + 25;                            // a row's R (record arm) cell
+constexpr int kTrackTitleX = 300, kTrackTitleY = 33;           // the track window's title bar
 constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's content
 constexpr int kMixerRowNameX = 200, kMixerRowNameY = 43;       // the first row's name
 constexpr int kMenuFirstItemBelow = 12, kMenuItemHeight = 21;  // a contextual menu's items
@@ -35,8 +40,9 @@ constexpr size_t kMenuPixels = 2000;  // a contextual menu opening or closing
 // The info panel's button row and its Stop and Record buttons.
 constexpr int kButtonRow = 591, kStopX = 155, kRecordX = 215;
 
-// A format-1 file at 480 ticks a quarter: a first track of 32 sixteenth notes an eighth apart,
-// below key 72 (four bars at 120), a second track that is empty.
+// A format-1 file at 480 ticks a quarter: its first chunk the tempo track (empty: 120 a quarter),
+// then a first track of 32 sixteenth notes an eighth apart, below key 72 (four bars), and a
+// second track that is empty.
 std::string TwoTrackSong() {
   auto bytes = [](std::initializer_list<int> list) { std::string s; for (int b : list) s += char(b); return s; };
   auto chunk = [&](const std::string& body) {
@@ -52,7 +58,7 @@ std::string TwoTrackSong() {
   }
   notes += bytes({0x00, 0xFF, 0x2F, 0x00});
   std::string empty = bytes({0x00, 0xFF, 0x2F, 0x00});
-  return "MThd" + bytes({0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0}) + chunk(notes) + chunk(empty);
+  return "MThd" + bytes({0, 0, 0, 6, 0, 1, 0, 3, 0x01, 0xE0}) + chunk(empty) + chunk(notes) + chunk(empty);
 }
 
 void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
@@ -107,8 +113,12 @@ TEST(PluginMidiOutput, APluginsNotesAreRecordedOnceItsOutputIsUsed) {
   x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
 
-  // The second track recorded before the output is used: the plug-in's notes go nowhere.
-  x.Click(kTrackRowX, kTrackRowY + kTrackRowHeight);
+  // The second track armed alone (the song opened with the first one armed): the track window
+  // brought to the front by its title bar (a click on a window behind only activates it), then
+  // the second row's R. Recorded before the output is used, the plug-in's notes go nowhere.
+  x.Click(kTrackTitleX, kTrackTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  x.Click(kRecordArmX, kTrackRowY + kTrackRowHeight);
   ASSERT_TRUE(session.WaitUntilSettled());
   Recorded before = RecordAndSave(session, "unused");
   if (HasFatalFailure()) return;
@@ -133,14 +143,24 @@ TEST(PluginMidiOutput, APluginsNotesAreRecordedOnceItsOutputIsUsed) {
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
       << "the row's menu did not close\n" << session.Errors();
 
-  // The second track recorded again: the plug-in's notes, each an octave above a note of the
-  // first track at its tick (nothing a second octave up: what it sends does not come back).
-  x.Click(kTrackRowX, kTrackRowY + kTrackRowHeight);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  // The second track (still the armed one) recorded again: the plug-in's notes, each an octave
+  // above a note of the first track at its tick (nothing a second octave up: what it sends does
+  // not come back). The first track, not recorded, plays into the plug-in the whole pass: every
+  // one of its notes up to the last the plug-in sent back has its octave, not only the first.
   Recorded after = RecordAndSave(session, "used");
   if (HasFatalFailure()) return;
-  ASSERT_GE(after.octaveAbove.size(), 4u) << "the plug-in's notes were not recorded; saved (tick:key)" << after.found
+  ASSERT_GE(after.octaveAbove.size(), 8u) << "the plug-in's notes were not recorded; saved (tick:key)" << after.found
                                           << "\n" << session.Errors();
+  const long lastSent = std::max_element(after.octaveAbove.begin(), after.octaveAbove.end())->first;
+  for (const auto& [key, ticks] : after.ticksOfKey) {
+    if (key >= 72) continue;
+    const std::vector<long>& sent = after.ticksOfKey[key + 12];
+    for (long tick : ticks) {
+      if (tick > lastSent) continue;
+      const bool heard = std::any_of(sent.begin(), sent.end(), [&](long t) { return std::abs(t - tick) <= 30; });
+      EXPECT_TRUE(heard) << "key " << key << " at " << tick << " did not reach the plug-in; saved (tick:key)" << after.found;
+    }
+  }
   for (const auto& [tick, key] : after.octaveAbove) {
     ASSERT_LT(key, 84) << "a note two octaves up; saved (tick:key)" << after.found;
     const std::vector<long>& played = after.ticksOfKey[key - 12];
