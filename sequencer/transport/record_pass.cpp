@@ -350,10 +350,15 @@ void PumpTarget(RecordTarget& t) {
   }
 }
 
-// Pumps every target's ring into its buffer with the recorded song current.
+// Pumps every target's ring into its buffer with the recorded song current and the target's
+// track the current one: a punch marks the track that records, never the song's current track
+// (which may be one that plays on, into an instrument say, and must not fall silent).
 void PumpTargets() {
   bool entered = EnterRecordedSong();
-  for (RecordTarget& t : gTargets) PumpTarget(t);
+  for (RecordTarget& t : gTargets) {
+    if (entered) SelectTargetTrack(t);
+    PumpTarget(t);
+  }
   if (entered) PopSongContext();
 }
 
@@ -756,8 +761,10 @@ void EndRecordPass() {
   ClearRecordWaits();
   PumpTargets();
   for (RecordTarget& t : gTargets) CloseHeldNotes(t.p, stop == 0 ? 1 : stop);
-  // A pass stopped before its record end punches out here, so its tracks sound again.
+  // A pass stopped before its record end punches out here, so its tracks sound again: the
+  // first target's track, which the punch in marked.
   if (EnterRecordedSong()) {
+    if (!gTargets.empty()) SelectTargetTrack(gTargets.front());
     PunchOutRecording();
     PopSongContext();
   }
