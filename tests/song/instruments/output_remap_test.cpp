@@ -95,7 +95,7 @@ TEST_F(OutputRemapTable, EightEntriesAtMostAndOnlyTheirPairsAreRewritten) {
 // missing outputs skips its own pair, and so does the collection, which lists no more than
 // the test found.
 TEST_F(OutputRemapTable, ATrackThatPlaysAnInstrumentIsNotCollected) {
-  OpenSongs({MakeSongBlock({{{0}, true}, {{0}, false}})});
+  OpenSongs({MakeSongBlock({{{0}, true, {}}, {{0}, false, {}}})});
   SetCurrentSong(songs_[0]);
   uint8_t* first = gCurrentSong + kSongHeaderSize;
   uint8_t* second = first + ReadU16BE(first);
