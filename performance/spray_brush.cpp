@@ -35,7 +35,7 @@
 namespace {
 
 // In a drum view with a drum map the rows are the map's: a row's note, and a note's row top.
-int32_t PaneLinePitch(int32_t y) { return PaneShowsDrumMap() ? DrumNoteAtY(int16_t(std::clamp(y, -32768, 32767))) : PitchAtY(y); }
+int32_t PaneLinePitch(int32_t y) { return PitchAtPointerY(y); }
 int32_t PaneRowTop(int32_t pitch) {
   if (!PaneShowsDrumMap()) return PitchRowY(pitch);
   int32_t row = pitch >= 0 && pitch <= 127 ? DrumRowOfNote(uint8_t(pitch)) : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editors/note_drawing/note_boxes.h"
 #include "editors/panes/drum_list_width.h"
 #include "editors/panes/pane_colours.h"
 #include "platform/memory/memory.h"
@@ -331,3 +332,7 @@ int32_t DrumRowAtY(int16_t y) {
 }
 
 int16_t DrumNoteAtY(int16_t y) { return DrumNoteOfRow(DrumRowAtY(y)); }
+
+int16_t PitchAtPointerY(int32_t y) {
+  return PaneShowsDrumMap() ? DrumNoteAtY(int16_t(std::clamp(y, -32768, 32767))) : PitchAtY(y);
+}

@@ -85,3 +85,6 @@ int32_t DrumRowOfNote(uint8_t note);
 int32_t DrumRowAtY(int16_t y);
 // The note of that row (DrumNoteOfRow (DrumRowAtY (y))): -1 off the rows.
 int16_t DrumNoteAtY(int16_t y);
+// The pitch under the pointer at y: in a drum view with a drum map, the note of the drum row
+// under it (-1 off the rows); else the keyboard row's pitch (PitchAtY).
+int16_t PitchAtPointerY(int32_t y);

@@ -76,9 +76,6 @@ void VisitPaneAt(int16_t v, int16_t anchorPane) {
   SelectPaneForDrawing(anchorPane);
 }
 
-// The pitch under the pointer: in a drum view with a drum map, the note of the drum row under
-// it (-1 off the rows).
-int16_t PitchAtPointerY(int16_t y) { return PaneShowsDrumMap() ? DrumNoteAtY(y) : PitchAtY(y); }
 
 void FollowPointer(SelectionTracker* t, Point pt) {
   int16_t x = std::clamp<int16_t>(pt.h, NoteAreaLeft(), std::max(NoteAreaLeft(), NoteAreaRight()));
