@@ -38,6 +38,7 @@
 #include "toolkit/windows/track_view_modes.h"
 #include "toolkit/windows/window_activation.h"
 #include "song/conductor/conductor_refresh_hooks.h"
+#include "song/documents/document_hooks.h"
 #include "editors/track_window_clicks.h"
 #include "editors/transport_keys.h"
 #include "song/model/editor_hooks.h"
@@ -163,6 +164,8 @@ void InstallEditorHooks() {
     LocateAndShowInWindows(tick, mask == kAllWindowKinds ? kEditorWindowKindsMask : mask);
   };
   gConductorRefreshHooks.refreshAfterResolutionChange = RefreshViewsAfterResolutionChange;
+  gDocumentHooks.applyNoteValues = ApplyStoredNoteValues;
+  gDocumentHooks.storeNoteValues = StoreNoteValues;
   InstallEditorClicks();
   InstallPaneHeaderClicks();
   InstallTrackWindowClicks();

@@ -5,6 +5,7 @@
 #include "platform/events/classic_events.h"
 #include "platform/events/key_codes.h"
 #include "base/arithmetic.h"
+#include "platform/memory/byte_order.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/conductor/timebase.h"
 #include "song/model/window_redraw.h"
@@ -18,6 +19,7 @@ constexpr int16_t kLastPairedEntry = 15;
 constexpr int16_t kShortestNoteIndex = 6;
 constexpr int16_t kShortestGridIndex = 4;
 constexpr uint8_t kAudioViewMode = 9;
+constexpr int32_t kStoredNoteValue = 0, kStoredNoteMask = 4, kStoredGridValue = 8, kStoredGridMask = 12;
 
 int32_t* ValueOf(int16_t which) {
   return which == kGridValueField ? &gNoteValueState.gridValue : &gNoteValueState.noteValue;
@@ -34,6 +36,13 @@ int32_t TupletDivisor(uint32_t mask) {
   if (mask & kQuintupletBit) return 5;
   if (mask & kTripletBit) return 3;
   return 2;
+}
+
+// Only the length bits and one tuplet bit at most.
+uint32_t CleanStoredMask(uint32_t mask) {
+  uint32_t tuplets = mask & (kTripletBit | kDottedBit | kQuintupletBit | kSeptupletBit);
+  if (tuplets & (tuplets - 1)) tuplets = 0;
+  return (mask & kNoteLengthBits) | tuplets;
 }
 
 }  // namespace
@@ -135,4 +144,24 @@ void SyncNoteValueIndexes() {
   gNoteValueState.noteIndex = uint8_t(note < shortest ? kShortestNoteIndex : NearestNoteLengthIndex(note) / 3);
   int32_t grid = GetSnapGrid();
   gNoteValueState.gridIndex = uint8_t(grid < shortest ? kShortestGridIndex : NearestNoteLengthIndex(grid) / 3);
+}
+
+void StoreNoteValues(uint8_t* values) {
+  WriteU32BE(values + kStoredNoteValue, uint32_t(gNoteValueState.noteValue));
+  WriteU32BE(values + kStoredNoteMask, gNoteValueState.noteMask);
+  WriteU32BE(values + kStoredGridValue, uint32_t(gNoteValueState.gridValue));
+  WriteU32BE(values + kStoredGridMask, gNoteValueState.gridMask);
+}
+
+void ApplyStoredNoteValues(const uint8_t* values) {
+  uint32_t noteMask = CleanStoredMask(ReadU32BE(values + kStoredNoteMask));
+  if (!(noteMask & kNoteLengthBits)) return;
+  uint32_t gridMask = CleanStoredMask(ReadU32BE(values + kStoredGridMask));
+  bool ownGrid = ReadU32BE(values + kStoredGridValue) != 0 && (gridMask & kNoteLengthBits);
+  gNoteValueState.noteMask = noteMask;
+  gNoteValueState.gridMask = gridMask;
+  RecomputeNoteValue(kNoteValueField);
+  gNoteValueState.gridValue = 0;
+  if (ownGrid) RecomputeNoteValue(kGridValueField);
+  SyncNoteValueIndexes();
 }

@@ -63,5 +63,14 @@ void NoteValueKey(int16_t k);
 // the length lies between none of the first 15 pairs.
 int16_t NearestNoteLengthIndex(int32_t length);
 void SyncNoteValueIndexes();
+
+// The note value and grid value as a document keeps them: 16 big-endian bytes, the note
+// value (i32 ticks), its mask (u32), the grid value (i32 ticks, 0 none) and its mask (u32).
+void StoreNoteValues(uint8_t* values);
+// A document's stored values taken. Nothing is taken from a block without a note length (a
+// document saved before the values were kept). The masks lose what is no length or tuplet
+// bit (several tuplet bits: all of them) and both values are worked out again from their
+// masks at the resolution in force, so that no value read is trusted.
+void ApplyStoredNoteValues(const uint8_t* values);
 // The views whose tool bar holds the note-value and tuplet controls (0, 1, 9, 16).
 bool IsNoteValueView(int16_t viewMode);

@@ -6,6 +6,8 @@
 //   +0 u16 song slot count   +2 u16 file version   +8 u32 resolution (ticks per quarter)
 //   +12 u16 song made current after loading        +18 u8 frame-rate code (the program's
 //   when saved)  +19 u8 seconds
+//   +20 the editors' note value (i32 ticks), its mask (u32), the grid value (i32 ticks, 0 none)
+//   and its mask (u32)
 //   +36 font name (length byte, at most 63 characters)   +102 u16 window appearance
 //   +104 i16 sync source   +129 u8 entries of the port table   +130 i8 keyboard velocity
 //   +136, +140 two RGB triples   +256 twelve handle slots {u32 handle, u32 alternate}
@@ -30,6 +32,8 @@ constexpr int32_t kFileHeaderResolution = 8;      // u32
 constexpr int32_t kFileHeaderCurrentSong = 12;    // u16
 constexpr int32_t kFileHeaderFrameRate = 18;      // u8 0..3
 constexpr int32_t kFileHeaderSeconds = 19;        // u8
+constexpr int32_t kFileHeaderNoteValues = 20;     // 16 bytes: i32, u32, i32, u32
+constexpr int32_t kNoteValuesSize = 16;
 constexpr int32_t kFileHeaderFontName = 36;       // Str63
 constexpr uint8_t kMaxFontNameLength = 63;
 constexpr int32_t kFileHeaderAppearance = 102;    // u16

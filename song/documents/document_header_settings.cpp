@@ -45,6 +45,7 @@ void ApplyDocumentHeaderSettings(const uint8_t* header) {
   if (gDocumentHooks.applyDocumentSyncSettings) gDocumentHooks.applyDocumentSyncSettings(header);
   int16_t style = int16_t(ReadU16BE(header + kFileHeaderAppearance));
   if (style != 0 && gDocumentHooks.applyWindowAppearance) gDocumentHooks.applyWindowAppearance(style);
+  if (gDocumentHooks.applyNoteValues) gDocumentHooks.applyNoteValues(header + kFileHeaderNoteValues);
 }
 
 void CaptureDocumentHeaderSettings(uint8_t* header) {
@@ -61,4 +62,5 @@ void CaptureDocumentHeaderSettings(uint8_t* header) {
   if (gDocumentHooks.getWindowAppearance) {
     WriteU16BE(header + kFileHeaderAppearance, uint16_t(gDocumentHooks.getWindowAppearance()));
   }
+  if (gDocumentHooks.storeNoteValues) gDocumentHooks.storeNoteValues(header + kFileHeaderNoteValues);
 }

@@ -36,6 +36,10 @@ struct DocumentHooks {
   void (*applyWindowAppearance)(int16_t styleId);            // the window appearance
   void (*setSongWindowColours)(const uint16_t first[3], const uint16_t second[3]);  // song windows
   void (*setKeyboardVelocity)(int8_t velocity);              // the on-screen keyboard
+  // The editors' note value and grid value with their masks (the header's 16 bytes at +20):
+  // handed over when a document opens, and filled in before one is saved.
+  void (*applyNoteValues)(const uint8_t* values);            // the editors
+  void (*storeNoteValues)(uint8_t* values);                  // the editors
   // The program's own font name and window style, which a saved document carries.
   void (*getProgramFontName)(Str255 name);                   // the drawing toolkit
   int16_t (*getWindowAppearance)();                          // the window appearance
@@ -111,10 +115,11 @@ OSErr OpenReferencedMovie(int32_t entryIndex, const FSSpec* file);
 // font; the frame rate and the sync source to the transport; a window appearance style other
 // than 0 is applied. An owner that is not installed leaves its setting in the header (saved
 // again with the document). No window draws in the two song window colours, so they stay in
-// the header.
+// the header. The editors take the note value and grid value.
 void ApplyDocumentHeaderSettings(const uint8_t* header);
-// The other way, for a header about to be saved: the program's font name and window style go
-// into it. Not installed, the header keeps what it holds.
+// The other way, for a header about to be saved: the program's font name and window style,
+// and the editors' note value and grid value, go into it. Not installed, the header keeps
+// what it holds.
 void CaptureDocumentHeaderSettings(uint8_t* header);
 // The document-wide blocks of the slots, applied by their owners (the MIDI ports' set-up by
 // the sequencer, the notepad's RTF by the notepad window, which writes an edited text back

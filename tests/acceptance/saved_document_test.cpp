@@ -1,6 +1,6 @@
 // What the user saves: a MIDI file edited by keys, the edit undone and redone by keys; Save As
 // under a new name, which titles the window, and the document opened again from the command
-// line, which holds the edit and keeps the name, and the editor's panes; that document opens
+// line, which holds the edit and keeps the name, the editor's panes and its note value; that document opens
 // even when a Save As typed at start-up comes before it, and when a copy has lost its
 // extension and side file.
 #include <gtest/gtest.h>
@@ -264,6 +264,48 @@ TEST(SavedDocumentAtStart, TheCommandLineDocumentOpensAfterASaveAsTypedBeforeIt)
     later = program_test::DocumentNotes(path);
   }
   EXPECT_FALSE(later.empty()) << "the imported notes";
+}
+
+// The note value goes with the document: '8' in the main editor of a new song chooses the
+// eighth, and once the saved song is opened in a new session the pencil draws an eighth there,
+// not the quarter a start gives.
+TEST(SavedDocumentNoteValue, TheNoteValueChosenComesBackWithTheSavedSong) {
+  constexpr int kEditorTitleX = 700, kEditorTitleY = 220;  // where a first start draws it
+  constexpr int kPaneX = 60, kPaneY = 440;                 // the note pane of the new song's track
+  constexpr int kQuarter = 384;                            // at the new song's resolution
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.StartProgram({}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("8");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "valued"));
+  const std::string path = FindSaved({&session}, "valued.msd");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  session.Key("q", {"Control_L"});
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+
+  UserSession again;
+  ASSERT_TRUE(again.StartDisplay(&why)) << why;
+  ASSERT_TRUE(again.StartProgram({path}));
+  ASSERT_TRUE(again.WaitUntilWindowsShown()) << again.Errors();
+  ASSERT_TRUE(TitleHolds(again, "valued.msd")) << again.x().WindowTitle();
+  again.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(again.WaitUntilSettled());
+  again.Key("w");  // the pencil
+  ASSERT_TRUE(again.WaitUntilSettled());
+  again.x().Click(kPaneX, kPaneY);
+  ASSERT_TRUE(again.WaitUntilSettled());
+  ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "drawn"));
+  const std::string drawn = FindSaved({&again, &session}, "drawn.msd");
+  ASSERT_FALSE(drawn.empty()) << again.Errors();
+  std::multiset<program_test::NoteKey> notes;
+  ASSERT_TRUE(WaitUntil([&] { return !(notes = program_test::DocumentNotes(drawn)).empty(); }))
+      << "the pencil drew no note\n" << again.Errors();
+  for (auto [tick, pitch, velocity, duration] : notes) EXPECT_EQ(kQuarter / 2, duration) << "the note at " << tick;
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "toolkit/windows/pane_table.h"
 #include "toolkit/windows/window_clicks.h"
 #include "song/conductor/conductor_map.h"
+#include "song/documents/document_hooks.h"
 #include "song/conductor/timebase.h"
 #include "song/model/song_layout.h"
 #include "song/undo/undo_exchange.h"
@@ -120,21 +121,6 @@ class NoteEntryTest : public editors_test::PaneDrawingTest {
   static Point At(int32_t tick, int32_t pitch, int32_t dx = 0) {
     int32_t x = gTimelineFrame.originX + int32_t((int64_t(tick) - gTimelineLeftTick) >> gZoomLevel) + dx;
     return Point{int16_t(PitchRowY(pitch) + 1), int16_t(x)};
-  }
-  // The current pane shows the current track in drum view `view` with a drum map whose row r
-  // (from 1) plays notes[r - 1]; the map is the track's, disposed with it.
-  static Handle UseDrumMap(int16_t view, const std::vector<uint8_t>& notes) {
-    gEditorPanes[0].viewMode = view;
-    SelectPaneForDrawing(0);
-    Handle map = NewHandleClear(kDrumMapMinimumSize);
-    auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
-    m[kDrumMapRowCount] = uint8_t(notes.size());
-    for (size_t r = 1; r <= notes.size(); ++r) {
-      m[kDrumMapNoteOfRow + r] = notes[r - 1];
-      m[kDrumMapRowOfNote + notes[r - 1]] = uint8_t(r);
-    }
-    TrackEntryView(gCurrentTrack).SetDrumData(map);
-    return map;
   }
   int32_t ClickEditor(Point where, uint16_t modifiers = 0) {
     EventRecord event{};
@@ -579,6 +565,71 @@ TEST_F(NoteEntryTest, NoteValuesFollowAResolutionChange) {
   EXPECT_EQ(72, GetNoteValue());  // the eighth (388 >> 3) dotted, from the mask
   gNoteValueState = NoteValueState();
   EXPECT_EQ(97, GetSnapGrid());  // a state not set yet is a quarter note
+}
+
+// The note value and grid value go into a saved document's header and come back when it opens:
+// at another resolution they follow their masks, so an eighth triplet stays one.
+TEST_F(NoteEntryTest, TheNoteValueAndGridAreKeptWithTheDocument) {
+  ASSERT_TRUE(gDocumentHooks.storeNoteValues && gDocumentHooks.applyNoteValues);
+  UseTimebase(384, 4, 4);
+  gCurrentViewMode = 0;
+  NoteValueKey(3);
+  ToggleTupletBitFor(kTupletTriplet, false);  // an eighth triplet
+  SetNoteValueBitKeeping(4, kGridValueField, false);
+  RecomputeNoteValue(kGridValueField);  // a sixteenth grid
+  ASSERT_EQ(128, GetNoteValue());
+  ASSERT_EQ(96, GetSnapGrid());
+  uint8_t stored[16];
+  gDocumentHooks.storeNoteValues(stored);
+  const NoteValueState saved = gNoteValueState;
+  for (int32_t resolution : {384, 960}) {
+    UseTimebase(resolution, 4, 4);
+    ResetNoteValues();
+    gDocumentHooks.applyNoteValues(stored);
+    EXPECT_EQ(saved.noteMask, gNoteValueState.noteMask);
+    EXPECT_EQ(saved.gridMask, gNoteValueState.gridMask);
+    EXPECT_EQ(Expected(resolution, 0x08 | kTripletBit), GetNoteValue()) << resolution;
+    EXPECT_EQ(resolution / 4, GetSnapGrid()) << resolution;
+    EXPECT_EQ(saved.noteIndex, gNoteValueState.noteIndex);
+    EXPECT_EQ(saved.gridIndex, gNoteValueState.gridIndex);
+  }
+}
+
+// A document's stored values are not trusted: the value words are worked out again from the
+// masks, stray and doubled tuplet bits go, a grid without a length is no grid, and a block with
+// no note length at all (a document saved before the values were kept) leaves them as they are.
+TEST_F(NoteEntryTest, StoredNoteValuesComeFromTheirMasksOnly) {
+  struct Case {
+    const char* name;
+    uint32_t noteValue, noteMask, gridValue, gridMask;
+    int32_t wantNote, wantGrid;
+  };
+  const Case cases[] = {
+      {"value word ignored", 99999, 0x08, 0, 0, 192, 192},
+      {"stray mask bits dropped", 0, 0xFFFF0008 | kDottedBit, 0, 0, 288, 288},
+      {"two tuplet bits dropped", 0, 0x08 | kTripletBit | kQuintupletBit, 0, 0, 192, 192},
+      {"own grid", 0, 0x04, 1, 0x10, 384, 96},
+      {"grid without a length", 0, 0x04, 77, kTripletBit, 384, 384},
+      {"grid word 0: none of its own", 0, 0x04, 0, 0x10, 384, 384},
+      {"nothing stored", 0, 0, 0, 0, 96, 48},
+      {"a negative value and no length", 0x80000000u, kTripletBit, 0, 0, 96, 48},
+  };
+  for (const Case& c : cases) {
+    UseTimebase(384, 4, 4);
+    ResetNoteValues();
+    gCurrentViewMode = 0;
+    NoteValueKey(4);
+    SetNoteValueBitKeeping(5, kGridValueField, false);
+    RecomputeNoteValue(kGridValueField);  // before: a sixteenth with a 32nd grid
+    uint8_t stored[16];
+    WriteU32BE(stored, c.noteValue);
+    WriteU32BE(stored + 4, c.noteMask);
+    WriteU32BE(stored + 8, c.gridValue);
+    WriteU32BE(stored + 12, c.gridMask);
+    gDocumentHooks.applyNoteValues(stored);
+    EXPECT_EQ(c.wantNote, GetNoteValue()) << c.name;
+    EXPECT_EQ(c.wantGrid, GetSnapGrid()) << c.name;
+  }
 }
 
 TEST_F(NoteEntryTest, VelocityFromDigits) {

@@ -34,6 +34,7 @@
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_drum_map.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_numbers.h"
 #include "song/model/track_selection.h"
@@ -201,6 +202,20 @@ int PaneDrawingTest::Count(const Rect& r, uint32_t rgb) {
   for (int v = r.top; v < r.bottom; ++v)
     for (int h = r.left; h < r.right; ++h) n += Pixel(h, v) == rgb;
   return n;
+}
+
+Handle PaneDrawingTest::UseDrumMap(int16_t view, const std::vector<uint8_t>& notes) {
+  gEditorPanes[0].viewMode = view;
+  SelectPaneForDrawing(0);
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapRowCount] = uint8_t(notes.size());
+  for (size_t r = 1; r <= notes.size(); ++r) {
+    m[kDrumMapNoteOfRow + r] = notes[r - 1];
+    m[kDrumMapRowOfNote + notes[r - 1]] = uint8_t(r);
+  }
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
+  return map;
 }
 
 Rect PaneDrawingTest::ExpectedNoteRect(const Note& n, int16_t pane) {

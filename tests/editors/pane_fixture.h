@@ -44,6 +44,9 @@ class PaneDrawingTest : public ::testing::Test {
   int Count(const Rect& r, uint32_t rgb);
   // The note's rectangle as the axis and the row layout give it, for the pane index.
   Rect ExpectedNoteRect(const Note& n, int16_t pane);
+  // The current pane shows the current track in drum view `view` with a drum map whose row r
+  // (from 1) plays notes[r - 1]; the map is the track's, disposed with it.
+  static Handle UseDrumMap(int16_t view, const std::vector<uint8_t>& notes);
 
   std::unique_ptr<zarin_test::ScopedEnv> headless_;
   AppWindow* slot_ = nullptr;
