@@ -20,9 +20,13 @@
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/sections/track_sections.h"
 #include "toolkit/drawing/drawing_ports.h"
 
 namespace {
+
+// The rows of a pane's top that its section markers and the repeat number take.
+constexpr int16_t kSectionStripHeight = 20;
 
 void SetPaneCursorX(int16_t pane, int16_t x) {
   WriteU16BE(gEditorPanes[pane].editorData + kPaneCursorX, uint16_t(x));
@@ -51,13 +55,45 @@ uint32_t SongEndTick() {
   return gCurrentSong ? SongHeaderView(gCurrentSong).EndTick() : 0;
 }
 
+// The track a track pane shows (null: none, or not a track pane).
+uint8_t* PaneTrack(int16_t pane) {
+  const EditorPane& p = gEditorPanes[pane];
+  if (p.kind != 0 || p.viewMode == kSpecialViewMode) return nullptr;
+  for (int32_t i = 0; uint8_t* entry = GetTrackEntryAt(i); ++i)
+    if (TrackEntryView(entry).Number() == p.track) return entry;
+  return nullptr;
+}
+
 // The length of the track a track pane shows (0: none, or not a track pane).
 uint32_t PaneTrackLength(int16_t pane) {
-  const EditorPane& p = gEditorPanes[pane];
-  if (p.kind != 0 || p.viewMode == kSpecialViewMode) return 0;
-  for (int32_t i = 0; uint8_t* entry = GetTrackEntryAt(i); ++i)
-    if (TrackEntryView(entry).Number() == p.track) return TrackEntryView(entry).TickLength();
-  return 0;
+  uint8_t* entry = PaneTrack(pane);
+  return entry ? TrackEntryView(entry).TickLength() : 0;
+}
+
+// The section a looping track plays at p, as a pane keeps it: 0 while none plays (or the song
+// stands), else a byte of the entry and its repeat, so that the next repeat, or the next
+// entry, is another value.
+uint8_t PlayingSection(const uint8_t* entry, uint32_t p) {
+  Handle list = entry && (entry[kTrackFlags] & kTrackLoopFlag) ? GetTrackSectionList(entry) : Handle();
+  if (!list || !IsClockTaskPlaying()) return 0;
+  SectionMapping now = PeekPositionThroughSections(entry, p);
+  SectionFields f;
+  if (!now.inEntry || !GetSectionFields(list, now.index, &f) || p < f.start || p > f.repeatsEnd) return 0;
+  return uint8_t(1 + (uint32_t(now.index) * 16 + now.repeat % 16) % 255);
+}
+
+// The section markers along the pane's top show the repeat now playing: when another section or
+// repeat plays, that strip is drawn again.
+void FollowPaneSection(int16_t pane, uint32_t p) {
+  uint8_t* shown = gEditorPanes[pane].editorData + kPaneSectionShown;
+  const uint8_t now = PlayingSection(PaneTrack(pane), p);
+  if (now == 0 || now == *shown) return;
+  *shown = now;
+  Rect strip;
+  GetPaneContentRect(pane, &strip);
+  strip.top = gEditorPanes[pane].top;
+  strip.bottom = int16_t(std::min<int32_t>(strip.bottom, strip.top + kSectionStripHeight));
+  if (strip.bottom > strip.top) InvalWindowRect(gMainEditorRecord.window, &strip);
 }
 
 // The left edge a page turn gives: the bar line at or before the position, so that the page
@@ -124,6 +160,7 @@ bool UpdatePlayCursor(int16_t pane, int16_t startedBy) {
     ScrollToShowTick(NextPageLeft(p));
     return true;  // the whole editor is redrawn at the new page
   }
+  FollowPaneSection(pane, uint32_t(p));
   int16_t x = TickToClampedPixel(p);
   if (x == old) return false;
   if (old != 0) InvertCursorLine(pane, old);

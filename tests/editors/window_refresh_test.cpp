@@ -19,6 +19,10 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
+#include "song/sections/track_sections.h"
+#include "platform/memory/byte_order.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/quickdraw/regions.h"
 #include "tests/sequencer/transport/transport_fixture.h"
 #include "tests/test_support.h"
 
@@ -119,6 +123,48 @@ TEST_F(WindowRefreshTest, AWindowWithoutAFollowRoutineLeavesTheChoiceToTheEditor
   RunTicks(800);
   EXPECT_TRUE(RefreshChosenWindow());
   EXPECT_GT(GetPaneCursorX(0), first);
+}
+
+// While the song plays, a looping track's pane draws its section strip again as each repeat of
+// its section begins (the strip shows the repeat now playing), and not between repeats, before
+// the section or once its repeats are over.
+TEST_F(WindowRefreshTest, ThePanesSectionStripIsDrawnAgainAtEachRepeat) {
+  constexpr uint32_t kStart = 100, kLength = 200, kRepeats = 3;  // 100..300 three times: to 700
+  Handle sections = MakeSections({{kStart, kLength + 1, kRepeats}});
+  handles.push_back(sections);
+  SelectTrackNumber(1);
+  WriteU32BE(gCurrentTrack + kTrackSectionList, sections.id);
+  gCurrentTrack[kTrackFlags] |= kTrackLoopFlag;
+  Rect strip;
+  GetPaneContentRect(0, &strip);
+  strip.top = gEditorPanes[0].top;
+  strip.bottom = int16_t(strip.top + 12);
+  Point topLeft{strip.top, strip.left}, bottomRight{strip.bottom, strip.right};
+  QDLocalToGlobalPoint(GetWindowPort(gMainEditorRecord.window), &topLeft);
+  QDLocalToGlobalPoint(GetWindowPort(gMainEditorRecord.window), &bottomRight);
+  strip = Rect{topLeft.v, topLeft.h, bottomRight.v, bottomRight.h};
+  RgnHandle update = NewRgn();
+  auto stripRedrawn = [&] {
+    GetWindowRegion(gMainEditorRecord.window, kWindowUpdateRgn, update);
+    return bool(RectInRgn(&strip, update));
+  };
+  HandleEditorKey(' ', 0, -1, nullptr);
+  FollowTransportStateAtIdle();
+  ASSERT_TRUE(IsClockTaskPlaying());
+  std::vector<uint32_t> redrawnAt;
+  for (uint32_t tick = 40; tick <= 900; tick += 40) {
+    RunTicks(tick);
+    Rect all{-32000, -32000, 32000, 32000};
+    ValidWindowRect(gMainEditorRecord.window, &all);
+    RefreshChosenWindow();
+    if (stripRedrawn()) redrawnAt.push_back(tick);
+  }
+  DisposeRgn(update);
+  // The first look inside each repeat: the section from 100, its second and third passes from
+  // 300 and 500.
+  EXPECT_EQ((std::vector<uint32_t>{120, 320, 520}), redrawnAt);
+  gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackLoopFlag);
+  WriteU32BE(gCurrentTrack + kTrackSectionList, 0);
 }
 
 }  // namespace
