@@ -7,6 +7,7 @@
 #include "editing/clipboard/paste.h"
 #include "editing/time_range_clear.h"
 #include "base/iteration_abort.h"
+#include "platform/events/key_codes.h"
 #include "song/events/time_selection.h"
 #include "song/model/clipboard_record.h"
 #include "song/model/song_layout.h"
@@ -97,6 +98,12 @@ OSErr TrackRangeClipboardOp(int32_t first, int32_t last, uint32_t fromStart, uin
   SelectTrackSlotRange(toFirst, toFirst + span);
   SetTimeRange(to, to + length);
   return noErr;
+}
+
+bool IsRangeCopyDrop(uint32_t modifiers) {
+  constexpr uint32_t kOption = optionKey | rightOptionKey;
+  uint32_t held = modifiers & kHeldModifierMask;
+  return (held & kOption) != 0 && (held & ~kOption) == 0;
 }
 
 int16_t MoveDroppedTrackRange(int16_t source, int16_t target, uint32_t start, uint32_t length,

@@ -22,6 +22,10 @@
 OSErr TrackRangeClipboardOp(int32_t first, int32_t last, uint32_t fromStart, uint32_t fromEnd,
                             int32_t toFirst, uint32_t to, bool copyOnly);
 
+// The keys held at a drop: Option alone copies the range; without it, or with other keys as
+// well (Option and Control among them), the range moves.
+bool IsRangeCopyDrop(uint32_t modifiers);
+
 // A selection dropped in the editor: range start..start + length of track source moved (or
 // copied) to track target at newStart, in the context of the front window.
 int16_t MoveDroppedTrackRange(int16_t source, int16_t target, uint32_t start, uint32_t length,

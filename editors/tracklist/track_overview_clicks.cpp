@@ -184,8 +184,9 @@ void OutlineOffset(const OutlineMove& m, const OverviewFrame& f, const OverviewF
 }
 
 // Follows the mouse with the selection's outline, the rows and bars scrolling while the mouse
-// stays beyond the strips; false when the drag was cancelled.
-bool TrackSelectionOutline(Point start, const OverviewFrame& from, OutlineMove* move) {
+// stays beyond the strips; false when the drag was cancelled. The keys held at the release go
+// to modifiers.
+bool TrackSelectionOutline(Point start, const OverviewFrame& from, OutlineMove* move, UInt32* modifiers) {
   AppWindow* w = GetWindowForKind(kTrackWindowKind);
   CGrafPtr port = GetWindowPort(GetAppWindowRef(w));
   OverviewFrame f = from;
@@ -195,12 +196,14 @@ bool TrackSelectionOutline(Point start, const OverviewFrame& from, OutlineMove* 
   for (;;) {
     Point pt{};
     MouseTrackingResult result = kMouseTrackingMouseUp;
-    TrackMouseLocationWithOptions(port, 0, kTrackingWait, &pt, nullptr, &result);
+    UInt32 held = 0;
+    TrackMouseLocationWithOptions(port, 0, kTrackingWait, &pt, &held, &result);
     if (result == kMouseTrackingTimedOut) GetMouse(&pt);
     if (result == kMouseTrackingUserCancelled) {
       XorSelectionOutline(f, dh, dv);
       return false;
     }
+    if (result != kMouseTrackingTimedOut) *modifiers = held;
     if (TickCount() >= nextScroll && IsBeyondStrips(pt, f)) {
       XorSelectionOutline(f, dh, dv);
       AutoscrollOverview(pt, f);
@@ -225,15 +228,16 @@ bool TrackSelectionOutline(Point start, const OverviewFrame& from, OutlineMove* 
 }
 
 // A press in the selection's region: its outline follows the mouse; dropped at another row or
-// tick, the selected range moves there.
+// tick, the selected range moves there, or is copied there when Option alone is held.
 void DragSelectionRegion(Point local, const OverviewFrame& f) {
   OutlineMove move;
-  if (!TrackSelectionOutline(local, f, &move) || (move.rows == 0 && move.ticks == 0)) return;
+  UInt32 modifiers = 0;
+  if (!TrackSelectionOutline(local, f, &move, &modifiers) || (move.rows == 0 && move.ticks == 0)) return;
   const int32_t first = gTrackSelection[0], last = gTrackSelection[1];
   const uint32_t start = gTimeSelection.start.tick, end = gTimeSelection.end.tick;
   const uint32_t to = MovedSelectionStart(start, move.ticks);
   if (move.rows == 0 && to == start) return;
-  TrackRangeClipboardOp(first, last, start, end, std::clamp(first + move.rows, 0, 47), to, false);
+  TrackRangeClipboardOp(first, last, start, end, std::clamp(first + move.rows, 0, 47), to, IsRangeCopyDrop(modifiers));
   InvalidateEditorWindow();
   InvalidateTrackWindow();
 }

@@ -18,6 +18,9 @@
 #include "editors/track_window_drawing.h"
 #include "editors/transport_keys.h"
 #include "platform/controls/controls.h"
+#include "platform/events/key_codes.h"
+#include "platform/events/classic_events.h"
+#include "platform/events/host_input.h"
 #include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
@@ -542,6 +545,46 @@ TEST_F(TrackOverview, ScrollingShowsWhatAWholeRedrawShows) {
 }  // namespace
 
 namespace {
+
+// A selected range dragged in the overview onto the next row moves there; with Option alone
+// held at the release it is copied, the source row keeping its notes; with Option and Control
+// it moves.
+TEST_F(TrackOverview, ADraggedRangeMovesAndOptionAloneCopiesIt) {
+  struct Case {
+    const char* what;
+    UInt32 modifiers;
+    bool copies;
+  } cases[] = {{"no key", 0, false}, {"Option", optionKey, true}, {"Option and Control", optionKey | controlKey, false}};
+  ASSERT_TRUE(MakeTrackWindow());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeSong(3, 96, 4, 4);
+    UseTrack(0);
+    SetTrackEvents({{100, 0x90, 60, 20}, {150, 0x90, 62, 20}});
+    SetTimeRange(50, 250);
+    gOverviewLeftTick = 1;
+    DrawTrackWindow();
+    SetPortWindowPort(gTrackWindowRecord.window);
+    const OverviewFrame f = GetOverviewFrame();
+    const Point press{int16_t(OverviewRowTop(0, f) + f.rowHeight / 2), int16_t(f.originX + ((100 - f.leftTick) >> f.shift))};
+    const Point drop{int16_t(press.v + f.rowHeight), press.h};
+    auto global = [](Point p) {
+      QDLocalToGlobalPoint(GetWindowPort(gTrackWindowRecord.window), &p);
+      return p;
+    };
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, global(press), 1, 0));
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, global(drop), 1, c.modifiers));
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, global(drop), 1, c.modifiers));
+    EventRecord event{};
+    event.what = mouseDown;
+    TrackOverviewClick(press, &event);
+    FlushEvents(everyEvent, 0);
+    UseTrack(1);
+    EXPECT_EQ(2u, TrackEvents().size()) << "the range lands on the next row";
+    UseTrack(0);
+    EXPECT_EQ(c.copies ? 2u : 0u, TrackEvents().size());
+  }
+}
 
 // Home, End and Return show the new song position in the open track window, as the program's
 // hooks route them: a position past its bars comes to their middle, one in view moves nothing.
