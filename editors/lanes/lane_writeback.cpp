@@ -239,7 +239,8 @@ void WriteVelocityColumns(int16_t left, int16_t right) {
       int32_t x = TimeToX(int32_t(SeqEventTime(e)), gTimelineLeftTick);
       if (x < left || x >= right) break;
       int32_t v = ColumnValueAt(x);
-      if (IsWritableValue(v, range)) e[kEventData2] = uint8_t(WrittenValue(v, range));
+      // The velocity byte's top bit is the note's humanise mark: it stays.
+      if (IsWritableValue(v, range)) e[kEventData2] = uint8_t((e[kEventData2] & 0x80) | WrittenValue(v, range));
     }
     e += length;
   }

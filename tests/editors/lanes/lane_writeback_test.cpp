@@ -253,9 +253,10 @@ TEST_F(LaneWriteBackTest, ProgramValueReplacesTheWholeRunUpToItsNextChange) {
   EXPECT_EQ("41:192:5:128 57:192:12:128 81:192:9:128", Short());
 }
 
+// The velocity byte's top bit (the note's humanise mark) stays as it was.
 TEST_F(LaneWriteBackTest, TheVelocityLaneSetsTheNotesStartingInsideTheSpan) {
   Lane(kLaneVelocity);
-  Fill(0, {Note(1, 10), Note(41, 10), Note(49, 10), Note(61, 10)});
+  Fill(0, {Note(1, 10), Ev{41, 0x90, 10, 60, 0x80 | 100}, Note(49, 10), Ev{61, 0x90, 10, 60, 0x80 | 100}});
   SetColumns(0, 30, 100);
   Column(10) = 20;
   Column(12) = 110;
@@ -264,7 +265,7 @@ TEST_F(LaneWriteBackTest, TheVelocityLaneSetsTheNotesStartingInsideTheSpan) {
   std::string velocities;
   for (auto* e = reinterpret_cast<uint8_t*>(HandleData(list)); SeqEventTime(e) != 0; e += GetSeqEventLength(e))
     velocities += std::to_string(e[kEventData2]) + " ";
-  EXPECT_EQ("100 20 110 100 ", velocities);
+  EXPECT_EQ("100 148 110 228 ", velocities);
 }
 
 }  // namespace
