@@ -112,17 +112,39 @@ void StoreDrumNoteVelocity(int32_t value) {
   SetSongModified();
 }
 
+// Each step of the drag: the field keeps the number (the next step and the commit start from
+// it), and the note takes it at once.
+void ShowAndStoreDrumVelocity(int32_t value) {
+  SetValueFieldNumber(value);
+  StoreDrumNoteVelocity(value);
+}
+
+// The value drag of a drum note's velocity, inside the undoable step: *changed tells whether
+// the velocity byte is another than before.
+int32_t RunDrumVelocityDrag(void* changed) {
+  SetCurrentUndoKind(kNoteEditUndoKind);
+  const uint8_t* note = NoteAt(gDrumVelocityOffset);
+  if (!note) return 1;
+  const uint8_t before = note[kEventData2];
+  Rect r;
+  GetDrumNoteRect(gCurrentTrack, int32_t(SeqEventTime(note)), 127, note[kEventData1], GetNoteDuration(note), &r);
+  SetScratchRectFrom(&r);
+  TrackValueDragLoop(StoreDrumNoteVelocity, 0, 127, before & 0x7F, ShowAndStoreDrumVelocity, false);
+  CommitValueFieldEdit();
+  note = NoteAt(gDrumVelocityOffset);
+  *static_cast<bool*>(changed) = note && note[kEventData2] != before;
+  return 1;
+}
+
 }  // namespace
 
 bool DragDrumNoteVelocity() {
   const uint8_t* note = NoteAt(gHitEventOffset);
   if (!note || !IsCurrentPaneDrumView()) return false;
   gDrumVelocityOffset = gHitEventOffset;
-  Rect r;
-  GetDrumNoteRect(gCurrentTrack, int32_t(SeqEventTime(note)), 127, note[kEventData1], GetNoteDuration(note), &r);
-  SetScratchRectFrom(&r);
-  TrackValueDragLoop(StoreDrumNoteVelocity, 0, 127, note[kEventData2] & 0x7F, StoreDrumNoteVelocity, false);
-  CommitValueFieldEdit();
+  // One undoable step; a drag that left the velocity as it was keeps none.
+  bool changed = false;
+  if (RunUndoableEditForCurrentTrack(RunDrumVelocityDrag, &changed) && !changed) DiscardOpenUndoRecord();
   gDrumVelocityOffset = -1;
   return true;
 }

@@ -23,8 +23,11 @@
 #include "editors/note_moves/follow_hold.h"
 #include "editors/note_moves/note_drag.h"
 #include "editors/note_moves/note_durations.h"
+#include "editors/note_moves/note_velocity.h"
+#include "editors/panes/drum_lane.h"
 #include "editors/note_moves/selected_event_walk.h"
 #include "editors/panes/pane_stack.h"
+#include "editors/selection/event_hit_test.h"
 #include "editors/selection/selection_hooks.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
@@ -49,6 +52,7 @@
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
 #include "tests/editors/pane_fixture.h"
+#include "tests/shell/fields/input_script.h"
 
 namespace editors_test {
 namespace {
@@ -72,6 +76,7 @@ class NoteMovesTest : public PaneDrawingTest {
     ResetClickPitchRange();
   }
   void TearDown() override {
+    fields_test::StopInputScript();
     DisposeUndoRing();
     FlushEvents(everyEvent, 0);
     ResetHostInputState();
@@ -487,6 +492,41 @@ TEST_F(NoteMovesTest, AVelocityHandleDragAddsFourAPixelClampedToTheMidiRange) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(NoteRecords(c.notes).data()), NoteRecords(c.notes).size()),
               ListBytes());
   }
+}
+
+// A drum note's velocity dragged up in a drum view is one undoable step: Undo gives the
+// velocity back, its humanise mark with it; a press held still leaves no step behind, so the
+// Undo after it takes back the drag before.
+TEST_F(NoteMovesTest, ADrumVelocityDragIsOneUndoStep) {
+  const std::vector<Note> notes = {{98, 36, 40, 0, 0x80 | 64}, {195, 38, 40, 0, 50}};
+  OnePane(notes);
+  UseDrumMap(16, {36, 38});
+  Rect r;
+  GetDrumNoteRect(gCurrentTrack, 98, 127, 36, 40, &r);
+  ASSERT_LT(r.top, r.bottom);
+  const Point centre{int16_t((r.top + r.bottom + 1) / 2), int16_t((r.left + r.right + 1) / 2)};
+  // The value drag follows the live mouse: the script hands it each move when it waits.
+  fields_test::StartInputScript();
+  auto dragBy = [&](int16_t dv) {
+    gHitEventOffset = 0;
+    const Point to = Global(Point{int16_t(centre.v + dv), centre.h});
+    fields_test::PressAt(Global(centre));
+    fields_test::RunScript({fields_test::Move(to), fields_test::Hold(2), fields_test::Up(to)});
+    ASSERT_TRUE(DragDrumNoteVelocity());
+    FlushEvents(everyEvent, 0);
+  };
+  const std::string before = ListBytes();
+  dragBy(-14);
+  const uint8_t velocity = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList()))[kEventData2];
+  EXPECT_GT(velocity & 0x7F, 64) << "dragged up";
+  EXPECT_TRUE(velocity & 0x80) << "the mark kept";
+  const std::string dragged = ListBytes();
+  ASSERT_TRUE(CanUndo());
+  dragBy(0);
+  EXPECT_EQ(dragged, ListBytes());
+  ASSERT_TRUE(CanUndo());
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(before, ListBytes());
 }
 
 TEST_F(NoteMovesTest, TheUpArrowRaisesEverySelectedVelocityByTheStepAsOneUndoStep) {

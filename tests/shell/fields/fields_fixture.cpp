@@ -1,9 +1,7 @@
 #include "tests/shell/fields/fields_fixture.h"
 
-#include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 
 #include "sequencer/midi/coremidi_driver.h"
 #include "platform/events/classic_events.h"
@@ -31,60 +29,7 @@ const bool kHeadlessScreen = [] {
   return true;
 }();
 
-std::deque<Step> gScript;
-bool gHolding = false;
-EventTime gHoldEnd = 0;
-
-bool InputPending() {
-  EventRecord record;
-  return EventAvail(mDownMask | mUpMask | keyDownMask | autoKeyMask | osMask, &record);
-}
-
-void Feed(const Step& step) {
-  switch (step.kind) {
-    case Step::kMove: PostHostMouseEvent(kEventMouseMoved, step.where, 0, 0); break;
-    case Step::kDown: PostHostMouseEvent(kEventMouseDown, step.where, 1, 0); break;
-    case Step::kUp: PostHostMouseEvent(kEventMouseUp, step.where, 1, 0); break;
-    case Step::kKey:
-      PostHostKeyEvent(kEventRawKeyDown, step.keyCode, step.modifiers, SInt16(step.ch));
-      PostHostKeyEvent(kEventRawKeyUp, step.keyCode, step.modifiers, SInt16(step.ch));
-      break;
-    case Step::kHold: break;
-  }
-}
-
-void ScriptPump(EventTime maxWait) {
-  if (maxWait <= 0 || gScript.empty()) return;
-  if (gHolding) {
-    if (GetCurrentEventTime() < gHoldEnd) {
-      usleep(1000);
-      return;
-    }
-    gHolding = false;
-    gScript.pop_front();
-    if (gScript.empty()) return;
-  }
-  if (InputPending()) return;
-  Step step = gScript.front();
-  if (step.kind == Step::kHold) {
-    gHolding = true;
-    gHoldEnd = GetCurrentEventTime() + step.ticks / 60.0;
-    return;
-  }
-  gScript.pop_front();
-  Feed(step);
-}
-
 }  // namespace
-
-void RunScript(std::vector<Step> steps) {
-  gScript.assign(steps.begin(), steps.end());
-  gHolding = false;
-}
-
-size_t StepsLeft() { return gScript.size(); }
-
-void PressAt(Point p) { PostHostMouseEvent(kEventMouseDown, p, 1, 0); }
 
 void FieldsTest::SetUp() {
   InitWindows();
@@ -92,7 +37,7 @@ void FieldsTest::SetUp() {
   ResetHostInputState();
   PostHostMouseEvent(kEventMouseMoved, Point{400, 400}, 0, 0);
   FlushEventQueue(GetMainEventQueue());
-  SetHostEventPump(ScriptPump);
+  StartInputScript();
   RunScript({});
   // Only the application's resources are open, as at start, whatever files an earlier case
   // opened or closed (a case that closes every file takes the application's with them).
@@ -123,7 +68,7 @@ void FieldsTest::TearDown() {
   DisposeAllAppWindows();
   if (window_) DisposeWindow(window_);
   window_ = nullptr;
-  SetHostEventPump(nullptr);
+  StopInputScript();
   FlushEventQueue(GetMainEventQueue());
   ResetHostInputState();
 }
