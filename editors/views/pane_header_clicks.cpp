@@ -26,6 +26,7 @@
 #include "song/conductor/markers.h"
 #include "song/instruments/instrument_table.h"
 #include "song/instruments/rack_sharing.h"
+#include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_length.h"
@@ -95,6 +96,7 @@ bool IsPaneSelected(int16_t pane) { return (gPaneVisitMask >> pane) & 1u; }
 bool ContentClick(int16_t pane, const EventRecord* event) {
   if (pane < 0) return true;
   if (!IsPaneSelected(pane)) {
+    gTimeSelection.end = gTimeSelection.start;  // a single position at the selection's start
     SelectPaneForClick(pane, event && (event->modifiers & shiftKey));
   } else if (pane != gCurrentPaneIndex) {
     MakePaneCurrent(pane);

@@ -15,6 +15,7 @@
 #include "toolkit/windows/editor_panes.h"
 #include "song/model/audio_engine_hooks.h"
 #include "song/model/song_context.h"
+#include "song/events/time_selection.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
 #include "song/model/utility_track_access.h"
@@ -246,6 +247,28 @@ TEST_F(TrackSwitches, ColumnClickActsOnThePanesTrack) {
   EXPECT_FALSE(HandlePaneHeaderClick(Point{v, int16_t(127 + 1)}, &click));  // record
   EXPECT_TRUE(Armed(2));
   EXPECT_EQ(2, int8_t(gCurrentSong[kSongRecordTrack]));
+}
+
+// A click in the content of a pane outside the pane selection selects it and leaves the time
+// selection a single position at its start; a click in a pane already selected keeps it.
+TEST_F(TrackSwitches, AContentClickInAnotherPaneCollapsesTheTimeSelectionToItsStart) {
+  AddPane(0, 60);
+  AddPane(2, 60);
+  gEditorPanes[1].top = 220;
+  LayoutEditorPanes();
+  SelectEditorPane(0);
+  gPaneVisitMask = 1u;
+  const Point inPane1{int16_t((gEditorPanes[1].top + GetPaneBottom(1)) / 2), 300};
+  EventRecord click{};
+  click.what = mouseDown;
+  SetTimeRange(500, 900);
+  EXPECT_TRUE(HandlePaneHeaderClick(inPane1, &click));
+  EXPECT_EQ(1, gCurrentPaneIndex);
+  EXPECT_EQ(500u, gTimeSelection.start.tick);
+  EXPECT_EQ(500u, gTimeSelection.end.tick) << "a single position";
+  SetTimeRange(500, 900);
+  EXPECT_TRUE(HandlePaneHeaderClick(inPane1, &click));
+  EXPECT_EQ(900u, gTimeSelection.end.tick) << "the pane was selected: the range stays";
 }
 
 // The song keeps each track's mute, solo and play switch and its own length: a header click
