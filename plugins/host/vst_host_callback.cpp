@@ -9,6 +9,7 @@
 #include "audio/engine/engine_channels.h"
 #include "base/error_report.h"
 #include "audio/engine/engine_run_state.h"
+#include "audio/engine/engine_state.h"
 #include "platform/vst/vst_records.h"
 #include "platform/threads/cooperative_threads.h"
 #include "platform/threads/lock_free_queue.h"
@@ -167,7 +168,7 @@ double EventTick(PluginInstance* instance, VstInt32 deltaFrames, double* ticksPe
 }
 
 // A note with a length also gets its note-off, on the note's own channel where its length
-// ends.
+// ends; it is due to sound that length after the note, not with it.
 void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
   uint8_t status = uint8_t(event->midiData[0]);
   uint8_t kind = status & 0xF0;
@@ -175,11 +176,14 @@ void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
   int32_t third = (kind == 0xD0 || kind == 0xC0) ? 0xFF : int32_t(event->midiData[2]);
   double ticksPerSample = 0.0;
   double tick = EventTick(instance, event->deltaFrames, &ticksPerSample);
-  SendPluginMidiOutput(status, data1, third, int32_t(tick + 0.5), instance->outputRouting);
+  SendPluginMidiOutput(status, data1, third, int32_t(tick + 0.5), instance->outputRouting, 0.0);
   uint8_t noteOff[3];
   double offTick = tick;
-  if (PlanPluginOutputNoteOff(event, tick, ticksPerSample, noteOff, &offTick))
-    SendPluginMidiOutput(noteOff[0], noteOff[1], noteOff[2], int32_t(offTick + 0.5), instance->outputRouting);
+  if (!PlanPluginOutputNoteOff(event, tick, ticksPerSample, noteOff, &offTick)) return;
+  EngineChannel* channel = tRenderChannel;
+  double rate = channel != nullptr && channel->sampleRate > 0.0f ? channel->sampleRate : gEngineSampleRate;
+  double after = rate > 0.0 ? double(event->noteLength) / rate : 0.0;
+  SendPluginMidiOutput(noteOff[0], noteOff[1], noteOff[2], int32_t(offTick + 0.5), instance->outputRouting, after);
 }
 
 // The events go out only while the plug-in's MIDI output is used (open flag 0x10, switched

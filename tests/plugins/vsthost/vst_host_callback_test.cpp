@@ -42,6 +42,7 @@ struct HookLog {
     uint8_t status, data1;
     int32_t data2, tick;
     uint32_t routing;
+    double after;
   };
   std::vector<Midi> midi;
 };
@@ -55,8 +56,8 @@ class VstHostCallbackTest : public ::testing::Test {
     gPluginHostHooks.requestWindowRefresh = [](uint32_t bits) { gLog.refreshes.push_back(bits); };
     gPluginHostHooks.redrawMixerRange = [] { ++gLog.mixerRedraws; };
     gPluginHostHooks.sendPluginMidiOutput = [](uint8_t s, uint8_t d1, int32_t d2, int32_t tick,
-                                               uint32_t routing) {
-      gLog.midi.push_back({s, d1, d2, tick, routing});
+                                               uint32_t routing, double after) {
+      gLog.midi.push_back({s, d1, d2, tick, routing, after});
     };
     gPendingNeedIdle = 0;
     gDeferredPluginIdle = 0;
@@ -245,6 +246,10 @@ TEST_F(VstHostCallbackTest, ProcessEventsHandsThePluginsMidiOn) {
   ASSERT_EQ(gLog.midi.size(), 3u);
   EXPECT_EQ(gLog.midi[1].status, 0x81);
   EXPECT_EQ(gLog.midi[1].tick - gLog.midi[0].tick, 6);
+  // The note sounds for its length: its note-off is due that long after it.
+  EXPECT_EQ(gLog.midi[0].after, 0.0);
+  EXPECT_DOUBLE_EQ(gLog.midi[1].after, 300.0 / 48000.0);
+  EXPECT_EQ(gLog.midi[2].after, 0.0);
 }
 
 // A size request: the editor's rectangle takes the size in every case; the window follows
