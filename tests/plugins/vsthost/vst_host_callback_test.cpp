@@ -35,6 +35,13 @@ VstIntPtr Call(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* p
   return HandleAudioMasterCall(effect, opcode, index, value, ptr, 0.0f);
 }
 
+// A plug-in's editor window, 100 by 100, in front.
+WindowRef NewEditorWindow() {
+  Rect bounds{40, 40, 140, 140};
+  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
+  return NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+}
+
 struct HookLog {
   std::vector<uint32_t> refreshes;
   int32_t mixerRedraws = 0;
@@ -258,9 +265,7 @@ TEST_F(VstHostCallbackTest, SizeWindowKeepsTheRequestedSizeInTheEditorsRectangle
   TestVstInstance plugin(vsthost_test::kLspCompressor);
   ASSERT_TRUE(plugin.ok());
   PluginInstance* instance = plugin.instance();
-  Rect bounds{40, 40, 140, 140};
-  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
-  instance->editorWindow = NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+  instance->editorWindow = NewEditorWindow();
   ASSERT_NE(instance->editorWindow, nullptr);
   struct Case {
     bool fixed;
@@ -288,9 +293,7 @@ TEST_F(VstHostCallbackTest, AKeptCallReachesOnlyThePluginThatMadeIt) {
   TestVstInstance later(vsthost_test::kLspCompressor);
   ASSERT_TRUE(gone.ok() && later.ok());
   PluginInstance* instance = later.instance();
-  Rect bounds{40, 40, 140, 140};
-  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
-  instance->editorWindow = NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+  instance->editorWindow = NewEditorWindow();
   ASSERT_NE(instance->editorWindow, nullptr);
   PluginInfoAt(later.tableIndex())->pluginFlags = 0;
   AEffect* const ownEffect = later.effect();
@@ -328,9 +331,7 @@ TEST_F(VstHostCallbackTest, AKeptCallAnswersItsFailure) {
   ASSERT_TRUE(plugin.ok());
   PluginInstance* instance = plugin.instance();
   AEffect* effect = plugin.effect();
-  Rect bounds{40, 40, 140, 140};
-  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
-  WindowRef window = NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+  WindowRef window = NewEditorWindow();
   ASSERT_NE(window, nullptr);
   int32_t word = 1;
   auto fromThread = [&](VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr) {
