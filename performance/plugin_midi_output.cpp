@@ -1,29 +1,76 @@
 #include "performance/plugin_midi_output.h"
 
+#include <climits>
+#include <cmath>
+
+#include "platform/system/host_time.h"
 #include "platform/threads/lock_free_queue.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/realtime_processors.h"
 
 namespace {
 
 struct PluginMidiMessage {
   int32_t tick = 0;
   uint32_t routing = 0;
+  uint64_t dueNanos = 0;  // 0: at once
   uint8_t bytes[3] = {};
   uint8_t count = 0;
 };
 
 LockFreeQueue<PluginMidiMessage, kPluginMidiOutputQueueSize> gPluginMidiOutput;
+// Main thread only: the messages taken from the queue before they were due, in no order.
+PluginMidiMessage gHeld[kPluginMidiHeldSize];
+int32_t gHeldCount = 0;
+
+void Dispatch(const PluginMidiMessage& m) {
+  // The plug-in's output is a source of its own: the routing word is its unique ID.
+  MidiEndpointEntry source;
+  source.uniqueId = m.routing;
+  source.flags = kInputOrdinary;
+  MidiInputDispatch(m.bytes, m.count, &source, uint32_t(m.tick), 0);
+}
+
+// How many messages every input that records can still take into its ring: the recorder
+// empties those rings as the song plays, and a message that finds one full is lost to the
+// take. An input that does not record loses nothing that matters to it.
+int32_t InputRoom() {
+  int32_t room = INT_MAX;
+  for (RealtimeProcessor* p = gMidiInputs; p != nullptr; p = p->next) {
+    if (!p->record.active.load(std::memory_order_acquire)) continue;
+    int32_t left = kProcessorRingSize - int32_t(p->ring.Count());
+    room = left < room ? (left > 0 ? left : 0) : room;
+  }
+  return room;
+}
+
+// The held message due first, among those due by `now` (all of them with now UINT64_MAX);
+// -1 when none is.
+int32_t EarliestHeld(uint64_t now) {
+  int32_t found = -1;
+  for (int32_t i = 0; i < gHeldCount; ++i)
+    if (gHeld[i].dueNanos <= now && (found < 0 || gHeld[i].dueNanos < gHeld[found].dueNanos)) found = i;
+  return found;
+}
+
+void ReleaseHeld(int32_t i) {
+  Dispatch(gHeld[i]);
+  gHeld[i] = gHeld[--gHeldCount];
+}
 
 }  // namespace
 
-void RecordPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_t tick, uint32_t routing) {
+void RecordPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_t tick, uint32_t routing,
+                            double afterSeconds) {
   // Only channel messages: a plug-in's system messages have no place in a recorded track.
   if (routing == 0 || status < 0x80 || status > 0xEF) return;
   PluginMidiMessage m;
   m.tick = tick < 1 ? 1 : tick;
   m.routing = routing;
+  if (afterSeconds > 0.0 && std::isfinite(afterSeconds))
+    m.dueNanos = HostTimeNanos() + uint64_t((afterSeconds < kPluginMidiLongestHold ? afterSeconds : kPluginMidiLongestHold) * 1e9);
   m.bytes[0] = status;
   m.bytes[1] = uint8_t(data1 & 0x7F);
   bool oneByte = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0;
@@ -33,15 +80,23 @@ void RecordPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_
 }
 
 int32_t DeliverPluginMidiOutput() {
+  const uint64_t now = HostTimeNanos();
+  const int32_t room = InputRoom();
   int32_t delivered = 0;
+  for (int32_t i; delivered < room && (i = EarliestHeld(now)) >= 0; ++delivered) ReleaseHeld(i);
   PluginMidiMessage m;
-  while (gPluginMidiOutput.TryPop(&m)) {
-    // The plug-in's output is a source of its own: the routing word is its unique ID.
-    MidiEndpointEntry source;
-    source.uniqueId = m.routing;
-    source.flags = kInputOrdinary;
-    MidiInputDispatch(m.bytes, m.count, &source, uint32_t(m.tick), 0);
-    ++delivered;
+  while (delivered < room && gPluginMidiOutput.TryPop(&m)) {
+    if (m.dueNanos <= now) {
+      Dispatch(m);
+      ++delivered;
+      continue;
+    }
+    // With every place taken the note due first ends now: early, never left sounding.
+    if (gHeldCount == kPluginMidiHeldSize) {
+      ReleaseHeld(EarliestHeld(UINT64_MAX));
+      ++delivered;
+    }
+    gHeld[gHeldCount++] = m;
   }
   return delivered;
 }

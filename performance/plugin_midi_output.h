@@ -3,19 +3,26 @@
 // idle pass gives it to the MIDI input as a message from a source of its own, the plug-in's
 // output-routing word. So the default input records it and plays it through like a played
 // note, and the remote control, whose input source menu lists the plug-in, can listen to it
-// alone.
+// alone. A note the plug-in sends with a length sounds for that length: its note-off, which
+// carries the tick where the length ends, is held by the idle pass until it is due.
 #pragma once
 
 #include <cstdint>
 
 // Any thread, the render's included: never blocks and never allocates. A message with
 // routing word 0 (an output nobody chose) is dropped, as is one that finds the queue full.
-void RecordPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_t tick, uint32_t routing);
-// Main thread (the idle pass): the waiting messages go to the MIDI input, oldest first.
-// Answers how many went.
+// afterSeconds: how long after now the message is due (0 at once).
+void RecordPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_t tick, uint32_t routing,
+                            double afterSeconds = 0.0);
+// Main thread (the idle pass): the waiting messages that are due go to the MIDI input, the held
+// ones first, oldest first; no more than the rings of the inputs that record have room for
+// (the rest waits for the next pass). Answers how many went.
 int32_t DeliverPluginMidiOutput();
-// How many messages the queue holds at most.
+// How many messages the queue holds at most, and how many the idle pass holds for later.
 constexpr int32_t kPluginMidiOutputQueueSize = 1024;
+constexpr int32_t kPluginMidiHeldSize = 1024;
+// The longest a message is held (a plug-in's note length is not trusted).
+constexpr double kPluginMidiLongestHold = 600.0;
 
 // Installs RecordPluginMidiOutput as the plug-in host's MIDI output routine.
 void InstallPluginMidiOutput();

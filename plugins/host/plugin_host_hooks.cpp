@@ -17,8 +17,8 @@ void ResetPluginMixerRange() {
 }
 
 void SendPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_t tick,
-                          uint32_t routing) {
-  if (auto send = gPluginHostHooks.sendPluginMidiOutput) send(status, data1, data2, tick, routing);
+                          uint32_t routing, double afterSeconds) {
+  if (auto send = gPluginHostHooks.sendPluginMidiOutput) send(status, data1, data2, tick, routing, afterSeconds);
 }
 
 bool IsAutomationReading() {

@@ -19,9 +19,10 @@ struct PluginHostHooks {
   // Main thread: redraws the mixer's pending redraw range.
   void (*redrawMixerRange)();
   // Main or engine thread (never blocks or allocates): a MIDI message a plug-in sends, with
-  // the song tick it falls on and the plug-in's output-routing word.
+  // the song tick it falls on, the plug-in's output-routing word and how long after now it is
+  // due to sound (a note's note-off at the end of its length; 0 at once).
   void (*sendPluginMidiOutput)(uint8_t status, uint8_t data1, int32_t data2, int32_t tick,
-                               uint32_t routing);
+                               uint32_t routing, double afterSeconds);
   // Any thread: automation playback is on.
   bool (*isAutomationReading)();
   // Main thread: puts a parameter point (kind 3) at a tick into the rack's automation list
@@ -76,7 +77,7 @@ void ResetPluginMixerRange();
 // Not installed: 0.
 Handle GetFocusedPluginRack();
 void SendPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_t tick,
-                          uint32_t routing);
+                          uint32_t routing, double afterSeconds);
 bool IsAutomationReading();
 void ForgetPluginInstance(uint32_t instance);
 void RedrawPluginLists();

@@ -9,6 +9,7 @@
 #include "audio/engine/engine_channels.h"
 #include "base/error_report.h"
 #include "audio/engine/engine_run_state.h"
+#include "audio/engine/engine_state.h"
 #include "platform/vst/vst_records.h"
 #include "platform/threads/cooperative_threads.h"
 #include "platform/threads/lock_free_queue.h"
@@ -167,7 +168,7 @@ double EventTick(PluginInstance* instance, VstInt32 deltaFrames, double* ticksPe
 }
 
 // A note with a length also gets its note-off, on the note's own channel where its length
-// ends.
+// ends; it is due to sound that length after the note, not with it.
 void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
   uint8_t status = uint8_t(event->midiData[0]);
   uint8_t kind = status & 0xF0;
@@ -175,11 +176,14 @@ void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
   int32_t third = (kind == 0xD0 || kind == 0xC0) ? 0xFF : int32_t(event->midiData[2]);
   double ticksPerSample = 0.0;
   double tick = EventTick(instance, event->deltaFrames, &ticksPerSample);
-  SendPluginMidiOutput(status, data1, third, int32_t(tick + 0.5), instance->outputRouting);
+  SendPluginMidiOutput(status, data1, third, int32_t(tick + 0.5), instance->outputRouting, 0.0);
   uint8_t noteOff[3];
   double offTick = tick;
-  if (PlanPluginOutputNoteOff(event, tick, ticksPerSample, noteOff, &offTick))
-    SendPluginMidiOutput(noteOff[0], noteOff[1], noteOff[2], int32_t(offTick + 0.5), instance->outputRouting);
+  if (!PlanPluginOutputNoteOff(event, tick, ticksPerSample, noteOff, &offTick)) return;
+  EngineChannel* channel = tRenderChannel;
+  double rate = channel != nullptr && channel->sampleRate > 0.0f ? channel->sampleRate : gEngineSampleRate;
+  double after = rate > 0.0 ? double(event->noteLength) / rate : 0.0;
+  SendPluginMidiOutput(noteOff[0], noteOff[1], noteOff[2], int32_t(offTick + 0.5), instance->outputRouting, after);
 }
 
 // The events go out only while the plug-in's MIDI output is used (open flag 0x10, switched
@@ -296,6 +300,7 @@ VstIntPtr EndEdit(const CallbackCall&) {
 struct DeferredCall {
   OpcodeHandler handler = nullptr;
   AEffect* effect = nullptr;
+  uint32_t instance = 0;  // the calling plug-in's id; 0 for a call that needs none
   VstInt32 index = 0;
   VstIntPtr value = 0;
   float opt = 0.0f;
@@ -311,6 +316,24 @@ VstIntPtr DeferredParameterRefresh(const CallbackCall& call) {
   return 1;
 }
 
+// The answer, made at once, of a call kept for the idle pass whose plug-in the host does not
+// know: what the call answers on the main thread for an unknown plug-in. Only the request for
+// idle time is taken: it waits for the instance being opened, as there.
+VstIntPtr UnknownInstanceAnswer(OpcodeHandler handler) {
+  if (handler == NeedIdle) std::atomic_ref<uint32_t>(gPendingNeedIdle).store(1, std::memory_order_relaxed);
+  return handler == SizePluginWindow ? -1 : handler == DeferredParameterRefresh ? 0 : 1;
+}
+
+// A size request kept for the idle pass answers now whether the window can take it: -1 for a
+// plug-in without an editor window or whose window keeps its size (the idle pass still gives
+// the editor's rectangle the size asked for), else 1.
+VstIntPtr SizeWindowAnswer(uint32_t id) {
+  PluginInstance* instance = GetPluginInstance(id);
+  PluginInfo* info = instance ? PluginInfoAt(int32_t(instance->tableIndex)) : nullptr;
+  if (info == nullptr || instance->editorWindow == nullptr) return -1;
+  return info->pluginFlags & kPluginInfoFixedWindow ? -1 : 1;
+}
+
 // The thread that holds the program's baton: the main thread, or a cooperative thread
 // between its yields.
 bool OnMainThread() {
@@ -322,6 +345,11 @@ bool OnMainThread() {
 // kept for the idle pass, and answered. Inside a render two calls keep what they always did:
 // a parameter change is not recorded there (the render reports what the automation plays,
 // not the user's edits) and no idle work is asked for. False for the calls handled at once.
+// A call kept carries its plug-in's instance id: a plug-in closed before the idle pass takes
+// its calls with it, also from another plug-in opened since at the same address. A call about
+// an instance the host does not know (a plug-in being looked at, not opened) is answered at
+// once, as it would be on the main thread, and changes nothing of the main thread's. A call
+// that finds no room is dropped, and the plug-in gets the answer of a call that failed.
 bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answer) {
   *answer = 1;
   if (handler == Automate || handler == Idle) {
@@ -333,17 +361,34 @@ bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answe
     return false;
   }
   if (OnMainThread()) return false;
+  uint32_t id = 0;
+  if (handler != Idle && handler != EndEdit) {
+    PluginInstance* instance = FindInstanceForEffect(call.effect);
+    if (instance == nullptr) {
+      *answer = UnknownInstanceAnswer(handler);
+      return true;
+    }
+    id = instance->id;
+  }
+  const VstIntPtr ready = handler == SizePluginWindow ? SizeWindowAnswer(id) : 1;
   if (handler == Automate) handler = DeferredAutomate;
-  gDeferredCalls.TryPush(DeferredCall{handler, call.effect, call.index, call.value, call.opt});
+  const bool kept = gDeferredCalls.TryPush(DeferredCall{handler, call.effect, id, call.index, call.value, call.opt});
+  *answer = kept ? ready : handler == DeferredParameterRefresh ? 0 : handler == SizePluginWindow ? -1 : 1;
   return true;
 }
 
-// The calls kept for the idle pass, in the order they came (those of a closed plug-in are
-// gone); the calls made meanwhile wait for the next pass.
+// The calls kept for the idle pass, in the order they came; those of a plug-in closed since
+// are dropped. The calls made meanwhile wait for the next pass.
 void RunDeferredCalls() {
   DeferredCall kept;
-  for (size_t n = gDeferredCalls.Count(); n > 0 && gDeferredCalls.TryPop(&kept); --n)
-    if (kept.handler != nullptr) kept.handler(CallbackCall{kept.effect, kept.index, kept.value, nullptr, kept.opt});
+  for (size_t n = gDeferredCalls.Count(); n > 0 && gDeferredCalls.TryPop(&kept); --n) {
+    if (kept.handler == nullptr) continue;
+    if (kept.instance != 0) {
+      PluginInstance* instance = GetPluginInstance(kept.instance);
+      if (instance == nullptr || instance->effect != kept.effect) continue;
+    }
+    kept.handler(CallbackCall{kept.effect, kept.index, kept.value, nullptr, kept.opt});
+  }
 }
 
 // The answered opcodes, by number; null entries are not answered.

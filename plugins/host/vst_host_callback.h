@@ -18,8 +18,12 @@
 // requests, a new parameter count) are answered at once when made away from the main thread
 // (or a cooperative thread holding the baton) and handled on the main thread by the next idle
 // pass (RunDeferredPluginIdle), in their order, from a bounded queue that takes no lock and
-// allocates nothing; a full queue drops the call. Inside a render a parameter change is not
-// recorded and no idle work is asked for. The other answers (time, tempo, strings, canDo,
+// allocates nothing. A call kept carries its instance's id: the idle pass drops it when that
+// instance has closed since, even with another plug-in at the same address. A call about a
+// plug-in the host does not know is answered at once as on the main thread, changing nothing.
+// A full queue drops the call, and the plug-in is answered as for a call that failed (a size
+// request -1, a parameter count refresh 0); a size request the window cannot take answers -1
+// at once. Inside a render a parameter change is not recorded and no idle work is asked for. The other answers (time, tempo, strings, canDo,
 // pins) are given on the calling thread.
 //
 // The render channel of the calling thread (StorePluginRenderChannel, GetPluginRenderChannel) is

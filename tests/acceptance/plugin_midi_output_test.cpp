@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "tests/acceptance/info_panel.h"
+#include "tests/acceptance/missing_outputs.h"
+#include "tests/acceptance/performance_windows.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
@@ -41,20 +44,23 @@ constexpr size_t kMenuPixels = 2000;  // a contextual menu opening or closing
 constexpr int kButtonRow = 591, kStopX = 155, kRecordX = 215;
 
 // A format-1 file at 480 ticks a quarter: its first chunk the tempo track (empty: 120 a quarter),
-// then a first track of 32 sixteenth notes an eighth apart, below key 72 (four bars), and a
-// second track that is empty.
-std::string TwoTrackSong() {
+// then a first track of `count` notes of the keys given in turn, each `length` ticks long and
+// `step` ticks after the one before, and a second track that is empty.
+std::string TwoTrackSong(const std::vector<int>& keys, int count, int length, int step) {
   auto bytes = [](std::initializer_list<int> list) { std::string s; for (int b : list) s += char(b); return s; };
+  auto delta = [](int ticks) {  // a variable-length quantity of at most two bytes
+    std::string s;
+    if (ticks >= 0x80) s += char(0x80 | (ticks >> 7));
+    return s + char(ticks & 0x7F);
+  };
   auto chunk = [&](const std::string& body) {
     size_t n = body.size();
     return "MTrk" + bytes({int(n >> 24) & 0xFF, int(n >> 16) & 0xFF, int(n >> 8) & 0xFF, int(n) & 0xFF}) + body;
   };
-  const int pitches[] = {60, 62, 64, 65, 67, 69, 71, 64};
   std::string notes;
-  for (int i = 0; i < 32; ++i) {
-    int key = pitches[i % 8];
-    // A sixteenth each, a sixteenth apart.
-    notes += bytes({i == 0 ? 0x00 : 0x78, 0x90, key, 100, 0x78, 0x80, key, 0x40});
+  for (int i = 0; i < count; ++i) {
+    int key = keys[size_t(i) % keys.size()];
+    notes += delta(i == 0 ? 0 : step - length) + bytes({0x90, key, 100}) + delta(length) + bytes({0x80, key, 0x40});
   }
   notes += bytes({0x00, 0xFF, 0x2F, 0x00});
   std::string empty = bytes({0x00, 0xFF, 0x2F, 0x00});
@@ -96,36 +102,26 @@ Recorded RecordAndSave(UserSession& session, const std::string& name) {
   return r;
 }
 
-TEST(PluginMidiOutput, APluginsNotesAreRecordedOnceItsOutputIsUsed) {
-  UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  ASSERT_TRUE(session.UsePlugins({kMidiOutPlugin})) << kMidiOutPlugin << " was not built";
-  std::string song = session.home().File("two.mid");
-  ASSERT_TRUE(zarin_test::WriteWholeFile(song, TwoTrackSong()));
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
-  program_test::XServer& x = session.x();
-
-  // The plug-in, the chooser's only row, onto the first track: the track plays through it.
+// The plug-in, the chooser's only row, dragged onto the first track: the track plays through it.
+void PutPluginOnFirstTrack(UserSession& session) {
   ASSERT_TRUE(OpenPluginChooser(session)) << "the plug-in chooser did not open\n" << session.Errors();
-  x.Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
+  session.x().Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kTrackRowX, kTrackRowY);
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+}
 
-  // The second track armed alone (the song opened with the first one armed): the track window
-  // brought to the front by its title bar (a click on a window behind only activates it), then
-  // the second row's R. Recorded before the output is used, the plug-in's notes go nowhere.
-  x.Click(kTrackTitleX, kTrackTitleY);
+// The second track armed alone (a song opens with the first one armed): the track window
+// brought to the front by its title bar (a click on a window behind only activates it), then
+// the second row's R.
+void ArmSecondTrack(UserSession& session) {
+  session.x().Click(kTrackTitleX, kTrackTitleY);
   ASSERT_TRUE(session.WaitUntilSettled());
-  x.Click(kRecordArmX, kTrackRowY + kTrackRowHeight);
+  session.x().Click(kRecordArmX, kTrackRowY + kTrackRowHeight);
   ASSERT_TRUE(session.WaitUntilSettled());
-  Recorded before = RecordAndSave(session, "unused");
-  if (HasFatalFailure()) return;
-  ASSERT_FALSE(before.ticksOfKey.empty()) << "nothing saved\n" << session.Errors();
-  EXPECT_TRUE(before.octaveAbove.empty()) << "notes recorded from an output nobody chose:" << before.found;
+}
 
-  // The mixer shows the first track's rack: its row's contextual menu, "Use MIDI Output".
+// The mixer shows the first track's rack: its row's contextual menu, "Use MIDI Output".
+void UseFirstTracksMidiOutput(UserSession& session) {
+  program_test::XServer& x = session.x();
   x.Click(kTrackRowX, kTrackRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
   session.Key("7", {"Control_L"});
@@ -142,6 +138,32 @@ TEST(PluginMidiOutput, APluginsNotesAreRecordedOnceItsOutputIsUsed) {
   x.Drag(h + 20, itemY, h + 20, itemY);
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
       << "the row's menu did not close\n" << session.Errors();
+}
+
+TEST(PluginMidiOutput, APluginsNotesAreRecordedOnceItsOutputIsUsed) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.UsePlugins({kMidiOutPlugin})) << kMidiOutPlugin << " was not built";
+  // 32 sixteenth notes a sixteenth apart, below key 72 (four bars).
+  std::string song = session.home().File("two.mid");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(song, TwoTrackSong({60, 62, 64, 65, 67, 69, 71, 64}, 32, 120, 240)));
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+  PutPluginOnFirstTrack(session);
+  if (HasFatalFailure()) return;
+
+  // Recorded before the output is used, the plug-in's notes go nowhere.
+  ArmSecondTrack(session);
+  if (HasFatalFailure()) return;
+  Recorded before = RecordAndSave(session, "unused");
+  if (HasFatalFailure()) return;
+  ASSERT_FALSE(before.ticksOfKey.empty()) << "nothing saved\n" << session.Errors();
+  EXPECT_TRUE(before.octaveAbove.empty()) << "notes recorded from an output nobody chose:" << before.found;
+
+  UseFirstTracksMidiOutput(session);
+  if (HasFatalFailure()) return;
 
   // The second track (still the armed one) recorded again: the plug-in's notes, each an octave
   // above a note of the first track at its tick (nothing a second octave up: what it sends does
@@ -168,6 +190,63 @@ TEST(PluginMidiOutput, APluginsNotesAreRecordedOnceItsOutputIsUsed) {
     EXPECT_TRUE(matched) << "key " << key << " at " << tick << " is an octave above no note at its tick; saved (tick:key)"
                          << after.found;
   }
+  session.Key("q", {"Control_L"});
+}
+
+// A note the plug-in sends with a length (the fixture sends each key below 48 it is given back an
+// octave up as a note 0.3 s long, and no note-off) sounds that long: the song on a JACK MIDI
+// client of the test's (missing_outputs.h), the plug-in on the first track, its MIDI output
+// used, the second track armed and View > MIDI Thru on, Play: the client hears each of the
+// plug-in's notes for its length, not ended as it begins.
+TEST(PluginMidiOutput, APluginsNoteWithALengthSoundsThatLongThroughTheThru) {
+  program_test::MidiCapture capture;
+  if (!capture.Open("plugout-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.UsePlugins({kMidiOutPlugin})) << kMidiOutPlugin << " was not built";
+  constexpr int kLowKey = 40, kSent = kLowKey + 12;
+  constexpr double kLength = 0.3;  // the fixture's note length
+  // Sixteen eighth notes (0.25 s) a half note apart: the plug-in's notes outlast the song's.
+  const std::string midiFile = session.home().File("low.mid");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(midiFile, TwoTrackSong({kLowKey}, 16, 240, 960)));
+  const std::string document = session.home().File("low.msd");
+  ASSERT_EQ("", WriteDocumentOnMidiOut1(document, midiFile));
+  ASSERT_TRUE(session.StartProgram({document}));
+  ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name())) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+  PutPluginOnFirstTrack(session);
+  if (HasFatalFailure()) return;
+  UseFirstTracksMidiOutput(session);
+  if (HasFatalFailure()) return;
+  ArmSecondTrack(session);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ShowKeyboardWithThru(session)) << "the thru did not go on\n" << session.Errors();
+
+  const int32_t stalls = capture.Stalls();
+  session.Key("space");
+  auto sentNotes = [&] {
+    std::vector<std::pair<double, double>> notes;  // each note's start and end, server seconds
+    double on = -1;
+    for (const HeardNote& n : HeardNotes(capture)) {
+      if (n.pitch != kSent) continue;
+      if (n.on) on = n.seconds;
+      else if (on >= 0) notes.emplace_back(on, n.seconds), on = -1;
+    }
+    return notes;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return sentNotes().size() >= 4; }))
+      << "the plug-in's notes were not heard: " << Describe(HeardNotes(capture)) << "\n" << session.Errors();
+  session.Key("space");
+  // A cycle the loaded server overran may move one note's end: one such note is allowed then.
+  const int allowed = capture.Stalls() != stalls ? 1 : 0;
+  int wrong = 0;
+  std::string lengths;
+  for (const auto& [on, off] : sentNotes()) {
+    lengths += " " + std::to_string(off - on);
+    wrong += std::abs(off - on - kLength) > 0.08;
+  }
+  EXPECT_LE(wrong, allowed) << "notes not 0.3 s long; heard lengths:" << lengths;
   session.Key("q", {"Control_L"});
 }
 

@@ -3,8 +3,11 @@
 // and the panel's check box as the arpeggiator's switch.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "performance/keyboard/arp_grid.h"
 #include "performance/keyboard/arp_panel.h"
@@ -83,6 +86,41 @@ TEST_F(ArpPanelEdits, ChoicesThatChangeThePatternMarkTheSong) {
     else SetArpOffset(CurrentArpSlot()[kArpCurrentPattern], int8_t(was) + 1);
     EXPECT_EQ(0, gSongModified) << "the value it had";
   }
+}
+
+// While the arpeggiator plays, its engine (on the clock's thread) moves the slot's step index
+// and run state on at every step: a choice that changes nothing the song keeps leaves the song
+// unmarked though those bytes moved while it was made.
+TEST_F(ArpPanelEdits, ChoicesThatChangeNothingLeaveTheSongWhileTheArpeggiatorPlays) {
+  HandleKeyboardWindowCommand(nullptr, kArpModePopup, 3);
+  std::atomic<bool> playing{true};
+  std::thread engine([&] {
+    for (uint8_t step = 0; playing.load(); ++step) {
+      std::atomic_ref<uint8_t>(slot_[kArpStepIndex]).store(step, std::memory_order_relaxed);
+      std::atomic_ref<uint8_t>(slot_[kArpRunState]).store(step & 1 ? kArpRunStarting : kArpRunNormal,
+                                                          std::memory_order_relaxed);
+    }
+  });
+  const struct {
+    const char* what;
+    int32_t command, value;
+  } kCases[] = {{"the mode it has", kArpModePopup, 3}, {"the pattern shown", kArpFirstPatternButton, 0}};
+  int32_t moved = 0;  // choices made while a step went by
+  gSongModified = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const char* marked = nullptr;
+  while (!marked && moved < 20 && std::chrono::steady_clock::now() < end) {
+    for (const auto& c : kCases) {
+      const uint8_t before = std::atomic_ref<uint8_t>(slot_[kArpStepIndex]).load(std::memory_order_relaxed);
+      HandleKeyboardWindowCommand(nullptr, c.command, c.value);
+      moved += std::atomic_ref<uint8_t>(slot_[kArpStepIndex]).load(std::memory_order_relaxed) != before;
+      if (gSongModified) marked = c.what;
+    }
+  }
+  playing = false;
+  engine.join();
+  EXPECT_FALSE(marked) << (marked ? marked : "") << " marked the song";
+  EXPECT_GE(moved, 20) << "the steps never moved while a choice was made";
 }
 
 TEST_F(ArpPanelEdits, ALinkToItselfIsNoChain) {

@@ -3,12 +3,14 @@
 // routing word).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "performance/plugin_midi_output.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -98,6 +100,54 @@ TEST_F(PluginMidiOutputTest, RenderThreadsShareTheQueueAndAFullQueueDrops) {
   for (int32_t k = 0; k < kPluginMidiOutputQueueSize + 50; ++k) RecordPluginMidiOutput(0x90, 60, 100, 1, kRouting);
   gMidiInputs = nullptr;  // what is delivered goes nowhere
   EXPECT_EQ(kPluginMidiOutputQueueSize, DeliverPluginMidiOutput());
+}
+
+// A note the plug-in sends with a length: its note-off, with the tick where the length ends,
+// is held until the length has passed, so the note sounds through the thru for that long; what
+// comes after the note meanwhile is not held behind it.
+TEST_F(PluginMidiOutputTest, ANoteOffWaitsForTheNotesLength) {
+  constexpr double kLength = 0.25;
+  const auto start = std::chrono::steady_clock::now();
+  RecordPluginMidiOutput(0x90, 60, 100, 480, kRouting);
+  RecordPluginMidiOutput(0x80, 60, 0, 720, kRouting, kLength);
+  RecordPluginMidiOutput(0xB0, 7, 90, 481, kRouting);
+  EXPECT_EQ(2, DeliverPluginMidiOutput());
+  std::vector<RingMessage> first = Take(every.get());
+  ASSERT_EQ(2u, first.size());
+  EXPECT_EQ(0x90, first[0].status);
+  EXPECT_EQ(0xB0, first[1].status) << "a message after the note is not held behind its end";
+
+  std::vector<RingMessage> off;
+  ASSERT_TRUE(zarin_test::WaitUntil([&] {
+    DeliverPluginMidiOutput();
+    off = Take(every.get());
+    return !off.empty();
+  }, 10.0)) << "the note-off never came";
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(waited, kLength) << "the note-off came before the note's length had passed";
+  ASSERT_EQ(1u, off.size());
+  EXPECT_EQ(0x80, off[0].status);
+  EXPECT_EQ(60, off[0].data1);
+  EXPECT_EQ(720u, off[0].tick) << "the take keeps the note's length";
+  EXPECT_EQ(kRouting, off[0].sourceId);
+  EXPECT_EQ(0, DeliverPluginMidiOutput());
+}
+
+// An input that records gets no more in a pass than its ring has room for: the rest waits in
+// the queue for the next pass instead of being lost to the take.
+TEST_F(PluginMidiOutputTest, AnInputThatRecordsIsGivenNoMoreThanItsRingHolds) {
+  own->record.active.store(1);
+  constexpr int32_t kSent = kProcessorRingSize + 44;
+  for (int32_t k = 0; k < kSent; ++k) RecordPluginMidiOutput(0xB0, 7, k & 0x7F, 1 + k, kRouting);
+  EXPECT_EQ(kProcessorRingSize, DeliverPluginMidiOutput());
+  EXPECT_EQ(0, TakeProcessorErrors(own.get()) & kProcessorErrorRingFull) << "a message found the ring full";
+  std::vector<RingMessage> taken = Take(own.get());
+  EXPECT_EQ(44, DeliverPluginMidiOutput());
+  for (const RingMessage& m : Take(own.get())) taken.push_back(m);
+  own->record.active.store(0);
+  ASSERT_EQ(size_t(kSent), taken.size());
+  for (int32_t k = 0; k < kSent; ++k) EXPECT_EQ(uint32_t(1 + k), taken[size_t(k)].tick) << "in order, none lost";
+  Take(every.get());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/app_state.h"
 #include "base/error_report_hooks.h"
@@ -292,6 +294,39 @@ TEST_F(ThreadCallsPluginTest, CallsFromThePluginsOwnThreadAreHandledOnTheMainThr
     if (tick > 100000) break;
   }
   EXPECT_GE(Rounds(), from + 50);
+}
+
+// Moves made in the plug-in's window from its own thread while the song plays are recorded as
+// they were made: a ramp of values, each kept for the idle pass, each a point at the position
+// the song had reached with the value the call passed, not the one the plug-in has by then.
+TEST_F(ThreadCallsPluginTest, ARampMadeOnThePluginsThreadWhileTheSongPlaysIsRecordedAsMade) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  Handle rack = TrackRack(0);
+  constexpr int32_t kIndex = 1;  // a parameter the plug-in's own thread leaves at its value
+  const float own = GetPluginParameterChecked(p, kIndex);
+  const std::vector<float> ramp = {0.30f, 0.35f, 0.40f, 0.45f, 0.50f, 0.55f};
+  const zarin_test::AtScopeEnd atStart([] { gTransportClock.songTick.store(0); });
+  {
+    PlayingEngineProbe playing(960);
+    ASSERT_TRUE(playing.Playing());
+    for (size_t k = 0; k < ramp.size(); ++k) {
+      gTransportClock.songTick.store(960 + int32_t(k) * 240);
+      std::thread thread([&] { HandleAudioMasterCall(p->effect, kAudioMasterAutomate, kIndex, 0, nullptr, ramp[k]); });
+      thread.join();
+      RunDeferredPluginIdle();
+    }
+  }
+  std::vector<float> recorded;
+  Handle list = GetRackAutomationList(rack);
+  for (int32_t i = 0, end = list ? PointListEndIndex(list) : 0; i < end; ++i) {
+    AutomationPoint point;
+    std::memcpy(point.bytes, PointRecordAt(list, i), sizeof point.bytes);
+    if (point.Target() == kIndex && point.PluginIndex() == 0 && point.Time() > 0) recorded.push_back(point.Value());
+  }
+  ASSERT_EQ(ramp.size(), recorded.size()) << "a point for each move, where the song was";
+  for (size_t k = 0; k < ramp.size(); ++k)
+    EXPECT_NEAR(ramp[k], recorded[k], 1e-4f) << "move " << k << " (the plug-in holds " << own << ")";
 }
 
 std::string gAlertText;  // what the alerts said, read back instead of shown

@@ -35,6 +35,13 @@ VstIntPtr Call(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* p
   return HandleAudioMasterCall(effect, opcode, index, value, ptr, 0.0f);
 }
 
+// A plug-in's editor window, 100 by 100, in front.
+WindowRef NewEditorWindow() {
+  Rect bounds{40, 40, 140, 140};
+  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
+  return NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+}
+
 struct HookLog {
   std::vector<uint32_t> refreshes;
   int32_t mixerRedraws = 0;
@@ -42,6 +49,7 @@ struct HookLog {
     uint8_t status, data1;
     int32_t data2, tick;
     uint32_t routing;
+    double after;
   };
   std::vector<Midi> midi;
 };
@@ -55,8 +63,8 @@ class VstHostCallbackTest : public ::testing::Test {
     gPluginHostHooks.requestWindowRefresh = [](uint32_t bits) { gLog.refreshes.push_back(bits); };
     gPluginHostHooks.redrawMixerRange = [] { ++gLog.mixerRedraws; };
     gPluginHostHooks.sendPluginMidiOutput = [](uint8_t s, uint8_t d1, int32_t d2, int32_t tick,
-                                               uint32_t routing) {
-      gLog.midi.push_back({s, d1, d2, tick, routing});
+                                               uint32_t routing, double after) {
+      gLog.midi.push_back({s, d1, d2, tick, routing, after});
     };
     gPendingNeedIdle = 0;
     gDeferredPluginIdle = 0;
@@ -245,6 +253,10 @@ TEST_F(VstHostCallbackTest, ProcessEventsHandsThePluginsMidiOn) {
   ASSERT_EQ(gLog.midi.size(), 3u);
   EXPECT_EQ(gLog.midi[1].status, 0x81);
   EXPECT_EQ(gLog.midi[1].tick - gLog.midi[0].tick, 6);
+  // The note sounds for its length: its note-off is due that long after it.
+  EXPECT_EQ(gLog.midi[0].after, 0.0);
+  EXPECT_DOUBLE_EQ(gLog.midi[1].after, 300.0 / 48000.0);
+  EXPECT_EQ(gLog.midi[2].after, 0.0);
 }
 
 // A size request: the editor's rectangle takes the size in every case; the window follows
@@ -253,9 +265,7 @@ TEST_F(VstHostCallbackTest, SizeWindowKeepsTheRequestedSizeInTheEditorsRectangle
   TestVstInstance plugin(vsthost_test::kLspCompressor);
   ASSERT_TRUE(plugin.ok());
   PluginInstance* instance = plugin.instance();
-  Rect bounds{40, 40, 140, 140};
-  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
-  instance->editorWindow = NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+  instance->editorWindow = NewEditorWindow();
   ASSERT_NE(instance->editorWindow, nullptr);
   struct Case {
     bool fixed;
@@ -273,6 +283,90 @@ TEST_F(VstHostCallbackTest, SizeWindowKeepsTheRequestedSizeInTheEditorsRectangle
   }
   DisposeWindow(instance->editorWindow);
   instance->editorWindow = nullptr;
+}
+
+// A plug-in's call from a thread of its own (its editor's, say) waits for the idle pass, and
+// reaches there only the plug-in that made it: not another one that has since come to the
+// same address, after a plug-in the host was only looking at, or one that was closed.
+TEST_F(VstHostCallbackTest, AKeptCallReachesOnlyThePluginThatMadeIt) {
+  TestVstInstance gone(vsthost_test::kLspCompressor);
+  TestVstInstance later(vsthost_test::kLspCompressor);
+  ASSERT_TRUE(gone.ok() && later.ok());
+  PluginInstance* instance = later.instance();
+  instance->editorWindow = NewEditorWindow();
+  ASSERT_NE(instance->editorWindow, nullptr);
+  PluginInfoAt(later.tableIndex())->pluginFlags = 0;
+  AEffect* const ownEffect = later.effect();
+  AEffect* const goneEffect = gone.effect();
+  AEffect looked{};  // a plug-in being looked at, never opened
+  struct Case {
+    const char* what;
+    AEffect* caller;
+  } const cases[] = {{"a plug-in only looked at", &looked}, {"a plug-in closed since", goneEffect}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::thread own([&] { HandleAudioMasterCall(c.caller, kAudioMasterSizeWindow, 320, 240, nullptr, 0.0f); });
+    own.join();
+    // The caller's code is gone and the later plug-in sits where its effect was.
+    gone.instance()->effect = nullptr;
+    instance->effect = c.caller;
+    instance->editorBounds = Rect{10, 20, 0, 0};
+    RunDeferredPluginIdle();
+    instance->effect = ownEffect;
+    gone.instance()->effect = goneEffect;
+    EXPECT_EQ(instance->editorBounds.bottom, 0) << "another plug-in's call sized the window";
+  }
+  std::thread own([&] { HandleAudioMasterCall(ownEffect, kAudioMasterSizeWindow, 320, 240, nullptr, 0.0f); });
+  own.join();
+  RunDeferredPluginIdle();
+  EXPECT_EQ(instance->editorBounds.bottom, 10 + 240) << "the plug-in's own call";
+  DisposeWindow(instance->editorWindow);
+  instance->editorWindow = nullptr;
+}
+
+// A call kept for the idle pass answers at once what it would answer on the main thread when it
+// fails: a window that cannot take the size, and any call that finds no room to be kept.
+TEST_F(VstHostCallbackTest, AKeptCallAnswersItsFailure) {
+  TestVstInstance plugin(vsthost_test::kLspCompressor);
+  ASSERT_TRUE(plugin.ok());
+  PluginInstance* instance = plugin.instance();
+  AEffect* effect = plugin.effect();
+  WindowRef window = NewEditorWindow();
+  ASSERT_NE(window, nullptr);
+  int32_t word = 1;
+  auto fromThread = [&](VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr) {
+    VstIntPtr answer = 0;
+    std::thread own([&] { answer = HandleAudioMasterCall(effect, opcode, index, value, ptr, 0.0f); });
+    own.join();
+    return answer;
+  };
+  struct Case {
+    const char* what;
+    bool window, fixed, full;
+    VstIntPtr size, refresh;
+  } const cases[] = {
+      {"a window that takes the size", true, false, false, 1, 1},
+      {"no editor window", false, false, false, -1, 1},
+      {"a window that keeps its size", true, true, false, -1, 1},
+      {"no room to keep the call", true, false, true, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    instance->editorWindow = c.window ? window : nullptr;
+    PluginInfoAt(plugin.tableIndex())->pluginFlags = c.fixed ? 0x20u : 0u;
+    if (c.full) {  // the plug-in's thread calls on while no idle pass comes
+      std::thread own([&] {
+        for (int32_t n = 0; n < 100000 && HandleAudioMasterCall(effect, kAudioMasterSizeWindow, 320, 240, nullptr, 0.0f) == 1; ++n) {
+        }
+      });
+      own.join();
+    }
+    EXPECT_EQ(fromThread(kAudioMasterSizeWindow, 320, 240, nullptr), c.size);
+    EXPECT_EQ(fromThread(kAudioMasterVendorSpecific, int32_t(0xDEADBEEF), 0, &word), c.refresh);
+    RunDeferredPluginIdle();
+  }
+  instance->editorWindow = nullptr;
+  DisposeWindow(window);
 }
 
 // The current instance is per thread: while the main thread opens a plug-in (no instance
