@@ -37,6 +37,7 @@
 #include "mixer/meters/instrument_meters.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/host_input.h"
+#include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
 #include "base/event_records.h"
@@ -585,6 +586,41 @@ TEST_F(ToolbarClickTest, TheReadoutFollowsThePointerByTheReadoutMode) {
   gReadoutLastValue = -7;  // the pointer did not move: the last answer stands
   EXPECT_EQ(UpdateReadoutAtMouse(), -7);
   std::copy(saved.begin(), saved.end(), gEventTemplate);
+}
+
+// In the audio view the readout's last line is the sample position under the pointer: other
+// numbers for other places, drawn below the note name's line.
+TEST_F(ToolbarClickTest, InTheAudioViewTheReadoutShowsTheSampleUnderThePointer) {
+  gNoteReadoutBox = GetReadoutBoxRect();
+  const Rect& box = gNoteReadoutBox;
+  ASSERT_GE(box.bottom - box.top, 33) << "the sample line fits the box";
+  gEditorPanes[0].viewMode = 9;
+  SelectPaneForDrawing(0);
+  auto band = [&] {
+    SetPortWindowPort(gMainEditorRecord.window);
+    std::vector<uint32_t> pixels;
+    for (int16_t v = int16_t(box.top + 23); v < box.top + 33; ++v)
+      for (int16_t h = int16_t(box.left + 4); h < box.right; ++h) {
+        RGBColor c;
+        GetCPixel(h, v, &c);
+        pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
+      }
+    return pixels;
+  };
+  Rect content;
+  GetPaneContentRect(0, &content);
+  const int16_t y = int16_t(content.top + 20);
+  std::vector<std::vector<uint32_t>> seen;
+  for (int16_t x : {int16_t(gTimelineFrame.originX + 3), int16_t(gTimelineFrame.originX + 301)}) {
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, Global(Point{y, x}), 0, 0));
+    EditorIdle();
+    seen.push_back(band());
+  }
+  gEditorPanes[0].viewMode = 0;
+  SelectPaneForDrawing(0);
+  size_t differing = 0;
+  for (size_t i = 0; i < seen[0].size(); ++i) differing += seen[0][i] != seen[1][i];
+  EXPECT_GT(differing, 0u) << "the line does not follow the pointer";
 }
 
 // Over a data lane the readout shows the lane's value at the pointer; over the note rows it
