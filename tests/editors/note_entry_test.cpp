@@ -31,7 +31,6 @@
 #include "editors/timeline/timeline_axis.h"
 #include "editors/views/view_modes.h"
 #include "platform/events/host_input.h"
-#include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
 #include "platform/system/host_time.h"
@@ -66,6 +65,7 @@
 namespace {
 
 using editors_test::Note;
+using editors_test::EditorWindowPixels;
 using editors_test::NoteRecords;
 
 using editors_test::UseTimebase;
@@ -762,17 +762,7 @@ TEST_F(NoteEntryTest, TheReadoutLightsTheDrumRowUnderThePointer) {
   UpdateDrumListWidth();
   const Rect row = GetDrumRowRect(2);
   ASSERT_LT(row.left, row.right) << "the list is shown";
-  auto label = [&] {
-    SetPortWindowPort(gMainEditorRecord.window);
-    std::vector<uint32_t> pixels;
-    for (int16_t v = row.top; v < row.bottom; ++v)
-      for (int16_t h = row.left; h < row.right; ++h) {
-        RGBColor c;
-        GetCPixel(h, v, &c);
-        pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
-      }
-    return pixels;
-  };
+  auto label = [&] { return EditorWindowPixels(row); };
   auto pointAt = [&](int16_t v) {
     Point global{v, int16_t(gTimelineFrame.originX + 60)};  // over the lane
     QDLocalToGlobalPoint(GetWindowPort(gMainEditorRecord.window), &global);

@@ -37,7 +37,6 @@
 #include "mixer/meters/instrument_meters.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/host_input.h"
-#include "platform/quickdraw/colors.h"
 #include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
 #include "base/event_records.h"
@@ -596,17 +595,7 @@ TEST_F(ToolbarClickTest, InTheAudioViewTheReadoutShowsTheSampleUnderThePointer) 
   ASSERT_GE(box.bottom - box.top, 33) << "the sample line fits the box";
   gEditorPanes[0].viewMode = 9;
   SelectPaneForDrawing(0);
-  auto band = [&] {
-    SetPortWindowPort(gMainEditorRecord.window);
-    std::vector<uint32_t> pixels;
-    for (int16_t v = int16_t(box.top + 23); v < box.top + 33; ++v)
-      for (int16_t h = int16_t(box.left + 4); h < box.right; ++h) {
-        RGBColor c;
-        GetCPixel(h, v, &c);
-        pixels.push_back(uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8));
-      }
-    return pixels;
-  };
+  auto band = [&] { return EditorWindowPixels(Rect{int16_t(box.top + 23), int16_t(box.left + 4), int16_t(box.top + 33), box.right}); };
   Rect content;
   GetPaneContentRect(0, &content);
   const int16_t y = int16_t(content.top + 20);
