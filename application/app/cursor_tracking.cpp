@@ -142,10 +142,9 @@ int16_t EditorPaneCursor(const Keys& k) {
   int16_t cursor = 0;
   if (!(k.option && !k.control)) cursor = GetEditorToolCursor(gNoteTool);
   if (gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kWideDrumViewMode) {
-    // Over the drum list: its row under the pointer lights up, and the arrow stands; over the
-    // lane no row is lit.
-    bool overList = gLastMousePoint.h < gDrumListWidth;
-    HighlightDrumRowAt(overList ? gLastMousePoint.v : int16_t(-32768));
+    // The drum row under the pointer lights up, over the list and over the lane alike (the
+    // note readout lights it as well); over the list the arrow stands.
+    HighlightDrumRowAt(gLastMousePoint.v);
     if (gLastMousePoint.h < gDrumListWidth - 2) cursor = 0;
   }
   return EditHandleCursor(cursor, k);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_readout.h"
@@ -16,6 +17,8 @@
 #include "base/random_numbers.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "song/conductor/timebase.h"
+#include "song/events/time_selection.h"
+#include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/window_redraw.h"
@@ -37,6 +40,7 @@ struct PaintStroke {
   int32_t row = 0;  // in a drum view, the previous note's row
   int16_t lastY = 0;
   uint32_t lastNoteTicks = 0;
+  int32_t savedNoteValue = 0;  // the note value before the painting, back at each round's start
 };
 
 int32_t RoundLength(PaintStroke* s) {
@@ -87,6 +91,7 @@ void PaintOneNote(PaintStroke* s, Point mouse) {
   if (s->painted > 0 && TickCount() - s->lastNoteTicks < uint32_t(PaintDelayTicks())) return;
   int32_t row = PaneShowsDrumMap() ? RoundDrumRow(*s, mouse) : 0;
   if (PaneShowsDrumMap() && row == 0) return;  // nothing is painted off the drum rows
+  gNoteValueState.noteValue = s->savedNoteValue;
   s->length = RoundLength(s);
   int32_t time = RoundTime(*s, mouse);
   int32_t pitch = row ? DrumNoteOfRow(row) : RoundPitch(*s, mouse);
@@ -96,9 +101,17 @@ void PaintOneNote(PaintStroke* s, Point mouse) {
   s->row = row;
   s->lastNoteTicks = TickCount();
   uint16_t duration = uint16_t(std::clamp<int32_t>(s->length, 1, kMaxNoteDuration));
-  if (HasNoteStartingAt(time, pitch) || InsertNoteAt(time, pitch, velocity, duration) != noErr) return;
-  ++s->painted;
-  DrawNoteReadout(time, pitch, kNoReadoutEnd, velocity);
+  gNoteValueState.noteValue = duration;  // the entered note's length is the note value
+  if (!HasNoteStartingAt(time, pitch) && InsertNoteAt(time, pitch, velocity, duration) == noErr) {
+    ++s->painted;
+    DrawNoteReadout(time, pitch, kNoReadoutEnd, velocity);
+  }
+  // A length code of the settings editor's own map asks the stroke to start again from here.
+  if (gNotePaintSettings.state & kPaintStopRequested) {
+    gNotePaintSettings.state &= uint8_t(~kPaintStopRequested);
+    SetTimeRange(uint32_t(std::max(time, 1)), std::max(gTimeSelection.end.tick, uint32_t(std::max(time, 1))));
+    if (gEditorClickRoutes.resetEventTemplate) gEditorClickRoutes.resetEventTemplate();
+  }
 }
 
 int32_t RunPainting(void* context) {
@@ -157,7 +170,12 @@ int32_t PaintNotes(Point where) {
   PaintStroke stroke;
   stroke.where = where;
   stroke.lastY = where.v;
+  stroke.savedNoteValue = GetNoteValue();
   if (!RunUndoableEditForCurrentTrack(RunPainting, &stroke)) return 0;
+  // What comes next goes after the painting: the selection is the one position at its end.
+  SetTimeRangeAt(gTimeSelection.end.tick);
+  ClearEventSelection();
+  InvalidateEditorWindow();
   if (stroke.painted > 0) {
     SetSongModified();
     InvalidateEditorWindow();

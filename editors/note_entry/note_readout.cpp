@@ -1,13 +1,16 @@
 #include "editors/note_entry/note_readout.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/note_pencil.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_content.h"
 #include "editors/panes/pane_stack.h"
+#include "editors/timeline/timeline_axis.h"
 #include "platform/events/classic_events.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/quickdraw/geometry.h"
@@ -35,6 +38,8 @@ namespace {
 constexpr int16_t kReadoutLine = 10;
 constexpr int16_t kReadoutLeft = 4;
 constexpr int16_t kVelocityLeft = 24;
+constexpr int16_t kSampleLine = 32;
+constexpr int16_t kSampleReadoutView = 9;  // the audio view
 
 void SetText(StringPtr text, const char* c) {
   size_t n = std::min<size_t>(std::strlen(c), 255);
@@ -59,6 +64,8 @@ void ReadoutValuesAt(Point mouse, int16_t pane, int32_t* time, int32_t* value) {
   *time = SnappedTimeAtX(mouse.h);
   *value = IsNoteOrDrumView(gCurrentViewMode) ? PitchAtPaneY(mouse.v) : kNoReadoutValue;
   if (*value < 0) *value = kNoReadoutValue;  // off a drum view's rows
+  // In a drum view the row under the pointer lights up in the list, over the lane too.
+  if (PaneShowsDrumMap()) HighlightDrumRowAt(mouse.v);
   if (savedPane >= 0 && savedPane < gEditorPaneCount) SelectPaneForDrawing(savedPane);
   if (gReadoutMode == 1 || gReadoutMode == 5) {
     if (*value < kNoReadoutValue) *value = gEventTemplate[kEventData1];
@@ -126,6 +133,16 @@ void DrawNoteReadout(int32_t time, int32_t value, int32_t end, int32_t velocity)
   DrawAt(box, kVelocityLeft, int16_t(2 * line + 8), text.velocity);
   int16_t nameLeft = int16_t((box.right - box.left - StringWidth(text.noteName)) / 2);
   DrawAt(box, nameLeft, int16_t(line + 9), text.noteName);
+  // The audio view's readout also tells the sample position under the pointer.
+  if (end == kNoReadoutEnd && gCurrentViewMode == kSampleReadoutView) {
+    Point mouse{};
+    GetMouse(&mouse);
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(XToSamplePosition(mouse.h)));
+    Str255 samples;
+    SetText(samples, digits);
+    DrawAt(box, kReadoutLeft, kSampleLine, samples);
+  }
   SetPort(saved);
 }
 

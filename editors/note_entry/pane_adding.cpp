@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editors/timeline/timeline_axis.h"
+#include "editors/views/view_modes.h"
 #include "platform/controls/controls.h"
 #include "platform/memory/memory.h"
 #include "platform/system/sys_beep.h"
@@ -100,6 +101,10 @@ bool AddEditorPaneAtClick(int16_t y, int16_t track, bool keepHeights) {
     SysBeep(kFullPaneTableBeep);
     return false;
   }
+  // A pane filling the window alone gives the others their places back first.
+  int16_t current = gCurrentPaneIndex;
+  if (current >= 0 && current < gEditorPaneCount && (gEditorPanes[current].flags & kPaneSharesHeight))
+    ToggleSinglePaneLayout(current);
   if (track < 0) track = FindFreeTrackForPane();
   if (track < 0 || CreateEditorPane(y, false, uint8_t(track)) != noErr) {
     SysBeep(kFullPaneTableBeep);

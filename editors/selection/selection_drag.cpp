@@ -29,6 +29,7 @@
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_settings.h"
 #include "song/model/utility_track_access.h"
 #include "song/smf/smf_writer.h"
 
@@ -204,6 +205,11 @@ void GetSelectionDragRegion(RgnHandle region) {
 OSErr DragSelectionOut() {
   if (!(gEditorDragSettings & kDragSelectionOutBit)) return kDragSettingOffErr;
   if (!gMainEditorRecord.window) return paramErr;
+  // A frozen track's events stay where its rendered audio has them: a drop would cut them.
+  if (IsAlternateRegionListActive()) {
+    ShowFrozenReadout();
+    return dragNotAcceptedErr;
+  }
   Point global = gLastMousePoint;
   QDLocalToGlobalPoint(EditorPort(), &global);
   RgnHandle region = NewRgn();

@@ -25,7 +25,8 @@ constexpr int32_t kPromiseBytes = 14;
 // when nothing is selected.
 void GetSelectionDragRegion(RgnHandle region);
 // The drag of the selection from the last mouse point: -4 when the settings keep the
-// selection in, userCanceledErr when the mouse did not move; else the drop's answer.
+// selection in, dragNotAcceptedErr on a frozen current track (the readout says so),
+// userCanceledErr when the mouse did not move; else the drop's answer.
 OSErr DragSelectionOut();
 // One tracking step over the editor: scrolls when the pointer is left of the note area or
 // right of the window less 15; answers the scroll step (0 none).

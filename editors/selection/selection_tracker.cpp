@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editors/note_drawing/event_labels.h"
+#include "editors/note_entry/grid_snapping.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_stack.h"
@@ -67,6 +68,12 @@ int32_t ScrollSamples(int32_t steps) {
   return taken;
 }
 
+// The tick the tracker takes at x: on the grid while shift and option are held.
+int32_t TrackedTickAt(const SelectionTracker* t, int16_t x) {
+  int32_t tick = XToTime(x);
+  return t->snapToGrid ? SnapTimeToGrid(tick, 0, true, true, nullptr) : tick;
+}
+
 bool IsRectangleMode() { return gNoteTool == kRubberBandNoteTool && gCurrentViewMode == kNoteViewMode && !gClickInRuler; }
 
 // The pointer over another pane: it joins the selected panes, and the anchor pane stays current.
@@ -80,7 +87,7 @@ void VisitPaneAt(int16_t v, int16_t anchorPane) {
 void FollowPointer(SelectionTracker* t, Point pt) {
   int16_t x = std::clamp<int16_t>(pt.h, NoteAreaLeft(), std::max(NoteAreaLeft(), NoteAreaRight()));
   int16_t row = PitchAtPointerY(pt.v);
-  int32_t tick = XToTime(x);
+  int32_t tick = TrackedTickAt(t, x);
   if (x == gClickX && row == t->currentRow && tick == t->currentTick) return;
   gClickX = x;
   t->currentTick = tick;
@@ -131,6 +138,7 @@ void FinishSelection(const ClickBefore& before, SelectionTracker* t, uint32_t mo
   if (t->rectangle) SelectNotesInRectangle(unite || t->extend);
   InvalAppWindowPort(&gMainEditorRecord);
   InvalAppWindowPort(&gTrackWindowRecord);
+  RedrawEventListWindow();  // it shows the selected range
   CallLocateToPosition(0);
   CommitTimeSelection();
 }
@@ -147,7 +155,7 @@ void SelectRange(SelectionTracker* t, uint32_t modifiers) {
   t->rectangle = IsRectangleMode();
   BeginEditorSelection(t->anchorTick, t->anchorRow, t->extend, IsNoteOrDrumView());
   if (t->extend && !t->rectangle) AnchorExtendedSelection(t, before.range);
-  t->currentTick = XToTime(gClickX);
+  t->currentTick = TrackedTickAt(t, gClickX);
   t->currentRow = t->anchorRow;
   if (t->rectangle) UpdateTrackedSelection(t);
   ScrubState scrub;
@@ -225,7 +233,8 @@ void TrackEditorSelection(uint32_t modifiers, bool doubleClick) {
   tracker.anchorRow = PitchAtPointerY(gLastMousePoint.v);
   if (!gClickInRuler && TakeClickOnEvent(modifiers, doubleClick)) return;
   tracker.extend = (modifiers & shiftKey) && !(modifiers & optionKey);
-  tracker.anchorTick = XToTime(gClickX);
+  tracker.snapToGrid = (modifiers & shiftKey) && (modifiers & optionKey);
+  tracker.anchorTick = TrackedTickAt(&tracker, gClickX);
   if (IsClickInDraggableSelection(tracker.anchorTick, tracker.anchorRow, modifiers)) {
     DragSelectionOut();
     return;
@@ -261,7 +270,7 @@ int32_t AutoscrollSelectionAt(int16_t x) {
   }
   step = ScrollTimelineBySteps(step);
   gClickX = x;
-  t->currentTick = XToTime(x);
+  t->currentTick = TrackedTickAt(t, x);
   UpdateTrackedSelection(t);
   InvalAppWindowPort(&gMainEditorRecord);
   // Faster while the pointer stays out, but never below the floor: it keeps scrolling there.

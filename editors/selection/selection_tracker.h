@@ -26,6 +26,7 @@ struct SelectionTracker {
   uint8_t highPitch = 127;
   double interval = kAutoscrollStartInterval;
   bool extend = false;
+  bool snapToGrid = false;  // shift with option: the anchor and every tracked tick on the grid
   bool rectangle = false;
   EventLoopTimerRef timer = nullptr;
   ScrubState* scrub = nullptr;  // set while the drag scrubs an audio track instead

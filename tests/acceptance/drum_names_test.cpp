@@ -694,8 +694,10 @@ bool Highlighted(uint32_t c) {
 }
 
 // The pointer over the drum list: the row under it shows its label band in the highlight
-// colour; moved to the next row, that row lights up and the first is drawn plain again.
+// colour; moved to the next row, that row lights up and the first is drawn plain again; over
+// the lane the row at the pointer's height lights up.
 TEST(DrumNames, TheRowUnderThePointerLightsUp) {
+  constexpr int kLaneX = 700;  // the drum lane, right of the list where a first start draws it
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
@@ -711,6 +713,9 @@ TEST(DrumNames, TheRowUnderThePointerLightsUp) {
   EXPECT_TRUE(WaitUntil([&] { return lit(hat) && !lit(bell); })) << "row 2 under the pointer\n" << session.Errors();
   session.x().MoveTo(bell.right - 3, (bell.top + bell.bottom) / 2);
   EXPECT_TRUE(WaitUntil([&] { return lit(bell) && !lit(hat); })) << "row 3 under the pointer\n" << session.Errors();
+  // Over the lane beside the list, at row 2's height: row 2 lights up again.
+  session.x().MoveTo(kLaneX, (hat.top + hat.bottom) / 2);
+  EXPECT_TRUE(WaitUntil([&] { return lit(hat) && !lit(bell); })) << "row 2 beside the pointer\n" << session.Errors();
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 // - Selection Range: the typed start and end become the time selection the song keeps; a
 //   letter typed into a field is refused; Cancel leaves the selection as it was; a length typed
 //   in samples moves the end, not the start.
+// - The main editor's selection: a drag across the note pane with Shift and Option held selects
+//   from a grid step to a grid step (the note value, a quarter at a first start).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -493,6 +495,30 @@ TEST_F(EditingDialogs, SelectionRangeSetsTheTypedRange) {
   const double length = double(end) - double(start);
   EXPECT_TRUE(std::abs(length - at44) <= 1 || std::abs(length - at48) <= 1)
       << "the end lies " << length << " ticks after the start, not " << at44 << " or " << at48;
+}
+
+TEST_F(EditingDialogs, AShiftOptionDragInTheNotePaneSelectsWholeGridSteps) {
+  // The main editor's title bar and a stretch of its note pane where a first start draws them.
+  constexpr int kEditorTitleX = 700, kEditorTitleY = 220, kPaneLeft = 303, kPaneRight = 517, kPaneY = 420;
+  ASSERT_NO_FATAL_FAILURE(Start(program_test::WriteQuarterNotes(session.home().File("eight.mid"), {60, 62, 64, 65, 67, 69, 71, 72},
+                                                                std::vector<int>(8, 90))));
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Drag(kPaneLeft, kPaneY, kPaneRight, kPaneY, {"Shift_L", "Alt_L"}, 0.2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::string dragged = SaveAs("dragged");
+  ASSERT_FALSE(dragged.empty()) << session.Errors();
+  int32_t start = 0, end = 0, first = 0, quarter = 0;
+  ReadDocument(dragged, [&] {
+    start = int32_t(ReadU32BE(gCurrentSong + kSongSelectionSampleStart));
+    end = int32_t(ReadU32BE(gCurrentSong + kSongSelectionSampleEnd));
+    first = BarBeatTickToTick(0, 0, 0);
+    quarter = BarBeatTickToTick(0, 1, 0) - first;
+  });
+  ASSERT_GT(quarter, 0);
+  EXPECT_LT(start, end) << "no range was selected";
+  EXPECT_EQ(0, (start - first) % quarter) << "the start " << start << " lies off the grid";
+  EXPECT_EQ(0, (end - first) % quarter) << "the end " << end << " lies off the grid";
 }
 
 }  // namespace

@@ -27,8 +27,12 @@
 #include "editors/panes/pane_stack.h"
 #include "song/model/track_drum_map.h"
 #include "editors/panes/drum_list_names.h"
+#include "editors/panes/drum_list_width.h"
 #include "editors/timeline/timeline_axis.h"
+#include "editors/views/view_modes.h"
 #include "platform/events/host_input.h"
+#include "platform/quickdraw/ports.h"
+#include "platform/windows/windows.h"
 #include "platform/system/host_time.h"
 #include "platform/system/quickdraw_random.h"
 #include "platform/events/key_codes.h"
@@ -40,6 +44,8 @@
 #include "song/conductor/conductor_map.h"
 #include "song/documents/document_hooks.h"
 #include "song/conductor/timebase.h"
+#include "song/events/seq_event.h"
+#include "song/events/time_selection.h"
 #include "song/model/song_layout.h"
 #include "song/undo/undo_exchange.h"
 #include "platform/memory/byte_order.h"
@@ -60,6 +66,7 @@
 namespace {
 
 using editors_test::Note;
+using editors_test::EditorWindowPixels;
 using editors_test::NoteRecords;
 
 using editors_test::UseTimebase;
@@ -686,6 +693,30 @@ TEST_F(NoteEntryTest, TheStripBelowThePanesAddsAPaneAndWithSixteenOnlyBeeps) {
   EXPECT_EQ(kMaxEditorPanes, gEditorPaneCount);
 }
 
+// A pane filling the window alone (the others collapsed) gives the others their places back
+// before the new pane joins them: every pane is seen, one below the other, inside the window.
+TEST_F(NoteEntryTest, APaneAddedWhileOneFillsTheWindowShowsThemAll) {
+  InstallEditorClicks();
+  AddTrack(1, NoteRecords({{1 + 960, 60, 480}}));
+  AddPane(1, 0);
+  AddPane(1, 0);
+  LayoutEditorPanes();
+  SelectPaneForDrawing(0);
+  ToggleSinglePaneLayout(0);
+  ASSERT_NE(0, gEditorPanes[1].flags & kPaneHidden) << "the second pane is collapsed";
+  Rect box;
+  GetNewPaneBoxRect(&box);
+  ClickEditor(Point{int16_t(box.top + 3), int16_t(box.left + 3)});
+  ASSERT_EQ(3, gEditorPaneCount);
+  Rect bounds;
+  GetWindowPortBounds(gMainEditorRecord.window, &bounds);
+  for (int16_t k = 0; k < gEditorPaneCount; ++k) {
+    EXPECT_EQ(0, gEditorPanes[k].flags & (kPaneHidden | kPaneSharesHeight)) << k;
+    EXPECT_LT(gEditorPanes[k].top, gEditorPanes[k + 1].top) << k;
+    EXPECT_LT(gEditorPanes[k].top, bounds.bottom) << k;
+  }
+}
+
 TEST_F(NoteEntryTest, CentredFirstRowStaysInTheBarsRange) {
   struct Case {
     int32_t lowest, highest, rows;
@@ -772,6 +803,38 @@ TEST_F(NoteEntryTest, ThePencilInADrumViewDrawsAndErasesTheRowsNote) {
   DisposeTrackDrumMap();
 }
 
+// In a drum view the readout lights the drum row under the pointer in the list, with the
+// pointer over the lane as well, and puts it out again off the rows.
+TEST_F(NoteEntryTest, TheReadoutLightsTheDrumRowUnderThePointer) {
+  UseTimebase(384, 4, 4);
+  OnePane({});
+  ShowWindow(gMainEditorRecord.window);
+  UseDrumMap(16, {42, 36, 49, 38});
+  UpdateDrumListWidth();
+  const Rect row = GetDrumRowRect(2);
+  ASSERT_LT(row.left, row.right) << "the list is shown";
+  auto label = [&] { return EditorWindowPixels(row); };
+  auto pointAt = [&](int16_t v) {
+    Point global{v, int16_t(gTimelineFrame.originX + 60)};  // over the lane
+    QDLocalToGlobalPoint(GetWindowPort(gMainEditorRecord.window), &global);
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, global, 0, 0));
+    UpdateReadoutAtMouse();
+  };
+  const int16_t onRow = int16_t((row.top + row.bottom) / 2), offRows = int16_t(GetDrumRowRect(4).bottom + 40);
+  pointAt(onRow);
+  pointAt(offRows);
+  const std::vector<uint32_t> plain = label();
+  pointAt(int16_t(onRow + 1));
+  const std::vector<uint32_t> lit = label();
+  size_t differing = 0;
+  for (size_t i = 0; i < plain.size(); ++i) differing += plain[i] != lit[i];
+  EXPECT_GT(differing, 0u) << "the row under the pointer is not lit";
+  pointAt(int16_t(offRows + 1));
+  EXPECT_EQ(plain, label()) << "off the rows the row is put out";
+  gEditorPanes[0].viewMode = 0;
+  DisposeTrackDrumMap();
+}
+
 // Painting in a drum view: every note is the note of a row of the map, the row under the
 // pointer without steps; with steps, rows around it (the step drawn as on the keyboard, in
 // rows, at most the map's rows).
@@ -831,6 +894,40 @@ TEST_F(NoteEntryTest, PaintingPlacesANoteFromTheSettingsRangesAsOneUndoStep) {
   EXPECT_LE(n[0], pointerTick + 384 + 6);
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_TRUE(undo_test::SameImage(start, undo_test::SongImage(gCurrentSongHandle)));
+}
+
+// After a painting the selection is the one position at its end and no event stays selected;
+// the note value is the painted note's length. A length code of the settings editor's own map
+// (a stop request) moves the selection's start to the note and starts the event template again.
+uint32_t gTemplateResetAt = 0;
+TEST_F(NoteEntryTest, APaintingLeavesThePositionAtTheSelectionsEndAndTheNoteValueItsLength) {
+  UseTimebase(384, 4, 4);
+  gNotePaintSettings = NotePaintSettings();
+  gNotePaintSettings.lengthMinimum = 200;
+  gNotePaintSettings.lengthMaximum = 300;
+  OnePane({{1 + 384, 64, 96, 0, 64, true}});
+  SetTimeRange(100, 9000);
+  ASSERT_EQ(1, PaintNotes(At(1 + 1536, 60)));
+  auto notes = PaintedNotes();
+  ASSERT_EQ(2u, notes.size());
+  EXPECT_EQ(notes[1][3], GetNoteValue());
+  EXPECT_EQ(gTimeSelection.start.tick, 9000u);
+  EXPECT_EQ(gTimeSelection.end.tick, 9000u);
+  auto* first = reinterpret_cast<uint8_t*>(HandleData(GetCurrentTrackEventList()));
+  EXPECT_EQ(0, first[kEventFlags] & kEventSelected) << "the event selection is cleared";
+
+  gEditorClickRoutes.resetEventTemplate = [] { gTemplateResetAt = gTimeSelection.start.tick; };
+  gTemplateResetAt = 0;
+  gNotePaintSettings.flags = kPaintWeightedLengths;
+  gNotePaintSettings.lengths[0] = {100, 20 << 8};
+  SetTimeRange(100, 9000);
+  ASSERT_EQ(1, PaintNotes(At(1 + 3072, 60)));
+  gEditorClickRoutes.resetEventTemplate = nullptr;
+  EXPECT_EQ(0, gNotePaintSettings.state & kPaintStopRequested);
+  notes = PaintedNotes();
+  ASSERT_EQ(3u, notes.size());
+  EXPECT_EQ(uint32_t(notes[2][0]), gTemplateResetAt) << "the template starts at the painted note";
+  EXPECT_EQ(gTimeSelection.start.tick, 9000u);
 }
 
 TEST_F(NoteEntryTest, PaintingSpreadsPitchesBothWaysAndTakesSwappedRanges) {

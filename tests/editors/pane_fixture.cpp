@@ -22,6 +22,8 @@
 #include "platform/controls/controls.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/colors.h"
+#include "platform/quickdraw/ports.h"
 #include "platform/windows/windows.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/screen_bounds.h"
@@ -45,6 +47,18 @@
 namespace editors_test {
 
 uint32_t Rgb(const RGBColor& c) { return PixelFromRGB(c) & 0xFFFFFF; }
+
+std::vector<uint32_t> EditorWindowPixels(const Rect& r) {
+  SetPortWindowPort(gMainEditorRecord.window);
+  std::vector<uint32_t> pixels;
+  for (int16_t v = r.top; v < r.bottom; ++v)
+    for (int16_t h = r.left; h < r.right; ++h) {
+      RGBColor c;
+      GetCPixel(h, v, &c);
+      pixels.push_back(Rgb(c));
+    }
+  return pixels;
+}
 
 Handle NewDistinctColourTable() {
   constexpr int16_t kEntries = 72;

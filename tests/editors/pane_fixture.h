@@ -57,6 +57,9 @@ class PaneDrawingTest : public ::testing::Test {
 
 uint32_t Rgb(const RGBColor& c);
 
+// The main editor window's own pixels (what was drawn into its port) inside r, row by row.
+std::vector<uint32_t> EditorWindowPixels(const Rect& r);
+
 // A program colour table of 72 entries in which every entry has a colour of its own (the
 // caller disposes it).
 Handle NewDistinctColourTable();

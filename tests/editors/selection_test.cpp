@@ -37,6 +37,9 @@
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
 #include "editors/note_entry/note_readout.h"
+#include "editors/note_entry/note_values.h"
+#include "song/model/window_redraw.h"
+#include "toolkit/windows/app_windows.h"
 #include "tests/editors/pane_fixture.h"
 
 namespace editors_test {
@@ -551,6 +554,42 @@ TEST_F(SelectionTest, ARangeDragOverPanesSelectsThemAndTheTimeTheMappingGives) {
   EXPECT_EQ(gPaneVisitMask, 1u);
 }
 
+// Shift with option puts both ends of a pane drag on the grid steps of their bars (an eighth
+// grid, in 4/4 and in 6/8); a plain drag keeps the exact ticks. The event list, which shows
+// the range, is redrawn as well.
+TEST_F(SelectionTest, AShiftOptionDragSelectsWholeGridSteps) {
+  struct Case { int32_t numerator, denominator; uint32_t modifiers; bool snapped; };
+  const Case cases[] = {{4, 4, shiftKey | optionKey, true}, {6, 8, shiftKey | optionKey, true}, {6, 8, 0, false}};
+  SetUpTwoPanes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " modifiers " << c.modifiers);
+    UseTimebase(480, c.numerator, c.denominator);
+    gNoteValueState.gridValue = 240;
+    const int16_t from = 103, to = 257;
+    auto offsetInBar = [](uint32_t tick) {
+      int32_t bar = 0, offset = 0;
+      TickToBarAndOffset(int32_t(tick), &bar, &offset);
+      return offset;
+    };
+    ASSERT_NE(offsetInBar(uint32_t(XToTime(from))) % 240, 0) << "the fixture's ticks lie off the grid";
+    ASSERT_NE(offsetInBar(uint32_t(XToTime(to))) % 240, 0);
+    SetTimeRange(1, 1);
+    const uint32_t listRedraws = gRedrawRequests[kEventListKind];
+    Drag({Point{v0_, from}, Point{v0_, 180}, Point{v0_, to}}, c.modifiers);
+    EXPECT_GT(gRedrawRequests[kEventListKind], listRedraws);
+    if (c.snapped) {
+      EXPECT_EQ(offsetInBar(gTimeSelection.start.tick) % 240, 0) << gTimeSelection.start.tick;
+      EXPECT_EQ(offsetInBar(gTimeSelection.end.tick) % 240, 0) << gTimeSelection.end.tick;
+      EXPECT_LE(std::abs(int32_t(gTimeSelection.start.tick) - XToTime(from)), 120);
+      EXPECT_LE(std::abs(int32_t(gTimeSelection.end.tick) - XToTime(to)), 120);
+    } else {
+      EXPECT_EQ(gTimeSelection.start.tick, uint32_t(XToTime(from)));
+      EXPECT_EQ(gTimeSelection.end.tick, uint32_t(XToTime(to)));
+    }
+  }
+  ResetNoteValues();
+}
+
 // The tracks of the panes a drag selects become the track selection (so that the notes
 // selected in them show as selected): a drag over both panes selects both tracks, a plain
 // drag in one keeps only its track, shift adds the other's again.
@@ -735,6 +774,20 @@ TEST_F(SelectionDragTest, ADropOnAnotherTrackLaterMovesTheRangeThere) {
 }
 
 // The Option key alone makes the drop a copy; with Control as well it moves.
+// A frozen track's selection is not dragged: its range stays where it is and the readout
+// says why.
+TEST_F(SelectionDragTest, AFrozenTracksSelectionIsNotDragged) {
+  gSelectionHooks.trackRangeClipboardOp = RecordRangeMove;
+  TimeSelection before = gTimeSelection;
+  SelectPaneForDrawing(0);
+  gCurrentTrack[kTrackOutputFlags] |= kTrackOutputSecondRegions;
+  Drag({Point{v0_, 200}, Point{v1_, 220}, Point{v1_, 240}}, 0);
+  EXPECT_EQ(gRangeMove.calls, 0);
+  EXPECT_EQ(gReadoutLastEnd, kReadoutFrozen);
+  EXPECT_EQ(gTimeSelection.start.tick, before.start.tick);
+  EXPECT_EQ(gTimeSelection.end.tick, before.end.tick);
+}
+
 TEST_F(SelectionDragTest, OptionAloneCopiesTheDroppedRange) {
   gSelectionHooks.trackRangeClipboardOp = RecordRangeMove;
   const std::pair<uint32_t, bool> cases[] = {

@@ -587,6 +587,31 @@ TEST_F(ToolbarClickTest, TheReadoutFollowsThePointerByTheReadoutMode) {
   std::copy(saved.begin(), saved.end(), gEventTemplate);
 }
 
+// In the audio view the readout's last line is the sample position under the pointer: other
+// numbers for other places, drawn below the note name's line.
+TEST_F(ToolbarClickTest, InTheAudioViewTheReadoutShowsTheSampleUnderThePointer) {
+  gNoteReadoutBox = GetReadoutBoxRect();
+  const Rect& box = gNoteReadoutBox;
+  ASSERT_GE(box.bottom - box.top, 33) << "the sample line fits the box";
+  gEditorPanes[0].viewMode = 9;
+  SelectPaneForDrawing(0);
+  auto band = [&] { return EditorWindowPixels(Rect{int16_t(box.top + 23), int16_t(box.left + 4), int16_t(box.top + 33), box.right}); };
+  Rect content;
+  GetPaneContentRect(0, &content);
+  const int16_t y = int16_t(content.top + 20);
+  std::vector<std::vector<uint32_t>> seen;
+  for (int16_t x : {int16_t(gTimelineFrame.originX + 3), int16_t(gTimelineFrame.originX + 301)}) {
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, Global(Point{y, x}), 0, 0));
+    EditorIdle();
+    seen.push_back(band());
+  }
+  gEditorPanes[0].viewMode = 0;
+  SelectPaneForDrawing(0);
+  size_t differing = 0;
+  for (size_t i = 0; i < seen[0].size(); ++i) differing += seen[0][i] != seen[1][i];
+  EXPECT_GT(differing, 0u) << "the line does not follow the pointer";
+}
+
 // Over a data lane the readout shows the lane's value at the pointer; over the note rows it
 // shows none.
 TEST_F(ToolbarClickTest, TheReadoutShowsTheLaneValueAtThePointer) {
