@@ -1,5 +1,6 @@
 #include "tests/sequencer/clock/clock_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -66,12 +67,15 @@ void ClockTest::SetUp() {
   StartManualSequencerClock();
   SetDriverProcById(kRecorderProc, RecordMessage);
   gSent.clear();
+  songAtStart = gCurrentSongHandle;
 }
 
 void ClockTest::TearDown() {
   RemoveClockTimer();
   ReleasePlayback();
   SetDriverProcById(kRecorderProc, nullptr);
+  if (std::find(handles.begin(), handles.end(), gCurrentSongHandle) != handles.end())
+    SelectSong(IsValidHandle(songAtStart) ? songAtStart : Handle());
   for (Handle h : handles) DisposeHandle(h);
   UseManualTimeManagerClock(false);
 }
