@@ -284,11 +284,16 @@ void LocateToTimecode(int64_t subframes, float factor) {
   gLocatePoint.factor = factor;
 }
 
-void PrepareCountIn() { C().countInBarsLeft = gCountInBars; }
+// Only a record pass on time code or machine control holds its count-in; every other pass
+// starts without the hold, whatever source the pass before it recorded on.
+void PrepareCountIn() {
+  C().countInBarsLeft = gCountInBars;
+  C().countInHold = 0;
+}
 
 void PrepareCountInForRecord() {
   C().countInBarsLeft = gRecordCountInBars;
-  if (gClockSyncSource == 2 || gClockSyncSource == 4) C().countInHold = 1;
+  C().countInHold = (gClockSyncSource == 2 || gClockSyncSource == 4) ? 1 : 0;
 }
 
 void PushIdleTask(IdleTaskProc proc) {

@@ -37,6 +37,7 @@
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
 #include "song/events/event_index.h"
+#include "tests/scoped_restore.h"
 #include "song/events/event_lists.h"
 #include "song/events/miniature_summary.h"
 #include "song/events/seq_event.h"
@@ -590,6 +591,9 @@ TEST_F(TrackOverview, ADraggedRangeMovesAndOptionAloneCopiesIt) {
 // hooks route them: a position past its bars comes to their middle, one in view moves nothing.
 TEST_F(TrackOverview, ALocateShowsTheSongPositionInTheTrackWindow) {
   MakeSong(1, 96, 6, 8);  // bars of 288 ticks
+  // The zoom the program starts at (64 ticks a pixel), whatever an earlier case chose.
+  const zarin_test::ScopedRestore zoom(gOverviewZoomShift);
+  gOverviewZoomShift = 6;
   ASSERT_TRUE(MakeTrackWindow());
   gOverviewLeftTick = 1;
   DrawTrackWindow();

@@ -1,5 +1,6 @@
 #include "tests/sequencer/clock/clock_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -66,12 +67,20 @@ void ClockTest::SetUp() {
   StartManualSequencerClock();
   SetDriverProcById(kRecorderProc, RecordMessage);
   gSent.clear();
+  songAtStart = gCurrentSongHandle;
 }
 
 void ClockTest::TearDown() {
   RemoveClockTimer();
   ReleasePlayback();
   SetDriverProcById(kRecorderProc, nullptr);
+  // The current song, or the current track left behind by a case that let its song go, may
+  // lie in one of the case's songs: the song the case found is current again.
+  auto inCaseSong = [&](Handle h) {
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(HandleData(h));
+    return h == gCurrentSongHandle || (block && gCurrentTrack >= block && gCurrentTrack < block + GetHandleSize(h));
+  };
+  if (std::any_of(handles.begin(), handles.end(), inCaseSong)) SelectSong(IsValidHandle(songAtStart) ? songAtStart : Handle());
   for (Handle h : handles) DisposeHandle(h);
   UseManualTimeManagerClock(false);
 }

@@ -82,4 +82,8 @@ class ClockTest : public ::testing::Test {
   std::vector<uint32_t> NoteOnNotes();
   uint64_t startNanos = 0;
   std::vector<Handle> handles;
+  // The current song as the case found it: a case can make one of its songs (or a track of
+  // one) the current one (the end of a record pass selects the song it recorded), and the
+  // tear-down puts this back before those songs are freed.
+  Handle songAtStart;
 };

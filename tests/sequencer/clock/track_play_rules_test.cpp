@@ -20,13 +20,16 @@
 #include "song/documents/document_open.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
+#include "song/instruments/driver_procs.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/instrument_volumes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/sequence_references/track_event_replacement.h"
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/transport_hooks.h"
+#include "tests/scoped_restore.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 
 namespace {
@@ -304,6 +307,10 @@ TEST_F(TrackPlayRulesTest, RepeatingSongStartsItsConductorMapAgainWithTheSongsSt
 }
 
 TEST_F(TrackPlayRulesTest, MasterVolumeRecordsFollowTheConductorVolumeOption) {
+  // The volume applied becomes the master volume: the cases after this one play at the level
+  // they found.
+  const zarin_test::ScopedRestore gain(gMasterGain), curve(gMasterCurveGain);
+  const zarin_test::ScopedRestore factor(gMidiVolumeFactor);
   for (uint8_t option : {uint8_t(0x01), uint8_t(0x00), uint8_t(0x05)}) {
     gConductorVolumeOptions = option;
     gConductorVolume = -1;

@@ -330,6 +330,39 @@ TEST_F(TransportTest, PlayOnTheInternalAudioClockStartsTheAudioAndPlaysPastTheDe
   }
 }
 
+// A record pass on time code or machine control holds its count-in for the external start;
+// once the source is the internal clock again, the next Play or record pass counts in no
+// longer than its own setting and plays (the hold was kept, and the song stood still).
+TEST_F(TransportTest, AfterARecordPassOnAnExternalSourceTheInternalClockPlays) {
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {4000, 0x90, 62, 100, 10}})}, {});
+  const zarin_test::AtScopeEnd internal([] { SetSyncSource(kSyncSourceInternal); });
+  const struct {
+    const char* what;
+    int16_t source;
+    bool record;
+  } cases[] = {{"time code, then Play", kSyncSourceTimeCode, false},
+               {"time code, then Record", kSyncSourceTimeCode, true},
+               {"machine control, then Play", kSyncSourceMachineControl, false},
+               {"machine control, then Record", kSyncSourceMachineControl, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSyncSource(c.source);
+    SetLocatePoint(1);
+    RecordCommand();
+    StopTransport(false);
+    DrainIdleTasks();
+    SetSyncSource(kSyncSourceInternal);
+    SetLocatePoint(1);
+    if (c.record) RecordCommand();
+    else ::Play(gLocatePoint.tick);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    RunFor(500'000'000);  // half a second: 480 ticks at 120 a minute
+    EXPECT_GT(gTransportClock.songTick.load(), 240u) << "the song stood still";
+    StopTransport(false);
+    DrainIdleTasks();
+  }
+}
+
 // Whatever edit stopped the engine while the song plays (an Undo reopening racks, a channel
 // count chosen), the transport's idle step prepares it again where the song is: only once the
 // pass's engine was prepared, never after the pass ended, and a failed preparation is reported

@@ -61,17 +61,24 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
  protected:
   void SetUp() override { SetUpPlugins({kSynth}); }
   // Plays from the main editor (a click in its title bar gives it the play key) until the
-  // capture holds sound or ten seconds passed, then quits; what was captured.
+  // capture holds sound or ten seconds passed, then quits; what was captured. Before Play the
+  // capture is silent, unless the instrument sounds by itself (quietUntilPlay false).
   std::vector<float> PlayAndQuit(const std::string& wav, std::string* dump) {
     std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kEditorKind).visible; });
     WindowLine editor = WindowOfKind(shown, kEditorKind);
     EXPECT_TRUE(editor.visible) << shown;
     x.Drag(editor.left + 150, editor.top - 8, editor.left + 150, editor.top - 8);
-    EXPECT_TRUE(Peak(WavSamples(zarin_test::ReadWholeFile(wav))) == 0.0f) << "silence before Play";
+    // The running device writes its capture to the side until the program ends: half a second
+    // of it, stopped, is silent.
+    if (quietUntilPlay) {
+      std::vector<float> stopped = CaptureAfter(wav, 0, kNullCaptureRate / 2, 20);
+      EXPECT_FALSE(stopped.empty()) << "the device captured nothing before Play";
+      EXPECT_LT(Peak(stopped), kHeard) << "sound before Play";
+    }
     x.Chord({}, "space");
     *dump = DumpUntil(program_, dumpFile, TransportPlaying);
     // The notes stand in the first beats: polled for up to ten seconds.
-    zarin_test::WaitUntil([&] { return Peak(WavSamples(zarin_test::ReadWholeFile(wav))) >= kHeard; }, 10, 100);
+    zarin_test::WaitUntil([&] { return Peak(NullCaptureSoFar(wav)) >= kHeard; }, 10, 100);
     x.Chord({}, "space");
     QuitDiscardingChanges(program_, x, dumpFile);
     return WavSamples(zarin_test::ReadWholeFile(wav));
@@ -93,6 +100,7 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
     return WindowOfKind(DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kKeyboardKind).visible; }),
                         kKeyboardKind);
   }
+  bool quietUntilPlay = true;
 };
 
 TEST_F(PluginInstrumentPlay, PlayIsHeardThroughTheTracksInstrument) {
@@ -428,7 +436,10 @@ TEST_F(PluginInstrumentPlay, AKeyPlayedWhileStoppedSoundsThroughTheStripsSynthes
 // strip that takes it gets an instrument for the second output, and that output is heard.
 class MultiOutputInstrumentPlay : public PluginInstrumentPlay {
  protected:
-  void SetUp() override { SetUpPlugins({ZARIN_TEST_MULTI_OUTPUT_PLUGIN}); }
+  void SetUp() override {
+    SetUpPlugins({ZARIN_TEST_MULTI_OUTPUT_PLUGIN});
+    quietUntilPlay = false;  // its level plays while stopped
+  }
   static std::string FixtureFile() {
     const std::string path = ZARIN_TEST_MULTI_OUTPUT_PLUGIN;
     return path.substr(path.rfind('/') + 1);
