@@ -397,12 +397,15 @@ void SetPluginGains(ChannelRenderState* state, float inputGain, float wetGain, u
 void SetPluginGain(ChannelRenderState* state, int32_t which, float value) {
   auto set = gEnginePluginHooks.setFirstPluginGain;
   if (state->chainHead && set && set(state->chainHead, which, value)) return;
+  StorePluginGainField(&state->pluginInputGain, &state->wetGain, &state->dryLevel, which, value);
+}
+
+void StorePluginGainField(float* inputGain, float* wetGain, uint16_t* dryLevel, int32_t which, float value) {
   switch (which) {
-    case kPluginGainInput: std::atomic_ref<float>(state->pluginInputGain).store(value, std::memory_order_relaxed); break;
-    case kPluginGainWet: std::atomic_ref<float>(state->wetGain).store(value, std::memory_order_relaxed); break;
+    case kPluginGainInput: std::atomic_ref<float>(*inputGain).store(value, std::memory_order_relaxed); break;
+    case kPluginGainWet: std::atomic_ref<float>(*wetGain).store(value, std::memory_order_relaxed); break;
     case kPluginGainDry:
-      std::atomic_ref<uint16_t>(state->dryLevel)
-          .store(uint16_t(std::clamp(value, 0.0f, 65535.0f)), std::memory_order_relaxed);
+      std::atomic_ref<uint16_t>(*dryLevel).store(uint16_t(std::clamp(value, 0.0f, 65535.0f)), std::memory_order_relaxed);
       break;
     default: break;
   }

@@ -69,6 +69,9 @@ void SetPluginGains(ChannelRenderState* state, float inputGain, float wetGain, u
 // Sets one of the gains (the dry level as a level, clamped to 0..65535) and leaves the other
 // two alone, so that a value another thread set meanwhile is kept. Never blocks or allocates.
 void SetPluginGain(ChannelRenderState* state, int32_t which, float value);
+// Stores one gain into whichever of the three fields keeps it (the render state's or an open
+// plug-in's), whole (std::atomic_ref).
+void StorePluginGainField(float* inputGain, float* wetGain, uint16_t* dryLevel, int32_t which, float value);
 // Renders the channel's chain into outputCount wet buffers: a bypassed chain passes its inputs
 // on, a render state with its own procedure runs it, else the plug-in host renders the chain
 // (RenderPluginChain) from the chain head, which sets *rendered (the half's ready byte) when a

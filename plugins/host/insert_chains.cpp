@@ -318,16 +318,8 @@ void SetPluginGains(PluginInstance* record, float inputScale, float outputScale,
 }
 
 void SetPluginGain(PluginInstance* record, int32_t which, float value) {
-  if (record == nullptr) return;
-  switch (which) {
-    case kPluginGainInput: std::atomic_ref<float>(record->inputScale).store(value, std::memory_order_relaxed); break;
-    case kPluginGainWet: std::atomic_ref<float>(record->outputScale).store(value, std::memory_order_relaxed); break;
-    case kPluginGainDry:
-      std::atomic_ref<uint16_t>(record->rackFormatValue)
-          .store(uint16_t(std::clamp(value, 0.0f, 65535.0f)), std::memory_order_relaxed);
-      break;
-    default: break;
-  }
+  if (record != nullptr)
+    StorePluginGainField(&record->inputScale, &record->outputScale, &record->rackFormatValue, which, value);
 }
 
 uint32_t BusMaskForPairMask(const PluginInstance* record, uint32_t pairMask) {
