@@ -41,9 +41,9 @@ bool GetFirstPluginGains(const void* plugin, float* inputGain, float* wetGain, u
   return true;
 }
 
-bool SetFirstPluginGains(void* plugin, float inputGain, float wetGain, uint16_t dryLevel) {
+bool SetFirstPluginGain(void* plugin, int32_t which, float value) {
   if (!IsLivePluginInstance(plugin)) return false;
-  SetPluginGains(static_cast<PluginInstance*>(plugin), inputGain, wetGain, dryLevel, 0);
+  SetPluginGain(static_cast<PluginInstance*>(plugin), which, value);
   return true;
 }
 
@@ -78,7 +78,7 @@ void InstallPluginEngineHooks() {
   gEnginePluginHooks.setParameter = SetChainPluginParameter;
   gEnginePluginHooks.findChainPlugin = ChainPluginAt;
   gEnginePluginHooks.getFirstPluginGains = GetFirstPluginGains;
-  gEnginePluginHooks.setFirstPluginGains = SetFirstPluginGains;
+  gEnginePluginHooks.setFirstPluginGain = SetFirstPluginGain;
   gEnginePluginHooks.getRackEngineChannel = RackEngineChannel;
   gEnginePluginHooks.bindTrackRacks = BindSongTrackRacks;
   gEnginePluginHooks.rackHasPluginChain = RackHasPluginChain;

@@ -272,16 +272,13 @@ void ApplyAutomationToPlugin(void* plugin, ChannelRenderState* chain, int32_t pa
     return;
   }
   if (chain == nullptr) return;
-  float inputGain, wetGain;
-  uint16_t dryLevel;
-  GetPluginGains(chain, &inputGain, &wetGain, &dryLevel);
+  // Only the automated gain is written: the mixer's faders may set the others meanwhile.
   switch (parameter) {
-    case -4: inputGain = x * (1.0f / 32768.0f); break;
+    case -4: SetPluginGain(chain, kPluginGainInput, x * (1.0f / 32768.0f)); return;
     // Unity is 32768.0 for the wet gain and 256 for the dry level, so 1.0 plays both at unity.
-    case -3: wetGain = x * 32768.0f; break;
-    case -2: dryLevel = uint16_t(std::clamp(x * 256.0f, 0.0f, 65535.0f)); break;
+    case -3: SetPluginGain(chain, kPluginGainWet, x * 32768.0f); return;
+    case -2: SetPluginGain(chain, kPluginGainDry, x * 256.0f); return;
     case -1: chain->bypass = x >= 0.5f ? 1 : 0; return;
     default: return;
   }
-  SetPluginGains(chain, inputGain, wetGain, dryLevel);
 }

@@ -80,10 +80,12 @@ struct EnginePluginHooks {
   void (*getFirstPluginIOConfig)(uint32_t head, uint32_t* stereoOutputs, uint8_t* outputCount);
   // Engine thread too (channel rendering, automation): the gains a chain's first plug-in keeps
   // in its record (its input and output scales, and its rack format value, the dry level),
-  // which the mixer's faders set; false when the plug-in is no open instance (a render state
-  // made by hand keeps gains of its own). Never blocks, never allocates.
+  // which the mixer's faders set on the main thread meanwhile; false when the plug-in is no
+  // open instance (a render state made by hand keeps gains of its own). The setter writes one
+  // gain (kPluginGainInput, kPluginGainDry as a level, kPluginGainWet) and leaves the others
+  // as the mixer set them. Never blocks, never allocates.
   bool (*getFirstPluginGains)(const void* plugin, float* inputGain, float* wetGain, uint16_t* dryLevel);
-  bool (*setFirstPluginGains)(void* plugin, float inputGain, float wetGain, uint16_t dryLevel);
+  bool (*setFirstPluginGain)(void* plugin, int32_t which, float value);
   // An instrument channel's MIDI state (its event pools and lists), started at a song tick,
   // linked to its device for live input (null unlinks), disposed.
   void* (*newChannelMidiState)(EngineChannel* channel, uint32_t deviceId);

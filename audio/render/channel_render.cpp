@@ -1,5 +1,6 @@
 #include "audio/render/channel_render.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -381,17 +382,33 @@ int16_t EnsureRenderBuffers(int32_t outputs, int32_t inputs, int32_t scale) {
 void GetPluginGains(const ChannelRenderState* state, float* inputGain, float* wetGain, uint16_t* dryLevel) {
   auto get = gEnginePluginHooks.getFirstPluginGains;
   if (state->chainHead && get && get(state->chainHead, inputGain, wetGain, dryLevel)) return;
-  *inputGain = state->pluginInputGain;
-  *wetGain = state->wetGain;
-  *dryLevel = state->dryLevel;
+  auto* s = const_cast<ChannelRenderState*>(state);  // read only
+  *inputGain = std::atomic_ref<float>(s->pluginInputGain).load(std::memory_order_relaxed);
+  *wetGain = std::atomic_ref<float>(s->wetGain).load(std::memory_order_relaxed);
+  *dryLevel = std::atomic_ref<uint16_t>(s->dryLevel).load(std::memory_order_relaxed);
 }
 
 void SetPluginGains(ChannelRenderState* state, float inputGain, float wetGain, uint16_t dryLevel) {
-  auto set = gEnginePluginHooks.setFirstPluginGains;
-  if (state->chainHead && set && set(state->chainHead, inputGain, wetGain, dryLevel)) return;
-  state->pluginInputGain = inputGain;
-  state->wetGain = wetGain;
-  state->dryLevel = dryLevel;
+  SetPluginGain(state, kPluginGainInput, inputGain);
+  SetPluginGain(state, kPluginGainWet, wetGain);
+  SetPluginGain(state, kPluginGainDry, float(dryLevel));
+}
+
+void SetPluginGain(ChannelRenderState* state, int32_t which, float value) {
+  auto set = gEnginePluginHooks.setFirstPluginGain;
+  if (state->chainHead && set && set(state->chainHead, which, value)) return;
+  StorePluginGainField(&state->pluginInputGain, &state->wetGain, &state->dryLevel, which, value);
+}
+
+void StorePluginGainField(float* inputGain, float* wetGain, uint16_t* dryLevel, int32_t which, float value) {
+  switch (which) {
+    case kPluginGainInput: std::atomic_ref<float>(*inputGain).store(value, std::memory_order_relaxed); break;
+    case kPluginGainWet: std::atomic_ref<float>(*wetGain).store(value, std::memory_order_relaxed); break;
+    case kPluginGainDry:
+      std::atomic_ref<uint16_t>(*dryLevel).store(uint16_t(std::clamp(value, 0.0f, 65535.0f)), std::memory_order_relaxed);
+      break;
+    default: break;
+  }
 }
 
 // A bypassed chain passes its inputs on; outputs without an input are silence, never what an

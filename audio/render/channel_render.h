@@ -24,7 +24,8 @@ struct ChannelRenderState {
   uint8_t midi = 0;
   uint8_t rewireSource = 0;
   // The gains of a chain whose head is no open plug-in (an open one keeps its own, the rack's
-  // faders, which GetPluginGains reads).
+  // faders, which GetPluginGains reads). The engine's automation writes them while another
+  // thread may: each is read and written whole, through std::atomic_ref.
   float pluginInputGain = 1.0f / 32768.0f;
   float wetGain = 32768.0f;
   uint16_t dryLevel = 256;
@@ -59,8 +60,18 @@ extern std::atomic<uint8_t> gInsertEffectsOn;
 // (largest device buffer + 1024) frames; 0 or -108. At most 32 each.
 int16_t EnsureRenderBuffers(int32_t outputs, int32_t inputs, int32_t scale);
 
+// The chain's gains, in the order of the rack's faders: the input scale, the dry level (256
+// unity), the wet (output) scale.
+enum : int32_t { kPluginGainInput = 0, kPluginGainDry = 1, kPluginGainWet = 2 };
+
 void GetPluginGains(const ChannelRenderState* state, float* inputGain, float* wetGain, uint16_t* dryLevel);
 void SetPluginGains(ChannelRenderState* state, float inputGain, float wetGain, uint16_t dryLevel);
+// Sets one of the gains (the dry level as a level, clamped to 0..65535) and leaves the other
+// two alone, so that a value another thread set meanwhile is kept. Never blocks or allocates.
+void SetPluginGain(ChannelRenderState* state, int32_t which, float value);
+// Stores one gain into whichever of the three fields keeps it (the render state's or an open
+// plug-in's), whole (std::atomic_ref).
+void StorePluginGainField(float* inputGain, float* wetGain, uint16_t* dryLevel, int32_t which, float value);
 // Renders the channel's chain into outputCount wet buffers: a bypassed chain passes its inputs
 // on, a render state with its own procedure runs it, else the plug-in host renders the chain
 // (RenderPluginChain) from the chain head, which sets *rendered (the half's ready byte) when a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/engine/automation_records.h"
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_media_hooks.h"
 #include "audio/regions/region_placement.h"
@@ -57,8 +58,10 @@ ClipSamples ClipboardSamples(uint32_t sourceStart, uint32_t sourceEnd, float fal
 
 // A track's audio reads every region in its record's one format. A record without audible
 // regions takes the clipboard's rate, sample size, channels and encoding (its silence and
-// overview, counted in the old format, are dropped); audio in another rate, sample size or
-// channel count refuses the paste with kPasteFormatDiffers, and nothing is changed.
+// overview, counted in the old format, are dropped; its automation points, counted at the
+// record's rate, are re-timed to the new one so that each stays at its place in the song);
+// audio in another rate, sample size or channel count refuses the paste with
+// kPasteFormatDiffers, and nothing is changed.
 OSErr TakeClipboardFormat(Handle destination, Handle clipAudio) {
   TrackAudioView to = ViewTrackAudio(destination);
   TrackAudioView from = ViewTrackAudio(clipAudio);
@@ -72,6 +75,7 @@ OSErr TakeClipboardFormat(Handle destination, Handle clipAudio) {
   to = ViewTrackAudio(destination);
   to.SetMovieWord(movieWord);
   to.SetMovieEditState(movieEditState);
+  RescalePointTimes(GetRackAutomationList(destination), to.SampleRate(), from.SampleRate());
   to.SetSampleRate(from.SampleRate());
   to.SetFixedRate(from.FixedRate());
   to.SetEncoding(from.Encoding());

@@ -12,7 +12,8 @@
 // copy that named none where the destination names one, leaves the region missing, 0x10). An empty
 // destination of an audio clipboard track becomes an audio track, and a track with audible regions
 // counts as not empty. A destination without audible regions takes the clipboard track's rate,
-// sample size, channels and encoding (its silence and overview are dropped); one whose audio is in
+// sample size, channels and encoding (its silence and overview are dropped, its own automation
+// points re-timed to the new rate so that they keep their places in the song); one whose audio is in
 // another rate, sample size or channel count refuses the paste with kPasteFormatDiffers and is
 // left as it was (the paste's other tracks and the events go on). The clipboard track's automation points of the range go in at the paste
 // point beside the regions (PasteAutomationPoints), each keeping its own target. After an

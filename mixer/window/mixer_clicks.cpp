@@ -247,8 +247,10 @@ void DragRackFader(PluginInstance* first, int32_t fader) {
     if (fader == 1) values[1] = std::trunc(values[1]);
     if (values[fader] == old) continue;
     SetSongModified();
+    double before[3] = {values[0], values[1], values[2]};
+    before[fader] = old;
     if (linked) ApplyRackFaderLink(fader, old, values);
-    StoreRackFaders(first, values);
+    StoreRackFaders(first, values, before);
     RedrawRackFader(fader);
     if (linked && fader != 0) RedrawRackFader(fader == 1 ? 2 : 1);
   }
@@ -259,10 +261,11 @@ void ToggleLink(PluginInstance* first) {
   uint32_t flags = GetPluginMixerFlags(first) ^ kMixerFlagLink;
   SetPluginMixerFlags(first, flags);
   if (flags & kMixerFlagLink) {
-    double values[3];
+    double values[3], before[3];
     ReadRackFaders(first, values);
+    std::copy(values, values + 3, before);
     values[1] = LinkedFaderOne(values[2]);
-    StoreRackFaders(first, values);
+    StoreRackFaders(first, values, before);
   }
   RedrawMixer();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/render/channel_render.h"
 #include "mixer/presets/program_lists.h"
 #include "mixer/window/mixer_selection.h"
 #include "plugins/host/insert_chains.h"
@@ -81,6 +82,8 @@ void ReadRackFaders(const PluginInstance* first, double values[3]) {
   values[2] = out;
 }
 
-void StoreRackFaders(PluginInstance* first, const double values[3]) {
-  SetPluginGains(first, float(values[0]), float(values[2]), uint16_t(values[1]), 0);
+void StoreRackFaders(PluginInstance* first, const double values[3], const double before[3]) {
+  static_assert(kPluginGainInput == 0 && kPluginGainDry == 1 && kPluginGainWet == 2, "fader order");
+  for (int32_t fader = 0; fader < 3; ++fader)
+    if (values[fader] != before[fader]) SetPluginGain(first, fader, float(values[fader]));
 }

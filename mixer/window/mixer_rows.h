@@ -40,8 +40,10 @@ void SetPluginMixerFlags(PluginInstance* plugin, uint32_t flags);
 bool SelectMixerRowAlone(int32_t row);
 // The three rack faders, kept by the chain's first plug-in (0 without one): fader 0 the input
 // scale, fader 1 the 16-bit middle value, fader 2 the output scale.
+// Storing writes only the faders whose values differ from `before` (what the caller read or
+// stored last): the engine's automation may set the others while the user drags one.
 void ReadRackFaders(const PluginInstance* first, double values[3]);
-void StoreRackFaders(PluginInstance* first, const double values[3]);
+void StoreRackFaders(PluginInstance* first, const double values[3], const double before[3]);
 // The first visible parameter of a row.
 int32_t GetFirstVisibleParameter(const PluginInstance* plugin);
 void SetFirstVisibleParameter(PluginInstance* plugin, int32_t first);

@@ -71,6 +71,7 @@ struct SoundConverterRecord {
   bool endOfInput = false;
   bool drained = false;
   bool begun = false;
+  uint32_t badPieces = 0;  // pieces the decoder refused since the converter was opened
 };
 
 namespace {
@@ -245,12 +246,16 @@ OSErr QueueFrame(SoundConverterRecord* c, AVFrame* f) {
   return 0;
 }
 
-// Receives every frame the decoder has ready. A decoder error drops the bad frame.
+// Receives every frame the decoder has ready. A decoder error drops the bad frame (and is
+// counted): a damaged frame of a stream costs that frame, the frames after it decode as ever.
 OSErr ReceiveFrames(SoundConverterRecord* c) {
   for (;;) {
     int r = Ffmpeg().avcodec_receive_frame(c->context, c->frame);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 0;
-    if (r < 0) return -206;
+    if (r < 0) {
+      ++c->badPieces;
+      return 0;
+    }
     OSErr e = QueueFrame(c, c->frame);
     Ffmpeg().av_frame_unref(c->frame);
     if (e) return e;
@@ -262,8 +267,8 @@ OSErr SendPacket(SoundConverterRecord* c, const uint8_t* data, int size) {
   std::memcpy(c->packet->data, data, size_t(size));
   int r = Ffmpeg().avcodec_send_packet(c->context, c->packet);
   Ffmpeg().av_packet_unref(c->packet);
-  OSErr e = ReceiveFrames(c);
-  return r < 0 && r != AVERROR(EAGAIN) ? OSErr(-206) : e;
+  if (r < 0 && r != AVERROR(EAGAIN)) ++c->badPieces;  // the decoder refused the piece: it gives nothing
+  return ReceiveFrames(c);
 }
 
 // Decodes what is pending; whole frames for PCM, parsed packets otherwise.
@@ -449,6 +454,7 @@ OSErr SoundConverterFillBuffer(SoundConverter converter, SoundConverterFillBuffe
   if (!converter || !converter->begun || !destination) {
     worst = kNoConverterErr;
   } else {
+    const uint32_t badBefore = converter->badPieces;
     auto* to = static_cast<uint8_t*>(destination);
     // Every fill takes one offer, so no input half is skipped or read twice; output beyond
     // the buffer waits in the converter for the next fill.
@@ -462,6 +468,9 @@ OSErr SoundConverterFillBuffer(SoundConverter converter, SoundConverterFillBuffe
       if (e && !worst) worst = e;
     }
     if (written < outputBytes && outputFlags) *outputFlags = kSoundConverterDidntFillBuffer;
+    // Pieces the decoder refused gave no samples; the fill is answered as failed only when
+    // nothing at all came of its input.
+    if (!worst && written == 0 && converter->badPieces != badBefore) worst = kBadFormatErr;
   }
   int32_t frameBytes = converter ? OutputSampleBytes(converter->output) * std::max<int>(1, converter->output.numChannels) : 1;
   if (bytesWritten) *bytesWritten = written;

@@ -84,8 +84,9 @@ bool SoundConverterInputIsLinear(SoundConverter converter);
 uint8_t SoundConverterInputSilence(SoundConverter converter);
 // Fills up to `outputBytes` of `destination`, asking `fill` for input as it needs it. Answers
 // the bytes and frames written; outputFlags gets kSoundConverterDidntFillBuffer when the
-// input ran out first. A decoder error gives no samples for the bad piece (never stale data)
-// and is answered (negative) after the rest of the buffer was filled as far as possible.
+// input ran out first. A piece the decoder refuses (a damaged frame) gives no samples (never
+// stale data) and the fill goes on with the pieces after it: it answers -206 only when the
+// fill wrote nothing and the decoder refused what it was given.
 OSErr SoundConverterFillBuffer(SoundConverter converter, SoundConverterFillBufferDataProc fill, void* refCon,
                                void* destination, uint32_t outputBytes, uint32_t* bytesWritten,
                                uint32_t* framesWritten, uint32_t* outputFlags);

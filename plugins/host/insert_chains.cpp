@@ -297,22 +297,29 @@ int32_t GetPluginStateFlags(const PluginInstance* record) {
   return flags;
 }
 
+// The gains are written by the mixer's faders (main thread) and by the engine's automation
+// (engine thread) and read by the render: each is read and written whole.
 void GetPluginGains(const PluginInstance* record, float* inputScale, float* outputScale,
                     uint16_t* rackFormat) {
   if (record == nullptr) return;
-  *inputScale = record->inputScale;
-  *outputScale = record->outputScale;
-  *rackFormat = record->rackFormatValue;
+  auto* r = const_cast<PluginInstance*>(record);  // read only
+  *inputScale = std::atomic_ref<float>(r->inputScale).load(std::memory_order_relaxed);
+  *outputScale = std::atomic_ref<float>(r->outputScale).load(std::memory_order_relaxed);
+  *rackFormat = std::atomic_ref<uint16_t>(r->rackFormatValue).load(std::memory_order_relaxed);
 }
 
 void SetPluginGains(PluginInstance* record, float inputScale, float outputScale,
                     uint16_t rackFormat, uint8_t changeFlags) {
   if (record == nullptr) return;
-  record->inputScale = inputScale;
-  record->outputScale = outputScale;
-  record->rackFormatValue = rackFormat;
-  // The engine's automation passes no flags: it leaves the word the main thread owns alone.
+  SetPluginGain(record, kPluginGainInput, inputScale);
+  SetPluginGain(record, kPluginGainWet, outputScale);
+  SetPluginGain(record, kPluginGainDry, float(rackFormat));
   if (changeFlags != 0) record->changeFlags |= changeFlags;
+}
+
+void SetPluginGain(PluginInstance* record, int32_t which, float value) {
+  if (record != nullptr)
+    StorePluginGainField(&record->inputScale, &record->outputScale, &record->rackFormatValue, which, value);
 }
 
 uint32_t BusMaskForPairMask(const PluginInstance* record, uint32_t pairMask) {

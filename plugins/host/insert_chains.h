@@ -70,6 +70,10 @@ void GetPluginGains(const PluginInstance* record, float* inputScale, float* outp
                     uint16_t* rackFormat);
 void SetPluginGains(PluginInstance* record, float inputScale, float outputScale,
                     uint16_t rackFormat, uint8_t changeFlags);
+// One gain (kPluginGainInput, kPluginGainDry as a level, kPluginGainWet of channel_render.h),
+// the others left as they are: the engine's automation sets one while the mixer may set
+// another. Any thread; never blocks or allocates.
+void SetPluginGain(PluginInstance* record, int32_t which, float value);
 uint32_t BusMaskForPairMask(const PluginInstance* record, uint32_t pairMask);
 int32_t GetEngineOutputChannels(const PluginInstance* record);
 

@@ -14,6 +14,7 @@
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/media/mpeg_frames.h"
 #include "tests/shell/program/xdnd_drag_source.h"
 
 namespace acceptance {
@@ -104,12 +105,17 @@ double ToneLevel(const std::vector<float>& frames, size_t from, size_t length, d
 class HearAnAudioFile : public ::testing::Test {
  protected:
   // The recorder and the display; false (the test skipped) when either cannot run here.
-  bool Ready(const std::string& source) {
+  bool Ready(const std::string& source) { return OpenRecorderAndDisplay() && TakeUsersCopy(source); }
+  bool OpenRecorderAndDisplay() {
     if (!recorder_.Open()) return Skip("no JACK server runs");
     std::string why;
     session_.KeepHomeBare();
     session_.UsePlugins(kRealPlugins);
-    if (!session_.StartDisplay(&why)) return Skip(why);
+    return session_.StartDisplay(&why) || Skip(why);
+  }
+  // The source's sound and the user's copy of it; false when it cannot be read at the
+  // server's rate.
+  bool TakeUsersCopy(const std::string& source) {
     double rate = 0;
     file_ = FileSamples(source, &rate);
     if (file_.empty()) return Skip(source + " is not installed");
@@ -332,6 +338,53 @@ TEST_F(HearAnAudioFile, ASecondFileImportedWithTheMenuPlaysBesideTheFirst) {
     GTEST_SKIP() << "the server overran " << overruns << " times while the song played";
   EXPECT_NEAR(toneLevel, 2 * kToneLevel, 0.1) << "the imported tone is not heard at its pitch and level";
   EXPECT_NEAR(fileGain, 2, 0.2) << "the first file is not heard at its level";
+}
+
+// An MP3 file (a sox sweep that lame encoded) with one damaged frame, chosen with File > Import
+// Audio File: the AIFF copy the import writes holds the sound an independent decoder (ffmpeg)
+// gives, the damaged frame left out as it leaves it out and nothing after it lost; Space plays
+// the sweep on past that frame without a silent stretch.
+TEST_F(HearAnAudioFile, AnMp3FileWithADamagedFrameIsImportedAllButThatFrame) {
+  zarin_test::TempFolder made;
+  const std::string wav = made.File("sweep.wav"), mp3 = made.File("damaged.mp3"), reference = made.File("reference.wav");
+  if (!OpenRecorderAndDisplay()) GTEST_SKIP() << skipped_;
+  const int rate = int(recorder_.SampleRate());
+  constexpr double kSeconds = 4;
+  if (std::system(("sox -n -r " + std::to_string(rate) + " -c 1 -b 16 '" + wav + "' synth " + std::to_string(kSeconds) +
+                   " sine 200-3000 vol 0.5 && lame --quiet -b 128 '" + wav + "' '" + mp3 + "'").c_str()) != 0)
+    GTEST_SKIP() << "sox and lame (Debian's sox and lame packages) are needed";
+  std::string bytes = zarin_test::ReadWholeFile(mp3);
+  ASSERT_TRUE(zarin_test::DamageMiddleMpegFrame(&bytes, 0));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(mp3, bytes));
+  if (std::system(("ffmpeg -v quiet -y -i '" + mp3 + "' -c:a pcm_s16le '" + reference + "'").c_str()) != 0)
+    GTEST_SKIP() << "ffmpeg (Debian's ffmpeg package) is needed";
+  double referenceRate = 0;
+  const std::vector<float> independent = FileSamples(reference, &referenceRate);
+  // The independent decoder leaves the damaged frame (1152 frames) out, and only that.
+  ASSERT_EQ(independent.size(), size_t(kSeconds * rate) - 1152);
+
+  if (!TakeUsersCopy(mp3)) GTEST_SKIP() << skipped_;
+  ASSERT_NO_FATAL_FAILURE(StartAndImport());
+  double convertedRate = 0;
+  const std::vector<float> converted = FileSamples(ConvertedFile(session_.home().path()), &convertedRate);
+  EXPECT_EQ(convertedRate, referenceRate);
+  ASSERT_EQ(converted.size(), independent.size()) << "the copy is not the file's sound less the damaged frame";
+  size_t worstAt = 0;
+  for (size_t i = 0; i < converted.size(); ++i)
+    if (std::fabs(converted[i] - independent[i]) > std::fabs(converted[worstAt] - independent[worstAt])) worstAt = i;
+  EXPECT_LE(std::fabs(converted[worstAt] - independent[worstAt]) * 32768, 2)
+      << "the copy differs at " << double(worstAt) / rate << " s";
+
+  ASSERT_TRUE(recorder_.ConnectToProgram(session_.pid(), kStepWait)) << recorder_.Seen() << "\n" << session_.Errors();
+  size_t firstHeard = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayAndListen(kSeconds * 3 / 4, &firstHeard));
+  const std::vector<float> heard = recorder_.RawFrames();
+  const size_t window = size_t(rate / 100);  // 10 ms
+  for (size_t at = firstHeard; at + window <= firstHeard + size_t(kSeconds * 3 / 4 * rate); at += window) {
+    if (HasSound(std::vector<float>(heard.begin() + long(at), heard.begin() + long(at + window)))) continue;
+    if (OverrunsSincePlay() > 0) GTEST_SKIP() << "the server overran while the file played";
+    FAIL() << "silence " << double(at - firstHeard) / rate << " s into the file\n" << session_.Errors();
+  }
 }
 
 }  // namespace

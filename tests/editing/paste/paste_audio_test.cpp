@@ -4,6 +4,7 @@
 // the referenced-file table is another document's, the regions keep playing their own file.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "audio/engine/region_lookup.h"
 #include "audio/regions/region_lists.h"
@@ -444,6 +445,43 @@ TEST_F(PasteAudio, PastedAudioBringsTheAutomationOfItsRange) {
   }
   EXPECT_EQ(pasted.size(), k);
   EXPECT_EQ(clip_test::ListBytes(GetRackAutomationList(source)), sourcePoints);
+}
+
+// A track of silence takes the clipboard's rate with the paste; its own automation points,
+// counted at its old rate, stay where they were in the song (the tick of each is kept), and
+// an undo gives the old rate and times back.
+TEST_F(PasteAudio, ASilentTracksPointsKeepTheirPlacesWhenItTakesTheClipboardsRate) {
+  SetAudio(1, k441, kSource);
+  CopyRange(1, kFrom, kTo);
+  SetAudio(2, k48, {{-1, 1000}});
+  Handle rack(ReadU32BE(gCurrentTrack + kTrackInsertRack));
+  // Before the paste point, and after the span the paste fills (3000 .. 4300).
+  const uint32_t ticks[] = {1, 480, 2999, 5000, 9601, 40000};
+  for (uint32_t tick : ticks) {
+    AutomationPoint p;
+    p.SetTime(uint32_t(At(tick, k48)));
+    p.SetKind(kAutomationVolume);
+    ASSERT_EQ(noErr, InsertAutomationPoint(AutomationListRef{rack}, p, kReplaceSamePoint));
+  }
+  const std::vector<uint8_t> before = clip_test::ListBytes(GetRackAutomationList(rack));
+  SelectOnly(2);
+  SetTimeRange(3000, 3000);
+  ASSERT_EQ(noErr, PasteFromClipboard(0, 0, kUndoKindPaste, nullptr));
+  ASSERT_EQ(RateOf(2), k441);
+
+  Handle list = GetRackAutomationList(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(PointListEndIndex(list), int32_t(std::size(ticks)));
+  for (int32_t i = 0; i < PointListEndIndex(list); ++i) {
+    AutomationPoint p;
+    std::memcpy(p.bytes, PointRecordAt(list, i), kAutomationRecordSize);
+    EXPECT_NEAR(double(p.Time()), double(At(ticks[i], k441)), 1.0) << "point at tick " << ticks[i];
+    EXPECT_NEAR(double(SamplePositionToTick(p.Time(), k441)), double(ticks[i]), 1.0) << "point at tick " << ticks[i];
+  }
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(RateOf(2), k48);
+  SelectTrackWithNumber(2);
+  EXPECT_EQ(clip_test::ListBytes(GetRackAutomationList(Handle(ReadU32BE(gCurrentTrack + kTrackInsertRack)))), before);
 }
 
 // A whole-track copy from an editor showing audio holds no events: pasted over a track with

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "audio/streams/stream_media_hooks.h"
 #include "sequencer/transport/transport_engine.h"
 #include "tests/audio/transport/capture_fixture.h"
+#include "tests/media/mpeg_frames.h"
 #include "tests/media/ogg_files.h"
 
 namespace {
@@ -716,6 +718,56 @@ TEST_F(JukeboxDecodeAhead, AnMp3FileIsDecodedAheadAndGoesOnAfterAPause) {
   EXPECT_LE(after.worst, 16) << "the rest after the pause";
   const int64_t expected = int64_t(second) + int64_t(tail) + delay - int64_t(resume);
   EXPECT_LT(std::abs(double(int64_t(after.at) - expected)) / rate_, 0.03) << "goes on where it stopped";
+}
+
+// The MPEG audio frame in the middle of a CAF file's data chunk damaged (mpeg_frames.h).
+bool DamageMiddleFrame(const std::string& path) {
+  std::string bytes = zarin_test::ReadWholeFile(path);
+  const size_t data = bytes.find("data");
+  return data != std::string::npos && zarin_test::DamageMiddleMpegFrame(&bytes, data + 16) &&
+         zarin_test::WriteWholeFile(path, bytes);
+}
+
+// An MP3 stream (in a CAF file, which the jukebox decodes ahead through the sound converter)
+// with one damaged frame: that frame is lost as an independent decoder (ffmpeg) loses it and
+// the rest is heard as it gives it, never a silent stretch where the frame lay.
+TEST_F(JukeboxDecodeAhead, AnMp3StreamWithADamagedFrameLosesThatFrameOnly) {
+  const int32_t frames = rate_ * 3;
+  const std::string wav = folder_.File("sweep.wav"), caf = folder_.File("damaged.caf");
+  ASSERT_TRUE(WriteSweep(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate_, frames));
+  if (std::system(("ffmpeg -v error -y -i '" + wav + "' -c:a libmp3lame -b:a 128k '" + caf + "'").c_str()) != 0)
+    GTEST_SKIP() << "ffmpeg (Debian's ffmpeg package, with its MP3 encoder) is needed";
+  auto decode = [this](const std::string& path) {
+    const std::string out = folder_.File("decoded.wav");
+    EXPECT_EQ(std::system(("ffmpeg -v quiet -y -i '" + path + "' -c:a pcm_s16le '" + out + "'").c_str()), 0);
+    return zarin_test::DecodeWithSndfile(out);
+  };
+  const int64_t whole = decode(caf).Frames();
+  ASSERT_TRUE(DamageMiddleFrame(caf));
+  zarin_test::DecodedAudio independent = decode(caf);
+  // The independent decoder drops the damaged frame and nothing else.
+  ASSERT_EQ(independent.Frames(), whole - 1152);
+
+  Add("damaged.caf");
+  ASSERT_EQ(PlayJukeboxRow(0, false, false), noErr);
+  PlayWithTheWorker(frames);
+  EXPECT_EQ(gJukebox.playState, kJukeboxStopped);
+  const std::vector<float> heard = Heard();
+  const size_t start = FirstSound(heard, 0);
+  // Lossy sound from two decoders, a few 16-bit steps apart at most; this one plays the
+  // encoder's delay first. Aligned at the start, the two agree to the reference's last frame.
+  const Alignment head = Align(heard, start > 8 ? start - 8 : 0, independent.samples, 2000, 4000);
+  ASSERT_LE(head.worst, 16) << "the sound's start";
+  const size_t at = head.at - 2000;
+  const size_t count = size_t(independent.Frames()) - 2000;
+  ASSERT_LE(at + count, heard.size()) << "heard too little";
+  int32_t worst = 0;
+  size_t worstAt = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t d = std::abs(int32_t(std::lround(heard[at + i] * 32768.0f)) - zarin_test::To16(independent.samples[i]));
+    if (d > worst) worst = d, worstAt = i;
+  }
+  EXPECT_LE(worst, 16) << "at " << double(worstAt) / rate_ << " s of the reference";
 }
 
 }  // namespace

@@ -1,13 +1,24 @@
 // The mixer window's geometry and control arithmetic: row heights against the knobs a row
 // shows, the row under a point, rack fader drags and their link, paging, and the output
-// busses a channel label toggles.
+// busses a channel label toggles; the rack faders' gains the user and the engine's automation
+// set side by side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
+#include "audio/engine/automation_records.h"
+#include "audio/render/channel_render.h"
 #include "mixer/window/mixer_header.h"
 #include "mixer/window/mixer_layout.h"
+#include "mixer/window/mixer_rows.h"
 #include "mixer/window/mixer_values.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/plugin_engine_hooks.h"
 
 namespace {
 
@@ -104,6 +115,61 @@ TEST(MixerValues, DraggingFaderOneUpItsTravelMovesLinkedFaderTwoDown) {
   EXPECT_EQ(0.0, DragFaderValue(100, 200, 400, 256, travel));
   // Fader 0 is unlinked and spans 0 .. 1/32768.
   EXPECT_DOUBLE_EQ(kRackFaderMaxima[0] / 2, DragFaderValue(0, 200, 160, kRackFaderMaxima[0], travel));
+}
+
+// The first plug-in's gains are set by the user's faders (main thread) and by the engine's
+// automation (its own thread): each side writes the gain it sets and keeps the other's.
+TEST(RackFaders, TheUsersFadersAndTheEnginesAutomationKeepEachOthersGains) {
+  InstallPluginEngineHooks();
+  PluginInstance* first = NewPluginInstanceRecord();
+  ASSERT_NE(first, nullptr);
+  ChannelRenderState chain;
+  chain.chainHead = first;
+  float in = 0, wet = 0;
+  uint16_t dry = 0;
+
+  // A drag reads the faders once; the automation moves the dry level while the input fader moves.
+  double values[3], before[3];
+  ReadRackFaders(first, values);
+  ApplyAutomationToPlugin(nullptr, &chain, -2, 0.5f, false);
+  std::copy(values, values + 3, before);
+  values[0] = kRackFaderMaxima[0] / 4;
+  StoreRackFaders(first, values, before);
+  GetPluginGains(first, &in, &wet, &dry);
+  EXPECT_FLOAT_EQ(in, float(kRackFaderMaxima[0] / 4));
+  EXPECT_EQ(dry, 128) << "the drag wrote back the dry level it read before the automation moved it";
+  EXPECT_FLOAT_EQ(wet, 32768.0f);
+
+  // Both at once: the automation sets the dry level block after block while the user moves
+  // the input fader; each input value the user stored is still there once the engine has
+  // taken further steps.
+  std::atomic<bool> stop{false};
+  std::atomic<uint32_t> steps{0};
+  std::thread engine([&] {
+    for (uint32_t i = 0; !stop.load(std::memory_order_relaxed); ++i) {
+      ApplyAutomationToPlugin(nullptr, &chain, -2, (i & 1) ? 0.25f : 0.75f, false);
+      steps.fetch_add(1, std::memory_order_release);
+    }
+  });
+  int32_t lost = 0;
+  for (int32_t k = 1; k <= 20000 && lost == 0; ++k) {
+    ReadRackFaders(first, values);
+    std::copy(values, values + 3, before);
+    values[0] = kRackFaderMaxima[0] * k / 20000;
+    StoreRackFaders(first, values, before);
+    const uint32_t seen = steps.load(std::memory_order_acquire);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (steps.load(std::memory_order_acquire) < seen + 2 && std::chrono::steady_clock::now() < bound)
+      std::this_thread::yield();
+    GetPluginGains(first, &in, &wet, &dry);
+    if (in != float(values[0])) lost = k;
+  }
+  stop.store(true);
+  engine.join();
+  EXPECT_EQ(lost, 0) << "the automation wrote back an input gain the user had changed (store " << lost << ")";
+  GetPluginGains(first, &in, &wet, &dry);
+  EXPECT_TRUE(dry == 64 || dry == 192) << dry;
+  FreePluginInstanceRecord(first);
 }
 
 TEST(MixerValues, ANoTravelLayoutKeepsTheFader) {

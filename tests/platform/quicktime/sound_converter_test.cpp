@@ -1,13 +1,19 @@
 // A conversion begun again on the same converter (as after a locate) gives exactly what a new
 // converter gives, at the output's rate and at another: nothing of the old position is left in
-// the resampler it keeps, and output beyond the caller's block is not lost.
+// the resampler it keeps, and output beyond the caller's block is not lost. A damaged frame of
+// an MP3 stream costs that frame alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/quicktime/sound_converter.h"
+#include "tests/media/mpeg_frames.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -59,14 +65,14 @@ std::string Convert(SoundConverter c, const std::vector<uint8_t>& bytes, int fil
   return out;
 }
 
-SoundConverter Open(uint32_t inRate) {
+SoundConverter Open(uint32_t inRate, OSType format = FourCC("twos"), int16_t outChannels = 2) {
   SoundComponentData in{}, out{};
-  in.format = FourCC("twos");
+  in.format = format;
   in.numChannels = 1;
   in.sampleSize = 16;
   in.sampleRate = inRate << 16;
   out.format = FourCC("NONE");
-  out.numChannels = 2;
+  out.numChannels = outChannels;
   out.sampleSize = 16;
   out.sampleRate = 44100u << 16;
   SoundConverter c = nullptr;
@@ -94,4 +100,48 @@ TEST(SoundConverter, AConversionBegunAgainGivesWhatANewConverterGives) {
     EXPECT_EQ(Convert(used, bytes), whole);
     SoundConverterClose(used);
   }
+}
+
+// Host-order 16-bit samples of the bytes.
+static std::vector<int16_t> Samples(const std::string& bytes) {
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+// An MP3 stream (a sox sweep that lame encoded) with one damaged frame: the converter leaves
+// that frame out as an independent decoder (ffmpeg) does and goes on with the frames after it;
+// no fill is answered as failed for it (a stream's half would play silent).
+TEST(SoundConverter, ADamagedMp3FrameCostsThatFrameAlone) {
+  zarin_test::TempFolder folder;
+  const std::string wav = folder.File("sweep.wav"), mp3 = folder.File("damaged.mp3"), raw = folder.File("reference.raw");
+  if (std::system(("sox -n -r 44100 -c 1 -b 16 '" + wav + "' synth 3 sine 200-3000 vol 0.5 && lame --quiet -b 128 '" +
+                   wav + "' '" + mp3 + "'").c_str()) != 0)
+    GTEST_SKIP() << "sox and lame (Debian's sox and lame packages) are needed";
+  const std::string whole = zarin_test::ReadWholeFile(mp3);
+  std::string damaged = whole;
+  ASSERT_TRUE(zarin_test::DamageMiddleMpegFrame(&damaged, 0));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(mp3, damaged));
+  if (std::system(("ffmpeg -v quiet -y -i '" + mp3 + "' -f s16le -ac 1 '" + raw + "'").c_str()) != 0)
+    GTEST_SKIP() << "ffmpeg (Debian's ffmpeg package) is needed";
+  const std::vector<int16_t> reference = Samples(zarin_test::ReadWholeFile(raw));
+  ASSERT_GT(reference.size(), 44100u * 2);
+
+  SoundConverter c = Open(44100, FourCC(".mp3"), 1);
+  ASSERT_NE(c, nullptr);
+  const std::vector<int16_t> fromWhole = Samples(Convert(c, std::vector<uint8_t>(whole.begin(), whole.end())));
+  const std::vector<int16_t> heard = Samples(Convert(c, std::vector<uint8_t>(damaged.begin(), damaged.end())));
+  SoundConverterClose(c);
+  EXPECT_EQ(fromWhole.size() - heard.size(), 1152u) << "more than the damaged frame was lost";
+  // This converter plays the encoder's delay, which ffmpeg leaves out: aligned at the sweep's
+  // start, the two agree (a step of 16 bits at most) to ffmpeg's last sample.
+  auto worstFrom = [&](size_t at, size_t count) {
+    int32_t worst = 0;
+    for (size_t i = 0; i < count; ++i) worst = std::max(worst, std::abs(int32_t(heard[at + i]) - reference[i]));
+    return worst;
+  };
+  size_t at = 0;
+  while (at < 4000 && at + reference.size() <= heard.size() && worstFrom(at, 4000) > 1) ++at;
+  ASSERT_LE(at + reference.size(), heard.size()) << "no alignment with ffmpeg's sound";
+  EXPECT_LE(worstFrom(at, reference.size()), 1);
 }
