@@ -8,6 +8,7 @@
 #include "editors/key_command_hooks.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/grid_snapping.h"
+#include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_values.h"
 #include "plugins/host/plugin_editor_windows.h"
@@ -106,4 +107,5 @@ void InstallEditorKeyRoutes() {
   gStepInputHooks.noteValueTicks = GetNoteValue;
   gStepInputHooks.swungStepTicks = SwungStepTicks;
   gStepInputHooks.enteredNoteLength = StepEnteredNoteLength;
+  gStepInputHooks.playNotesInRange = AuditionNotesInRange;
 }

@@ -13,7 +13,7 @@ resource 'STR#' 136 "Info panel texts" {
   "Cy"                                                      # 9: the cycle indicator
   "Pu"                                                      # 10: the punch indicator
   "Cl"                                                      # 11: the click indicator
-  ""                                                        # 12
+  "St"                                                      # 12: the step-play indicator
   ""                                                        # 13
   ""                                                        # 14
   ""                                                        # 15

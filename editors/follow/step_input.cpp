@@ -6,6 +6,8 @@
 #include "editors/follow/play_cursor.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/memory/memory.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "song/conductor/timebase.h"
@@ -13,6 +15,7 @@
 #include "song/events/seq_event.h"
 #include "song/events/step_entry_events.h"
 #include "song/events/time_selection.h"
+#include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_length.h"
@@ -73,6 +76,19 @@ void EndStepChordHolding(int32_t pressed) {
   InvalidateEditorWindow();
 }
 
+// Step play: the notes of the step, tick up to tick + the note value, sound and the clock
+// moves on by the note value, both under the clock's lock; a lock held elsewhere (a clock
+// fire, the MIDI thread) leaves the step unheard rather than wait.
+void PlayStep(uint32_t tick) {
+  const int32_t value = StepNoteValueTicks();
+  const int32_t lock = TryLockClock(kClockOwnerHolder);
+  if (lock != 0) return;
+  if (gStepInputHooks.playNotesInRange)
+    gStepInputHooks.playNotesInRange(tick, uint32_t(ClampToTickRange(int64_t(tick) + value)));
+  gTransportClock.songTick = gTransportClock.songTick + uint32_t(value);
+  UnlockClock(lock);
+}
+
 }  // namespace
 
 int32_t StepNoteValueTicks() {
@@ -111,11 +127,13 @@ void EndStepChord() { EndStepChordHolding(0); }
 void StepInputAdvance() {
   uint32_t tick = SeqEventTime(gEventTemplate);
   if (tick == 0) tick = gTimeSelection.start.tick == 0 ? 1 : gTimeSelection.start.tick;
+  if (gTransportClock.auditionByte & kAuditionThrough) PlayStep(tick);
   int32_t at = int32_t(std::min<uint32_t>(tick, INT32_MAX));
   int32_t next = ClampToTickRange(int64_t(tick) + StepTicksAt(at));
   SetTimeRange(uint32_t(next), uint32_t(next));
   if (!IsTickVisible(next)) ScrollToShowTick(next);
   ++gStepCounter;
+  ClearEventSelection();
 }
 
 void UndoLastStep() {

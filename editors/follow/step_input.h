@@ -1,18 +1,23 @@
 // MIDI step input: notes played on a MIDI keyboard while the main editor is in front are
 // entered at the insertion point (the time selection's start); when every key of the chord
-// is up, the insertion point advances by the note value. The last step can be taken back.
+// is up, the insertion point advances by the note value, and with step play the step is
+// heard. The last step can be taken back.
 #pragma once
 
 #include <cstdint>
 
-// Where step input takes the length of a step and of its notes. Filled by the note values'
-// owner; while it is not, a step and its notes are a quarter note.
+// Where step input takes the length of a step and of its notes, and how step play sounds a
+// step's notes. Filled by the note values' owner; while it is not, a step and its notes are a
+// quarter note.
 struct StepInputHooks {
   int32_t (*noteValueTicks)() = nullptr;
   // The step from tick to the next swung step of the note value.
   int32_t (*swungStepTicks)(int32_t tick) = nullptr;
   // The length of a note entered at tick: the swung step times the note length percentage.
   int32_t (*enteredNoteLength)(int32_t tick) = nullptr;
+  // Step play: sounds the current track's notes that start in start..end-1, called with the
+  // clock's lock held. While it is not filled a step plays nothing.
+  int32_t (*playNotesInRange)(uint32_t start, uint32_t end) = nullptr;
 };
 extern StepInputHooks gStepInputHooks;
 
@@ -35,8 +40,11 @@ int32_t StepNoteLengthAt(int32_t tick);
 int32_t PollStepInput();
 // When a chord was entered and no key is held any more, the insertion point advances once.
 void EndStepChord();
-// The insertion point moves on to the next swung step of the note value and the step counter
-// counts the step.
+// The insertion point (from the event template's time) moves on to the next swung step of
+// the note value, the step counter counts the step and the event selection is cleared. With
+// step play in force (the clock's audition bit 1) the current track's notes from that time up
+// to the note value later are played and the clock's song tick moves on by the note value,
+// under the clock's lock; while another holds the lock nothing is played or moved.
 void StepInputAdvance();
 // Takes the notes of the last step out of the track; the insertion point goes back to them.
 void UndoLastStep();

@@ -31,6 +31,8 @@
 #include "platform/events/key_codes.h"
 #include "platform/quickdraw/geometry.h"
 #include "platform/windows/windows.h"
+#include "sequencer/clock/note_off_queue.h"
+#include "sequencer/clock/transport_clock.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/window_clicks.h"
@@ -81,6 +83,15 @@ void PencilMode(Point where, EventRecord* event) {
   if (!IsEditableView(gCurrentViewMode)) return RunLaneClick(where, event);
   if (gCurrentViewMode == kAudioViewMode) return RunSelectionTracker(where, event);
   DrawOrEraseNotesAt(where, false, event && (event->modifiers & cmdKey) != 0);
+}
+
+// With step play in force the keyboard column enters notes step by step, as the pencil's does.
+void AuditionMode(Point where, EventRecord* event) {
+  if (gClickX < gTimelineFrame.originX && (gTransportClock.auditionByte & kAuditionThrough)) {
+    DrawOrEraseNotesAt(where, false);
+    return;
+  }
+  RunSelectionTracker(where, event);
 }
 
 void RectangleMode(Point where, EventRecord* event) {
@@ -192,6 +203,14 @@ void SelectEditTool(int16_t tool) {
 
 void ApplyViewModeTools() {
   if (!IsNoteOrDrumView(gCurrentViewMode)) return;
+  // Step play in force ends with the tool or view it was chosen with, and what it left
+  // sounding stops; the audition tool takes it up again from the panel's switch.
+  uint8_t& audition = gTransportClock.auditionByte;
+  if (audition & kAuditionThrough) {
+    audition = uint8_t(audition & ~kAuditionThrough);
+    FlushNoteOffsNow();
+  }
+  if (gNoteTool == kAuditionTool) audition = uint8_t(audition | ((audition & kAuditionOn) ? kAuditionThrough : 0));
   if (gNoteTool == kVelocityTool) SetShowVelocity(true);
   else if (gNoteTool != kRectangleTool) ResetSelectionPitchRange();
 }
@@ -284,7 +303,7 @@ int32_t BarLineNearTick(int32_t tick) {
 void RunEditorClickMode(int16_t mode, Point where, EventRecord* event) {
   switch (mode) {
     case kPencilTool: return PencilMode(where, event);
-    case kAuditionTool: return RunSelectionTracker(where, event);
+    case kAuditionTool: return AuditionMode(where, event);
     case kRectangleTool: return RectangleMode(where, event);
     case kVelocityTool: return VelocityMode(where, event);
     case kBarTool: return HandleBarToolClick(where, event);

@@ -61,8 +61,10 @@ int16_t GetCurrentEditTool();
 // Stores the tool for the current view's kind and applies its view settings (the velocity
 // display follows the velocity tool).
 void SelectEditTool(int16_t tool);
-// After a change of the view or of the note tool, in the note and drum views: the velocity
-// tool turns the velocity display on; every tool but it and the rectangle tool sets the
+// After a change of the view or of the note tool, in the note and drum views: step play in
+// force (the clock's audition bit 1) ends and pending note-offs are sent; the audition tool
+// puts it in force again when the info panel's step play is on (bit 0); the velocity tool
+// turns the velocity display on; every tool but it and the rectangle tool sets the
 // selection's pitch range back to whole panes.
 void ApplyViewModeTools();
 // Audio view: tools 1, 2, 3, 4 and 6 become 0; tool 6 outside the note, drum and audio

@@ -27,8 +27,8 @@ constexpr uint8_t kNoteOffKind = 0x80;
 
 // status (a note's kind) with pitch and velocity to the current track's output now: the
 // instruments it plays, or its own output on its channel; length > 0 schedules the note's
-// end that many ticks later.
-bool SendTrackNote(uint8_t kind, uint8_t pitch, uint8_t velocity, uint32_t length) {
+// end that many ticks later (under the clock's lock, taken here unless the caller holds it).
+bool SendTrackNote(uint8_t kind, uint8_t pitch, uint8_t velocity, uint32_t length, bool clockLocked = false) {
   const uint8_t* track = gCurrentTrack;
   if (!gCurrentSong || !track) return false;
   if (track[kTrackFlags] & kTrackFlagPlaysInstrument) {
@@ -44,7 +44,7 @@ bool SendTrackNote(uint8_t kind, uint8_t pitch, uint8_t velocity, uint32_t lengt
     SendMidiMessage(send, status, pitch, velocity, track[kTrackMidiOutput], 0);
     return send != kNoDriverProc;
   }
-  return PlayNoteWithOff(nullptr, status, pitch, velocity, length, send, track[kTrackMidiOutput], nullptr, true);
+  return PlayNoteWithOff(nullptr, status, pitch, velocity, length, send, track[kTrackMidiOutput], nullptr, !clockLocked);
 }
 
 }  // namespace
@@ -76,7 +76,8 @@ int32_t AuditionNotesInRange(uint32_t start, uint32_t end) {
     std::memcpy(note, e, std::min<uint32_t>(length, kLongEventSize));
     at += length;
     if (time < start || SeqEventKind(note) != kKindNote) continue;
-    sent += PlayTrackNote(note[kEventData1] & 0x7F, note[kEventData2] & 0x7F, GetNoteDuration(note)) ? 1 : 0;
+    uint32_t duration = std::max<uint32_t>(GetNoteDuration(note), 1);
+    sent += SendTrackNote(kKindNote, note[kEventData1] & 0x7F, note[kEventData2] & 0x7F, duration, true) ? 1 : 0;
   }
   return sent;
 }

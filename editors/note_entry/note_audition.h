@@ -26,7 +26,8 @@ bool ReleaseTrackNote(uint8_t pitch);
 // position, so that the recorder takes the auditioned note. True when a processor took it.
 bool ReleaseAuditionNote(uint8_t pitch, uint8_t velocity, uint32_t startTick);
 // Plays every note of the current track that starts in start..end-1, when the track is
-// audible. Answers the number of notes sent.
+// audible. The caller holds the clock's lock (TryLockClock): the notes' ends go on its queue.
+// Answers the number of notes sent.
 int32_t AuditionNotesInRange(uint32_t start, uint32_t end);
 // Inside the track-edit brackets: the note enters the current track at tick snapped to the
 // grid, lasting SwingOffset (tick, swing) x the note length percentage / 100, at velocity;

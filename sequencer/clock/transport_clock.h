@@ -58,6 +58,13 @@ constexpr uint32_t kClockFlagLoopSong = 1u << 28;
 constexpr uint32_t kClockFlagVarispeed = 1u << 29;
 constexpr uint32_t kClockFlagStopAtCycle = 1u << 30;
 
+// The audition byte's bits. Bit 0: step play, switched by the info panel's step indicator.
+// Bit 1: step play in force, copied from bit 0 when the editors' audition tool is chosen and
+// cleared when another tool or view is; while it is set, each step of step entry plays the
+// notes of the step and moves the clock on by the note value.
+constexpr uint8_t kAuditionOn = 0x01;
+constexpr uint8_t kAuditionThrough = 0x02;
+
 // Lock owner codes.
 constexpr int32_t kClockOwnerHolder = 1;
 constexpr int32_t kClockOwnerStop = 3;
@@ -121,6 +128,7 @@ struct TransportClock {
   uint8_t syncRunning = 0, syncStarted = 0;
   uint8_t pollKeys = 0;
   std::atomic<uint8_t> holdCount{0};
+  uint8_t auditionByte = 0;  // main thread only: the step-play bits above
   std::atomic<uint8_t> hostTimeValid{0};
   // The render profile (audio/render/render_profile.h): bit 0 times each engine channel's
   // render (the audio set-up's check box), bit 7 the report's header is still to be printed.

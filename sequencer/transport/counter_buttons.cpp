@@ -101,12 +101,14 @@ void CounterButtonAction(int16_t button) {
 }
 
 // Punch arms the recorder's range (a bit of the transport flags word); click switches the
-// metronome (the click settings' active flag, which the click's render reads).
+// metronome (the click settings' active flag, which the click's render reads); step play
+// switches the audition byte's bit 0, and off ends step play in force (bit 1) with it.
 bool IsCounterIndicatorOn(int16_t indicator) {
   switch (indicator) {
     case kIndicatorCycle: return gCycleMode != 0;
     case kIndicatorPunch: return (gTransportFlagWord & kTransportPunchArmed) != 0;
     case kIndicatorClick: return (gClickSettings.flags & kClickActive) != 0;
+    case kIndicatorStepPlay: return (gTransportClock.auditionByte & kAuditionOn) != 0;
     default: return false;
   }
 }
@@ -116,6 +118,9 @@ void ToggleCounterIndicator(int16_t indicator) {
   if (indicator == kIndicatorCycle) SetCycleMode(!on);
   else if (indicator == kIndicatorPunch) on ? ClearTransportFlagBits(kTransportPunchArmed) : SetTransportFlagBits(kTransportPunchArmed);
   else if (indicator == kIndicatorClick) SetClickActive(!on);
+  else if (indicator == kIndicatorStepPlay)
+    gTransportClock.auditionByte = on ? uint8_t(gTransportClock.auditionByte & ~(kAuditionOn | kAuditionThrough))
+                                      : uint8_t(gTransportClock.auditionByte | kAuditionOn);
 }
 
 void SetClickActive(bool on) {

@@ -38,9 +38,17 @@ uint32_t NextBarForWind(uint32_t tick);
 uint32_t PreviousBarForWind(uint32_t tick);
 
 // The counter's mode indicators: cycle (the transport's cycle mode, flags bit 0), punch (a bit
-// of the transport flags word) and click (the metronome: the click settings' active flag; a
-// click switched on while playing sounds from the next Play, switched off it stops at once).
-enum : int16_t { kIndicatorCycle = 0, kIndicatorPunch = 1, kIndicatorClick = 2, kCounterIndicatorCount = 3 };
+// of the transport flags word), click (the metronome: the click settings' active flag; a
+// click switched on while playing sounds from the next Play, switched off it stops at once)
+// and step play (bit 0 of the clock's audition byte: step entry plays each step once the
+// editors' audition tool is chosen; switched off, step play in force ends too).
+enum : int16_t {
+  kIndicatorCycle = 0,
+  kIndicatorPunch = 1,
+  kIndicatorClick = 2,
+  kIndicatorStepPlay = 3,
+  kCounterIndicatorCount = 4
+};
 constexpr uint32_t kTransportPunchArmed = 0x100;
 bool IsCounterIndicatorOn(int16_t indicator);
 void ToggleCounterIndicator(int16_t indicator);

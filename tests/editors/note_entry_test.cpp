@@ -463,6 +463,84 @@ TEST_F(NoteEntryTest, SelectingTheVelocityToolShowsVelocitiesAndLeavingItRestore
   EXPECT_EQ(kBarTool, gLaneTool);
 }
 
+// Choosing a tool in a note or drum view ends step play in force (the clock's audition bit 1)
+// and sends what it left sounding; the audition tool puts it in force again when the panel's
+// switch (bit 0) is on. A lane view leaves the byte alone.
+TEST_F(NoteEntryTest, ChoosingAToolEndsStepPlayInForceAndTheAuditionToolTakesItUpFromTheSwitch) {
+  OnePane({});
+  SetDriverProcById(kHearProc, HearMessage);
+  ResetNoteOffPool();
+  WriteU32BE(gCurrentTrack + kTrackDriverProc, kHearProc);
+  gCurrentTrack[kTrackMidiOutput] = 3;
+  SetTrackChannel(5);
+  struct Case {
+    int16_t view, tool;
+    uint8_t before, after;
+    bool flushed;
+  };
+  const Case cases[] = {
+      {0, kPencilTool, kAuditionOn | kAuditionThrough, kAuditionOn, true},
+      {0, kAuditionTool, kAuditionOn, kAuditionOn | kAuditionThrough, false},
+      {0, kAuditionTool, 0, 0, false},
+      {0, kAuditionTool, kAuditionThrough, 0, true},
+      {16, kAuditionTool, kAuditionOn | kAuditionThrough, kAuditionOn | kAuditionThrough, true},
+      {16, kVelocityTool, kAuditionOn | kAuditionThrough, kAuditionOn, true},
+      {3, kArrowTool, kAuditionOn | kAuditionThrough, kAuditionOn | kAuditionThrough, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.view << " tool " << c.tool << " byte " << int(c.before));
+    gCurrentViewMode = c.view;
+    gTransportClock.auditionByte = c.before;
+    ASSERT_TRUE(PlayTrackNote(70, 90, 1000));  // a step's note, still sounding
+    gHeard.clear();
+    SelectEditTool(c.tool);
+    EXPECT_EQ(c.after, gTransportClock.auditionByte);
+    const std::vector<std::vector<uint8_t>> off{{3, 0x85, 70, 0}};
+    EXPECT_EQ(c.flushed ? off : std::vector<std::vector<uint8_t>>{}, gHeard);
+    FlushEveryPendingNoteOff();
+  }
+  gTransportClock.auditionByte = 0;
+  gCurrentViewMode = 0;
+  SetDriverProcById(kHearProc, nullptr);
+}
+
+// The audition tool's press left of the keyboard edge enters a note at the insertion point
+// and moves step entry on only while step play is in force; otherwise, and in the note area,
+// the selection tracker takes it.
+TEST_F(NoteEntryTest, TheAuditionToolEntersStepsOnTheKeyboardColumnOnlyWithStepPlayInForce) {
+  UseTimebase(960, 4, 4);
+  InstallEditorClicks();
+  gEditorClickRoutes.selectionTracker = CountTracker;
+  OnePane({});
+  gNoteTool = kAuditionTool;
+  const Point keys{At(1, 100).v, int16_t(gTimelineFrame.originX - 10)};
+  const Point area = At(1 + 960, 100);
+  struct Case {
+    uint8_t byte;
+    Point where;
+    bool entered;
+  };
+  const Case cases[] = {{kAuditionOn | kAuditionThrough, keys, true},
+                        {kAuditionOn, keys, false},
+                        {kAuditionOn | kAuditionThrough, area, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "byte " << int(c.byte) << " x " << c.where.h);
+    gTransportClock.auditionByte = c.byte;
+    gTimeSelection.start.tick = gTimeSelection.end.tick = 1 + 1920;
+    const std::string before = Notes();
+    gTracked = 0;
+    ClickEditor(c.where);
+    EXPECT_EQ(c.entered ? 0 : 1, gTracked);
+    EXPECT_EQ(c.entered, Notes() != before);
+    if (c.entered) {
+      EXPECT_NE(std::string::npos, Notes().find("1921/100/")) << Notes();
+      EXPECT_GT(gTimeSelection.start.tick, 1921u) << "step entry moved on";
+    }
+  }
+  gTransportClock.auditionByte = 0;
+  FlushEveryPendingNoteOff();
+}
+
 TEST_F(NoteEntryTest, BarToolReachesAQuarterOfASixteenthAroundEachBarLine) {
   for (auto [resolution, numerator, denominator] : {std::tuple{960, 4, 4}, {97, 6, 8}}) {
     UseTimebase(resolution, numerator, denominator);
@@ -1154,7 +1232,9 @@ TEST_F(NoteEntryTest, EnteredNotesAreHeardOnTheTracksOutputAndARangeOnlyWhenAudi
   EXPECT_EQ(0, AuditionNotesInRange(1, 10000));
   gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
   // The range holds its start and not its end.
+  ASSERT_EQ(0, TryLockClock(kClockOwnerHolder));  // as its caller holds it
   EXPECT_EQ(2, AuditionNotesInRange(1 + 48, 1 + 144));
+  UnlockClock(0);
   EXPECT_EQ(gHeard, (std::vector<std::vector<uint8_t>>{{3, 0x95, 70, 90}, {3, 0x95, 72, 91}}));
   FlushEveryPendingNoteOff();
   SetDriverProcById(kHearProc, nullptr);

@@ -6,6 +6,7 @@
 
 #include "editors/editor_key_routes.h"
 #include "editors/note_entry/grid_snapping.h"
+#include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_pencil.h"
 #include "editors/note_entry/note_values.h"
 #include "song/conductor/conductor_map.h"
@@ -17,7 +18,11 @@
 #include <vector>
 
 #include "platform/coremidi/midi_services.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/clock/note_off_queue.h"
+#include "sequencer/clock/tick_scheduler.h"
+#include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
@@ -25,9 +30,11 @@
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
+#include "song/events/utility_event_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_edit_brackets.h"
 #include "song/model/track_entries.h"
 #include "song/model/utility_track_access.h"
 #include "toolkit/windows/editor_panes.h"
@@ -247,6 +254,62 @@ TEST_F(StepInputTest, EveryReleaseOfAllKeysIsAStepHoweverTheMessagesAreBatched) 
     EXPECT_EQ(at + 240u * c.steps, gTimeSelection.start.tick);
     at = gTimeSelection.start.tick;
   }
+}
+
+// Step play: with the clock's audition bit 1 a step sounds the current track's notes that
+// start from its tick up to a note value later (an odd value, as at 97 ticks a quarter) and
+// moves the clock's song tick on by the note value; without the bit, or while another holds
+// the clock's lock, nothing sounds and the clock stays. The step always moves the insertion
+// point on and clears the event selection.
+TEST_F(StepInputTest, StepPlaySoundsTheStepsNotesAndMovesTheClockOnUnderItsLock) {
+  gStepTicks = 73;
+  gStepInputHooks.playNotesInRange = AuditionNotesInRange;
+  WriteU32BE(gCurrentTrack + kTrackDriverProc, kRecorderProc);
+  gCurrentTrack[kTrackMidiOutput] = 2;
+  gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
+  const uint32_t step = 301;
+  // Before the step (still sounding there), at its tick, inside it, and at its end.
+  const std::vector<std::pair<uint32_t, uint8_t>> notes = {{250, 50}, {step, 60}, {step + 72, 61}, {step + 73, 62}};
+  ASSERT_EQ(noErr, BeginTrackEdit());
+  for (auto [tick, pitch] : notes) {
+    FillLongEvent(gEventTemplate, tick, kKindNote, pitch, 100, 200);
+    ASSERT_EQ(noErr, InsertTemplateEvent(tick));
+  }
+  EndTrackEdit();
+  struct Case {
+    const char* what;
+    uint8_t byte;
+    bool lockHeld;
+    std::vector<uint8_t> heard;
+  };
+  const Case cases[] = {
+      {"step play in force", kAuditionOn | kAuditionThrough, false, {60, 61}},
+      {"the switch alone", kAuditionOn, false, {}},
+      {"the lock held by a clock fire", kAuditionThrough, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gTransportClock.auditionByte = c.byte;
+    SelectNotesWhere([](const uint8_t*) { return true; });
+    FillLongEvent(gEventTemplate, step, kKindNote, 60, 100, 73);
+    gSent.clear();
+    const uint32_t clockBefore = gTransportClock.songTick;
+    if (c.lockHeld) gTransportClock.lock.store(kClockOwnerHolder);
+    StepInputAdvance();
+    if (c.lockHeld) gTransportClock.lock.store(0);
+    std::vector<uint8_t> heard;
+    for (const SentMessage& m : gSent)
+      if (m.status == 0x90 && m.data2 > 0 && m.output == 2) heard.push_back(m.data1);
+    EXPECT_EQ(c.heard, heard);
+    EXPECT_EQ(c.heard.empty() ? clockBefore : clockBefore + 73, uint32_t(gTransportClock.songTick));
+    EXPECT_EQ(step + 73, gTimeSelection.start.tick);
+    bool selected = false;
+    const uint8_t* e = reinterpret_cast<const uint8_t*>(HandleData(GetCurrentTrackEventList()));
+    for (; SeqEventTime(e) != 0; e += GetSeqEventLength(e)) selected |= (e[kEventFlags] & kEventSelected) != 0;
+    EXPECT_FALSE(selected) << "the event selection is cleared";
+    FlushEveryPendingNoteOff();
+  }
+  gTransportClock.auditionByte = 0;
 }
 
 TEST_F(StepInputTest, TakeBackStillWorksAfterMoreThan256Steps) {

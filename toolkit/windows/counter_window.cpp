@@ -33,10 +33,12 @@
 namespace {
 
 // The buttons in a row under the output label, in the order rewind, back, stop, play,
-// forward, record; the indicators in a row under the lamps.
+// forward, record; the indicators in a row under the lamps, in the order step play, cycle,
+// punch, click.
 constexpr int16_t kButtonSlots[kCounterButtonCount] = {2, 3, 5, 0, 4, 1};
 constexpr int16_t kButtonTop = 57, kButtonLeft = 86, kButtonStep = 20, kButtonWidth = 18, kButtonHeight = 12;
-constexpr int16_t kIndicatorTop = 57, kIndicatorLeft = 340, kIndicatorStep = 20, kIndicatorSize = 12;
+constexpr int16_t kIndicatorSlots[kCounterIndicatorCount] = {1, 2, 3, 0};
+constexpr int16_t kIndicatorTop = 57, kIndicatorLeft = 320, kIndicatorStep = 20, kIndicatorSize = 12;
 constexpr int16_t kIndicatorTextSize = 9;
 
 void DrawTriangle(const Rect& r, bool pointsRight) {
@@ -151,7 +153,7 @@ void GetCounterButtonRect(int16_t button, Rect* rect) {
 
 void GetCounterIndicatorRect(int16_t indicator, Rect* rect) {
   indicator = std::clamp<int16_t>(indicator, 0, kCounterIndicatorCount - 1);
-  int16_t left = int16_t(kIndicatorLeft + kIndicatorStep * indicator);
+  int16_t left = int16_t(kIndicatorLeft + kIndicatorStep * kIndicatorSlots[indicator]);
   *rect = Rect{kIndicatorTop, left, int16_t(kIndicatorTop + kIndicatorSize), int16_t(left + kIndicatorSize + 4)};
 }
 

@@ -17,7 +17,7 @@ constexpr int16_t kCounterModeStringBase = 16;
 // The cells of the panel (panel coordinates) below its picture.
 constexpr Rect kOutputLabelCell = {42, 84, 56, 204};
 constexpr Rect kSyncLabelCell = {42, 214, 56, 334};
-constexpr Rect kModeLabelCell = {56, 214, 70, 334};
+constexpr Rect kModeLabelCell = {56, 214, 70, 318};  // the indicators follow it
 
 // The lamps: 0 and 1 the indicators, 2-3 the sync lamps, 4-8 the mode lamps.
 constexpr int32_t kInfoPanelLampCount = 9;

@@ -365,9 +365,16 @@ TEST_F(CounterFields, ThePanelsButtonsWindByBarsAndRewindAndItsIndicatorsToggle)
     click(r);
     EXPECT_NE(was, IsCounterIndicatorOn(i)) << "indicator " << i;
     if (i == kIndicatorClick) { EXPECT_NE(was, (gClickSettings.flags & kClickActive) != 0) << "the metronome"; }
+    if (i == kIndicatorStepPlay) { EXPECT_NE(was, (gTransportClock.auditionByte & kAuditionOn) != 0) << "step play"; }
     click(r);
     EXPECT_EQ(was, IsCounterIndicatorOn(i)) << "indicator " << i;
   }
+  // Step play switched off ends step play in force with it.
+  Rect stepPlay;
+  GetCounterIndicatorRect(kIndicatorStepPlay, &stepPlay);
+  gTransportClock.auditionByte = kAuditionOn | kAuditionThrough;
+  click(stepPlay);
+  EXPECT_EQ(0, gTransportClock.auditionByte);
 }
 
 TEST_F(CounterFields, AClickOnTheReadoutsDigitsOpensTheirField) {
