@@ -181,10 +181,11 @@ OSErr PrepareSongForPlay(uint32_t tick) {
   // external reference (the song's movie) is followed against it.
   SetClockTimeFromTick(int32_t(std::min<uint32_t>(tick, INT32_MAX)));
   // The outputs get the programs, controllers and bends in force at the start before the
-  // clock runs.
+  // clock runs: each instrument's reset options first (pressure, bend, modulation and breath
+  // left by an earlier pass), then what the song sets before the start.
   UpdateQuickTimeMusicChannels();
   ChaseSong(song, position);
-  SendSetupData(0);
+  SendSetupData(0, true);
   if (!(gAudioClockMode && !(C().playBits & 0x80))) {
     int32_t perSixteenth = TicksPerSixteenth();
     SetMidiClockPhase(int32_t(position % uint32_t(perSixteenth)),
