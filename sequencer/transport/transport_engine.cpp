@@ -219,7 +219,9 @@ void LocateForSync(int32_t mode) {
     gSyncFlags |= 0x200;
     if (gClockSyncSource != 7 && !gClockSecondSyncByte && !gMachineControl) {
       gSyncFlags &= ~0x200u;
-      if (GetClockSyncMode() != 2) SetLocatePoint(SongPositionToTick());
+      // The program's own audio clock receives no song position: its pass starts where the
+      // user located, like the Play that asked for it.
+      if (GetClockSyncMode() != 2 && gClockSyncSource != kSyncSourceAudioClock) SetLocatePoint(SongPositionToTick());
     }
   }
   PrepareSongForPlay(gLocatePoint.tick);

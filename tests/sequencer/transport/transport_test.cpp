@@ -332,6 +332,38 @@ TEST_F(TransportTest, PlayOnTheInternalAudioClockStartsTheAudioAndPlaysPastTheDe
   }
 }
 
+// On the internal audio clock the pass starts where the user located, whatever song position
+// was received before (a song position pointer from a source followed earlier): the song is
+// prepared, the audio started and the first note played from the locate point.
+TEST_F(TransportTest, PlayOnTheInternalAudioClockStartsAtTheLocatePoint) {
+  const EngineRequestRecorder engine;
+  gTransportAudioHooks.isAnyOutputActive = [] { return false; };
+  Handle song = MakeSong({Track({{1, 0x90, 60, 100, 10}, {700, 0x90, 61, 100, 10}, {960, 0x90, 62, 100, 10},
+                                 {1200, 0x90, 63, 100, 10}})},
+                         {});
+  gTransportSong = song;
+  for (uint8_t sixteenths : {0, 7}) {
+    SCOPED_TRACE(int(sixteenths));
+    for (uint8_t byte : {uint8_t(kMidiSongPosition), sixteenths, uint8_t(0)}) ReceiveMidiClockByte(byte);
+    EngineRequestRecorder::Forget();
+    gSent.clear();
+    SetSyncSource(kSyncSourceAudioClock);
+    SetLocatePoint(960);
+    ::Play(gLocatePoint.tick);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    EXPECT_EQ(960u, gLocatePoint.tick);
+    EXPECT_EQ(std::vector<uint32_t>{960}, EngineRequestRecorder::Prepared());
+    RunFor(uint64_t(TickNanos(song, 1100) - TickNanos(song, 960)));
+    const std::vector<SentMessage> ons = NoteOns();
+    ASSERT_EQ(1u, ons.size());
+    EXPECT_EQ(62, ons[0].data1);
+    StopTransport(false);
+    RunFor(20'000'000);
+    DrainIdleTasks();
+    SetSyncSource(kSyncSourceInternal);
+  }
+}
+
 // Play sends each instrument's reset options before the song plays: options never set are
 // pressure and pitch bend; modulation and breath as chosen; an instrument that takes no part
 // in set-up data gets nothing.
