@@ -5,6 +5,7 @@
 #include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
 #include "song/conductor/conductor_map.h"
@@ -14,7 +15,6 @@ uint8_t gSongPositionAlign = 0;
 int32_t gMidiClockReload = 0;
 uint32_t gMidiSyncTick = 0;
 uint8_t gMidiHostTimeStamping = 0;
-uint8_t gRecordTempoChanges = 0;
 
 namespace {
 
@@ -55,7 +55,7 @@ void EstimateTempo() {
   if (tempo > kTempoTableLast) tempo = kTempoTableLast;
   if (tempo == C().requestedTempo) return;
   C().requestedTempo = int16_t(tempo);
-  if ((C().runBits & 1) && gRecordTempoChanges)
+  if ((C().runBits & 1) && (gMidiInputFlags & kInputRecordTempo))
     AppendTempoRecord(&gTempoRecordBuffer, C().songTick, uint16_t(tempo));
 }
 

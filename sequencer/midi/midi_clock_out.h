@@ -27,8 +27,6 @@ extern int32_t gMidiClockReload;
 extern uint32_t gMidiSyncTick;
 // The MIDI preferences bit 3: received messages are stamped from their host time.
 extern uint8_t gMidiHostTimeStamping;
-// Set while tempo changes of a followed clock are recorded (with the transport running).
-extern uint8_t gRecordTempoChanges;
 
 // Ticks per sixteenth and per MIDI clock at the current resolution (at least 1).
 int32_t TicksPerSixteenth();

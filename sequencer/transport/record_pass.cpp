@@ -20,6 +20,7 @@
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_merge.h"
+#include "sequencer/transport/record_tempo.h"
 #include "sequencer/transport/record_takes.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_engine.h"
@@ -709,6 +710,7 @@ OSErr StartRecordPass(bool fromIdle) {
   gPassTakes = gPassCycles && (gRecordOptions & kRecordOptionCycleReplace) != kRecordOptionCycleReplace;
   if (gPassTakes) StartTakeList(song);
   SetInputFlagsForPass();
+  PrepareTempoTake();
   ControlSysExRecordBuffer(kSysExPassStart);  // without the memory the pass records no sysex
   // With the take window open the window decides what sounds: punch changes no track flags.
   if (IsTakeWindowOpen()) gMidiInputFlags |= kRecordInputNoFlagChanges;
@@ -787,6 +789,11 @@ void MergePassIntoTracks() {
     }
   }
   bool full = ReleaseTargetBuffers();
+  // The tempo a followed clock measured while the pass ran goes into the song's tempo map.
+  if (EnterRecordedSong()) {
+    if (OSErr err = ApplyTempoTake(RecordRangeStart(), stop)) ReportError(err);
+    PopSongContext();
+  }
   ClosePassUndoStep();
   ControlSysExRecordBuffer(kSysExPassStop);
   gPassRunning = false;

@@ -181,10 +181,11 @@ OSErr PrepareSongForPlay(uint32_t tick) {
   // external reference (the song's movie) is followed against it.
   SetClockTimeFromTick(int32_t(std::min<uint32_t>(tick, INT32_MAX)));
   // The outputs get the programs, controllers and bends in force at the start before the
-  // clock runs.
+  // clock runs: each instrument's reset options first (pressure, bend, modulation and breath
+  // left by an earlier pass), then what the song sets before the start.
   UpdateQuickTimeMusicChannels();
   ChaseSong(song, position);
-  SendSetupData(0);
+  SendSetupData(0, true);
   if (!(gAudioClockMode && !(C().playBits & 0x80))) {
     int32_t perSixteenth = TicksPerSixteenth();
     SetMidiClockPhase(int32_t(position % uint32_t(perSixteenth)),
@@ -218,7 +219,9 @@ void LocateForSync(int32_t mode) {
     gSyncFlags |= 0x200;
     if (gClockSyncSource != 7 && !gClockSecondSyncByte && !gMachineControl) {
       gSyncFlags &= ~0x200u;
-      if (GetClockSyncMode() != 2) SetLocatePoint(SongPositionToTick());
+      // The program's own audio clock receives no song position: its pass starts where the
+      // user located, like the Play that asked for it.
+      if (GetClockSyncMode() != 2 && gClockSyncSource != kSyncSourceAudioClock) SetLocatePoint(SongPositionToTick());
     }
   }
   PrepareSongForPlay(gLocatePoint.tick);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/acceptance/user_session.h"
@@ -31,6 +32,19 @@ inline std::vector<uint32_t> SyncSourceLabel(UserSession& session) {
 // The counter's pixels as the X server shows them now.
 inline std::vector<uint32_t> InfoPanelCounter(UserSession& session) {
   return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);
+}
+
+// The counter's bar field: a click opens it for typing.
+constexpr int kBarFieldX = 112, kBarFieldY = (kCounterTop + kCounterBottom) / 2;
+
+// The counter's bar field clicked open and the number typed into it; false when the field
+// did not show the typing. The typing stays open (Return ends it).
+inline bool TypeIntoBarField(UserSession& session, const std::string& number) {
+  const std::vector<uint32_t> shown = InfoPanelCounter(session);
+  session.x().Click(kBarFieldX, kBarFieldY);
+  if (!session.WaitUntilSettled()) return false;
+  session.Type(number);
+  return WaitUntil([&] { return InfoPanelCounter(session) != shown; }) && session.WaitUntilSettled();
 }
 
 // Waits (up to the time) until the counter shows other than `shown`: the song moved on from

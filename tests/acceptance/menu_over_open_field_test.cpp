@@ -16,10 +16,9 @@ namespace acceptance {
 namespace {
 
 // Where a first start draws them: the titles of File and Edit, their items' column, File's
-// Quit and Edit's Copy; the counter's bar field.
+// Quit and Edit's Copy.
 constexpr int kFileX = 85, kEditX = 129, kItemX = 160;
 constexpr int kQuitY = 412, kCopyY = 106;
-constexpr int kBarFieldX = 112, kBarFieldY = (kCounterTop + kCounterBottom) / 2;
 constexpr size_t kMenuPixels = 2000;
 
 class MenuOverOpenField : public ::testing::Test {
@@ -29,15 +28,6 @@ class MenuOverOpenField : public ::testing::Test {
     if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
     ASSERT_TRUE(session.StartProgram({}));
     ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  }
-  // The counter's bar field clicked open and the number typed into it; false when the field
-  // did not show the typing.
-  bool TypeIntoBarField(const std::string& number) {
-    const std::vector<uint32_t> shown = InfoPanelCounter(session);
-    session.x().Click(kBarFieldX, kBarFieldY);
-    if (!session.WaitUntilSettled()) return false;
-    session.Type(number);
-    return WaitUntil([&] { return InfoPanelCounter(session) != shown; }) && session.WaitUntilSettled();
   }
   // The menu opened by a click on its title, then the item at y clicked; "" or what failed.
   std::string ChooseWithMouse(int titleX, int itemY) {
@@ -52,7 +42,7 @@ class MenuOverOpenField : public ::testing::Test {
 };
 
 TEST_F(MenuOverOpenField, EditsTextItemsActOnTheTypedNumber) {
-  ASSERT_TRUE(TypeIntoBarField("5")) << "the counter's bar field did not open\n" << session.Errors();
+  ASSERT_TRUE(TypeIntoBarField(session, "5")) << "the counter's bar field did not open\n" << session.Errors();
   const std::string failed = ChooseWithMouse(kEditX, kCopyY);
   ASSERT_EQ(failed, "") << session.Errors();
   std::string copied, why;
@@ -62,7 +52,7 @@ TEST_F(MenuOverOpenField, EditsTextItemsActOnTheTypedNumber) {
 }
 
 TEST_F(MenuOverOpenField, AnyOtherItemEndsTheTypingAndRuns) {
-  ASSERT_TRUE(TypeIntoBarField("3")) << "the counter's bar field did not open\n" << session.Errors();
+  ASSERT_TRUE(TypeIntoBarField(session, "3")) << "the counter's bar field did not open\n" << session.Errors();
   const std::string failed = ChooseWithMouse(kFileX, kQuitY);
   ASSERT_EQ(failed, "") << session.Errors();
   EXPECT_EQ(session.program().Wait(kStepWait), 0) << "File > Quit chosen with the mouse did not end the program\n"

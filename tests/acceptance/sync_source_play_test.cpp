@@ -8,8 +8,10 @@
 
 #include "tests/acceptance/info_panel.h"
 #include "tests/acceptance/jack_audio_recorder.h"
+#include "tests/acceptance/missing_outputs.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/jack_midi_clients.h"
 #include "tests/song/smf/smf_bytes.h"
 
 namespace acceptance {
@@ -21,6 +23,17 @@ std::string ThirtySecondSong(const std::string& path) {
                            Chunk("MTrk", RampNotes(60, 36, 480, 240))});
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), long(file.size()));
   return path;
+}
+
+// "Internal (audio clock)", the second source of the sync label's pop-up, chosen; "" or what
+// went wrong.
+std::string ChooseTheAudioClock(UserSession& session) {
+  const std::vector<uint32_t> internal = SyncSourceLabel(session);
+  // The pop-up opens below and right of the point pressed, one source a row.
+  if (!session.x().PopUpDrag(kSyncLabelX, kSyncLabelY, kSyncLabelX + 60, kSyncLabelY + kPopUpMenuRow * 3 / 2))
+    return "no sync pop-up\n" + session.Errors();
+  if (!session.WaitUntilSettled()) return "the program did not settle after the pop-up";
+  return internal != SyncSourceLabel(session) ? "" : "the sync source did not change";
 }
 
 // With "Internal (audio clock)" (the second source of the pop-up) the song plays on Play, its
@@ -37,12 +50,7 @@ TEST(SyncSource, PlayOnTheAudioClockGoesOnPastTwelveSeconds) {
   ASSERT_TRUE(session.WaitUntilSettled());
   const double rate = recorder.SampleRate();
 
-  const std::vector<uint32_t> internal = SyncSourceLabel(session);
-  // The pop-up opens below and right of the point pressed, one source a row.
-  ASSERT_TRUE(session.x().PopUpDrag(kSyncLabelX, kSyncLabelY, kSyncLabelX + 60, kSyncLabelY + kPopUpMenuRow * 3 / 2))
-      << "no sync pop-up\n" << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_NE(internal, SyncSourceLabel(session)) << "the sync source did not change";
+  ASSERT_EQ("", ChooseTheAudioClock(session));
 
   PressPanelButton(session, kPanelClickX);
   size_t atPlay = recorder.FrameCount();
@@ -64,6 +72,27 @@ TEST(SyncSource, PlayOnTheAudioClockGoesOnPastTwelveSeconds) {
   PressPanelButton(session, kPanelPlayX);
   EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); }))
       << "Play again on the audio clock: no click heard\n" << session.Errors();
+  PressPanelButton(session, kPanelStopX);
+}
+
+// On the audio clock Play starts where the user located: bar 2 typed into the counter, then
+// Space, and the synth of the test hears the song from bar 2's first note on, nothing before it.
+TEST(SyncSource, PlayOnTheAudioClockStartsWhereTheUserLocated) {
+  program_test::MidiCapture synth;
+  if (!synth.Open("audioclockcap-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string document = session.home().File("located.msd");
+  // Quarter notes in 4/4: bar 2 begins at the fifth.
+  ASSERT_EQ("", MakeDocumentOnMidiOut1(document, {60, 62, 64, 65, 67, 69, 71, 72}));
+  ASSERT_TRUE(session.StartProgram({document})) << session.Errors();
+  ASSERT_EQ("", ChooseOutputForMissing(session, synth.Name()));
+  ASSERT_EQ("", ChooseTheAudioClock(session));
+  ASSERT_TRUE(TypeIntoBarField(session, "2")) << "the counter's bar field did not open\n" << session.Errors();
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+  EXPECT_EQ("", HearSongOn(session, synth, {67, 69, 71, 72}));
   PressPanelButton(session, kPanelStopX);
 }
 

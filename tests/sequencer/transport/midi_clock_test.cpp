@@ -5,6 +5,7 @@
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_clock_out.h"
+#include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/conductor/conductor_time.h"
@@ -159,7 +160,8 @@ namespace {
 
 TEST_F(TransportTest, AFollowedClockSetsTheRequestedTempoAndRecordsIt) {
   ASSERT_EQ(noErr, SetTempoRecordCapacity(&gTempoRecordBuffer, 1));
-  gRecordTempoChanges = 1;
+  const uint32_t flagsBefore = gMidiInputFlags;
+  gMidiInputFlags |= kInputRecordTempo;
   gTransportClock.tempo = 1200;
   gTransportClock.requestedTempo = 1200;
   gTransportClock.playBits = 0x40;
@@ -177,7 +179,7 @@ TEST_F(TransportTest, AFollowedClockSetsTheRequestedTempoAndRecordsIt) {
   EXPECT_EQ(1u, gTempoRecordBuffer.count);
   EXPECT_EQ(kRecordBufferFullErr, AppendTempoRecord(&gTempoRecordBuffer, 5, 700));
   SetTempoRecordCapacity(&gTempoRecordBuffer, 0);
-  gRecordTempoChanges = 0;
+  gMidiInputFlags = flagsBefore;
   gTransportClock.runBits = 0;
   gTransportClock.flags.store(0);
 }

@@ -16,6 +16,7 @@
 #include "editing/edit_commands.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/midi/recording/record_buffers.h"
 #include "sequencer/transport/playback_control.h"
@@ -24,6 +25,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_position.h"
 #include "platform/memory/memory.h"
+#include "song/conductor/conductor_map.h"
 #include "song/events/event_lists.h"
 #include "song/events/play_range.h"
 #include "song/events/seq_event.h"
@@ -382,6 +384,56 @@ TEST_F(RecordUndo, NoUndoOrRedoWhileAPassRecords) {
   EXPECT_EQ(first, TrackBytes(0)) << "Undo after the pass did not take back only the pass";
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(before, TrackBytes(0));
+}
+
+// With tempo recording on, the tempos a followed clock measured while the pass ran replace
+// the tempo changes of the pass's range (one equal to the last, or outside the tempo range, is
+// left out; a change after the range stays), and Undo gives the map back. With it off the map
+// stays as it was.
+TEST_F(RecordUndo, AFollowedClocksTempoIsRecordedIntoTheTempoMap) {
+  using Changes = std::vector<std::pair<int32_t, uint16_t>>;
+  auto tempoChanges = [] {
+    Changes out;
+    int32_t count = 0;
+    const uint8_t* r = PeekSongConductorMap(reinterpret_cast<const uint8_t*>(*gTransportSong), &count);
+    for (int32_t i = 0; i < count; ++i, r += kConductorRecordSize)
+      if (ConductorKind(r) == 2) out.emplace_back(ConductorTick(r), ConductorValue(r));
+    return out;
+  };
+  const uint32_t flagsBefore = gMidiInputFlags;
+  const Changes before{{1000, 900}, {30000, 1500}};
+  const struct {
+    bool recordTempo;
+    Changes after;
+  } rows[] = {{true, {{500, 1300}, {900, 1400}, {30000, 1500}}}, {false, before}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.recordTempo);
+    SongWithNotes();
+    ASSERT_EQ(noErr, SetTempoAt(900, 1000));
+    ASSERT_EQ(noErr, SetTempoAt(1500, 30000));
+    ASSERT_EQ(before, tempoChanges());
+    gMidiInputFlags = row.recordTempo ? (flagsBefore | kInputRecordTempo) : (flagsBefore & ~kInputRecordTempo);
+    SetLocatePoint(1);
+    RecordCommand();
+    ASSERT_TRUE(IsRecordPassRunning());
+    RunTicks(400);
+    // What the MIDI input thread appends as the followed clock's tempo changes.
+    for (auto [tick, tempo] : Changes{{500, 1300}, {700, 1300}, {900, 1400}, {950, 5000}})
+      AppendTempoRecord(&gTempoRecordBuffer, uint32_t(tick), tempo);
+    RealtimeProcessor* p = gMidiInputs;
+    RecordInputMessage(p, RingMessage{600, 0x90, 70, 100, 0, 0, 0}, true);
+    RecordInputMessage(p, RingMessage{690, 0x80, 70, 0, 0, 0, 0}, true);
+    RunTicks(1200);
+    RecordPassIdleTask();
+    StopTransport(false);
+    ASSERT_FALSE(IsRecordPassRunning());
+    SelectSong(gTransportSong);
+    EXPECT_EQ(row.after, tempoChanges());
+    ASSERT_EQ(noErr, UndoLastEdit());
+    SelectSong(gTransportSong);
+    EXPECT_EQ(before, tempoChanges()) << "Undo did not give the tempo map back";
+  }
+  gMidiInputFlags = flagsBefore;
 }
 
 }  // namespace

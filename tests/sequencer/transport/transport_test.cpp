@@ -35,6 +35,8 @@
 #include "song/documents/document_hooks.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "tests/scoped_restore.h"
 #include "tests/sequencer/transport/playing_engine_probe.h"
 #include "tests/sequencer/transport/transport_fixture.h"
@@ -361,6 +363,82 @@ TEST_F(TransportTest, AfterARecordPassOnAnExternalSourceTheInternalClockPlays) {
     StopTransport(false);
     DrainIdleTasks();
   }
+}
+
+// On the internal audio clock the pass starts where the user located, whatever song position
+// was received before (a song position pointer from a source followed earlier): the song is
+// prepared, the audio started and the first note played from the locate point.
+TEST_F(TransportTest, PlayOnTheInternalAudioClockStartsAtTheLocatePoint) {
+  const EngineRequestRecorder engine;
+  gTransportAudioHooks.isAnyOutputActive = [] { return false; };
+  Handle song = MakeSong({Track({{1, 0x90, 60, 100, 10}, {700, 0x90, 61, 100, 10}, {960, 0x90, 62, 100, 10},
+                                 {1200, 0x90, 63, 100, 10}})},
+                         {});
+  gTransportSong = song;
+  for (uint8_t sixteenths : {0, 7}) {
+    SCOPED_TRACE(int(sixteenths));
+    for (uint8_t byte : {uint8_t(kMidiSongPosition), sixteenths, uint8_t(0)}) ReceiveMidiClockByte(byte);
+    EngineRequestRecorder::Forget();
+    gSent.clear();
+    SetSyncSource(kSyncSourceAudioClock);
+    SetLocatePoint(960);
+    ::Play(gLocatePoint.tick);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    EXPECT_EQ(960u, gLocatePoint.tick);
+    EXPECT_EQ(std::vector<uint32_t>{960}, EngineRequestRecorder::Prepared());
+    RunFor(uint64_t(TickNanos(song, 1100) - TickNanos(song, 960)));
+    const std::vector<SentMessage> ons = NoteOns();
+    ASSERT_EQ(1u, ons.size());
+    EXPECT_EQ(62, ons[0].data1);
+    StopTransport(false);
+    RunFor(20'000'000);
+    DrainIdleTasks();
+    SetSyncSource(kSyncSourceInternal);
+  }
+}
+
+// Play sends each instrument's reset options before the song plays: options never set are
+// pressure and pitch bend; modulation and breath as chosen; an instrument that takes no part
+// in set-up data gets nothing.
+TEST_F(TransportTest, PlaySendsTheInstrumentResetsBeforeTheSongPlays) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(3, kDeviceKindMidiPort));
+  const struct {
+    uint8_t options, resetOptions, port;
+  } instruments[] = {{kInstOptionSetupData, 0x00, 3}, {kInstOptionSetupData, 0x8C, 4}, {0, 0x83, 5}};
+  for (int32_t i = 0; i < 3; ++i) {
+    uint8_t* r = GetInstrumentRecord(i);
+    r[kInstPartMask] = 0x01;
+    r[kInstChannels] = uint8_t(2 + i);
+    r[kInstPorts] = instruments[i].port;
+    r[kInstOptions] = instruments[i].options;
+    r[kInstResetOptions] = instruments[i].resetOptions;
+    WriteU32BE(r + kInstDriverProcs, kRecorderProc);
+  }
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}})}, {});
+  gSent.clear();
+  ::Play(gLocatePoint.tick);
+  ASSERT_TRUE(IsClockTaskPlaying());
+  RunTicks(10);
+  using Bytes = std::vector<std::array<uint8_t, 3>>;
+  auto resets = [](uint8_t port) {
+    Bytes out;
+    for (const SentMessage& m : gSent)
+      if (m.output == port && ((m.status & 0xF0) == 0xD0 || (m.status & 0xF0) == 0xE0 ||
+                               ((m.status & 0xF0) == 0xB0 && (m.data1 == 1 || m.data1 == 2))))
+        out.push_back({m.status, m.data1, (m.status & 0xF0) == 0xD0 ? uint8_t(0) : m.data2});
+    return out;
+  };
+  EXPECT_EQ((Bytes{{0xD2, 0, 0}, {0xE2, 0x00, 0x40}}), resets(3));
+  EXPECT_EQ((Bytes{{0xB3, 1, 0}, {0xB3, 2, 0}}), resets(4));
+  EXPECT_EQ(Bytes{}, resets(5));
+  EXPECT_EQ(0x83, GetInstrumentRecord(0)[kInstResetOptions]) << "options never set are set at first use";
+  // Before the song's first note.
+  const auto first = std::find_if(gSent.begin(), gSent.end(), IsNoteOn);
+  ASSERT_NE(gSent.end(), first);
+  const auto lastReset = std::find_if(gSent.rbegin(), gSent.rend(), [](const SentMessage& m) { return m.output == 3 || m.output == 4; });
+  EXPECT_LE(std::distance(gSent.begin(), lastReset.base()), std::distance(gSent.begin(), first));
+  StopTransport(false);
+  DisposeInstrumentTable();
 }
 
 // Whatever edit stopped the engine while the song plays (an Undo reopening racks, a channel
