@@ -122,7 +122,8 @@ int32_t RemapTrack(void*) {
   return 0;
 }
 
-// Calls each enabled part's pair of every instrument; stops when visit answers true.
+// Calls each enabled part of every instrument with the instrument's record and the part;
+// stops when visit answers true.
 template <typename Visit>
 bool ForEachInstrumentPart(Visit visit) {
   for (int32_t i = 0; i < gInstrumentCount; ++i) {
@@ -131,7 +132,7 @@ bool ForEachInstrumentPart(Visit visit) {
     for (int32_t p = 0; p < kInstrumentParts; ++p) {
       bool enabled = (inst[kInstPartMask] >> p) & 1;
       if (!enabled && !(p == 0 && inst[kInstPartMask] == 0)) continue;
-      if (visit(&inst[kInstDeviceKinds + p], &inst[kInstPorts + p])) return true;
+      if (visit(inst, p)) return true;
     }
   }
   return false;
@@ -162,12 +163,32 @@ void RemapAssignment(uint8_t* kind, uint8_t* port, uint8_t* record) {
   WriteU32BE(record + kAssignmentOutputId, id);
 }
 
+// An instrument part moved to another output sends through that output's procedure and, on a
+// MIDI port, keeps the port's id (so that the table built again finds it there), as a part
+// whose output is chosen in the instrument window does. True when the part moved.
+bool RemapInstrumentPart(uint8_t* record, int32_t part) {
+  const uint8_t oldKind = record[kInstDeviceKinds + part];
+  if (!RemapOutput(&record[kInstDeviceKinds + part], &record[kInstPorts + part])) return false;
+  const uint8_t kind = record[kInstDeviceKinds + part];
+  if (kind == kDeviceKindMidiPort || oldKind == kDeviceKindMidiPort) {
+    uint16_t id = 0, state = 0;
+    if (kind == kDeviceKindMidiPort) GetPortEntry(record[kInstPorts + part], &id, &state);
+    WriteU16BE(record + kInstPortValues + 2 * part, id);
+  }
+  if (kind != kNoOutputKind) record[kInstPartMask] = uint8_t(record[kInstPartMask] | (1u << part));
+  ResolveInstrumentParts(record, record[kInstPartMask]);
+  return true;
+}
+
 int32_t RemapAll(void*) {
   ForEachTrack(RemapTrack, nullptr);
-  ForEachInstrumentPart([](uint8_t* kind, uint8_t* port) {
-    RemapOutput(kind, port);
+  bool instrumentsMoved = false;
+  ForEachInstrumentPart([&](uint8_t* record, int32_t part) {
+    instrumentsMoved |= RemapInstrumentPart(record, part);
     return false;
   });
+  // The lookups by output follow the instruments to their new outputs.
+  if (instrumentsMoved) RebuildInstrumentState();
   ForEachAssignmentOutput([](uint8_t* kind, uint8_t* port, uint8_t* record) {
     RemapAssignment(kind, port, record);
     return false;
@@ -269,18 +290,19 @@ bool AnyOutputMissing() {
   bool found = false;
   if (gCurrentSong) ForEachTrack(CheckTrack, &found);
   if (found) return true;
-  return ForEachInstrumentPart([](uint8_t* kind, uint8_t* port) {
+  return ForEachInstrumentPart([](const uint8_t* record, int32_t part) {
     Str255 name;
-    return IsOutputMissing(*kind, *port, name);
+    return IsOutputMissing(record[kInstDeviceKinds + part], record[kInstPorts + part], name);
   });
 }
 
 int32_t CollectMissingOutputs() {
   ClearRemapTable();
   if (gCurrentSong) ForEachTrack(CollectTrack, nullptr);
-  ForEachInstrumentPart([](uint8_t* kind, uint8_t* port) {
+  ForEachInstrumentPart([](const uint8_t* record, int32_t part) {
+    const uint8_t kind = record[kInstDeviceKinds + part], port = record[kInstPorts + part];
     Str255 name;
-    if (IsOutputMissing(*kind, *port, name)) AddPortRemap(*kind, *port, name);
+    if (IsOutputMissing(kind, port, name)) AddPortRemap(kind, port, name);
     return false;
   });
   ForEachAssignmentOutput([](uint8_t* kind, uint8_t* port, uint8_t*) {

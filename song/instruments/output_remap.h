@@ -44,7 +44,8 @@ bool AnyOutputMissing();
 // Fills the table from the current song's tracks, the instruments and the instrument
 // assignments of MIDI ports (kinds 6 and 18); answers the count.
 int32_t CollectMissingOutputs();
-// Rewrites every track's and instrument part's pair, every instrument assignment's (which
+// Rewrites every track's and instrument part's pair (a part takes its new output's send
+// procedure and, on a MIDI port, the port's id), every instrument assignment's (which
 // takes the id of its new port), the default instrument device and the jukebox's output
 // through the table as one
 // undo step; with remember, stores the choices for the kinds that keep them as 'pChg'

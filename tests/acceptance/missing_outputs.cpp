@@ -9,6 +9,9 @@
 #include <iterator>
 
 #include "platform/files/file_locations.h"
+#include "platform/memory/byte_order.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song/documents/document_open.h"
 #include "song/documents/document_writer.h"
 #include "song/model/song_context.h"
@@ -64,13 +67,25 @@ std::vector<int> NoteOnPitches(const std::vector<program_test::CapturedEvent>& e
 namespace {
 
 // Every track of the open document on "MIDI Out 1", saved as document; false when it could
-// not be written.
-bool SaveOnMidiOut1(const FSSpec* document) {
+// not be written. With a bank (0 or more) the tracks play the one instrument of the table
+// instead, which is on "MIDI Out 1", channel 1, and has that bank.
+bool SaveOnMidiOut1(const FSSpec* document, int32_t bank = -1) {
+  if (bank >= 0) {
+    if (CreateInstrumentTable(1, 0) != noErr) return false;
+    uint8_t* record = GetInstrumentRecord(0);
+    WriteU32BE(record + kInstBank, uint32_t(bank));
+    RebuildInstrumentState();
+  }
   for (int32_t t = 0; t < GetSongTrackCount(); ++t) {
     SetCurrentTrackIndex(t);
     gCurrentTrack[kTrackType] = 0;
     gCurrentTrack[kTrackMidiOutput] = 0;
     gCurrentTrack[kTrackFlags] &= uint8_t(~kTrackFlagPlaysInstrument);
+    if (bank < 0) continue;
+    TrackEntryView view(gCurrentTrack);
+    view.SetInstrument(0, 0);
+    view.SetChannelCount(1);
+    view.SetFlags(uint8_t(view.Flags() | kTrackFlagPlaysInstrument));
   }
   bool saved = SaveSongDocument(document, 0) == noErr;
   CloseSongDocument();
@@ -165,7 +180,7 @@ std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const st
   return MoveTracksToMidiOut1(document) ? "" : "the tracks could not be moved";
 }
 
-std::string WriteDocumentOnMidiOut1(const std::string& document, const std::string& song) {
+std::string WriteDocumentOnMidiOut1(const std::string& document, const std::string& song, int32_t instrumentBank) {
   // A new song at the resolution of a program without preferences of its own, as a start
   // names the file on its command line.
   SetUpSmfImportState(kDefaultTicksPerQuarter);
@@ -173,7 +188,7 @@ std::string WriteDocumentOnMidiOut1(const std::string& document, const std::stri
   if (PathToSpec(song, &file) != noErr || ImportStandardMidiFile(&file, 0) != noErr)
     return "the MIDI file " + song + " could not be read";
   PathToSpec(document, &target);
-  return SaveOnMidiOut1(&target) ? "" : "the document " + document + " could not be written";
+  return SaveOnMidiOut1(&target, instrumentBank) ? "" : "the document " + document + " could not be written";
 }
 
 std::string ChooseOutputForMissing(UserSession& session, const std::string& client) {

@@ -7,6 +7,7 @@
 // clicked, then OK.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,11 @@ int DocumentTrackPort(const std::string& path);
 std::string MakeDocumentOnMidiOut1FromFile(const std::string& document, const std::string& midiFile);
 // The same made without a program: the MIDI file imported and saved by the song code of the
 // test, as a program without preferences of its own opens a file named on its command line.
-// For the cases that need a song to play, not the program's own saving.
-std::string WriteDocumentOnMidiOut1(const std::string& document, const std::string& midiFile);
+// For the cases that need a song to play, not the program's own saving. With an instrument
+// bank (0 or more; MSB in bits 7..13, LSB in 0..6) the tracks play an instrument of the table
+// instead, the only one, which has that bank and plays on "MIDI Out 1", channel 1.
+std::string WriteDocumentOnMidiOut1(const std::string& document, const std::string& midiFile,
+                                    int32_t instrumentBank = -1);
 // WriteDocumentOnMidiOut1 of the quarter notes of pitches (velocity 100).
 std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches);
 // With the program of session started on such a document: waits for its Missing Outputs

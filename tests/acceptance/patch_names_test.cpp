@@ -7,7 +7,9 @@
 // where the number would be far narrower. A press on the program field below it opens the
 // list's names; the patch chosen there reaches the synth as the list's bank select and the
 // program change, and the saved song keeps it; with Option held the field renames the patch
-// instead. The event list's cell of a program change offers the same names.
+// instead. The event list's cell of a program change offers the same names. A track that
+// plays an instrument of the table without names chooses its program by number: the
+// instrument's bank select goes before it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -317,6 +319,62 @@ TEST(PatchNames, TheEditorsPatchFieldMovesTheTrackToAnotherListOfItsOutput) {
   for (const program_test::EventKey& e : program_test::DocumentEvents(document, 0xB0))
     if (std::get<2>(e) == 0 || std::get<2>(e) == 32) selects.push_back(std::get<3>(e));
   EXPECT_EQ((std::vector<int>{1, 72}), selects) << "the saved track does not start with the list's bank";
+}
+
+// A song whose track plays an instrument of the table, its bank 130 (MSB 1, LSB 2), on an
+// output this machine lacks ("MIDI Out 1"): the Missing Outputs dialog answered with the synth
+// moves the instrument there. In the editor the program field's numeric pop-up chooses a
+// program further down: the synth receives the instrument's bank select (controller 0 with
+// the MSB, then 32 with the LSB) and the program change on the instrument's channel; Space
+// then plays the song's notes there, after them, and the saved song keeps the program.
+TEST(PatchNames, AProgramChosenForAnInstrumentReachesItsRemappedOutputAfterTheInstrumentsBank) {
+  program_test::MidiCapture synth;
+  if (!synth.Open("instprog-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string document = session.home().File("instrument.msd");
+  const std::string notes =
+      program_test::WriteQuarterNotes(session.home().File("notes.mid"), kPitches, std::vector<int>(kPitches.size(), 100));
+  ASSERT_EQ("", WriteDocumentOnMidiOut1(document, notes, (1 << 7) | 2));
+  ASSERT_TRUE(session.StartProgram({document})) << session.Errors();
+  ASSERT_EQ("", ChooseOutputForMissing(session, synth.Name()));
+  ASSERT_TRUE(WaitUntil([&] { return synth.FedByProcess(session.pid()); })) << "the program does not feed the synth";
+  session.Key("4", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  // The pop-up opens with "--" (the instrument has no program yet) under the mouse; a row
+  // further down is a program. Made again when the server overran and its messages did not
+  // come.
+  bool drawn = true;
+  const int below = kProgramY + 60 < session.x().windowHeight() ? kProgramY + 60 : kProgramY - 60;
+  const long from = synth.ActUntilHeard(
+      [&] {
+        drawn = session.x().PopUpDrag(kProgramX, kProgramY, kProgramX + 2, below, program_test::kProgramWait,
+                                      kNamesPopUpPixels) && drawn;
+      },
+      [&](size_t at) { return PatchMessages(synth, at).size() >= 3; }, kStepWait);
+  ASSERT_TRUE(drawn) << "the program field's pop-up was not drawn\n" << session.Errors();
+  ASSERT_GE(from, 0) << "no bank select and program change reached the synth\n" << session.Errors();
+  const std::vector<std::vector<int>> sent = PatchMessages(synth, size_t(from));
+  ASSERT_EQ(3u, sent.size()) << session.Errors();
+  const int program = sent[2][1];
+  EXPECT_EQ((std::vector<std::vector<int>>{{0xB0, 0, 1}, {0xB0, 32, 2}, {0xC0, program}}), sent);
+
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const size_t atPlay = synth.Events().size();
+  ASSERT_EQ("", HearSongOn(session, synth, kPitches));
+  // A program change the song plays before its first note is the chosen one.
+  const std::vector<program_test::CapturedEvent> events = synth.Events();
+  for (size_t i = atPlay; i < events.size() && (events[i].bytes[0] & 0xF0) != 0x90; ++i)
+    if ((events[i].bytes[0] & 0xF0) == 0xC0) {
+      EXPECT_EQ(program, events[i].bytes[1]) << "another program played first";
+    }
+
+  ASSERT_NO_FATAL_FAILURE(SaveAndQuit(session, document));
+  const std::vector<program_test::EventKey> programs = program_test::DocumentEvents(document, 0xC0);
+  ASSERT_FALSE(programs.empty()) << "the saved track has no program change";
+  EXPECT_EQ(program, std::get<2>(programs.back()));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
     };
     ASSERT_TRUE(zarin_test::WaitUntil(silent, 20.0, 100)) << "the stopped program was not silent" << Errors();
     const size_t atPlay = recorder.RawFrameCount(), events = capture.Events().size();
-    const int32_t stalls = capture.Stalls(), overruns = recorder.Overruns();
+    const int32_t stalls = capture.Stalls();
     const int64_t lateSends = LateSends(program_.Dump(dumpFile));
     x.Chord({}, "space");
     auto noteOn = [&] {
@@ -145,18 +145,33 @@ TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
       std::vector<float> s = recorder.RawFrames();
       return Onset(s, atPlay, quiet) < s.size();
     };
-    ASSERT_TRUE(zarin_test::WaitUntil([&] { return noteOn().size != 0 && heard(); }, 20.0, 100))
-        << "MIDI note " << (noteOn().size ? "came" : "missing") << ", sound " << (heard() ? "heard" : "missing")
-        << Errors();
+    const bool came = zarin_test::WaitUntil([&] { return noteOn().size != 0 && heard(); }, 20.0, 100);
+    // A cycle the server dropped may have taken the note's message or its sound with it.
+    if (!came && capture.Stalls() != stalls) {
+      QuitDiscardingChanges(program_, x, dumpFile);
+      std::printf("pass %d disturbed: the server overran and the note went missing\n", pass);
+      continue;
+    }
+    ASSERT_TRUE(came) << "MIDI note " << (noteOn().size ? "came" : "missing") << ", sound "
+                      << (heard() ? "heard" : "missing") << Errors();
     const int64_t lateSendsAfter = LateSends(program_.Dump(dumpFile));
     x.Chord({}, "space");
     const std::vector<float> frames = recorder.RawFrames();
     // Both are frame times of the server (32 bits that wrap).
-    const int64_t late = int32_t(uint32_t(recorder.FrameTimeAt(Onset(frames, atPlay, quiet))) - uint32_t(noteOn().frame));
+    const uint32_t soundFrame = uint32_t(recorder.FrameTimeAt(Onset(frames, atPlay, quiet)));
+    const uint32_t midiFrame = uint32_t(noteOn().frame);
+    const int64_t late = int32_t(soundFrame - midiFrame);
     const bool alone = keyboard.KeptProcessToItself(program_.pid());
     QuitDiscardingChanges(program_, x, dumpFile);
-    if (capture.Stalls() != stalls || recorder.Overruns() != overruns || lateSendsAfter != lateSends || !alone) {
-      std::printf("pass %d disturbed: the server overran, a MIDI message was sent late or another client played\n", pass);
+    // An overrun moves the two apart only while the note is on its way: from when the MIDI
+    // output takes its message and the engine renders its sound (a few cycles ahead) until
+    // both came out. The server reports an overrun a little late; the start of the device
+    // and the program's quit overrun as a rule, and neither lies in that span.
+    const uint32_t period = capture.BufferSize();
+    const uint32_t first = late < 0 ? soundFrame : midiFrame, last = late < 0 ? midiFrame : soundFrame;
+    if (capture.StalledBetween(first - 8 * period, last + 4 * period) || lateSendsAfter != lateSends || !alone) {
+      std::printf("pass %d disturbed: the server overran about the note, a MIDI message was sent late or another "
+                  "client played\n", pass);
       continue;
     }
     // The MIDI output places a message a period and 1.5 ms after it is due, the start's
@@ -165,15 +180,14 @@ TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
     // periods and 1.5 ms before its MIDI message comes, or a period after it. A start that
     // counted from before the device's first buffer came would move the two apart by the time
     // the device took to come.
-    const int64_t period = int64_t(capture.BufferSize());
-    const int64_t lead = period + int64_t(recorder.SampleRate() * 0.0015);
-    std::printf("pass %d: the note sounded %lld frames after its MIDI message (period %lld)\n", pass,
-                static_cast<long long>(late), static_cast<long long>(period));
-    EXPECT_GE(late, -(lead + 2 * period)) << "the instrument's note sounded before the MIDI track's" << Errors();
-    EXPECT_LE(late, period) << "the instrument's note sounded after the MIDI track's" << Errors();
+    const int64_t lead = int64_t(period) + int64_t(recorder.SampleRate() * 0.0015);
+    std::printf("pass %d: the note sounded %lld frames after its MIDI message (period %u)\n", pass,
+                static_cast<long long>(late), period);
+    EXPECT_GE(late, -(lead + 2 * int64_t(period))) << "the instrument's note sounded before the MIDI track's" << Errors();
+    EXPECT_LE(late, int64_t(period)) << "the instrument's note sounded after the MIDI track's" << Errors();
     return;
   }
-  GTEST_SKIP() << "every pass was disturbed by a server overrun, a late MIDI message or another client";
+  GTEST_SKIP() << "every pass was disturbed by a server overrun about the note, a late MIDI message or another client";
 }
 
 }  // namespace

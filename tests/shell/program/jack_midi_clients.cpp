@@ -19,6 +19,7 @@ namespace {
 
 constexpr size_t kCaptureCapacity = 4096;
 constexpr size_t kSendCapacity = 256;
+constexpr size_t kStallCapacity = 4096;
 
 // Makes act and waits (up to the time) until done holds. A server that overran meanwhile (its
 // stall count moved) may have lost what act sent, so act is made again then, three times at
@@ -160,6 +161,8 @@ struct MidiCapture::Shared {
   std::array<CapturedEvent, kCaptureCapacity> events;
   std::atomic<size_t> count{0};
   std::atomic<int32_t> stalls{0};
+  // The server's frame time when each of the first kStallCapacity overruns was reported.
+  std::array<std::atomic<uint32_t>, kStallCapacity> stallFrames{};
   std::atomic<uint64_t> cycles{0};
 };
 
@@ -179,11 +182,23 @@ bool MidiCapture::RenamePort(const std::string& port) {
 }
 
 int MidiCapture::OnXrun(void* arg) {
-  static_cast<Shared*>(arg)->stalls.fetch_add(1);
+  Shared& s = *static_cast<Shared*>(arg);
+  const uint32_t frame = jack_frame_time(s.client);
+  const int32_t at = s.stalls.load();
+  if (size_t(at) < kStallCapacity) s.stallFrames[size_t(at)].store(frame);
+  s.stalls.store(at + 1);
   return 0;
 }
 
 int32_t MidiCapture::Stalls() const { return s_->stalls.load(); }
+
+bool MidiCapture::StalledBetween(uint32_t from, uint32_t to) const {
+  const size_t count = std::min(size_t(s_->stalls.load()), kStallCapacity);
+  for (size_t i = 0; i < count; ++i)
+    if (int32_t(s_->stallFrames[i].load() - from) >= 0 && int32_t(to - s_->stallFrames[i].load()) >= 0) return true;
+  // Overruns beyond those kept may have been anywhere.
+  return size_t(s_->stalls.load()) > kStallCapacity;
+}
 
 int MidiCapture::Process(jack_nframes_t frames, void* arg) {
   Shared& s = *static_cast<Shared*>(arg);

@@ -64,6 +64,9 @@ class MidiCapture {
   std::vector<CapturedEvent> Events() const;
   // Cycles the server reported as overrun so far: events of such a cycle may be lost.
   int32_t Stalls() const;
+  // True when the server reported an overrun while its frame time lay between the two frame
+  // times (32 bits that wrap; told within a few cycles, as the report comes late).
+  bool StalledBetween(uint32_t from, uint32_t to) const;
   // Waits (up to the time) until the client has run that many more cycles: every client
   // feeding it has run them too. False when it did not.
   bool WaitForCycles(int cycles, double seconds);

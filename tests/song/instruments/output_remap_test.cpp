@@ -10,7 +10,9 @@
 #include "platform/memory/memory.h"
 #include "song/instruments/instrument_assignments.h"
 #include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song/instruments/midi_port_table.h"
+#include "song/instruments/output_kinds.h"
 #include "song/instruments/output_remap.h"
 #include "song/instruments/plugin_hooks.h"
 #include "song/model/song_context.h"
@@ -109,6 +111,36 @@ TEST_F(OutputRemapTable, ATrackThatPlaysAnInstrumentIsNotCollected) {
   EXPECT_TRUE(AnyOutputMissing());
   EXPECT_EQ(1, CollectMissingOutputs());
   EXPECT_EQ(2, gRemapTable[0].port);
+}
+
+// An instrument whose output is missing plays through its replacement once remapped: the part
+// takes the send procedure of the new kind and, on a MIDI port, that port's id (so that it
+// keeps its port when the table is built again), whatever kind it came from.
+TEST_F(OutputRemapTable, ARemappedInstrumentSendsThroughItsNewOutput) {
+  struct Case {
+    uint8_t kind, port;        // the missing output
+    uint8_t newKind, newPort;  // the replacement chosen
+    uint16_t id;               // the new port's id
+  } cases[] = {
+      {0, 0, kDeviceKindMidiPort, 1, 2},                    // a serial port nothing serves, to Drum Box
+      {kDeviceKindMidiPort, 2, kDeviceKindMidiPort, 0, 1},  // [Synth B], to Synth A
+      {1, 0, kNoOutputKind, 0, 0},
+  };
+  MakeTable(3);
+  for (int32_t i = 0; i < 3; ++i) SetOutput(i, cases[i].kind, cases[i].port, 0);
+  ASSERT_EQ(3, CollectMissingOutputs());
+  for (int32_t i = 0; i < 3; ++i) {
+    gRemapTable[i].newKind = cases[i].newKind;
+    gRemapTable[i].newPort = cases[i].newPort;
+  }
+  ApplyOutputRemapping(false);
+  for (int32_t i = 0; i < 3; ++i) {
+    const uint8_t* r = GetInstrumentRecord(i);
+    EXPECT_EQ(cases[i].newKind, r[kInstDeviceKinds]) << i;
+    EXPECT_EQ(cases[i].newPort, r[kInstPorts]) << i;
+    EXPECT_EQ(GetDriverProcForKind(cases[i].newKind), ReadU32BE(r + kInstDriverProcs)) << i;
+    EXPECT_EQ(cases[i].id, ReadU16BE(r + kInstPortValues)) << i;
+  }
 }
 
 // A plug-in instrument's output is its device's number, which the plug-in layer gives afresh
