@@ -107,6 +107,22 @@ void ReadDocument(const std::string& path, Read read) {
   ResetSongDatabase();
 }
 
+// The time selection a saved song keeps and the grid of a first start: the first tick and a
+// quarter's ticks.
+struct SavedSelection {
+  long start, end, first, quarter;
+};
+SavedSelection SelectionOnGrid(const std::string& path) {
+  SavedSelection selection{};
+  ReadDocument(path, [&] {
+    selection.start = long(ReadU32BE(gCurrentSong + kSongSelectionSampleStart));
+    selection.end = long(ReadU32BE(gCurrentSong + kSongSelectionSampleEnd));
+    selection.first = BarBeatTickToTick(0, 0, 0);
+    selection.quarter = BarBeatTickToTick(0, 1, 0) - selection.first;
+  });
+  return selection;
+}
+
 // The messages of the document's data events, F0 first.
 std::vector<Bytes> DocumentMessages(const std::string& path) {
   std::vector<Bytes> messages;
@@ -511,13 +527,7 @@ TEST_F(EditingDialogs, AShiftOptionDragInTheNotePaneSelectsWholeGridSteps) {
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::string dragged = SaveAs("dragged");
   ASSERT_FALSE(dragged.empty()) << session.Errors();
-  int32_t start = 0, end = 0, first = 0, quarter = 0;
-  ReadDocument(dragged, [&] {
-    start = int32_t(ReadU32BE(gCurrentSong + kSongSelectionSampleStart));
-    end = int32_t(ReadU32BE(gCurrentSong + kSongSelectionSampleEnd));
-    first = BarBeatTickToTick(0, 0, 0);
-    quarter = BarBeatTickToTick(0, 1, 0) - first;
-  });
+  const auto [start, end, first, quarter] = SelectionOnGrid(dragged);
   ASSERT_GT(quarter, 0);
   EXPECT_LT(start, end) << "no range was selected";
   EXPECT_EQ(0, (start - first) % quarter) << "the start " << start << " lies off the grid";
@@ -552,13 +562,7 @@ TEST_F(EditingDialogs, ASelectionDraggedAlongTheNotePaneMovesOrCopiesItsNotes) {
   ASSERT_FALSE(saved.empty()) << session.Errors();
   std::multiset<program_test::NoteKey> notes = program_test::DocumentNotes(saved);
   ASSERT_EQ(pitches.size(), notes.size());
-  long start = 0, end = 0, first = 0, quarter = 0;
-  ReadDocument(saved, [&] {
-    start = long(ReadU32BE(gCurrentSong + kSongSelectionSampleStart));
-    end = long(ReadU32BE(gCurrentSong + kSongSelectionSampleEnd));
-    first = BarBeatTickToTick(0, 0, 0);
-    quarter = BarBeatTickToTick(0, 1, 0) - first;
-  });
+  auto [start, end, first, quarter] = SelectionOnGrid(saved);
   ASSERT_LT(start, end) << "no range was selected";
   ASSERT_GT(quarter, 0);
   // The pane's ticks a pixel, from the selection the drag across it made.
