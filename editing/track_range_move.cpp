@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editing/edit_context.h"
+#include "editing/event_filters.h"
 #include "editing/clipboard/event_clipboard.h"
 #include "editing/clipboard/paste.h"
 #include "editing/time_range_clear.h"
@@ -109,6 +110,9 @@ bool IsRangeCopyDrop(uint32_t modifiers) {
 int16_t MoveDroppedTrackRange(int16_t source, int16_t target, uint32_t start, uint32_t length,
                               uint32_t newStart, bool copy) {
   SetEditContextKind();
+  // The editor's context takes only the events marked one by one; a dragged selection is a
+  // range, and takes what the view shows of it, as the range filters of the front view do.
+  UpdateEventFilters();
   uint32_t end = start + std::min(length, UINT32_MAX - start);
   OSErr err = TrackRangeClipboardOp(source, source, start, end, target, newStart, copy);
   FinishEditCommand();

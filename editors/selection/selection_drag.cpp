@@ -9,6 +9,7 @@
 #include "editors/selection/selection_tracker.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
+#include "editing/track_range_move.h"
 #include "media/import/media_file_names.h"
 #include "media/processing/track_audio_file.h"
 #include "song_dialogs/file_dialogs.h"
@@ -295,14 +296,6 @@ void FollowDragTime(DragRef drag, Point mouse, Point local) {
   SetDragMouse(drag, Point{mouse.v, ClampToQDRange(left + gClickX)});
 }
 
-// The Option key alone copies the range; without it, or with other keys as well (Option and
-// Control among them), the range moves.
-bool IsCopyDrop(SInt16 modifiers) {
-  constexpr UInt32 kOption = optionKey | rightOptionKey;
-  UInt32 held = UInt32(uint16_t(modifiers)) & kHeldModifierMask;
-  return (held & kOption) != 0 && (held & ~kOption) == 0;
-}
-
 }  // namespace
 
 OSErr DropSelectionInEditor(DragRef drag) {
@@ -322,7 +315,7 @@ OSErr DropSelectionInEditor(DragRef drag) {
   if (newStart == start && target == gOutgoing.sourceTrack) return dragNotAcceptedErr;
   SInt16 modifiers = 0;
   GetDragModifiers(drag, &modifiers, nullptr, nullptr);
-  OSErr err = CallTrackRangeClipboardOp(gOutgoing.sourceTrack, target, start, length, newStart, IsCopyDrop(modifiers));
+  OSErr err = CallTrackRangeClipboardOp(gOutgoing.sourceTrack, target, start, length, newStart, IsRangeCopyDrop(uint16_t(modifiers)));
   if (err != noErr) return err;
   SetTimeRange(newStart, newStart + length);
   gPaneVisitMask = uint32_t(1) << targetPane;

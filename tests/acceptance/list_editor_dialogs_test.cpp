@@ -18,7 +18,9 @@
 //   letter typed into a field is refused; Cancel leaves the selection as it was; a length typed
 //   in samples moves the end, not the start.
 // - The main editor's selection: a drag across the note pane with Shift and Option held selects
-//   from a grid step to a grid step (the note value, a quarter at a first start).
+//   from a grid step to a grid step (the note value, a quarter at a first start). The selection
+//   dragged along the pane moves its notes by the time the drop moved it to; with Option held
+//   it copies them there.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,22 @@ void ReadDocument(const std::string& path, Read read) {
   read();
   CloseSongDocument();
   ResetSongDatabase();
+}
+
+// The time selection a saved song keeps and the grid of a first start: the first tick and a
+// quarter's ticks.
+struct SavedSelection {
+  long start, end, first, quarter;
+};
+SavedSelection SelectionOnGrid(const std::string& path) {
+  SavedSelection selection{};
+  ReadDocument(path, [&] {
+    selection.start = long(ReadU32BE(gCurrentSong + kSongSelectionSampleStart));
+    selection.end = long(ReadU32BE(gCurrentSong + kSongSelectionSampleEnd));
+    selection.first = BarBeatTickToTick(0, 0, 0);
+    selection.quarter = BarBeatTickToTick(0, 1, 0) - selection.first;
+  });
+  return selection;
 }
 
 // The messages of the document's data events, F0 first.
@@ -508,17 +527,68 @@ TEST_F(EditingDialogs, AShiftOptionDragInTheNotePaneSelectsWholeGridSteps) {
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::string dragged = SaveAs("dragged");
   ASSERT_FALSE(dragged.empty()) << session.Errors();
-  int32_t start = 0, end = 0, first = 0, quarter = 0;
-  ReadDocument(dragged, [&] {
-    start = int32_t(ReadU32BE(gCurrentSong + kSongSelectionSampleStart));
-    end = int32_t(ReadU32BE(gCurrentSong + kSongSelectionSampleEnd));
-    first = BarBeatTickToTick(0, 0, 0);
-    quarter = BarBeatTickToTick(0, 1, 0) - first;
-  });
+  const auto [start, end, first, quarter] = SelectionOnGrid(dragged);
   ASSERT_GT(quarter, 0);
   EXPECT_LT(start, end) << "no range was selected";
   EXPECT_EQ(0, (start - first) % quarter) << "the start " << start << " lies off the grid";
   EXPECT_EQ(0, (end - first) % quarter) << "the end " << end << " lies off the grid";
+}
+
+// The notes the selected range [start, end) held put later by delta (and kept where they were
+// when copied); the other notes stay.
+std::multiset<program_test::NoteKey> DroppedNotes(const std::multiset<program_test::NoteKey>& notes, long start,
+                                                   long end, long delta, bool copied) {
+  std::multiset<program_test::NoteKey> result;
+  for (const program_test::NoteKey& note : notes) {
+    const auto [tick, pitch, velocity, duration] = note;
+    const bool inRange = tick >= start && tick < end;
+    if (!inRange || copied) result.insert(note);
+    if (inRange) result.insert({tick + delta, pitch, velocity, duration});
+  }
+  return result;
+}
+
+TEST_F(EditingDialogs, ASelectionDraggedAlongTheNotePaneMovesOrCopiesItsNotes) {
+  // The editor's title bar; the stretch of the note pane the selection takes, on the row of a
+  // first start's note pane.
+  constexpr int kEditorTitleX = 700, kEditorTitleY = 220, kPaneY = 335, kSelectLeft = 303, kSelectRight = 517;
+  const std::vector<int> pitches = {60, 62, 64, 65, 67, 69, 71, 72};
+  ASSERT_NO_FATAL_FAILURE(Start(program_test::WriteQuarterNotes(session.home().File("eight.mid"), pitches, std::vector<int>(8, 90))));
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Drag(kSelectLeft, kPaneY, kSelectRight, kPaneY, {}, 0.2);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  std::string saved = SaveAs("selected");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  std::multiset<program_test::NoteKey> notes = program_test::DocumentNotes(saved);
+  ASSERT_EQ(pitches.size(), notes.size());
+  auto [start, end, first, quarter] = SelectionOnGrid(saved);
+  ASSERT_LT(start, end) << "no range was selected";
+  ASSERT_GT(quarter, 0);
+  // The pane's ticks a pixel, from the selection the drag across it made.
+  const long perPixel = (end - start) / (kSelectRight - kSelectLeft);
+  // Each drag presses inside the selection where the one before left it; the selection's start
+  // moves by the drag to the nearest grid step (the note value, a quarter at a first start).
+  struct Case {
+    const char* name;
+    int grabX, dropX;
+    std::vector<std::string> modifiers;
+    bool copied;
+  };
+  for (const Case& c : {Case{"moved", 400, 520, {}, false}, Case{"copied", 520, 600, {"Alt_L"}, true}}) {
+    SCOPED_TRACE(c.name);
+    session.x().Drag(c.grabX, kPaneY, c.dropX, kPaneY, c.modifiers);
+    ASSERT_TRUE(session.WaitUntilSettled());
+    saved = SaveAs(c.name);
+    ASSERT_FALSE(saved.empty()) << session.Errors();
+    const long dragged = start + (c.dropX - c.grabX) * perPixel - first;
+    const long newStart = first + (dragged + quarter / 2) / quarter * quarter;
+    const std::multiset<program_test::NoteKey> expected = DroppedNotes(notes, start, end, newStart - start, c.copied);
+    notes = program_test::DocumentNotes(saved);
+    ASSERT_EQ(expected, notes);
+    end = newStart + (end - start);
+    start = newStart;
+  }
 }
 
 }  // namespace

@@ -202,16 +202,16 @@ TEST_F(TrackRangeMoveTest, NothingToMoveLeavesTheSongAndTheUndoHistoryAlone) {
   EXPECT_FALSE(CanUndo());
 }
 
-// The program's set-up gives the editor's drop its range move, in the editor's context: the
-// events the editor selected in the range move, the others stay.
+// The program's set-up gives the editor's drop its range move: a dragged selection is a range,
+// so the events in it move whether or not they were marked one by one; the others stay.
 TEST_F(TrackRangeMoveTest, TheEditorsDropReachesTheMove) {
   ASSERT_NE(nullptr, gSelectionHooks.trackRangeClipboardOp);
-  SetEvents(1, {Note(1000, 10, 41), Note(1050, 10, 42)});
-  GetCurrentTrackEventsPtr()[kEventFlags] |= kEventSelected;  // the note at 1000
+  SetEvents(1, {Note(900, 10, 40), Note(1000, 10, 41), Note(1050, 10, 42), Note(1200, 10, 43)});
+  GetCurrentTrackEventsPtr()[kEventFlags] |= kEventSelected;  // the note at 900, outside the range
   std::string before = Image();
   EXPECT_EQ(noErr, CallTrackRangeClipboardOp(1, 2, 1000, 100, 3000, false));
-  EXPECT_EQ(std::vector<Ev>{Note(1050, 10, 42)}, EventsOf(1));
-  EXPECT_EQ(std::vector<Ev>{Note(3000, 10, 41)}, EventsOf(2));
+  EXPECT_EQ((std::vector<Ev>{Note(900, 10, 40), Note(1200, 10, 43)}), EventsOf(1));
+  EXPECT_EQ((std::vector<Ev>{Note(3000, 10, 41), Note(3050, 10, 42)}), EventsOf(2));
   ExpectOneStepBackAndForth(before, "drop");
 }
 
