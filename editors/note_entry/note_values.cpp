@@ -147,7 +147,6 @@ void SyncNoteValueIndexes() {
 }
 
 void StoreNoteValues(uint8_t* values) {
-  GetNoteValue();  // a value not yet worked out is stored as the one in force
   WriteU32BE(values + kStoredNoteValue, uint32_t(gNoteValueState.noteValue));
   WriteU32BE(values + kStoredNoteMask, gNoteValueState.noteMask);
   WriteU32BE(values + kStoredGridValue, uint32_t(gNoteValueState.gridValue));

@@ -1,3 +1,4 @@
+#include "editors/note_entry/note_values.h"
 #include "tests/editing/round_trips/edit_song_fixture.h"
 
 #include <algorithm>
@@ -205,6 +206,9 @@ std::string EditSongTest::SavedDocument() {
   std::string path = folder_.File("saved" + std::to_string(saves_++) + ".bysq");
   FSSpec fileSpec;
   PathToSpec(path, &fileSpec);
+  // The program works out its note value at start; here the first edit that asks for it would,
+  // and the saves before and after it would differ in the header's note value.
+  GetNoteValue();
   OSErr err = SaveSongDocument(&fileSpec, 0);
   EXPECT_EQ(noErr, err) << "saving " << path;
   return err == noErr ? zarin_test::ReadWholeFile(path) : std::string();
