@@ -376,22 +376,25 @@ void ApplyTempo(int32_t tempo) {
 }
 
 OSErr SetTempoRecordCapacity(TempoRecordBuffer* buffer, uint32_t capacity) {
+  buffer->capacity.store(0, std::memory_order_release);
   if (buffer->entries) DisposeHandle(buffer->entries);
   buffer->entries = Handle();
-  buffer->count = buffer->capacity = 0;
+  buffer->count.store(0, std::memory_order_release);
   if (capacity == 0) return noErr;
   buffer->entries = NewHandleClear(Size(capacity) * kTempoRecordSize);
   if (!buffer->entries) return memFullErr;
-  buffer->capacity = capacity;
+  buffer->capacity.store(capacity, std::memory_order_release);
   return noErr;
 }
 
 OSErr AppendTempoRecord(TempoRecordBuffer* buffer, uint32_t tick, uint16_t tempo) {
-  if (buffer->count >= buffer->capacity || !buffer->entries) return kRecordBufferFullErr;
-  uint8_t* at = reinterpret_cast<uint8_t*>(*buffer->entries) + buffer->count * kTempoRecordSize;
+  const uint32_t capacity = buffer->capacity.load(std::memory_order_acquire);
+  const uint32_t count = buffer->count.load(std::memory_order_relaxed);
+  if (count >= capacity || !buffer->entries) return kRecordBufferFullErr;
+  uint8_t* at = reinterpret_cast<uint8_t*>(*buffer->entries) + count * kTempoRecordSize;
   WriteU32BE(at, tick);
   WriteU16BE(at + 4, tempo);
-  ++buffer->count;
+  buffer->count.store(count + 1, std::memory_order_release);
   return noErr;
 }
 

@@ -10,6 +10,7 @@
 // snapshot's records are sized on the main thread when play starts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
@@ -60,9 +61,11 @@ void SetClockTempo(int32_t tempo);
 void ApplyTempo(int32_t tempo);
 
 // The tempo record buffer: {count, capacity, handle of 6-byte entries {tick u32, tempo u16}}.
+// Filled by the MIDI input thread while a followed clock runs, read and emptied by the main
+// thread: the count is published after its entry is written, the capacity after the entries.
 struct TempoRecordBuffer {
-  uint32_t count = 0;
-  uint32_t capacity = 0;
+  std::atomic<uint32_t> count{0};
+  std::atomic<uint32_t> capacity{0};
   Handle entries;
 };
 extern TempoRecordBuffer gTempoRecordBuffer;

@@ -55,18 +55,19 @@ void PrepareTempoTake() {
     if (SetTempoRecordCapacity(&buffer, kTempoTakeEntries) != noErr) return;
     HLock(buffer.entries);
   }
-  buffer.count = 0;
+  buffer.count.store(0, std::memory_order_release);
 }
 
 OSErr ApplyTempoTake(uint32_t from, uint32_t to) {
   TempoRecordBuffer& buffer = gTempoRecordBuffer;
-  if (!(gMidiInputFlags & kInputRecordTempo) || !buffer.entries || buffer.count == 0 || !gCurrentSong) return noErr;
+  const uint32_t recorded = buffer.count.load(std::memory_order_acquire);
+  if (!(gMidiInputFlags & kInputRecordTempo) || !buffer.entries || recorded == 0 || !gCurrentSong) return noErr;
   TempoTake take{std::max<uint32_t>(from, 1), 0, 0, {}};
   take.to = std::max(to, take.from);
-  const uint32_t count = std::min(buffer.count, buffer.capacity);
+  const uint32_t count = std::min(recorded, buffer.capacity.load(std::memory_order_acquire));
   const uint8_t* at = reinterpret_cast<const uint8_t*>(*buffer.entries);
   for (uint32_t i = 0; i < count; ++i, at += kTempoRecordSize) take.entries.emplace_back(ReadU32BE(at), ReadU16BE(at + 4));
-  buffer.count = 0;
+  buffer.count.store(0, std::memory_order_release);
   GetConductorStateAt(int32_t(take.from));
   take.startTempo = int32_t(gConductorState.tempo & 0xFFFF);
   OSErr err = ChangeTracksForRecordPass(WriteTempoTake, &take);

@@ -526,7 +526,7 @@ TEST_F(MidiInputTest, IncomingClockSetsTheTempoInAudioClockMode) {
     EXPECT_EQ(gTransportClock.requestedTempo, row.tempo);
   }
   gAudioClockMode = 0;
-  ASSERT_EQ(gTempoRecordBuffer.count, 2u);
+  ASSERT_EQ(gTempoRecordBuffer.count.load(), 2u);
   const uint8_t* entries = reinterpret_cast<const uint8_t*>(*gTempoRecordBuffer.entries);
   EXPECT_EQ(ReadU16BE(entries + 4), 1000);
   EXPECT_EQ(ReadU16BE(entries + 10), 1250);

@@ -176,7 +176,7 @@ TEST_F(TransportTest, AFollowedClockSetsTheRequestedTempoAndRecordsIt) {
     EXPECT_EQ(tempo, gTransportClock.requestedTempo) << "fires " << fires;
   }
   // One entry fits: the 2400 change; the 600 change found the buffer full.
-  EXPECT_EQ(1u, gTempoRecordBuffer.count);
+  EXPECT_EQ(1u, gTempoRecordBuffer.count.load());
   EXPECT_EQ(kRecordBufferFullErr, AppendTempoRecord(&gTempoRecordBuffer, 5, 700));
   SetTempoRecordCapacity(&gTempoRecordBuffer, 0);
   gMidiInputFlags = flagsBefore;
