@@ -24,6 +24,7 @@
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/jack_midi_clients.h"
 #include "tests/shell/program/saved_notes.h"
+#include "tests/song/smf/smf_bytes.h"
 
 namespace acceptance {
 namespace {
@@ -47,24 +48,19 @@ constexpr int kButtonRow = 591, kStopX = 155, kRecordX = 215;
 // then a first track of `count` notes of the keys given in turn, each `length` ticks long and
 // `step` ticks after the one before, and a second track that is empty.
 std::string TwoTrackSong(const std::vector<int>& keys, int count, int length, int step) {
-  auto bytes = [](std::initializer_list<int> list) { std::string s; for (int b : list) s += char(b); return s; };
-  auto delta = [](int ticks) {  // a variable-length quantity of at most two bytes
-    std::string s;
-    if (ticks >= 0x80) s += char(0x80 | (ticks >> 7));
-    return s + char(ticks & 0x7F);
-  };
-  auto chunk = [&](const std::string& body) {
-    size_t n = body.size();
-    return "MTrk" + bytes({int(n >> 24) & 0xFF, int(n >> 16) & 0xFF, int(n >> 8) & 0xFF, int(n) & 0xFF}) + body;
-  };
-  std::string notes;
+  Bytes notes;
   for (int i = 0; i < count; ++i) {
-    int key = keys[size_t(i) % keys.size()];
-    notes += delta(i == 0 ? 0 : step - length) + bytes({0x90, key, 100}) + delta(length) + bytes({0x80, key, 0x40});
+    const uint8_t key = uint8_t(keys[size_t(i) % keys.size()]);
+    Append(&notes, Vlq(uint32_t(i == 0 ? 0 : step - length)));
+    Append(&notes, {0x90, key, 100});
+    Append(&notes, Vlq(uint32_t(length)));
+    Append(&notes, {0x80, key, 0x40});
   }
-  notes += bytes({0x00, 0xFF, 0x2F, 0x00});
-  std::string empty = bytes({0x00, 0xFF, 0x2F, 0x00});
-  return "MThd" + bytes({0, 0, 0, 6, 0, 1, 0, 3, 0x01, 0xE0}) + chunk(empty) + chunk(notes) + chunk(empty);
+  Append(&notes, Vlq(0));
+  Append(&notes, EndOfTrack());
+  const Bytes empty = Track({{0, EndOfTrack()}});
+  const Bytes file = File({Header(1, 3, 480), empty, Chunk("MTrk", notes), empty});
+  return std::string(file.begin(), file.end());
 }
 
 void Press(UserSession& session, int x) { session.x().Drag(x, kButtonRow, x, kButtonRow); }
