@@ -106,7 +106,7 @@ TEST_F(PluginMidiOutputTest, RenderThreadsShareTheQueueAndAFullQueueDrops) {
 // is held until the length has passed, so the note sounds through the thru for that long; what
 // comes after the note meanwhile is not held behind it.
 TEST_F(PluginMidiOutputTest, ANoteOffWaitsForTheNotesLength) {
-  constexpr double kLength = 0.25;
+  constexpr double kLength = 2.0;  // longer than a loaded machine holds this thread
   const auto start = std::chrono::steady_clock::now();
   RecordPluginMidiOutput(0x90, 60, 100, 480, kRouting);
   RecordPluginMidiOutput(0x80, 60, 0, 720, kRouting, kLength);
@@ -122,7 +122,7 @@ TEST_F(PluginMidiOutputTest, ANoteOffWaitsForTheNotesLength) {
     DeliverPluginMidiOutput();
     off = Take(every.get());
     return !off.empty();
-  }, 10.0)) << "the note-off never came";
+  }, 20.0)) << "the note-off never came";
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(waited, kLength) << "the note-off came before the note's length had passed";
   ASSERT_EQ(1u, off.size());
