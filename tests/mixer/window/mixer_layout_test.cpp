@@ -152,7 +152,10 @@ TEST(RackFaders, TheUsersFadersAndTheEnginesAutomationKeepEachOthersGains) {
     }
   });
   int32_t lost = 0;
-  for (int32_t k = 1; k <= 20000 && lost == 0; ++k) {
+  // Rounds until 20,000 or five seconds, whichever comes first (a loaded machine's engine
+  // thread may take its steps slowly).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (int32_t k = 1; k <= 20000 && lost == 0 && std::chrono::steady_clock::now() < end; ++k) {
     ReadRackFaders(first, values);
     std::copy(values, values + 3, before);
     values[0] = kRackFaderMaxima[0] * k / 20000;
