@@ -19,6 +19,7 @@
 #include "audio/engine/engine_run_state.h"
 #include "audio/engine/engine_thread.h"
 #include "audio/render/stream_automation.h"
+#include "audio/streams/engine_channel_creation.h"
 #include "sequencer/transport/transport_engine.h"
 #include "tests/audio/render/stream_mix_fixture.h"
 #include "tests/audio/transport/capture_fixture.h"
@@ -127,12 +128,14 @@ class StreamMixCapture : public CaptureTest, public ::testing::WithParamInterfac
     gTransportSong = MakeSong({Track({})}, {});
   }
   void TearDown() override {
+    UnlinkBus();
     CaptureTest::TearDown();
     gAuxBusChannels = nullptr;
   }
 
   // Aux bus 1 on the device behind the channel: it renders nothing of its own, so its half
-  // holds what the sends summed into it. Disposed by the engine's stop.
+  // holds what the sends summed into it. Disposed by the engine's stop, which takes an aux bus
+  // to be on no device's list: UnlinkBus takes it off before the stop.
   EngineChannel* AddBusBehind(EngineChannel* channel) {
     int16_t err = 0;
     void* block = NewEngineBuffer(int32_t(sizeof(EngineChannel)), &err);
@@ -151,8 +154,16 @@ class StreamMixCapture : public CaptureTest, public ::testing::WithParamInterfac
     bus->next = channel->next;
     channel->next = bus;
     gAuxBusChannels = bus;
+    bus_ = bus;
     return bus;
   }
+  // Takes the bus off the device's list (it stays the engine's aux bus), once.
+  void UnlinkBus() {
+    if (bus_) UnlinkFromDevice(bus_);
+    bus_ = nullptr;
+  }
+
+  EngineChannel* bus_ = nullptr;
 };
 
 TEST_P(StreamMixCapture, EveryFrameIsTheSourceScaledAsTheChannelSays) {
@@ -172,6 +183,7 @@ TEST_P(StreamMixCapture, EveryFrameIsTheSourceScaledAsTheChannelSays) {
     for (int32_t h = 0; h < 2; ++h)
       for (int32_t w = 0; w < 20000 && channel->halfRequested[h].load() != channel->halfCompleted[h].load(); ++w) usleep(100);
   }
+  UnlinkBus();
   StopTransport(false);
   EXPECT_EQ(gEngineError.load(), 0);
   Heard();
