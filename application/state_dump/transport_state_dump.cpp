@@ -12,6 +12,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "plugins/library/click_plugin.h"
+#include "sequencer/clock/note_off_queue.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/synth_preload.h"
@@ -106,6 +107,7 @@ void AppendPlayStateDump(std::string* out) {
   AppendSources(out);
   // JACK MIDI messages that came after their frame had gone by (the clock thread was late).
   *out += Line("midilate", {int64_t(JackMidiLateCount())});
+  *out += Line("noteoffs", {int64_t(HasPendingNoteOffs() ? 1 : 0)});
   AppendTrackOutputs(out);
   AppendSynthInstruments(out);
   AppendEditorAxis(out);

@@ -5,6 +5,7 @@
 //   source <unique id> <input 0/1> <name>
 //                                   each MIDI source, and whether a chosen input takes it
 //   midilate <count>                JACK MIDI messages sent after their frame had gone by
+//   noteoffs <pending 0/1>          whether the clock holds note-offs still to be sent
 //   output <track> <kind> <port> <send procedure> <flags>
 //                                   where each track of the current song plays
 //   playaxis <left tick> <zoom> <origin x>

@@ -131,6 +131,7 @@ OSErr PlaceTakeInTrack(void* refCon) {
   placement.skipFrames = std::max(latency, 0);
   placement.leadSilence = latency < 0 ? -int64_t(latency) : 0;
   placement.startTick = input->windowStart > 0 ? gAudioPunchInTick : gAudioRecordStartTick;
+  if (gAudioRecordReplace) placement.replaceEndTick = gAudioRecordEndTick;
   return MakeRegionFromTake(record, &input->file, placement);
 }
 

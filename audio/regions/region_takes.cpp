@@ -85,6 +85,20 @@ OSErr BuildTakeList(const FSSpec* file, const TakeFormat& take, const TakePlacem
   return err;
 }
 
+// Silence of frames after the take's records, so that the take fills the span it replaces.
+OSErr AppendTailSilence(Handle list, const TakeFormat& take, int64_t frames) {
+  if (frames <= 0) return noErr;
+  Size size = GetHandleSize(list);
+  SetHandleSize(list, size + Size(kRegionSize));
+  if (OSErr err = MemError(); err != noErr) return err;
+  uint8_t* silence = RegionRecord(list, int32_t(size / Size(kRegionSize)));
+  std::memset(silence, 0, kRegionSize);
+  InitTakeRegion(silence, take, 0);
+  WriteU16BE(silence + kRegionFlagsAt, kRegionFlagSilent);
+  InitRegionLength(silence, take.BytesPerFrame(), std::min(frames, kMaxSilentRegion), false);
+  return noErr;
+}
+
 }  // namespace
 
 OSErr MakeRegionFromTake(Handle trackAudio, const FSSpec* file, const TakePlacement& placement) {
@@ -98,9 +112,16 @@ OSErr MakeRegionFromTake(Handle trackAudio, const FSSpec* file, const TakePlacem
   Handle list;
   err = BuildTakeList(file, take, placement, &list);
   if (err == noErr) {
-    // The take replaces exactly its own frames: the audio after it keeps its sample position.
+    // The take replaces exactly its own frames, or in replace mode its span to the end tick:
+    // the audio after it keeps its sample position.
     int64_t start = TickToSamplePosition(int32_t(placement.startTick), take.rate);
-    err = PlaceTakeRegionsAt(trackAudio, list, placement.startTick, start, start + RegionListEnd(list));
+    int64_t end = start + RegionListEnd(list);
+    if (placement.replaceEndTick > placement.startTick) {
+      int64_t spanEnd = TickToSamplePosition(int32_t(placement.replaceEndTick), take.rate);
+      err = AppendTailSilence(list, take, spanEnd - end);
+      end = start + RegionListEnd(list);
+    }
+    if (err == noErr) err = PlaceTakeRegionsAt(trackAudio, list, placement.startTick, start, end);
   }
   // The placed copies own the alias (registered and freed, or kept by a record left missing).
   if (list) DisposeHandle(list);

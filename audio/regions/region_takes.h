@@ -12,6 +12,10 @@ struct TakePlacement {
   int64_t skipFrames = 0;    // the latency: frames at the file's start that are not the take's
   int64_t leadSilence = 0;   // a negative latency: silence ahead of the take, inside its span
   uint32_t startTick = 0;
+  // A take recorded in replace mode removes the track's audio up to this tick even where it
+  // ends sooner (a pass stopped early, the frames a latency skipped): the rest of the span
+  // becomes silence and the audio after it keeps its place. 0: the take covers its own length.
+  uint32_t replaceEndTick = 0;
 };
 
 constexpr OSErr kTakeFormatDiffers = 49;

@@ -32,8 +32,17 @@ constexpr int16_t kColumnsRight = 55;
 
 bool HasSongTrack() { return gCurrentSong && HasValidCurrentTrack() && gCurrentTrack != gTrackTemplate; }
 
-int32_t UpdateAudible(void*) {
+// Recomputes the current track's audible bit; a track that stops sounding while the song plays
+// ends the notes it holds at the clock's next tick rather than letting them sound on.
+void UpdateAudibleEndingNotes() {
+  bool was = gCurrentTrack[kTrackFlags] & kTrackFlagAudible;
   UpdateTrackMuteFlag();
+  if (was && !(gCurrentTrack[kTrackFlags] & kTrackFlagAudible))
+    RequestTrackFlush(gCurrentSongHandle, GetCurrentTrackIndex());
+}
+
+int32_t UpdateAudible(void*) {
+  UpdateAudibleEndingNotes();
   return 0;
 }
 
@@ -171,7 +180,7 @@ void ToggleTrackMute() {
   if (!HasSongTrack()) return;
   gCurrentTrack[kTrackFlags] ^= kTrackFlagMute;
   SetSongModified();
-  UpdateTrackMuteFlag();
+  UpdateAudibleEndingNotes();
   RedrawTrackColumns();
 }
 

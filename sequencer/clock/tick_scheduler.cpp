@@ -318,6 +318,12 @@ void PlayTrack(SongPlayState& s, uint8_t* songBytes, uint8_t* entry, TrackPlaySt
   uint8_t flagsA = entry[kTrackFlags];
   EventList list = ListOf(entry);
   TakeSettingsRequest(entry, t);
+  // A flush request ends the track's notes only when the track no longer sounds; a track
+  // whose events have run out (or that only counts) may still hold a long note, so the request
+  // is taken before those return.
+  if ((t.requests.load(std::memory_order_relaxed) & kTrackRequestFlush) &&
+      (t.requests.fetch_and(uint8_t(~kTrackRequestFlush)) & kTrackRequestFlush) && !(flagsA & kTrackSounds))
+    FlushNoteOffsForTrack(&t);
   uint8_t flagsB = t.flagsB.load();
   // A pattern track plays only the child sequences it calls; without any it only counts.
   bool pattern = t.mode != 0;
@@ -336,10 +342,6 @@ void PlayTrack(SongPlayState& s, uint8_t* songBytes, uint8_t* entry, TrackPlaySt
     }
     return;
   }
-  // A flush request ends the track's notes only when the track no longer sounds.
-  if ((t.requests.fetch_and(uint8_t(~kTrackRequestFlush)) & kTrackRequestFlush) &&
-      !(flagsA & kTrackSounds))
-    FlushNoteOffsForTrack(&t);
   ++t.trackTick;
   SectionSpan span = TrackSpan(entry, t);
   bool loops = (flagsA & kTrackLoops) && span.length > 1;
@@ -548,8 +550,11 @@ void UnlinkChildSongStates(Handle song) {
   }
 }
 
-void RequestTrackFlush(int32_t index) {
-  if (TrackPlayState* t = GetTrackPlayState(index)) t->requests.fetch_or(kTrackRequestFlush);
+void RequestTrackFlush(Handle song, int32_t index) {
+  for (auto& s : gSongStates) {
+    if (!song || s->song != song || index < 0 || index >= int32_t(s->tracks.size())) continue;
+    s->tracks[size_t(index)]->requests.fetch_or(kTrackRequestFlush);
+  }
 }
 
 void RequestTrackSettingsReload(Handle song, int32_t index) {

@@ -107,7 +107,10 @@ TrackPlayState* GetTrackPlayState(int32_t index);
 void RequestTrackReseek(int32_t index);
 // Track index of song holds a new event list: its cursor is found again at the next tick.
 void RequestTrackListReseek(Handle song, int32_t index);
-void RequestTrackFlush(int32_t index);
+// Track index of song stopped sounding (muted, or silenced by another track's solo): every
+// prepared play state of that song block ends the notes it holds at its next tick, unless it
+// sounds again by then. Main thread.
+void RequestTrackFlush(Handle song, int32_t index);
 // Takes every prepared play state of the child sequence song, and the child sequences under
 // it, out of playback before the block is disposed: out of the chain of child sequences that
 // play and out of the child slots of the tracks that start them, with its handle forgotten.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/transport/record_merge.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -41,6 +42,9 @@ void SetTakeMute(int32_t i, bool mute) {
     uint8_t flags = gCurrentTrack[kTrackFlags];
     gCurrentTrack[kTrackFlags] = mute ? uint8_t(flags | kTrackFlagMute) : uint8_t(flags & ~kTrackFlagMute);
     UpdateTrackMuteFlag();
+    // A take muted while it plays ends the notes it holds.
+    if ((flags & kTrackFlagAudible) && !(gCurrentTrack[kTrackFlags] & kTrackFlagAudible))
+      RequestTrackFlush(gCurrentSongHandle, GetCurrentTrackIndex());
     SetSongModified();
     InvalidateTrackWindow();
   }

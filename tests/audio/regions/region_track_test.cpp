@@ -46,6 +46,10 @@ class RegionTrack : public doc_test::DocumentTest {
     WriteF32BE(HandleData(record_) + kPluginRecordRate, kRate);
     TrackEntryView(gCurrentTrack).SetRegionList(record_);
     start_ = Position(kTakeTick) + kRemainder;
+    ResetList();
+  }
+  // [silence to start_][the piece: kPieceFrames from file offset 100].
+  void ResetList() {
     Handle list = NewHandleClear(2 * kRegionSize);
     uint8_t* silence = RegionRecord(list, 0);
     silence[kRegionBytesPerFrameAt] = 2;
@@ -55,7 +59,9 @@ class RegionTrack : public doc_test::DocumentTest {
     piece[kRegionBytesPerFrameAt] = 2;
     WriteU32BE(piece + kRegionFileOffsetAt, 100);
     InitRegionLength(piece, 2, kPieceFrames, true);
+    Handle old = TrackAudioRegionList(record_);
     SetTrackAudioRegionList(record_, list);
+    if (old) DisposeHandle(old);
   }
   static int64_t Position(uint32_t tick) { return TickToSamplePosition(int32_t(tick), kRate); }
   Handle List() const { return TrackAudioRegionList(record_); }
@@ -232,6 +238,65 @@ TEST_F(RegionTrack, AnUnpunchedTakeLeavesTheAudioAfterItInPlace) {
     RegionSpan(List(), CountAudioRegions(List()) - 1, &after, &end);
     EXPECT_EQ(after, start_) << "the piece after the take, " << frames;
     EXPECT_EQ(end - after, kPieceFrames);
+  }
+  gRegionMediaHooks.registerMediaFile = nullptr;
+}
+
+// A take recorded in replace mode removes the track's audio over its span to the pass's end
+// tick, even where the take itself ends sooner: the piece's part inside the span is gone, its
+// part after the span plays at its own place and from the same file frames. A take of normal
+// mode, or an end tick inside the take, leaves the piece as it was.
+TEST_F(RegionTrack, AReplaceTakeRemovesTheAudioToTheEndTick) {
+  zarin_test::TempFolder folder;
+  gRegionMediaHooks.registerMediaFile = [](const FSSpec*, uint16_t* index, int16_t) -> OSErr {
+    *index = 1;
+    return noErr;
+  };
+  WriteU16BE(HandleData(record_) + kPluginRecordChannels, 1);
+  WriteU16BE(HandleData(record_) + kPluginRecordBits, 16);
+  const std::string path = folder.File("take.aif");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(path, TakeFile(1000)));
+  FSSpec file;
+  ASSERT_EQ(PathToSpec(path, &file), noErr);
+  const uint32_t takeTick = 481;
+  const uint32_t insidePiece = kTakeTick + 50;
+  ASSERT_GT(Position(insidePiece), start_);
+  ASSERT_LT(Position(insidePiece), start_ + kPieceFrames);
+  struct Case {
+    const char* what;
+    uint32_t endTick;
+    int64_t pieceStart;
+  };
+  const Case cases[] = {{"normal mode", 0, start_},
+                        {"end tick inside the take", takeTick + 1, start_},
+                        {"end tick inside the piece", insidePiece, Position(insidePiece)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetList();
+    TakePlacement placement;
+    placement.startTick = takeTick;
+    placement.replaceEndTick = c.endTick;
+    ASSERT_EQ(MakeRegionFromTake(record_, &file, placement), noErr);
+    // The piece is the last record that plays the file from an offset other than the take's.
+    int64_t start = -1, end = -1;
+    uint32_t offset = 0;
+    for (int32_t i = CountAudioRegions(List()) - 1; i >= 0; --i) {
+      const uint8_t* r = RegionRecord(List(), i);
+      if (IsSilentRegion(r)) continue;
+      RegionSpan(List(), i, &start, &end);
+      offset = ReadU32BE(r + kRegionFileOffsetAt);
+      break;
+    }
+    EXPECT_EQ(start, c.pieceStart) << "where the piece's remaining audio starts";
+    EXPECT_EQ(end, start_ + kPieceFrames) << "the piece keeps its end";
+    EXPECT_EQ(offset, uint32_t(100 + 2 * (c.pieceStart - start_))) << "it plays its own frames";
+    // Between the take's end and the piece only silence lies.
+    for (int32_t i = 0; i < CountAudioRegions(List()); ++i) {
+      int64_t a = 0, b = 0;
+      RegionSpan(List(), i, &a, &b);
+      if (a >= Position(takeTick) + 1000 && b <= c.pieceStart)
+        EXPECT_TRUE(IsSilentRegion(RegionRecord(List(), i))) << "record " << i << " at " << a;
+    }
   }
   gRegionMediaHooks.registerMediaFile = nullptr;
 }

@@ -22,6 +22,9 @@
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/memory.h"
 #include "platform/memory/byte_order.h"
+#include "sequencer/clock/note_off_queue.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
@@ -122,6 +125,50 @@ TEST_F(HeaderPlayback, MuteAndSoloFromThePaneHeadersChangeWhatPlays) {
   std::vector<int> soloed = PlayAndCount();
   EXPECT_GT(soloed[0], 0);
   EXPECT_EQ(0, soloed[1]) << "a track outside the solo was heard";
+}
+
+// A note that sounds when its track's mute is clicked ends then, not at its own end: the
+// track holds one note for eight seconds, and its note-off comes within two seconds of the
+// click, long before that. A note-off the server lost in an overrun is told from one never
+// sent by the clock's pending note-offs.
+TEST_F(HeaderPlayback, MutingATrackEndsTheNoteItHolds) {
+  std::vector<std::vector<SmfNote>> tracks(1);
+  tracks[0].push_back({0, 0, 60, 100, 480 * 16});
+  ASSERT_TRUE(OpenSmfAsSong(MakeSmf(480, {{0, 500000}}, tracks), port));
+  ASSERT_EQ(1, SongHeaderView(gCurrentSong).TrackCount());
+  ASSERT_EQ(noErr, CreateEditorPane(56, true, GetTrackEntryAt(0)[kTrackNumber]));
+  LayoutEditorPanes();
+  SelectEditorPane(0);
+  ClearTrackSelectionMask();
+
+  auto heard = [&](size_t from, bool noteOn) {
+    for (const CapturedMidi& m : capture.Events(from)) {
+      if (m.size != 3 || m.bytes[1] != 60 || (m.bytes[0] & 0x0F) != 0) continue;
+      bool on = (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
+      bool off = (m.bytes[0] & 0xF0) == 0x80 || ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] == 0);
+      if (noteOn ? on : off) return true;
+    }
+    return false;
+  };
+  const size_t from = capture.Count();
+  Play(1);
+  ASSERT_TRUE(WaitUntil(3, [&] { return heard(from, true); })) << "the long note did not start";
+  const size_t atClick = capture.Count();
+  const int32_t stalls = capture.Stalls();
+  ClickColumn(0, 1);
+  const bool ended = WaitUntil(2, [&] { return heard(atClick, false); });
+  bool pending = true;
+  WaitUntil(1, [&] {
+    int32_t lock = TryLockClock(kClockOwnerHolder);
+    if (lock == 0) pending = HasPendingNoteOffs();
+    UnlockClock(lock);
+    return lock == 0;
+  });
+  StopTransport(false);
+  WaitForPassEnd(1);
+  if (!ended && !pending && capture.Stalls() > stalls) GTEST_SKIP() << "the server overran after the click: the note-off sent was lost";
+  EXPECT_FALSE(pending) << "the muted track's note is still to end";
+  EXPECT_TRUE(ended) << "the muted track's note sounded on after the mute";
 }
 
 // The track armed from its pane header's record column is where a MIDI recording goes:

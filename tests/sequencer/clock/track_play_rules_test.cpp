@@ -212,12 +212,52 @@ TEST_F(TrackPlayRulesTest, FlushRequestEndsNotesOnlyOfATrackThatNoLongerSounds) 
     Handle song = MakeSong({t}, {});
     Play(song, 5);
     if (muted) EntryOf(song)[kTrackFlags] &= uint8_t(~kTrackSounds);
-    RequestTrackFlush(0);
+    RequestTrackFlush(song, 0);
     RunTicks(7);
     size_t offs = 0;
     for (const SentMessage& m : gSent)
       if ((m.status & 0xF0) == 0x80 || ((m.status & 0xF0) == 0x90 && m.data2 == 0)) ++offs;
     EXPECT_EQ(muted ? 1u : 0u, offs) << (muted ? "muted: the note ends at once" : "sounding: it plays on");
+    RemoveClockTimer();
+    ReleasePlayback();
+  }
+}
+
+// A track that no longer walks its events (its cursor gone, or parked to count only) may
+// still hold a long note: muting it then ends the note at the next tick as well. A request for
+// another song block leaves the note alone.
+TEST_F(TrackPlayRulesTest, FlushRequestEndsTheLongNoteOfATrackThatNoLongerWalksItsEvents) {
+  struct Case {
+    const char* what;
+    bool dropCursor;
+    uint8_t flagsB;
+    bool otherSong;
+    size_t offs;
+  };
+  const Case cases[] = {{"cursor gone", true, 0, false, 1},
+                        {"counting only", false, kTrackCountOnly, false, 1},
+                        {"another song's request", true, 0, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSent.clear();
+    ResetNoteOffPool();
+    TestTrack t;
+    t.events = {{1, 0x90, 60, 100, 2000}};
+    Handle song = MakeSong({t}, {});
+    Handle other = MakeSong({t}, {});
+    Play(song, 8);
+    ASSERT_EQ(1u, NotesOn().size());
+    TrackPlayState* state = GetTrackPlayState(0);
+    ASSERT_NE(state, nullptr);
+    if (c.dropCursor) state->cursor = kNoCursor;
+    state->flagsB.store(c.flagsB);
+    EntryOf(song)[kTrackFlags] &= uint8_t(~kTrackSounds);
+    RequestTrackFlush(c.otherSong ? other : song, 0);
+    RunTicks(10);
+    size_t offs = 0;
+    for (const SentMessage& m : gSent)
+      if ((m.status & 0xF0) == 0x80 || ((m.status & 0xF0) == 0x90 && m.data2 == 0)) ++offs;
+    EXPECT_EQ(c.offs, offs);
     RemoveClockTimer();
     ReleasePlayback();
   }

@@ -1,11 +1,13 @@
-// The take list of cycle recording: stepping through the takes wraps after the last, and the
-// take window's commands; a Stop while stopped.
+// The take list of cycle recording: stepping through the takes wraps after the last, a take
+// muted while it plays ends its note, and the take window's commands; a Stop while stopped.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/memory/byte_order.h"
 #include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/transport/movie_sync_hooks.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/record_pass.h"
@@ -86,6 +88,44 @@ TEST_F(RecordTakes, TheNewestTakeIsMixedAndTheOneBeforeIsMuted) {
   EXPECT_FALSE(audible(0)) << "the earlier take still plays";
   EXPECT_TRUE(audible(1)) << "the newest take is mixed silent";
   PopSongContext();
+}
+
+// A take muted from the take window while its song plays ends the note it holds at the next
+// tick, not at the note's own end.
+TEST_F(RecordTakes, ATakeMutedWhileItPlaysEndsTheNoteItHolds) {
+  Handle song = MakeSong({Track({{1, 0x90, 60, 100, 100}})}, {});
+  ASSERT_EQ(noErr, PushSongContext());
+  SelectSong(song);
+  const uint8_t source = gCurrentTrack[kTrackNumber];
+  StartTakeList(song);
+  std::vector<uint8_t> note(kLongEventSize, 0);
+  note[kEventTime + 3] = 10;
+  note[kEventStatus] = 0x90;
+  note[kEventData1] = 62;
+  note[kEventData2] = 90;
+  note[kEventKindMarker] = kLongMarker;
+  note[kEventDuration] = 0x07;  // 2000 ticks
+  note[kEventDuration + 1] = 0xD0;
+  ASSERT_EQ(noErr, AddTake(source, note));
+  int32_t take = 0;
+  SelectSong(song);
+  ASSERT_TRUE(FindTrackWithNumber(gTakeList.tracks[0], &take));
+  WriteU32BE(GetTrackEntryAt(take) + kTrackDriverProc, kRecorderProc);  // heard by the case
+  PopSongContext();
+  auto sent = [](bool on) {
+    size_t n = 0;
+    for (const SentMessage& m : gSent) {
+      bool off = (m.status & 0xF0) == 0x80 || ((m.status & 0xF0) == 0x90 && m.data2 == 0);
+      if (m.data1 == 62 && (on ? (m.status & 0xF0) == 0x90 && m.data2 > 0 : off)) ++n;
+    }
+    return n;
+  };
+  Play(song, 20);
+  ASSERT_EQ(1u, sent(true)) << "the take's note did not start";
+  gTakeList.index = 0;
+  MuteTake();
+  RunTicks(25);
+  EXPECT_EQ(1u, sent(false)) << "the muted take's note sounds on";
 }
 
 TEST_F(RecordTakes, TheWindowHandlesItsCommandsAndHandsBackTheRest) {
