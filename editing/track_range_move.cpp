@@ -96,8 +96,10 @@ OSErr TrackRangeClipboardOp(int32_t first, int32_t last, uint32_t fromStart, uin
   RestoreClipboardState(&kept, true);
   if (!ran) return memFullErr;
   if (!move.pasted) return paramErr;
-  SelectTrackSlotRange(toFirst, toFirst + span);
+  // The dropped range, where it now lies, is the selection, and the song keeps it so (the
+  // paste left a position at its end): the track selection stores the time range with it.
   SetTimeRange(to, to + length);
+  SelectTrackSlotRange(toFirst, toFirst + span);
   return noErr;
 }
 

@@ -16,7 +16,8 @@
 // many tracks from toFirst on at tick to, in the edit context that is set. The block stays
 // within tracks 0..47: a first track above 47 becomes 0, a last one above 47 becomes 47, and
 // the destination moves up until the block fits. Afterwards the destination tracks are
-// selected with to.. as the time selection. noErr when it ran (the paste reports its own
+// selected with to.. as the time selection, and the song keeps that selection (Undo gives the
+// song back the one from before). noErr when it ran (the paste reports its own
 // errors), paramErr when there was nothing to move, memFullErr when the undo step could not
 // be kept (it has been reported).
 OSErr TrackRangeClipboardOp(int32_t first, int32_t last, uint32_t fromStart, uint32_t fromEnd,

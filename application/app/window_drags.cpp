@@ -21,6 +21,7 @@
 #include "platform/quickdraw/regions.h"
 #include "song/documents/file_kinds.h"
 #include "song/instruments/rack_sharing.h"
+#include "song/model/track_entries.h"
 #include "song/model/utility_track_access.h"
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
@@ -93,13 +94,18 @@ int16_t PaneTarget(Point local, Rect* r) {
   return int16_t(pane + 1);
 }
 
-// The track that the main editor's pane under the point shows, or -1 for no pane or a pane of
-// the tempo, master or an instrument (those have no track rack to take a plug-in).
+// The song's entry (its index) of the track that the main editor's pane under the point shows,
+// or -1 for no pane or a pane of the tempo, master or an instrument (those have no track rack
+// to take a plug-in). A pane knows its track by number, which need not be the entry's place.
 int32_t PaneTrackTarget(Point local) {
   int16_t pane = FindEditorPaneAt(local.v);
   if (pane < 0 || pane >= gEditorPaneCount || gEditorPanes[pane].kind != 0) return -1;
-  return gEditorPanes[pane].track;
+  int32_t index = -1;
+  return FindTrackWithNumber(gEditorPanes[pane].track, &index) ? index : -1;
 }
+
+// A plug-in from the chooser or a rack's plug-ins: only a track takes them.
+bool IsPluginFlavor(FlavorType flavor) { return flavor == kPluginDragFlavor || flavor == kChooserDragFlavor; }
 
 void RemoveTargetHilite(WindowDragState* state, DragRef drag) {
   if (!(state->flags & kDragTargetHilited)) return;
@@ -113,7 +119,7 @@ void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
   Rect r{};
   int16_t target = 0;
   if (state->kind == kTrackWindowKind) target = TrackRowTarget(window, local, &r);
-  else if (state->kind == kMainEditorWindowKind && (state->flavor != kPluginDragFlavor || PaneTrackTarget(local) >= 0))
+  else if (state->kind == kMainEditorWindowKind && (!IsPluginFlavor(state->flavor) || PaneTrackTarget(local) >= 0))
     target = PaneTarget(local, &r);
   if (target == state->target) return;
   RemoveTargetHilite(state, drag);
@@ -125,10 +131,10 @@ void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
   state->flags |= kDragTargetHilited;
 }
 
-// A plug-in from the chooser dropped on a track row goes into that track's strip, one dropped
-// on a strip of the instrument window into that strip's rack; plug-ins dragged from the mixer
-// bring the whole chain of their rack there, onto a track row or onto the main editor's pane
-// of a track.
+// A plug-in from the chooser dropped on a track row or on the main editor's pane of a track
+// goes into that track's strip, one dropped on a strip of the instrument window into that
+// strip's rack; plug-ins dragged from the mixer bring the whole chain of their rack there, onto
+// a track row or onto the main editor's pane of a track.
 OSErr ReceivePluginDrop(WindowDragState* state, WindowRef window, DragRef drag) {
   const bool chooser = state->flavor == kChooserDragFlavor;
   AppWindow* w = FindAppWindow(window);
@@ -206,6 +212,8 @@ FlavorType GetAcceptedDragFlavor(int16_t kind, DragRef drag, bool* files) {
   *files = true;
   switch (kind) {
     case kMainEditorWindowKind: {
+      // A plug-in from the chooser goes to the track of the pane it is dropped on.
+      if (DragOffers(drag, kChooserDragFlavor)) return kChooserDragFlavor;
       FlavorType offered = FirstDragFlavor(drag);
       bool own = offered == kEditorSelectionFlavor || offered == kRegionDragFlavor || offered == kPluginDragFlavor ||
                  offered == kDragFlavorTypePromiseHFS;

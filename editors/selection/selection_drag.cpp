@@ -307,11 +307,20 @@ OSErr DropSelectionInEditor(DragRef drag) {
   uint32_t newStart = DroppedSelectionStart(local.h, AcceptsDragFlavor(FirstDragFlavor(drag)));
   int16_t target = gOutgoing.sourceTrack, targetPane = gOutgoing.sourcePane;
   int16_t pane = FindEditorPaneAt(local.v);
-  if (pane >= 0 && gEditorPanes[pane].track != gOutgoing.sourceTrack && IsPaneAudio(pane) == gOutgoing.sourceAudio) {
+  // Only a track's pane names a track: the tempo's, the master's and an instrument's do not.
+  if (pane >= 0 && gEditorPanes[pane].kind == 0 && gEditorPanes[pane].track != gOutgoing.sourceTrack &&
+      IsPaneAudio(pane) == gOutgoing.sourceAudio) {
     target = gEditorPanes[pane].track;
     targetPane = pane;
   }
+  // A frozen track's events stay where its rendered audio has them: nothing lands on them.
+  SelectPaneForDrawing(targetPane);
+  const bool frozen = IsAlternateRegionListActive();
   SelectPaneForDrawing(gOutgoing.sourcePane);
+  if (frozen) {
+    ShowFrozenReadout();
+    return dragNotAcceptedErr;
+  }
   if (newStart == start && target == gOutgoing.sourceTrack) return dragNotAcceptedErr;
   SInt16 modifiers = 0;
   GetDragModifiers(drag, &modifiers, nullptr, nullptr);

@@ -40,7 +40,8 @@ FlavorType FirstDragFlavor(DragRef drag);
 // The drop of the editor's own selection: the range moves by the pointer's move in time
 // (its new start snapped to the grid unless AcceptsDragFlavor takes the drag's flavour), to
 // the track of the pane under the drop when that is another of the same kind (audio or MIDI).
-// dragNotAcceptedErr when neither changes (or the move could not run).
+// dragNotAcceptedErr when neither changes, when the target track is frozen (the readout says
+// so), or when the move could not run.
 OSErr DropSelectionInEditor(DragRef drag);
 // Waits n ticks; answers the tick count at the end.
 uint32_t WaitTicks(uint32_t n);

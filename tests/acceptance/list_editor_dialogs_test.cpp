@@ -20,7 +20,8 @@
 // - The main editor's selection: a drag across the note pane with Shift and Option held selects
 //   from a grid step to a grid step (the note value, a quarter at a first start). The selection
 //   dragged along the pane moves its notes by the time the drop moved it to; with Option held
-//   it copies them there.
+//   it copies them there. The dropped range is the selection the song saves; Undo brings back
+//   the notes and the selection from before the drop.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -575,6 +576,9 @@ TEST_F(EditingDialogs, ASelectionDraggedAlongTheNotePaneMovesOrCopiesItsNotes) {
     std::vector<std::string> modifiers;
     bool copied;
   };
+  // What the song held before the last drop, for Undo.
+  std::multiset<program_test::NoteKey> notesBefore;
+  long startBefore = 0, endBefore = 0;
   for (const Case& c : {Case{"moved", 400, 520, {}, false}, Case{"copied", 520, 600, {"Alt_L"}, true}}) {
     SCOPED_TRACE(c.name);
     session.x().Drag(c.grabX, kPaneY, c.dropX, kPaneY, c.modifiers);
@@ -584,11 +588,27 @@ TEST_F(EditingDialogs, ASelectionDraggedAlongTheNotePaneMovesOrCopiesItsNotes) {
     const long dragged = start + (c.dropX - c.grabX) * perPixel - first;
     const long newStart = first + (dragged + quarter / 2) / quarter * quarter;
     const std::multiset<program_test::NoteKey> expected = DroppedNotes(notes, start, end, newStart - start, c.copied);
+    notesBefore = notes;
+    startBefore = start;
+    endBefore = end;
     notes = program_test::DocumentNotes(saved);
     ASSERT_EQ(expected, notes);
     end = newStart + (end - start);
     start = newStart;
+    // The dropped notes, where they now lie, stay selected, and the song saves them so.
+    const SavedSelection kept = SelectionOnGrid(saved);
+    EXPECT_EQ(start, kept.start);
+    EXPECT_EQ(end, kept.end);
   }
+  // Undo takes the copy back: the notes and the selection from before it.
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  saved = SaveAs("undone");
+  ASSERT_FALSE(saved.empty()) << session.Errors();
+  EXPECT_EQ(notesBefore, program_test::DocumentNotes(saved));
+  const SavedSelection kept = SelectionOnGrid(saved);
+  EXPECT_EQ(startBefore, kept.start);
+  EXPECT_EQ(endBefore, kept.end);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // Track adds a track named after the plug-in that plays such an instrument. The chooser's bar
 // and the wheel scroll its rows. The mixer's row of
 // a track's plug-in dragged onto another track's row, or onto the main editor's pane of another
-// track, moves it there. Two editors opened without
+// track, moves it there; the chooser's row dropped on the editor's pane of a track goes into
+// that track's rack. Two editors opened without
 // kept places do not cover each other. The user's
 // plug-in variables keep LV2 plug-ins out.
 #include <gtest/gtest.h>
@@ -388,6 +389,25 @@ TEST_F(PluginWindows, AMixerRowDroppedOnTheEditorsPaneMovesThePluginToItsTrack) 
     EXPECT_TRUE(panes.size() == 1 && panes[0].first == 0) << "the editor's one pane shows the first track";
     return std::make_pair(kEditorPaneX, kEditorPaneY);
   });
+}
+
+// The chooser's row dropped on the main editor's one pane, which shows the first track: the
+// plug-in goes into that track's rack.
+TEST_F(PluginWindows, AChooserRowDroppedOnTheEditorsPaneGoesIntoItsTrack) {
+  SearchInChooser();
+  if (HasFatalFailure()) return;
+  const std::string plain = SavedSong(session, "plain");
+  const auto before = program_test::DocumentTrackPlugins(plain);
+  ASSERT_FALSE(before.empty());
+  ASSERT_TRUE(before[0].empty());
+  const std::vector<std::pair<int, int>> panes = program_test::DocumentPanes(plain);
+  ASSERT_TRUE(panes.size() == 1 && panes[0].first == 0) << "the editor's one pane shows the first track";
+  session.x().Drag(kChooserLeft + 60, kChooserTop + kFirstRowY, kEditorPaneX, kEditorPaneY);
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  const auto after = program_test::DocumentTrackPlugins(SavedSong(session, "dropped"));
+  ASSERT_EQ(before.size(), after.size());
+  ASSERT_EQ(1u, after[0].size()) << "the pane's track took the plug-in\n" << session.Errors();
+  EXPECT_EQ(session.PluginLink(kLspPlugin), after[0][0].file);
 }
 
 // Two rows of the rack, the same plug-in dropped twice onto the first track: each row's editor

@@ -773,21 +773,54 @@ TEST_F(SelectionDragTest, ADropOnAnotherTrackLaterMovesTheRangeThere) {
   EXPECT_EQ(gPromises, std::vector<std::vector<uint8_t>>{midi});
 }
 
-// The Option key alone makes the drop a copy; with Control as well it moves.
-// A frozen track's selection is not dragged: its range stays where it is and the readout
-// says why.
-TEST_F(SelectionDragTest, AFrozenTracksSelectionIsNotDragged) {
+// A frozen track's events stay where its rendered audio has them: its selection is not
+// dragged, and a selection dropped on its pane is refused. The range stays where it is and the
+// readout says why.
+TEST_F(SelectionDragTest, NothingIsDraggedFromOrDroppedOntoAFrozenTrack) {
   gSelectionHooks.trackRangeClipboardOp = RecordRangeMove;
-  TimeSelection before = gTimeSelection;
-  SelectPaneForDrawing(0);
-  gCurrentTrack[kTrackOutputFlags] |= kTrackOutputSecondRegions;
-  Drag({Point{v0_, 200}, Point{v1_, 220}, Point{v1_, 240}}, 0);
-  EXPECT_EQ(gRangeMove.calls, 0);
-  EXPECT_EQ(gReadoutLastEnd, kReadoutFrozen);
-  EXPECT_EQ(gTimeSelection.start.tick, before.start.tick);
-  EXPECT_EQ(gTimeSelection.end.tick, before.end.tick);
+  const TimeSelection before = gTimeSelection;
+  for (int16_t frozenPane : {0, 1}) {
+    SCOPED_TRACE(frozenPane == 0 ? "frozen source" : "frozen target");
+    gRangeMove = RangeMove();
+    gReadoutLastEnd = 0;
+    SetTimeRange(before.start.tick, before.end.tick);
+    gPaneVisitMask = 1;
+    SelectPaneForDrawing(frozenPane);
+    gCurrentTrack[kTrackOutputFlags] |= kTrackOutputSecondRegions;
+    SelectPaneForDrawing(0);
+    Drag({Point{v0_, 200}, Point{v1_, 220}, Point{v1_, 240}}, 0);
+    SelectPaneForDrawing(frozenPane);
+    gCurrentTrack[kTrackOutputFlags] &= uint8_t(~kTrackOutputSecondRegions);
+    EXPECT_EQ(gRangeMove.calls, 0);
+    EXPECT_EQ(gReadoutLastEnd, kReadoutFrozen);
+    EXPECT_EQ(gTimeSelection.start.tick, before.start.tick);
+    EXPECT_EQ(gTimeSelection.end.tick, before.end.tick);
+    EXPECT_EQ(gPaneVisitMask, 1u);
+  }
 }
 
+// The panes of the tempo, the master and an instrument show no track: a selection dropped on
+// one moves in time on its own track.
+TEST_F(SelectionDragTest, ADropOnAPaneOfNoTrackKeepsTheTrack) {
+  gSelectionHooks.trackRangeClipboardOp = RecordRangeMove;
+  const TimeSelection before = gTimeSelection;
+  for (int8_t kind : {kPaneKindSpecial1, kPaneKindSpecial2, kPaneKindPluginBase}) {
+    SCOPED_TRACE(int(kind));
+    gRangeMove = RangeMove();
+    SetTimeRange(before.start.tick, before.end.tick);
+    gPaneVisitMask = 1;
+    gEditorPanes[1].kind = kind;
+    SelectPaneForDrawing(0);
+    Drag({Point{v0_, 200}, Point{v1_, 220}, Point{v1_, 240}}, 0);
+    gEditorPanes[1].kind = 0;
+    EXPECT_EQ(gRangeMove.calls, 1);
+    EXPECT_EQ(gRangeMove.source, 0);
+    EXPECT_EQ(gRangeMove.target, 0);
+    EXPECT_EQ(gPaneVisitMask, 1u);
+  }
+}
+
+// The Option key alone makes the drop a copy; with Control as well it moves.
 TEST_F(SelectionDragTest, OptionAloneCopiesTheDroppedRange) {
   gSelectionHooks.trackRangeClipboardOp = RecordRangeMove;
   const std::pair<uint32_t, bool> cases[] = {

@@ -3,6 +3,7 @@
 // makes again to the byte, with the user's clipboard left as it was.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/edit_context.h"
@@ -11,7 +12,10 @@
 #include "editors/selection/selection_hooks.h"
 #include "base/error_report_hooks.h"
 #include "song/conductor/markers.h"
+#include "song/events/time_selection.h"
+#include "song/model/song_layout.h"
 #include "song/model/track_entries.h"
+#include "song/model/track_selection.h"
 #include "song/undo/undo_exchange.h"
 #include "tests/editing/clipboard/clipboard_fixture.h"
 
@@ -28,6 +32,12 @@ class TrackRangeMoveTest : public ClipboardFixture {
   }
 
   std::string Image() { return undo_test::SongImage(song_); }
+
+  // The selection the song keeps (and saves): its time range and whether track slot n is in it.
+  std::pair<uint32_t, uint32_t> KeptRange() {
+    return {ReadU32BE(gCurrentSong + kSongSelectionSampleStart), ReadU32BE(gCurrentSong + kSongSelectionSampleEnd)};
+  }
+  bool KeptSlot(int32_t n) { return IsSlotInSelection(gCurrentSong + kSongTrackSelection, n); }
 
   // Undo gives the song back as it was before, Redo as it was after, each a single step.
   void ExpectOneStepBackAndForth(const std::string& before, const std::string& label) {
@@ -61,6 +71,9 @@ TEST_F(TrackRangeMoveTest, AMoveOrACopyIsOneStepThatUndoAndRedoGiveBackToTheByte
     SetEvents(3, {Note(1000, 10, 60)});
     Copy(0, 1, 2000);  // the user's clipboard
     std::string clipboard = undo_test::Bytes(gClipboard);
+    // The range the user selected, as the song keeps it.
+    SetTimeRange(1000, 1100);
+    SelectTrackSlotRange(1, 1);
     std::string before = Image();
     ASSERT_EQ(noErr, TrackRangeClipboardOp(1, 1, 1000, 1100, 2, 3000, c.copy)) << label;
     EXPECT_EQ(c.copy ? source : (std::vector<Ev>{Note(900, 10, 40), Note(1200, 10, 43)}), EventsOf(1)) << label;
@@ -71,7 +84,13 @@ TEST_F(TrackRangeMoveTest, AMoveOrACopyIsOneStepThatUndoAndRedoGiveBackToTheByte
     EXPECT_TRUE(IsTrackSlotSelected(2) && !IsTrackSlotSelected(1)) << label;
     EXPECT_EQ(3000u, gTimeSelection.start.tick) << label;
     EXPECT_EQ(3100u, gTimeSelection.end.tick) << label;
+    // The song keeps it so, and saves it: Undo gives back the range from before.
+    EXPECT_EQ((std::pair<uint32_t, uint32_t>{3000, 3100}), KeptRange()) << label;
+    EXPECT_TRUE(KeptSlot(2) && !KeptSlot(1)) << label;
     ExpectOneStepBackAndForth(before, label);
+    ASSERT_EQ(noErr, UndoLastEdit()) << label;
+    EXPECT_EQ((std::pair<uint32_t, uint32_t>{1000, 1100}), KeptRange()) << label;
+    EXPECT_TRUE(KeptSlot(1) && !KeptSlot(2)) << label;
   }
 }
 
@@ -216,3 +235,4 @@ TEST_F(TrackRangeMoveTest, TheEditorsDropReachesTheMove) {
 }
 
 }  // namespace
+

@@ -26,7 +26,11 @@
 #include "song/model/songs.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/value_fields.h"
+#include "platform/quickdraw/ports.h"
+#include "song/model/track_entries.h"
 #include "toolkit/windows/app_windows.h"
+#include "toolkit/windows/editor_panes.h"
+#include "tests/platform/windows/windows_test_support.h"
 #include "tests/shell/app/app_fixture.h"
 
 namespace app_test {
@@ -66,6 +70,7 @@ TEST(WindowDragFlavors, EachWindowKindTakesItsFlavoursAndFilesWhereItTakesFiles)
       {kInstrumentWindowKindId, {{kRegionDragFlavor}}, 0},
       {kInstrumentWindowKindId, {{kChooserDragFlavor}}, kChooserDragFlavor},  // a plug-in for a strip
       {kTrackWindowKind, {{kChooserDragFlavor}}, kChooserDragFlavor},
+      {kMainEditorWindowKind, {{kChooserDragFlavor}}, kChooserDragFlavor},  // for a track's pane
       {kJukeboxKind, {{phfs}}, hfs},
       {kKeyboardWindowKind, {{phfs}}, phfs},
       {kInfoPanelWindowKind, {{hfs}}, 0},
@@ -285,6 +290,69 @@ TEST_F(WindowDrops, AQueueThatCannotGrowKeepsWhatItHeld) {
     gMemoryReserve = reserve;
     EXPECT_EQ(c.sizeAfter, gOpenDocumentQueue ? GetHandleSize(gOpenDocumentQueue) : Size(-1));
   }
+}
+
+// Whether a drop target was highlighted while the drag crossed the main editor.
+bool gEditorTargetShown = false;
+OSErr SeeEditorTarget(DragTrackingMessage message, WindowRef, void*, DragRef drag) {
+  if (message == kDragTrackingInWindow) gEditorTargetShown |= IsDragHiliteShown(drag) != 0;
+  return noErr;
+}
+
+// A plug-in dragged from the chooser, or a rack's plug-in from the mixer, over the main editor:
+// only the pane of one of the song's tracks shows itself as the target. The panes of the tempo,
+// the master and an instrument, and a pane whose track the song does not have, show none, as
+// they take none.
+TEST_F(WindowDrops, APlugInDraggedOverTheEditorTargetsOnlyAPaneOfATrack) {
+  Point where{};
+  ASSERT_TRUE(PointOver(&gMainEditorRecord, &where));
+  ASSERT_GT(gEditorPaneCount, 0);
+  const EditorPane kept = gEditorPanes[0];
+  ASSERT_TRUE(FindTrackWithNumber(kept.track, nullptr)) << "the first pane shows a track of the song";
+  int32_t missing = 0;
+  while (FindTrackWithNumber(missing, nullptr)) ++missing;
+  Rect pane{};
+  GetPaneContentRect(0, &pane);
+  std::vector<Point> path;
+  for (int16_t h : {-40, -20, 0, 20}) {
+    Point p{int16_t(pane.top + 12), int16_t((pane.left + pane.right) / 2 + h)};
+    QDLocalToGlobalPoint(GetWindowPort(gMainEditorRecord.window), &p);
+    path.push_back(p);
+  }
+  WindowRef under = nullptr;
+  ASSERT_EQ(inContent, FindWindow(path.front(), &under));
+  ASSERT_EQ(gMainEditorRecord.window, under);
+  struct Case {
+    const char* name;
+    int8_t kind;
+    int32_t track;
+    bool target;
+  } cases[] = {
+      {"a track", 0, kept.track, true},
+      {"the tempo", kPaneKindSpecial1, kept.track, false},
+      {"the master", kPaneKindSpecial2, kept.track, false},
+      {"an instrument", kPaneKindPluginBase, kept.track, false},
+      {"a track the song lacks", 0, missing, false},
+  };
+  ASSERT_EQ(noErr, InstallTrackingHandler(SeeEditorTarget, gMainEditorRecord.window, nullptr));
+  for (FlavorType flavor : {kChooserDragFlavor, kPluginDragFlavor})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (flavor == kChooserDragFlavor ? ", from the chooser" : ", from the mixer"));
+      gEditorPanes[0].kind = c.kind;
+      gEditorPanes[0].track = uint8_t(c.track);
+      gEditorTargetShown = false;
+      DragRef drag = MakeDrag({{flavor}});
+      windows_test::PostClickPath(path);
+      EventRecord down{};
+      down.what = mouseDown;
+      down.where = path.front();
+      // The drag carries no plug-in the program knows: no pane takes it.
+      EXPECT_EQ(dragNotAcceptedErr, TrackDrag(drag, &down, nullptr));
+      DisposeDrag(drag);
+      EXPECT_EQ(c.target, gEditorTargetShown);
+    }
+  RemoveTrackingHandler(SeeEditorTarget, gMainEditorRecord.window);
+  gEditorPanes[0] = kept;
 }
 
 }  // namespace
