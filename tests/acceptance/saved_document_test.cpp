@@ -49,6 +49,9 @@ std::string FindSaved(std::initializer_list<const UserSession*> sessions, const 
   return path;
 }
 
+// The main editor's title where a first start draws it.
+constexpr int kEditorTitleX = 700, kEditorTitleY = 220;
+
 // The program started with the MIDI file, its windows up.
 class SavedDocument : public ::testing::Test {
  protected:
@@ -163,7 +166,6 @@ TEST_F(SavedDocument, TheSameSongSavedTwiceGivesTheSameBytes) {
 // what the saved document keeps, and the document opened again in a new session shows it so
 // (saved again from there, it keeps the same panes).
 TEST_F(SavedDocument, TheEditorsPanesAreSavedWithTheSongAndComeBackWithIt) {
-  constexpr int kEditorTitleX = 700, kEditorTitleY = 220;  // where a first start draws it
   constexpr int kVelocityLaneMode = 4;
   session.x().Click(kEditorTitleX, kEditorTitleY);
   ASSERT_TRUE(session.WaitUntilSettled());
@@ -267,20 +269,24 @@ TEST(SavedDocumentAtStart, TheCommandLineDocumentOpensAfterASaveAsTypedBeforeIt)
   EXPECT_FALSE(later.empty()) << "the imported notes";
 }
 
+// The program started without a document, on its new song, and its main editor brought to the
+// front by a click on its title; "" or what failed.
+std::string StartInNewSongsEditor(UserSession& session) {
+  if (!session.StartProgram({}) || !session.WaitUntilWindowsShown()) return "no windows shown\n" + session.Errors();
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  return session.WaitUntilSettled() ? "" : "the click on the editor did not settle";
+}
+
 // The note value goes with the document: '8' in the main editor of a new song chooses the
 // eighth, and once the saved song is opened in a new session the pencil draws an eighth there,
 // not the quarter a start gives.
 TEST(SavedDocumentNoteValue, TheNoteValueChosenComesBackWithTheSavedSong) {
-  constexpr int kEditorTitleX = 700, kEditorTitleY = 220;  // where a first start draws it
   constexpr int kPaneX = 60, kPaneY = 440;                 // the note pane of the new song's track
   constexpr int kQuarter = 384;                            // at the new song's resolution
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  ASSERT_TRUE(session.StartProgram({}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  session.x().Click(kEditorTitleX, kEditorTitleY);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_EQ("", StartInNewSongsEditor(session));
   session.Key("8");
   ASSERT_TRUE(session.WaitUntilSettled());
   ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "valued"));
@@ -315,7 +321,6 @@ TEST(SavedDocumentNoteValue, TheNoteValueChosenComesBackWithTheSavedSong) {
 // session that opens the saved song by File > Open, the pencil's notes at the same places
 // begin and last as they did, not on the quarter a start gives.
 TEST(SavedDocumentNoteValue, TheGridChosenComesBackWithTheSavedSong) {
-  constexpr int kEditorTitleX = 700, kEditorTitleY = 220;  // where a first start draws it
   constexpr int kNoteValueX = 171, kNoteValueY = 260;      // the tool bar's note-value pop-up
   constexpr int kPopUpRow = 21;
   constexpr int kEighth = 192;  // at the new song's resolution
@@ -334,10 +339,7 @@ TEST(SavedDocumentNoteValue, TheGridChosenComesBackWithTheSavedSong) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  ASSERT_TRUE(session.StartProgram({}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  session.x().Click(kEditorTitleX, kEditorTitleY);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_EQ("", StartInNewSongsEditor(session));
   session.Key("8");
   session.x().KeyState("Control_L", true);
   const bool chosen = session.x().PopUpDrag(kNoteValueX, kNoteValueY, kNoteValueX, kNoteValueY + kPopUpRow);
