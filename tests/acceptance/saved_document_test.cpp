@@ -2,7 +2,8 @@
 // under a new name, which titles the window, and the document opened again from the command
 // line, which holds the edit and keeps the name, the editor's panes and its note value; that document opens
 // even when a Save As typed at start-up comes before it, and when a copy has lost its
-// extension and side file.
+// extension and side file. The editor's grid comes back too when another session opens the
+// saved song by File > Open.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,9 @@ std::string FindSaved(std::initializer_list<const UserSession*> sessions, const 
   });
   return path;
 }
+
+// The main editor's title where a first start draws it.
+constexpr int kEditorTitleX = 700, kEditorTitleY = 220;
 
 // The program started with the MIDI file, its windows up.
 class SavedDocument : public ::testing::Test {
@@ -162,7 +166,6 @@ TEST_F(SavedDocument, TheSameSongSavedTwiceGivesTheSameBytes) {
 // what the saved document keeps, and the document opened again in a new session shows it so
 // (saved again from there, it keeps the same panes).
 TEST_F(SavedDocument, TheEditorsPanesAreSavedWithTheSongAndComeBackWithIt) {
-  constexpr int kEditorTitleX = 700, kEditorTitleY = 220;  // where a first start draws it
   constexpr int kVelocityLaneMode = 4;
   session.x().Click(kEditorTitleX, kEditorTitleY);
   ASSERT_TRUE(session.WaitUntilSettled());
@@ -266,20 +269,24 @@ TEST(SavedDocumentAtStart, TheCommandLineDocumentOpensAfterASaveAsTypedBeforeIt)
   EXPECT_FALSE(later.empty()) << "the imported notes";
 }
 
+// The program started without a document, on its new song, and its main editor brought to the
+// front by a click on its title; "" or what failed.
+std::string StartInNewSongsEditor(UserSession& session) {
+  if (!session.StartProgram({}) || !session.WaitUntilWindowsShown()) return "no windows shown\n" + session.Errors();
+  session.x().Click(kEditorTitleX, kEditorTitleY);
+  return session.WaitUntilSettled() ? "" : "the click on the editor did not settle";
+}
+
 // The note value goes with the document: '8' in the main editor of a new song chooses the
 // eighth, and once the saved song is opened in a new session the pencil draws an eighth there,
 // not the quarter a start gives.
 TEST(SavedDocumentNoteValue, TheNoteValueChosenComesBackWithTheSavedSong) {
-  constexpr int kEditorTitleX = 700, kEditorTitleY = 220;  // where a first start draws it
   constexpr int kPaneX = 60, kPaneY = 440;                 // the note pane of the new song's track
   constexpr int kQuarter = 384;                            // at the new song's resolution
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  ASSERT_TRUE(session.StartProgram({}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  session.x().Click(kEditorTitleX, kEditorTitleY);
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_EQ("", StartInNewSongsEditor(session));
   session.Key("8");
   ASSERT_TRUE(session.WaitUntilSettled());
   ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "valued"));
@@ -306,6 +313,72 @@ TEST(SavedDocumentNoteValue, TheNoteValueChosenComesBackWithTheSavedSong) {
   ASSERT_TRUE(WaitUntil([&] { return !(notes = program_test::DocumentNotes(drawn)).empty(); }))
       << "the pencil drew no note\n" << again.Errors();
   for (auto [tick, pitch, velocity, duration] : notes) EXPECT_EQ(kQuarter / 2, duration) << "the note at " << tick;
+}
+
+// The grid goes with the document as well: in the main editor of a new song, '8' chooses the
+// eighth and the note-value pop-up, pressed with Control held, a grid of its own (an item
+// below the eighth); the pencil's notes then begin on that grid and last an eighth. In a new
+// session that opens the saved song by File > Open, the pencil's notes at the same places
+// begin and last as they did, not on the quarter a start gives.
+TEST(SavedDocumentNoteValue, TheGridChosenComesBackWithTheSavedSong) {
+  constexpr int kNoteValueX = 171, kNoteValueY = 260;      // the tool bar's note-value pop-up
+  constexpr int kPopUpRow = 21;
+  constexpr int kEighth = 192;  // at the new song's resolution
+  using Notes = std::multiset<program_test::NoteKey>;
+  // The pencil (its key) clicked along a row of the note pane of the new song's track.
+  auto draw = [](UserSession& s, int y) {
+    s.Key("w");
+    for (int x : {60, 100, 140, 180, 220, 260}) s.x().Click(x, y);
+    return s.WaitUntilSettled();
+  };
+  auto startsAndLengths = [](const Notes& notes) {
+    std::multiset<std::pair<long, int>> kept;
+    for (auto [tick, pitch, velocity, duration] : notes) kept.insert({tick, duration});
+    return kept;
+  };
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_EQ("", StartInNewSongsEditor(session));
+  session.Key("8");
+  session.x().KeyState("Control_L", true);
+  const bool chosen = session.x().PopUpDrag(kNoteValueX, kNoteValueY, kNoteValueX, kNoteValueY + kPopUpRow);
+  session.x().KeyState("Control_L", false);
+  ASSERT_TRUE(chosen) << "the note-value pop-up did not open";
+  ASSERT_TRUE(draw(session, 420)) << session.Errors();
+  ASSERT_TRUE(session.NameInDialog("s", {"Control_L", "Shift_L"}, "gridded"));
+  const std::string path = FindSaved({&session}, "gridded.msd");
+  ASSERT_FALSE(path.empty()) << session.Errors();
+  Notes first;
+  ASSERT_TRUE(WaitUntil([&] { return (first = program_test::DocumentNotes(path)).size() == 6; }))
+      << first.size() << " notes drawn\n" << session.Errors();
+  long offGrid = 0;  // starts between the eighths
+  for (auto [tick, pitch, velocity, duration] : first) {
+    EXPECT_EQ(kEighth, duration) << "the note at " << tick;
+    offGrid += (tick - std::get<0>(*first.begin())) % kEighth != 0;
+  }
+  ASSERT_GT(offGrid, 0) << "the grid chosen is the eighth's";
+  session.Key("q", {"Control_L"});
+  EXPECT_EQ(session.program().Wait(kStepWait), 0) << session.Errors();
+
+  UserSession again;
+  ASSERT_TRUE(again.StartDisplay(&why)) << why;
+  ASSERT_TRUE(again.StartProgram({}));
+  ASSERT_TRUE(again.WaitUntilWindowsShown()) << again.Errors();
+  ASSERT_TRUE(again.OpenWithDialog(path)) << again.Errors();
+  ASSERT_TRUE(TitleHolds(again, "gridded.msd")) << again.x().WindowTitle();
+  ASSERT_TRUE(again.WaitUntilSettled());
+  again.x().Click(kEditorTitleX, kEditorTitleY);
+  ASSERT_TRUE(draw(again, 460)) << again.Errors();  // other pitches, the same times
+  ASSERT_TRUE(again.NameInDialog("s", {"Control_L", "Shift_L"}, "redrawn"));
+  const std::string redrawn = FindSaved({&again, &session}, "redrawn.msd");
+  ASSERT_FALSE(redrawn.empty()) << again.Errors();
+  Notes later;
+  ASSERT_TRUE(WaitUntil([&] { return (later = program_test::DocumentNotes(redrawn)).size() == 12; }))
+      << later.size() << " notes in all\n" << again.Errors();
+  for (const program_test::NoteKey& n : first)
+    if (auto at = later.find(n); at != later.end()) later.erase(at);
+  EXPECT_EQ(startsAndLengths(first), startsAndLengths(later)) << "the notes drawn after the opening";
 }
 
 }  // namespace

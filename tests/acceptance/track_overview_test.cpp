@@ -6,7 +6,7 @@
 // lies. A click in the marker band opens the marker dialog; a drag over the strips selects
 // tracks and time (the selection's highlight appears); a double-click opens the track in the
 // editor at its bar. Scrolled by its bars' arrows and the wheels, the window shows what drawing
-// it whole shows.
+// it whole shows. A selected range dragged along a strip is copied with Option, moved without.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,10 +14,12 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
 namespace {
@@ -277,6 +279,72 @@ TEST(TrackOverview, ScrollingShowsWhatAFullRedrawShows) {
     shown = RedrawnWhole(session);
     EXPECT_EQ(0u, Differing(scrolled, shown)) << "the scrolled window is the whole one";
   }
+}
+
+using Notes = std::multiset<program_test::NoteKey>;
+
+// The notes that begin before the tick (inside) or not, each moved by ticks.
+Notes Part(const Notes& notes, long before, bool inside, long ticks = 0) {
+  Notes part;
+  for (auto [tick, pitch, velocity, duration] : notes)
+    if ((tick < before) == inside) part.insert({tick + ticks, pitch, velocity, duration});
+  return part;
+}
+
+Notes Joined(Notes a, const Notes& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+// A range of the overview dropped three bars later, as a user drags it: with Option held the
+// range is copied there (the notes it held stay where they were) and one Undo takes the copy
+// back; without a key it moves. The song's notes are read from what Save As writes.
+TEST(TrackOverview, OptionDragCopiesTheRangeAndAPlainDragMovesIt) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  // Eight quarter notes rising from 60 through bars 1 and 2 (96 ticks a quarter), and 72 in bar
+  // 8, so that the song reaches past the drop.
+  std::vector<uint8_t> track;
+  for (uint8_t i = 0; i < 8; ++i) {
+    const uint8_t pitch = uint8_t(60 + i);
+    track.insert(track.end(), {uint8_t(i == 0 ? 0 : 0x30), 0x90, pitch, 100, 0x30, 0x80, pitch, 0});
+  }
+  track.insert(track.end(), {0x8F, 0x30, 0x90, 72, 100, 0x30, 0x80, 72, 0, 0x00, 0xFF, 0x2F, 0x00});
+  const std::string song = WriteOneTrackMidiFile(session, "rising.mid", track);
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(WaitUntilTitledAfter(session, song)) << session.Errors();
+  int origin = -1;
+  ASSERT_TRUE(WaitUntil([&] { return (origin = FirstInRowX(session, 0, kContentLeft + 300, IsMiniatureNote)) > 0; }))
+      << "the strip shows no note";
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  const Notes before = program_test::DocumentNotes(session.SaveAs("before"));
+  ASSERT_EQ(9u, before.size()) << session.Errors();
+  constexpr long kBar = 4 * kSongResolution;
+  constexpr int kBarPixels = int(kBar >> kZoomShift);
+  const long bar3 = std::get<0>(*before.begin()) + 2 * kBar;
+  const Notes dropped = Part(before, bar3, true, 3 * kBar), behind = Part(before, bar3, false);
+  ASSERT_EQ(8u, dropped.size());
+
+  // Bars 1 and 2 of the track selected, then the range dragged three bars on (the selection
+  // goes with it).
+  auto dropThreeBarsOn = [&](const std::vector<std::string>& keys) {
+    session.x().Drag(origin + 1, RowY(0), origin + 2 * kBarPixels + 1, RowY(0));
+    EXPECT_TRUE(session.WaitUntilSettled()) << session.Errors();
+    session.x().Drag(origin + kBarPixels, RowY(0), origin + 4 * kBarPixels, RowY(0), keys);
+    EXPECT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  };
+  dropThreeBarsOn({"Alt_L"});
+  EXPECT_EQ(Joined(before, dropped), program_test::DocumentNotes(session.SaveAs("copied")))
+      << "Option at the drop copies the range";
+  session.Key("z", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  EXPECT_EQ(before, program_test::DocumentNotes(session.SaveAs("undone"))) << "one Undo takes the copy back";
+
+  dropThreeBarsOn({});
+  EXPECT_EQ(Joined(behind, dropped), program_test::DocumentNotes(session.SaveAs("moved")))
+      << "a plain drop moves the range";
 }
 
 }  // namespace
