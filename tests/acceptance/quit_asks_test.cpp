@@ -7,6 +7,8 @@
 //   saved again holds the turned gain.
 // - The main editor's tool bar: the song saved under a typed name, the editor brought to the
 //   front (Control-4) and its swing field dragged up, which draws a new number there.
+// - The locator memories: the song saved under a typed name and its locators stored in
+//   Tools > Store Locators > Memory 1; the song keeps its memories.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +96,26 @@ TEST(QuitAsks, AfterADragInTheEditorsToolBar) {
   ASSERT_GT(redrawn, 0u) << "the drag drew no new swing";
 
   QuitAsksAndCancelKeeps(session, "the dragged swing");
+}
+
+// Tools item 1 (Store Locators) where a first start draws the menu.
+constexpr int kStoreLocatorsY = 32;
+
+TEST(QuitAsks, AfterTheLocatorsWereStoredInAMemory) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string song = session.home().File("tune.mid");
+  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
+
+  ASSERT_TRUE(session.x().ChooseFirstInSubmenu(kToolsX, kMenuBarY, kToolsItemX, kStoreLocatorsY))
+      << "Tools > Store Locators opened no submenu";
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  QuitAsksAndCancelKeeps(session, "the stored locators");
 }
 
 }  // namespace
