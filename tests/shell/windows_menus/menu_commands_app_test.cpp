@@ -189,7 +189,9 @@ TEST_F(MenuCommands, MutingAndUnmutingTracksChangesWhatPlaysAndTheSyncSource) {
   EXPECT_EQ(kSyncSourceInternal, GetSyncSource()) << "no audio track plays";
   EXPECT_NE(0, gSongModified);
 
-  // As a song opened with its tracks muted: silent and not audible.
+  // As a song opened with its tracks muted brings them: silent and not audible.
+  for (int i : {0, 2}) Track(i)[kTrackFlags] = uint8_t((Track(i)[kTrackFlags] | kTrackFlagSilent) & ~kTrackFlagAudible);
+  SetSyncSource(kSyncSourceInternal);
   DispatchMenuCommand(86, 2);
   EXPECT_TRUE(Track(0)[kTrackFlags] & kTrackFlagAudible) << "the unmuted track stays silent";
   EXPECT_TRUE(Track(2)[kTrackFlags] & kTrackFlagAudible);
