@@ -76,7 +76,8 @@ void SetTimeSelectionRange(const TimePosition& start, const TimePosition& end) {
   for (int n = 0; n < kLocatorPairs; ++n) {
     const uint8_t* left = gCurrentSong + kSongLocators + kSongLocatorPairStride * n;
     const uint8_t* right = left + kSongLocatorSize;
-    if (ReadU32BE(left) == start.tick && ReadU32BE(right) == end.tick)
+    // An empty memory (left tick 0) is no range, whatever the selection.
+    if (ReadU32BE(left) != 0 && ReadU32BE(left) == start.tick && ReadU32BE(right) == end.tick)
       gLocatorMatchMask |= uint8_t(1 << n);
   }
 }

@@ -327,6 +327,10 @@ TEST_F(ContextTest, CommittedRangeMarksMatchingLocatorPairs) {
   SetTimeRange(100, 201);
   CommitTimeSelection();
   EXPECT_EQ(0, gLocatorMatchMask);
+  // A song's empty memories (ticks 0) are no range: the empty selection of a start lights none.
+  gTimeSelection = TimeSelection();
+  CommitTimeSelection();
+  EXPECT_EQ(0, gLocatorMatchMask);
 }
 
 TEST_F(ContextTest, WholeSongSelection) {
