@@ -8,7 +8,8 @@
 // - The main editor's tool bar: the song saved under a typed name, the editor brought to the
 //   front (Control-4) and its swing field dragged up, which draws a new number there.
 // - The locator memories: the song saved under a typed name and its locators stored in
-//   Tools > Store Locators > Memory 1; the song keeps its memories.
+//   Tools > Store Locators > Memory 1, or with the info panel's Store and 1 buttons (button 1
+//   then lit); the song keeps its memories.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "mixer/window/mixer_layout.h"
 #include "tests/acceptance/amplifier_track.h"
+#include "tests/acceptance/info_panel.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
@@ -116,6 +118,27 @@ TEST(QuitAsks, AfterTheLocatorsWereStoredInAMemory) {
   ASSERT_TRUE(session.WaitUntilSettled());
 
   QuitAsksAndCancelKeeps(session, "the stored locators");
+}
+
+TEST(QuitAsks, AfterTheLocatorsWereStoredWithThePanelsButtons) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  const std::string song = session.home().File("tune.mid");
+  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
+
+  const std::vector<uint32_t> unlit = LocatorMemoryButton(session, 1), unlit2 = LocatorMemoryButton(session, 2);
+  session.x().Click(kLocatorStoreX, kLocatorButtonRow);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(kLocatorMemoryX, kLocatorButtonRow);
+  ASSERT_TRUE(WaitUntil([&] { return LocatorMemoryButton(session, 1) != unlit; })) << "memory 1's button did not light";
+  ASSERT_EQ(unlit2, LocatorMemoryButton(session, 2)) << "memory 2 keeps nothing";
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  QuitAsksAndCancelKeeps(session, "the locators stored with the panel's buttons");
 }
 
 }  // namespace
