@@ -35,6 +35,15 @@ void QuitAsksAndCancelKeeps(UserSession& session, const std::string& change) {
   ASSERT_TRUE(session.program().Alive()) << "Cancel quit the program";
 }
 
+// A first start on a song of four notes, saved under a typed name: nothing is changed yet.
+void StartOnASavedSong(UserSession& session) {
+  const std::string song = session.home().File("tune.mid");
+  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
+}
+
 TEST(QuitAsks, AfterAKnobTurnedInTheMixer) {
   UserSession session;
   std::string why;
@@ -75,11 +84,8 @@ TEST(QuitAsks, AfterADragInTheEditorsToolBar) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string song = session.home().File("tune.mid");
-  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
+  StartOnASavedSong(session);
+  if (HasFatalFailure()) return;
   session.Key("4", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
 
@@ -107,11 +113,8 @@ TEST(QuitAsks, AfterTheLocatorsWereStoredInAMemory) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string song = session.home().File("tune.mid");
-  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
+  StartOnASavedSong(session);
+  if (HasFatalFailure()) return;
 
   ASSERT_TRUE(session.x().ChooseFirstInSubmenu(kToolsX, kMenuBarY, kToolsItemX, kStoreLocatorsY))
       << "Tools > Store Locators opened no submenu";
@@ -124,11 +127,8 @@ TEST(QuitAsks, AfterTheLocatorsWereStoredWithThePanelsButtons) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string song = session.home().File("tune.mid");
-  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
+  StartOnASavedSong(session);
+  if (HasFatalFailure()) return;
 
   const std::vector<uint32_t> unlit = LocatorMemoryButton(session, 1), unlit2 = LocatorMemoryButton(session, 2);
   session.x().Click(kLocatorStoreX, kLocatorButtonRow);

@@ -108,16 +108,20 @@ void DrawCounterButton(int16_t button) {
   ForeColor(blackColor);
 }
 
-void DrawIndicator(int16_t indicator) {
-  Rect r;
-  GetCounterIndicatorRect(indicator, &r);
-  DrawElementBox(r, IsCounterIndicatorOn(indicator));
+// An element's box with its text centred in it.
+void DrawTextElement(const Rect& r, bool lit, ConstStr255Param text) {
+  DrawElementBox(r, lit);
   TextSize(kIndicatorTextSize);
   TextMode(srcOr);
-  StringPtr text = GetInfoPanelString(int16_t(kIndicatorStringBase + indicator));
   MoveTo(int16_t(r.left + (r.right - r.left - StringWidth(text)) / 2), int16_t(r.bottom - 3));
   DrawString(text);
   ForeColor(blackColor);
+}
+
+void DrawIndicator(int16_t indicator) {
+  Rect r;
+  GetCounterIndicatorRect(indicator, &r);
+  DrawTextElement(r, IsCounterIndicatorOn(indicator), GetInfoPanelString(int16_t(kIndicatorStringBase + indicator)));
 }
 
 bool IsLocatorButtonLit(int16_t button) {
@@ -128,14 +132,8 @@ bool IsLocatorButtonLit(int16_t button) {
 void DrawLocatorButton(int16_t button) {
   Rect r;
   GetLocatorButtonRect(button, &r);
-  DrawElementBox(r, IsLocatorButtonLit(button));
-  TextSize(kIndicatorTextSize);
-  TextMode(srcOr);
   Str255 number = {1, uint8_t('0' + button)};
-  StringPtr text = button == 0 ? GetInfoPanelString(kLocatorStoreString) : number;
-  MoveTo(int16_t(r.left + (r.right - r.left - StringWidth(text)) / 2), int16_t(r.bottom - 3));
-  DrawString(text);
-  ForeColor(blackColor);
+  DrawTextElement(r, IsLocatorButtonLit(button), button == 0 ? GetInfoPanelString(kLocatorStoreString) : number);
 }
 
 bool PointIn(Point p, const Rect& r) { return PtInRect(p, &r); }
