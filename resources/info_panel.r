@@ -14,7 +14,7 @@ resource 'STR#' 136 "Info panel texts" {
   "Pu"                                                      # 10: the punch indicator
   "Cl"                                                      # 11: the click indicator
   "St"                                                      # 12: the step-play indicator
-  ""                                                        # 13
+  "Store"                                                   # 13: the locator memories' store button
   ""                                                        # 14
   ""                                                        # 15
   "Bars"                                                    # 16: counter mode 0

@@ -124,8 +124,8 @@ resource 'MENU' 433 {
 
 resource 'MENU' 440 {
   i16 440 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Tools"
-  pstring "-" u8 0 u8 0 u8 0 u8 0
-  pstring "-" u8 0 u8 0 u8 0 u8 0
+  pstring "Store Locators" u8 0 u8 27 u8 66 u8 0
+  pstring "Recall Locators" u8 0 u8 27 u8 67 u8 0
   pstring "Editor Command" u8 0 u8 0 u8 0 u8 0
   pstring "Editor Layout" u8 0 u8 0 u8 0 u8 0
   pstring "-" u8 0 u8 0 u8 0 u8 0
@@ -256,10 +256,6 @@ resource 'MENU' 66 {
   pstring "Memory 2" u8 0 u8 0 u8 0 u8 0
   pstring "Memory 3" u8 0 u8 0 u8 0 u8 0
   pstring "Memory 4" u8 0 u8 0 u8 0 u8 0
-  pstring "Memory 5" u8 0 u8 0 u8 0 u8 0
-  pstring "Memory 6" u8 0 u8 0 u8 0 u8 0
-  pstring "Memory 7" u8 0 u8 0 u8 0 u8 0
-  pstring "Memory 8" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 
@@ -269,10 +265,6 @@ resource 'MENU' 67 {
   pstring "Memory 2" u8 0 u8 0 u8 0 u8 0
   pstring "Memory 3" u8 0 u8 0 u8 0 u8 0
   pstring "Memory 4" u8 0 u8 0 u8 0 u8 0
-  pstring "Memory 5" u8 0 u8 0 u8 0 u8 0
-  pstring "Memory 6" u8 0 u8 0 u8 0 u8 0
-  pstring "Memory 7" u8 0 u8 0 u8 0 u8 0
-  pstring "Memory 8" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

@@ -35,6 +35,8 @@ void Store(int16_t n) {
   uint8_t* pair = gCurrentSong + kSongLocators + kSongLocatorPairStride * n;
   WritePosition(pair, m.left);
   WritePosition(pair + kSongLocatorSize, m.right);
+  // The song keeps its memories: storing one is a change of the song that a save keeps.
+  SetSongModified();
 }
 
 void Recall(int16_t n) {

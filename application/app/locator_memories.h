@@ -1,5 +1,7 @@
 // The locator memories: four stored pairs of left and right locator positions, stored and
-// recalled from the Store and Recall Memory menus and the transport panel's memory buttons.
+// recalled from Tools > Store Locators and Recall Locators (menus 66 and 67) and the info
+// panel's memory buttons (gCounterWindowHooks.locatorMemory; the lit buttons are the bits of
+// gLocatorMatchMask, song/events/time_selection.h).
 // They are kept in the song header as well (left at 220 + 24n, right at 232 + 24n: u32 tick,
 // u32 low word of the sample position, f32 sample rate).
 #pragma once
@@ -11,9 +13,6 @@
 constexpr int16_t kStoreMemoryMenuId = 66;
 constexpr int16_t kRecallMemoryMenuId = 67;
 constexpr int16_t kLocatorMemoryCount = 4;
-// In gLocatorMatchMask (song/events/time_selection.h), beside the memory bits 0..3: the
-// store button is armed.
-constexpr uint8_t kLocatorStoreArmed = 0x10;
 
 struct LocatorMemory {
   TimePosition left, right;  // empty while left.tick is 0
@@ -25,7 +24,7 @@ extern LocatorMemory gLocatorMemories[kLocatorMemoryCount];
 void LoadLocatorMemoriesFromSong();
 
 // n = 0..3 (others do nothing). Store: the clock's locators go into memory n and the song
-// header, bit n lights, the armed bit goes. Recall: a filled memory becomes the time
+// header (the song is marked modified), bit n lights, the armed bit goes. Recall: a filled memory becomes the time
 // selection and the locators and the song locates to its start; an empty one only has its bit
 // cleared. The buttons named are redrawn.
 void StoreOrRecallLocatorMemory(int16_t n, bool store);

@@ -31,6 +31,8 @@
 #include "mixer/instrument_window/window_options.h"
 #include "sequencer/transport/transport_stop_hooks.h"
 #include "application/app/window_controls.h"
+#include "application/app/locator_memories.h"
+#include "toolkit/windows/counter_window_hooks.h"
 #include "mixer/destinations/destination_items.h"
 #include "media/media_hooks.h"
 #include "mixer/window/mixer_clicks.h"
@@ -102,6 +104,7 @@ void InstallProgramHooks() {
   InstallProcessorChainHooks();
   InstallRedrawHooks();
   InstallCounterClicks();
+  gCounterWindowHooks.locatorMemory = StoreOrRecallLocatorMemory;
   InstallInstrumentWindow();
   InstallOpenDeferralHooks();
   // A MIDI file chosen with File > Open goes into the workspace File > New makes.

@@ -5,6 +5,8 @@
 #include "mixer/mixer_commands.h"
 #include "plugins/plugin_host_commands.h"
 #include "base/error_report.h"
+#include "editors/views/track_switches.h"
+#include "application/app/song_activation.h"
 #include "application/menus/menu_routes.h"
 #include "application/menus/track_menu_state.h"
 #include "platform/menus/menus.h"
@@ -52,7 +54,16 @@ int32_t JoinGroup(void* arg) {
   if (!gCurrentTrack || gCurrentTrack[kTrackType] != kGroupableTrackKind) return 0;
   if (state->members++ == 0) state->lowFlags = gCurrentTrack[kTrackFlags] & kLowFlagBits;
   gCurrentTrack[kTrackGroup] = state->group;
-  gCurrentTrack[kTrackFlags] = uint8_t((gCurrentTrack[kTrackFlags] & ~kLowFlagBits) | state->lowFlags);
+  const uint8_t flags = gCurrentTrack[kTrackFlags];
+  // The song counts its soloed tracks: a member that gains or loses solo here changes the count.
+  if ((flags ^ state->lowFlags) & kTrackFlagSolo) {
+    SongHeaderView song(gCurrentSong);
+    uint8_t count = song.SoloCount();
+    if (state->lowFlags & kTrackFlagSolo) ++count;
+    else if (count > 0) --count;
+    song.SetSoloCount(count);
+  }
+  gCurrentTrack[kTrackFlags] = uint8_t((flags & ~kLowFlagBits) | state->lowFlags);
   return 0;
 }
 
@@ -74,9 +85,14 @@ int32_t SetDisplayBit(void* arg) {
   return 0;
 }
 
-void AfterTrackChange() {
+// playModes: the tracks' silent, solo or mute bits changed. A track plays by its audible bit,
+// and silent tracks take no part in choosing the sync source: both are worked out again.
+void AfterTrackChange(bool playModes) {
+  if (playModes) UpdateSyncModeForSong();
   InvalidateTrackWindow();
   SetSongModified();
+  if (playModes) RecheckTrackModes();
+  RedrawTrackColumns();
 }
 
 }  // namespace
@@ -96,7 +112,7 @@ void HandleTrackCommandsMenu(int16_t item) {
     case 8: GroupSelectedTracks(); break;
     default: break;
   }
-  AfterTrackChange();
+  AfterTrackChange(true);
 }
 
 void HandleTrackDisplayMenu(int16_t item) {
@@ -104,7 +120,7 @@ void HandleTrackDisplayMenu(int16_t item) {
   bool set = item != 1;
   ForEachSelectedTrackEntry(SetDisplayBit, &set);
   RefreshCurrentSongPtr();
-  AfterTrackChange();
+  AfterTrackChange(false);
 }
 
 void HandleAudioProcessingMenu(int16_t item) {

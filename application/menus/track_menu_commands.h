@@ -21,9 +21,12 @@ extern MenuRef gLastPluginMenu;
 
 // Items 1/2 silence / unsilence the selected tracks (flags bit 0x10, one undo step), 5 runs
 // the plug-in command over them, 8 groups the selected tracks of the groupable kind, 7 does
-// item 8 first. Then the track window is redrawn and the song marked modified.
+// item 8 first (the members take the first member's solo and mute, the song's solo count
+// following). Then the sync source suits the song again, the track window and its switch
+// columns are redrawn, the song marked modified and every track's audible bit worked out again.
 void HandleTrackCommandsMenu(int16_t item);
-// Item 1 clears, other items set bit 0 of every selected track's display byte.
+// Item 1 clears, other items set bit 0 of every selected track's display byte; the song is
+// marked modified.
 void HandleTrackDisplayMenu(int16_t item);
 // Needs a selected track that qualifies (else error 58); items 7, 9 and 10 reset playback
 // first, items other than 7 and 9 need a time selection.

@@ -35,6 +35,20 @@ void ReachAudioEnd(uint32_t endTick, float rate) {
   if (frames > 0 && gTimeSelection.end.sample < uint64_t(frames)) gTimeSelection.end.sample = uint64_t(frames);
 }
 
+// The song's locator memories whose range is start..end (bit n: memory n). An empty memory
+// (left tick 0) is no range, whatever the selection.
+uint8_t MatchingLocatorPairs(const TimePosition& start, const TimePosition& end) {
+  if (!gCurrentSong) return 0;
+  uint8_t mask = 0;
+  for (int n = 0; n < kLocatorPairs; ++n) {
+    const uint8_t* left = gCurrentSong + kSongLocators + kSongLocatorPairStride * n;
+    const uint8_t* right = left + kSongLocatorSize;
+    if (ReadU32BE(left) != 0 && ReadU32BE(left) == start.tick && ReadU32BE(right) == end.tick)
+      mask |= uint8_t(1 << n);
+  }
+  return mask;
+}
+
 }  // namespace
 
 int32_t SetTimeRange(uint32_t startTick, uint32_t endTick) {
@@ -71,14 +85,12 @@ void SetTimeRangeFromSamples(uint64_t startSample, uint64_t endSample, float rat
 void SetTimeSelectionRange(const TimePosition& start, const TimePosition& end) {
   if (start.tick < end.tick)
     SetClockPlayRange({start.tick, start.sample, start.rate}, {end.tick, end.sample, end.rate});
-  gLocatorMatchMask = 0;
-  if (!gCurrentSong) return;
-  for (int n = 0; n < kLocatorPairs; ++n) {
-    const uint8_t* left = gCurrentSong + kSongLocators + kSongLocatorPairStride * n;
-    const uint8_t* right = left + kSongLocatorSize;
-    if (ReadU32BE(left) == start.tick && ReadU32BE(right) == end.tick)
-      gLocatorMatchMask |= uint8_t(1 << n);
-  }
+  // The info panel lights the matching memories' buttons (and the armed store button, which
+  // a new range disarms): a change of them redraws it.
+  const uint8_t mask = MatchingLocatorPairs(start, end);
+  if (mask == gLocatorMatchMask) return;
+  gLocatorMatchMask = mask;
+  InvalidateInfoPanel();
 }
 
 void CommitTimeSelection() { SetTimeSelectionRange(gTimeSelection.start, gTimeSelection.end); }

@@ -15,8 +15,11 @@ struct TimeSelection {
 };
 
 extern TimeSelection gTimeSelection;
-// Bit n (0..3): locator pair n equals the committed range.
+// Bit n (0..3): locator pair n equals the committed range (the info panel lights its memory
+// button n); kLocatorStoreArmed: the panel's store button is armed, so that the next memory
+// button stores the locators instead of recalling them.
 extern uint8_t gLocatorMatchMask;
+constexpr uint8_t kLocatorStoreArmed = 0x10;
 
 constexpr float kDefaultSampleRate = 44100.0f;
 

@@ -24,8 +24,8 @@
 namespace acceptance {
 namespace {
 
-// Tools (menu 440) and its item 12 where a first start draws the menu.
-constexpr int kToolsX = 318, kToolsItemX = 350, kFileReferencesY = 137;
+// Tools (menu 440) item 12 where a first start draws the menu.
+constexpr int kFileReferencesY = 180;
 // DLOG 552 (500 x 380) with its left edge centred across the 1240-pixel-wide screen and its
 // top where its resource places it; the list's second row and the Show Folder button.
 constexpr int kDialogLeft = (1240 - 500) / 2, kDialogTop = 60;

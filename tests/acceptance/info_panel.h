@@ -18,6 +18,17 @@ constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCount
 constexpr int kPanelButtonRow = 591;
 constexpr int kPanelStopX = 155, kPanelPlayX = 175, kPanelClickX = 408;
 constexpr int kSyncLabelX = 294, kSyncLabelY = 577, kSyncLabelWidth = 120, kSyncLabelHeight = 14;
+// The locator memory buttons under the time read-out: Store, then memories 1 to 4.
+constexpr int kLocatorButtonRow = 562, kLocatorStoreX = 251, kLocatorMemoryX = 278, kLocatorMemoryStep = 18;
+constexpr int kLocatorMemoryWidth = 16, kLocatorButtonHeight = 12;
+
+// Memory n's button (1..4) as the X server shows it now.
+inline std::vector<uint32_t> LocatorMemoryButton(UserSession& session, int n) {
+  const int x = kLocatorMemoryX + kLocatorMemoryStep * (n - 1);
+  return session.x().Grab(x - kLocatorMemoryWidth / 2, kLocatorButtonRow - kLocatorButtonHeight / 2,
+                          x + kLocatorMemoryWidth / 2, kLocatorButtonRow + kLocatorButtonHeight / 2);
+}
+
 // The rows of a pop-up menu.
 constexpr int kPopUpMenuRow = 21;
 

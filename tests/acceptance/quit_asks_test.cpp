@@ -7,6 +7,9 @@
 //   saved again holds the turned gain.
 // - The main editor's tool bar: the song saved under a typed name, the editor brought to the
 //   front (Control-4) and its swing field dragged up, which draws a new number there.
+// - The locator memories: the song saved under a typed name and its locators stored in
+//   Tools > Store Locators > Memory 1, or with the info panel's Store and 1 buttons (button 1
+//   then lit); the song keeps its memories.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "mixer/window/mixer_layout.h"
 #include "tests/acceptance/amplifier_track.h"
+#include "tests/acceptance/info_panel.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
@@ -29,6 +33,15 @@ void QuitAsksAndCancelKeeps(UserSession& session, const std::string& change) {
   session.Key("Escape");  // Cancel
   ASSERT_TRUE(session.WaitUntilSettled());
   ASSERT_TRUE(session.program().Alive()) << "Cancel quit the program";
+}
+
+// A first start on a song of four notes, saved under a typed name: nothing is changed yet.
+void StartOnASavedSong(UserSession& session) {
+  const std::string song = session.home().File("tune.mid");
+  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
 }
 
 TEST(QuitAsks, AfterAKnobTurnedInTheMixer) {
@@ -71,11 +84,8 @@ TEST(QuitAsks, AfterADragInTheEditorsToolBar) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  const std::string song = session.home().File("tune.mid");
-  program_test::WriteQuarterNotes(song, {60, 62, 64, 65}, {100, 100, 100, 100});
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_FALSE(session.SaveAs("saved").empty()) << session.Errors();
+  StartOnASavedSong(session);
+  if (HasFatalFailure()) return;
   session.Key("4", {"Control_L"});
   ASSERT_TRUE(session.WaitUntilSettled());
 
@@ -94,6 +104,41 @@ TEST(QuitAsks, AfterADragInTheEditorsToolBar) {
   ASSERT_GT(redrawn, 0u) << "the drag drew no new swing";
 
   QuitAsksAndCancelKeeps(session, "the dragged swing");
+}
+
+// Tools item 1 (Store Locators) where a first start draws the menu.
+constexpr int kStoreLocatorsY = 32;
+
+TEST(QuitAsks, AfterTheLocatorsWereStoredInAMemory) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  StartOnASavedSong(session);
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(session.x().ChooseFirstInSubmenu(kToolsX, kMenuBarY, kToolsItemX, kStoreLocatorsY))
+      << "Tools > Store Locators opened no submenu";
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  QuitAsksAndCancelKeeps(session, "the stored locators");
+}
+
+TEST(QuitAsks, AfterTheLocatorsWereStoredWithThePanelsButtons) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  StartOnASavedSong(session);
+  if (HasFatalFailure()) return;
+
+  const std::vector<uint32_t> unlit = LocatorMemoryButton(session, 1), unlit2 = LocatorMemoryButton(session, 2);
+  session.x().Click(kLocatorStoreX, kLocatorButtonRow);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(kLocatorMemoryX, kLocatorButtonRow);
+  ASSERT_TRUE(WaitUntil([&] { return LocatorMemoryButton(session, 1) != unlit; })) << "memory 1's button did not light";
+  ASSERT_EQ(unlit2, LocatorMemoryButton(session, 2)) << "memory 2 keeps nothing";
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  QuitAsksAndCancelKeeps(session, "the locators stored with the panel's buttons");
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ namespace acceptance {
 // The menu bar where a first start draws it: its row, the Options menu's title and the x of
 // its items.
 constexpr int kMenuBarY = 9, kOptionsX = 380, kOptionsItemX = 413;
+// The Tools menu's title and the x of its items.
+constexpr int kToolsX = 318, kToolsItemX = 350;
 // The Window menu's title, its Plug-in Chooser item, and the chooser's content with its rows
 // (the program's resources place them so).
 constexpr int kWindowMenuX = 452, kWindowMenuY = 10;

@@ -28,6 +28,7 @@
 #include "toolkit/windows/tempo_display.h"
 #include "toolkit/windows/window_appearance.h"
 #include "toolkit/windows/window_clicks.h"
+#include "song/events/time_selection.h"
 #include "song/model/window_redraw.h"
 
 namespace {
@@ -40,6 +41,10 @@ constexpr int16_t kButtonTop = 57, kButtonLeft = 86, kButtonStep = 20, kButtonWi
 constexpr int16_t kIndicatorSlots[kCounterIndicatorCount] = {1, 2, 3, 0};
 constexpr int16_t kIndicatorTop = 57, kIndicatorLeft = 320, kIndicatorStep = 20, kIndicatorSize = 12;
 constexpr int16_t kIndicatorTextSize = 9;
+// The locator memory buttons in a row under the time read-out: the store button, then the
+// four memories.
+constexpr int16_t kLocatorTop = 28, kLocatorHeight = 12, kLocatorStoreLeft = 216, kLocatorStoreWidth = 28;
+constexpr int16_t kLocatorFirstMemoryLeft = 248, kLocatorMemoryStep = 18, kLocatorMemoryWidth = 16;
 
 void DrawTriangle(const Rect& r, bool pointsRight) {
   int16_t midV = int16_t((r.top + r.bottom) / 2);
@@ -103,16 +108,32 @@ void DrawCounterButton(int16_t button) {
   ForeColor(blackColor);
 }
 
-void DrawIndicator(int16_t indicator) {
-  Rect r;
-  GetCounterIndicatorRect(indicator, &r);
-  DrawElementBox(r, IsCounterIndicatorOn(indicator));
+// An element's box with its text centred in it.
+void DrawTextElement(const Rect& r, bool lit, ConstStr255Param text) {
+  DrawElementBox(r, lit);
   TextSize(kIndicatorTextSize);
   TextMode(srcOr);
-  StringPtr text = GetInfoPanelString(int16_t(kIndicatorStringBase + indicator));
   MoveTo(int16_t(r.left + (r.right - r.left - StringWidth(text)) / 2), int16_t(r.bottom - 3));
   DrawString(text);
   ForeColor(blackColor);
+}
+
+void DrawIndicator(int16_t indicator) {
+  Rect r;
+  GetCounterIndicatorRect(indicator, &r);
+  DrawTextElement(r, IsCounterIndicatorOn(indicator), GetInfoPanelString(int16_t(kIndicatorStringBase + indicator)));
+}
+
+bool IsLocatorButtonLit(int16_t button) {
+  uint8_t bit = button == 0 ? kLocatorStoreArmed : uint8_t(1u << (button - 1));
+  return (gLocatorMatchMask & bit) != 0;
+}
+
+void DrawLocatorButton(int16_t button) {
+  Rect r;
+  GetLocatorButtonRect(button, &r);
+  Str255 number = {1, uint8_t('0' + button)};
+  DrawTextElement(r, IsLocatorButtonLit(button), button == 0 ? GetInfoPanelString(kLocatorStoreString) : number);
 }
 
 bool PointIn(Point p, const Rect& r) { return PtInRect(p, &r); }
@@ -157,10 +178,18 @@ void GetCounterIndicatorRect(int16_t indicator, Rect* rect) {
   *rect = Rect{kIndicatorTop, left, int16_t(kIndicatorTop + kIndicatorSize), int16_t(left + kIndicatorSize + 4)};
 }
 
+void GetLocatorButtonRect(int16_t button, Rect* rect) {
+  button = std::clamp<int16_t>(button, 0, kLocatorButtonCount - 1);
+  int16_t left = button == 0 ? kLocatorStoreLeft : int16_t(kLocatorFirstMemoryLeft + kLocatorMemoryStep * (button - 1));
+  int16_t width = button == 0 ? kLocatorStoreWidth : kLocatorMemoryWidth;
+  *rect = Rect{kLocatorTop, left, int16_t(kLocatorTop + kLocatorHeight), int16_t(left + width)};
+}
+
 void DrawCounterWindow() {
   PenNormal();
   for (int16_t i = 0; i < kCounterButtonCount; ++i) DrawCounterButton(i);
   for (int16_t i = 0; i < kCounterIndicatorCount; ++i) DrawIndicator(i);
+  for (int16_t i = 0; i < kLocatorButtonCount; ++i) DrawLocatorButton(i);
   TextMode(srcOr);
 }
 
@@ -221,6 +250,13 @@ int32_t CounterClick(AppWindow*, Point local, EventRecord* event) {
     bool points = indicator == kIndicatorPunch && event && IsShowContextualMenuClick(event);
     if (points && gCounterWindowHooks.openPunchDialog) gCounterWindowHooks.openPunchDialog();
     else if (!points) ToggleCounterIndicator(indicator);
+    RedrawPanelNow();
+    return 0;
+  }
+  if (int16_t button = ElementAt(local, kLocatorButtonCount, GetLocatorButtonRect); button >= 0) {
+    if (button == 0) gLocatorMatchMask ^= kLocatorStoreArmed;
+    else if (gCounterWindowHooks.locatorMemory)
+      gCounterWindowHooks.locatorMemory(int16_t(button - 1), (gLocatorMatchMask & kLocatorStoreArmed) != 0);
     RedrawPanelNow();
     return 0;
   }

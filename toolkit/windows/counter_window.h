@@ -15,6 +15,12 @@ struct AppWindow;
 // coordinates.
 void GetCounterButtonRect(int16_t button, Rect* rect);
 void GetCounterIndicatorRect(int16_t indicator, Rect* rect);
+// The locator memory buttons under the time read-out: button 0 arms the store (its text STR#
+// 136 item 13), buttons 1-4 are memories 0-3 (their numbers). A memory button lights while its
+// bit of gLocatorMatchMask is set (the range is that memory's), the store button while armed.
+constexpr int16_t kLocatorButtonCount = 5;
+constexpr int16_t kLocatorStoreString = 13;
+void GetLocatorButtonRect(int16_t button, Rect* rect);
 // The texts of the indicators: STR# 136 items 9-11.
 constexpr int16_t kIndicatorStringBase = 9;
 
@@ -23,7 +29,8 @@ void DrawCounterWindow();
 // Redraws field n of the counter (0 bar:beat:tick, 1 meter, 2 time code) in the current port.
 void RedrawCounterFieldInPanel(int16_t n);
 // The panel's content click at a local point: the tempo controls, a transport button, an
-// indicator, the format toggle, a bar:beat:tick field (bar, beat, tick in that order), or a
+// indicator, a locator memory button (the store button switches the arming; a memory button
+// stores the locators in its memory while armed, else recalls it), the format toggle, a bar:beat:tick field (bar, beat, tick in that order), or a
 // field of the time read-out. Returns 0: the panel stays where it is.
 int32_t CounterClick(AppWindow* w, Point local, EventRecord* event);
 // Makes CounterClick the info panel's click handler.

@@ -20,6 +20,10 @@
 #include "application/app/startup.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/counter_display.h"
+#include "toolkit/windows/counter_window.h"
+#include "application/app/locator_memories.h"
+#include "platform/memory/byte_order.h"
+#include "song/events/time_selection.h"
 #include "toolkit/windows/info_panel.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/utility_event_selection.h"
@@ -135,6 +139,56 @@ TEST_F(InfoPanel, LampsWithoutPicturesAreDrawnByCodeAndFollowTheirBits) {
   EXPECT_GT(std::count_if(lit.begin(), lit.end(), [](uint32_t p) { return (p >> 16) > 0xC0 && (p & 0xFF) < 0x40; }), 0)
       << "a lit indicator is red";
   EXPECT_GT(ui_test::CountDark(window, lamp2), 4);
+}
+
+// The locator memory buttons under the time read-out, as a user presses them: Store arms
+// (and lights), memory 2 then keeps the locators in the song (which a save then keeps) and
+// lights while the range is its; after another range, memory 2 alone brings its range back.
+TEST_F(InfoPanel, TheMemoryButtonsStoreAndRecallTheLocatorsAndLightTheStoredOne) {
+  ASSERT_TRUE(gCurrentSong);
+  for (LocatorMemory& m : gLocatorMemories) m = LocatorMemory();
+  std::vector<uint8_t> header(gCurrentSong + kSongLocators, gCurrentSong + kSongLocators + 4 * kSongLocatorPairStride);
+  auto press = [&](int16_t button) {
+    Rect r;
+    GetLocatorButtonRect(button, &r);
+    CounterClick(&gInfoPanelRecord, Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)}, nullptr);
+  };
+  auto dark = [&](int16_t button) {
+    Rect r;
+    GetLocatorButtonRect(button, &r);
+    return ui_test::CountDark(window, r);
+  };
+  SetTimeRange(481, 1441);
+  CommitTimeSelection();
+  Draw();
+  const int unlit = dark(2);
+  press(0);
+  EXPECT_EQ(kLocatorStoreArmed, gLocatorMatchMask & kLocatorStoreArmed);
+  Draw();
+  EXPECT_GT(dark(0), unlit) << "the armed store button is lit";
+  gSongModified = 0;
+  press(2);
+  EXPECT_EQ(0x02, gLocatorMatchMask) << "memory 2 lit, the store disarmed";
+  EXPECT_EQ(481u, ReadU32BE(gCurrentSong + kSongLocators + kSongLocatorPairStride));
+  EXPECT_EQ(1441u, ReadU32BE(gCurrentSong + kSongLocators + kSongLocatorPairStride + kSongLocatorSize));
+  EXPECT_NE(0, gSongModified) << "the song keeps its memories";
+  Draw();
+  EXPECT_GT(dark(2), unlit) << "the stored memory's button is lit";
+  EXPECT_EQ(unlit, dark(3));
+
+  SetTimeRange(10, 20);
+  CommitTimeSelection();
+  EXPECT_EQ(0, gLocatorMatchMask);
+  press(2);
+  EXPECT_EQ(481u, gTimeSelection.start.tick) << "recalled";
+  EXPECT_EQ(1441u, gTimeSelection.end.tick);
+  EXPECT_EQ(0x02, gLocatorMatchMask);
+  press(3);
+  EXPECT_EQ(481u, gTimeSelection.start.tick) << "an empty memory moves nothing";
+
+  std::copy(header.begin(), header.end(), gCurrentSong + kSongLocators);
+  for (LocatorMemory& m : gLocatorMemories) m = LocatorMemory();
+  gLocatorMatchMask = 0;
 }
 
 TEST_F(InfoPanel, TheOutputLabelNamesTheTracksOutputAndChannel) {

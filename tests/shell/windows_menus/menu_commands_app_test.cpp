@@ -16,6 +16,8 @@
 #include "platform/windows/windows.h"
 #include "plugins/plugin_host_commands.h"
 #include "sequencer/transport/engine_options.h"
+#include "sequencer/transport/sync_source.h"
+#include "editors/views/track_switches.h"
 #include "application/app/app_entry.h"
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
@@ -147,16 +149,58 @@ TEST_F(MenuCommands, TrackCommandsSilenceTheSelectionAsOneUndoStepAndGroupTracks
 
   for (int i : {0, 1, 2}) Track(i)[kTrackType] = kGroupableTrackKind;
   Track(0)[kTrackFlags] = kTrackFlagMute;
+  Track(1)[kTrackFlags] = kTrackFlagSolo | kTrackFlagAudible;
   Track(2)[kTrackFlags] = kTrackFlagSolo | kTrackFlagAudible;
+  SongHeaderView(gCurrentSong).SetSoloCount(2);
   uint8_t counter = SongHeaderView(gCurrentSong).GroupCounter();
   DispatchMenuCommand(86, 8);
   uint8_t group = Track(0)[kTrackGroup];
   EXPECT_EQ(uint8_t(counter + 1), group);
   EXPECT_EQ(group, Track(2)[kTrackGroup]);
   EXPECT_EQ(0, Track(1)[kTrackGroup]) << "not selected";
-  EXPECT_EQ(kTrackFlagMute | kTrackFlagAudible, Track(2)[kTrackFlags]) << "the first track's low flag bits";
+  EXPECT_EQ(kTrackFlagMute, Track(2)[kTrackFlags]) << "the first track's low flag bits: muted, so not heard";
+  EXPECT_EQ(1, SongHeaderView(gCurrentSong).SoloCount()) << "track 2 left the soloed tracks";
+  EXPECT_EQ(kTrackFlagSolo | kTrackFlagAudible, Track(1)[kTrackFlags]) << "the one soloed track plays";
   DispatchMenuCommand(86, 7);
   EXPECT_EQ(uint8_t(group + 1), Track(2)[kTrackGroup]) << "linking groups the tracks anew";
+  SongHeaderView(gCurrentSong).SetSoloCount(0);
+}
+
+// A track plays by its audible bit and the sync source follows the tracks that play audio:
+// muting the one audio track through the menu (a song in step input, whose audio tracks
+// follow the audio sample clock) silences it at once and hands the song to the own clock;
+// unmuting a track that a song brought in silenced makes it heard again and gives the sample
+// clock back.
+TEST_F(MenuCommands, MutingAndUnmutingTracksChangesWhatPlaysAndTheSyncSource) {
+  MakeTracks();
+  SongHeaderView(gCurrentSong).SetSongMode(kSongModeStepInput);
+  Handle regions = NewHandle(0);
+  ASSERT_TRUE(regions);
+  TrackEntryView(Track(0)).SetRegionList(regions);
+  RecheckTrackModes();
+  SetSyncSource(kSyncSourceSampleClock);
+  ASSERT_TRUE(Track(0)[kTrackFlags] & kTrackFlagAudible);
+  gSongModified = 0;
+
+  DispatchMenuCommand(86, 1);
+  EXPECT_FALSE(Track(0)[kTrackFlags] & kTrackFlagAudible) << "the muted track still plays";
+  EXPECT_FALSE(Track(2)[kTrackFlags] & kTrackFlagAudible);
+  EXPECT_TRUE(Track(1)[kTrackFlags] & kTrackFlagAudible) << "not selected";
+  EXPECT_EQ(kSyncSourceInternal, GetSyncSource()) << "no audio track plays";
+  EXPECT_NE(0, gSongModified);
+
+  // As a song opened with its tracks muted brings them: silent and not audible.
+  for (int i : {0, 2}) Track(i)[kTrackFlags] = uint8_t((Track(i)[kTrackFlags] | kTrackFlagSilent) & ~kTrackFlagAudible);
+  SetSyncSource(kSyncSourceInternal);
+  DispatchMenuCommand(86, 2);
+  EXPECT_TRUE(Track(0)[kTrackFlags] & kTrackFlagAudible) << "the unmuted track stays silent";
+  EXPECT_TRUE(Track(2)[kTrackFlags] & kTrackFlagAudible);
+  EXPECT_EQ(kSyncSourceSampleClock, GetSyncSource()) << "the audio track plays again";
+
+  TrackEntryView(Track(0)).SetRegionList(Handle());
+  DisposeHandle(regions);
+  SongHeaderView(gCurrentSong).SetSongMode(0);
+  SetSyncSource(kSyncSourceInternal);
 }
 
 TEST_F(MenuCommands, TrackDisplayMarksTheSelectedTracksOnly) {
@@ -342,11 +386,11 @@ TEST_F(MenuCommands, CommandlessItemsAreDisabledAndPlaceholderRowsCollapse) {
   EXPECT_EQ(ShownItems(433), (std::vector<std::string>{"List Display", "-", "MIDI Thru", "-", "Video Window", "Show Track Colours",
                                                        "-", "Show Chosen Value", "Window Appearance", "Format"}));
   EXPECT_EQ(ShownItems(440),
-            (std::vector<std::string>{"New Instrument\xC9", "Instrument Command", "Start-up Settings\xC9", "-",
+            (std::vector<std::string>{"Store Locators", "Recall Locators", "-", "New Instrument\xC9", "Instrument Command", "Start-up Settings\xC9", "-",
                                       "Open Start-up Song", "-", "Song File References\xC9", "-", "Zoom Out", "Zoom In",
                                       "-", "MIDI Reset", "-", "Reset Window Positions"}));  // texts in Mac Roman
   UpdateMenuState();  // a second pass keeps them hidden
-  EXPECT_EQ(14u, ShownItems(440).size());
+  EXPECT_EQ(17u, ShownItems(440).size());
 }
 
 // Tools item 18 names each selected track after its patch: on the built-in synth the

@@ -571,7 +571,9 @@ TEST_F(WindowsMenus, LocatorMemoriesAreStoredInTheSongAndRecalled) {
   CommitTimeSelection();
   gLocatorMatchMask = kLocatorStoreArmed;
   uint32_t panelRedraws = gRedrawRequests[kInfoPanelWindowKind];
+  gSongModified = 0;
   EXPECT_EQ(noErr, DispatchMenuCommand(kStoreMemoryMenuId, 3));
+  EXPECT_NE(0, gSongModified) << "the stored memory is a change a save keeps";
   EXPECT_EQ(0x04, gLocatorMatchMask);
   EXPECT_GT(gRedrawRequests[kInfoPanelWindowKind], panelRedraws);
   const uint8_t* left = gCurrentSong + 220 + 48;

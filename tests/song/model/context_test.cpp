@@ -15,6 +15,7 @@
 #include "song/model/region_lists.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_layout.h"
+#include "song/model/window_redraw.h"
 #include "song/instruments/plugin_records.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
@@ -318,13 +319,25 @@ TEST_F(ContextTest, TimeRangeTakesTheDefaultRate) {
   EXPECT_GT(gTimeSelection.end.tick, 1u);
 }
 
+// The info panel (window kind 3) lights the matching memories' buttons: a commit that
+// changes them asks for its redraw, one that does not, none.
 TEST_F(ContextTest, CommittedRangeMarksMatchingLocatorPairs) {
+  constexpr int kInfoPanel = 3;
   WriteU32BE(gCurrentSong + kSongLocators + 24, 100);       // pair 1 left
   WriteU32BE(gCurrentSong + kSongLocators + 24 + 12, 200);  // pair 1 right
   SetTimeRange(100, 200);
+  uint32_t redraws = gRedrawRequests[kInfoPanel];
   CommitTimeSelection();
   EXPECT_EQ(0x02, gLocatorMatchMask);
+  EXPECT_EQ(redraws + 1, gRedrawRequests[kInfoPanel]);
+  CommitTimeSelection();
+  EXPECT_EQ(redraws + 1, gRedrawRequests[kInfoPanel]) << "nothing new to light";
   SetTimeRange(100, 201);
+  CommitTimeSelection();
+  EXPECT_EQ(0, gLocatorMatchMask);
+  EXPECT_EQ(redraws + 2, gRedrawRequests[kInfoPanel]) << "button 1 goes out";
+  // A song's empty memories (ticks 0) are no range: the empty selection of a start lights none.
+  gTimeSelection = TimeSelection();
   CommitTimeSelection();
   EXPECT_EQ(0, gLocatorMatchMask);
 }
