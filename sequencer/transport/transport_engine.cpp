@@ -23,6 +23,7 @@
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_position.h"
+#include "sequencer/transport/transport_stop_hooks.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "sequencer/transport/sync_source.h"
 #include "base/error_report.h"
@@ -229,6 +230,7 @@ void LocateForSync(int32_t mode) {
 
 void SetLocatePoint(uint32_t tick) {
   ReleasePluginNotes();
+  ReleaseHeldNoteOffs();
   gLocatePoint.tick = tick == 0 ? 1 : tick;
   gLocatePoint.offset = 0;
   gLocatePoint.factor = kDefaultPositionFactor;
