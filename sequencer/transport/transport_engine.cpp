@@ -375,10 +375,13 @@ void EndOfSongTask() {
     StopPlayback();
   }
   if (!IsClockTaskPlaying()) {
-    // The pass ended by itself (the song's end, halted ticks): the audio engine ends with it
-    // and reports what it latched, and the movie stops where the song did (a Stop stopped it
+    // The pass ended by itself (the song's end, halted ticks: a Stop key may halt them before
+    // the follower's Stop, which then finds the pass ended): the audio engine ends with it and
+    // reports what it latched, the note-offs held for later go out as at Stop (before a record
+    // pass's task ends the pass), and the movie stops where the song did (a Stop stopped it
     // already).
     StopAudioEngineChannels(0);
+    ReleaseHeldNoteOffs();
     if (gTransportRunning) StopMovieWhereTheSongStopped();
     gTransportRunning = 0;
     PopIdleTask();
