@@ -170,7 +170,8 @@ double EventTick(PluginInstance* instance, VstInt32 deltaFrames, double* ticksPe
 // Inside a render each event is due at its own frame of the block (deltaFrames), counted from
 // the render call as the block's audio is; a note with a length also gets its note-off, on the
 // note's own channel where its length ends, due that length after the note's frame, so that a
-// note late in the block sounds as long as one at its start. Outside a render (a plug-in's own
+// note late in the block sounds as long as one at its start (a frame past the largest block is
+// taken as its end). Outside a render (a plug-in's own
 // thread) the events are due at once.
 void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
   uint8_t status = uint8_t(event->midiData[0]);
@@ -181,7 +182,10 @@ void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
   double tick = EventTick(instance, event->deltaFrames, &ticksPerSample);
   EngineChannel* channel = tRenderChannel;
   double rate = channel != nullptr && channel->sampleRate > 0.0f ? channel->sampleRate : gEngineSampleRate;
-  double at = channel != nullptr && rate > 0.0 && event->deltaFrames > 0 ? double(event->deltaFrames) / rate : 0.0;
+  // The frame is the plug-in's word: never beyond the largest block it is given.
+  VstInt32 frame = event->deltaFrames > 0 ? event->deltaFrames : 0;
+  if (instance->maxFrames > 0 && uint32_t(frame) > instance->maxFrames) frame = VstInt32(instance->maxFrames);
+  double at = channel != nullptr && rate > 0.0 ? double(frame) / rate : 0.0;
   SendPluginMidiOutput(status, data1, third, int32_t(tick + 0.5), instance->outputRouting, at);
   uint8_t noteOff[3];
   double offTick = tick;

@@ -247,9 +247,15 @@ TEST_F(VstHostCallbackTest, ProcessEventsHandsThePluginsMidiOn) {
   channel.sampleRate = 48000.0f;
   double secondsPerTick = gTransportClock.secondsPerTick;
   gTransportClock.secondsPerTick = 0.5 / 480.0;
-  for (VstInt32 frame : {0, 240, 1023}) {
-    SCOPED_TRACE(frame);
-    note.deltaFrames = frame;
+  // A frame past the largest block (a plug-in's word) is taken as the block's end.
+  instance->maxFrames = 1024;
+  struct Case {
+    VstInt32 frame, due;
+  } const cases[] = {{0, 0}, {240, 240}, {1023, 1023}, {1 << 30, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const VstInt32 frame = c.due;
+    note.deltaFrames = c.frame;
     pressure.deltaFrames = frame / 2;
     gLog.midi.clear();
     StorePluginRenderChannel(&channel);
@@ -257,7 +263,7 @@ TEST_F(VstHostCallbackTest, ProcessEventsHandsThePluginsMidiOn) {
     StorePluginRenderChannel(nullptr);
     ASSERT_EQ(gLog.midi.size(), 3u);
     EXPECT_EQ(gLog.midi[1].status, 0x81);
-    EXPECT_EQ(gLog.midi[1].tick - gLog.midi[0].tick, 6);
+    if (c.frame == c.due) EXPECT_EQ(gLog.midi[1].tick - gLog.midi[0].tick, 6);
     EXPECT_DOUBLE_EQ(gLog.midi[0].after, frame / 48000.0);
     EXPECT_DOUBLE_EQ(gLog.midi[1].after - gLog.midi[0].after, 300.0 / 48000.0) << "the note sounds its length";
     EXPECT_DOUBLE_EQ(gLog.midi[2].after, (frame / 2) / 48000.0);
