@@ -1,14 +1,18 @@
 #include "performance/plugin_midi_output.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 
 #include "platform/system/host_time.h"
 #include "platform/threads/lock_free_queue.h"
+#include "performance/remote/remote_actions.h"
 #include "plugins/host/plugin_host_hooks.h"
+#include "plugins/host/plugin_instance.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "sequencer/transport/transport_stop_hooks.h"
 
 namespace {
 
@@ -24,6 +28,8 @@ LockFreeQueue<PluginMidiMessage, kPluginMidiOutputQueueSize> gPluginMidiOutput;
 // Main thread only: the messages taken from the queue before they were due, in no order.
 PluginMidiMessage gHeld[kPluginMidiHeldSize];
 int32_t gHeldCount = 0;
+// Set by a message that found the queue full; the main thread takes it.
+std::atomic<uint32_t> gQueueOverflowed{0};
 
 void Dispatch(const PluginMidiMessage& m) {
   // The plug-in's output is a source of its own: the routing word is its unique ID.
@@ -46,18 +52,51 @@ int32_t InputRoom() {
   return room;
 }
 
-// The held message due first, among those due by `now` (all of them with now UINT64_MAX);
-// -1 when none is.
-int32_t EarliestHeld(uint64_t now) {
+// The held message due first, among those due by `now` (all of them with now UINT64_MAX) of the
+// routing word (0: any plug-in's); -1 when none is.
+int32_t EarliestHeld(uint64_t now, uint32_t routing = 0) {
   int32_t found = -1;
   for (int32_t i = 0; i < gHeldCount; ++i)
-    if (gHeld[i].dueNanos <= now && (found < 0 || gHeld[i].dueNanos < gHeld[found].dueNanos)) found = i;
+    if (gHeld[i].dueNanos <= now && (routing == 0 || gHeld[i].routing == routing) &&
+        (found < 0 || gHeld[i].dueNanos < gHeld[found].dueNanos))
+      found = i;
   return found;
 }
 
 void ReleaseHeld(int32_t i) {
   Dispatch(gHeld[i]);
   gHeld[i] = gHeld[--gHeldCount];
+}
+
+// Holds a message taken before it is due; with every place taken the note due first ends now:
+// early, never left sounding. Answers how many went to the input (0 or 1).
+int32_t Hold(const PluginMidiMessage& m) {
+  int32_t released = 0;
+  if (gHeldCount == kPluginMidiHeldSize) {
+    ReleaseHeld(EarliestHeld(UINT64_MAX));
+    released = 1;
+  }
+  gHeld[gHeldCount++] = m;
+  return released;
+}
+
+// A message the queue had no room for is lost to the take as one a full input ring drops: the
+// inputs that record are marked so, and the end of the record pass says that part of it was
+// left out.
+void NoteQueueOverflow() {
+  if (!gQueueOverflowed.exchange(0, std::memory_order_acquire)) return;
+  for (RealtimeProcessor* p = gMidiInputs; p != nullptr; p = p->next)
+    if (p->record.active.load(std::memory_order_acquire))
+      p->errorFlags.fetch_or(kProcessorErrorRingFull, std::memory_order_relaxed);
+}
+
+// Before a plug-in closes: its waiting messages go out, and the remote control forgets it.
+void ForgetClosingPlugin(uint32_t instance) {
+  if (PluginInstance* plugin = GetPluginInstance(instance)) {
+    uint32_t routing = std::atomic_ref<uint32_t>(plugin->outputRouting).load(std::memory_order_relaxed);
+    if (routing != 0) ReleasePluginMidiOutput(routing);
+  }
+  ForgetRemotePluginInstance(instance);
 }
 
 }  // namespace
@@ -76,10 +115,11 @@ void RecordPluginMidiOutput(uint8_t status, uint8_t data1, int32_t data2, int32_
   bool oneByte = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0;
   m.bytes[2] = oneByte ? 0 : uint8_t(data2 & 0x7F);
   m.count = oneByte ? 2 : 3;
-  gPluginMidiOutput.TryPush(m);
+  if (!gPluginMidiOutput.TryPush(m)) gQueueOverflowed.store(1, std::memory_order_release);
 }
 
 int32_t DeliverPluginMidiOutput() {
+  NoteQueueOverflow();
   const uint64_t now = HostTimeNanos();
   const int32_t room = InputRoom();
   int32_t delivered = 0;
@@ -91,14 +131,30 @@ int32_t DeliverPluginMidiOutput() {
       ++delivered;
       continue;
     }
-    // With every place taken the note due first ends now: early, never left sounding.
-    if (gHeldCount == kPluginMidiHeldSize) {
-      ReleaseHeld(EarliestHeld(UINT64_MAX));
-      ++delivered;
-    }
-    gHeld[gHeldCount++] = m;
+    delivered += Hold(m);
   }
   return delivered;
 }
 
-void InstallPluginMidiOutput() { gPluginHostHooks.sendPluginMidiOutput = RecordPluginMidiOutput; }
+int32_t ReleasePluginMidiOutput(uint32_t routing) {
+  NoteQueueOverflow();
+  const uint64_t now = HostTimeNanos();
+  int32_t released = 0;
+  for (int32_t i; (i = EarliestHeld(UINT64_MAX, routing)) >= 0; ++released) ReleaseHeld(i);
+  PluginMidiMessage m;
+  for (size_t n = gPluginMidiOutput.Count(); n > 0 && gPluginMidiOutput.TryPop(&m); --n) {
+    if (m.dueNanos <= now || routing == 0 || m.routing == routing) {
+      Dispatch(m);
+      ++released;
+      continue;
+    }
+    released += Hold(m);
+  }
+  return released;
+}
+
+void InstallPluginMidiOutput() {
+  gPluginHostHooks.sendPluginMidiOutput = RecordPluginMidiOutput;
+  gPluginHostHooks.forgetPluginInstance = ForgetClosingPlugin;
+  gTransportStopHooks.releaseHeldNoteOffs = [] { ReleasePluginMidiOutput(0); };
+}

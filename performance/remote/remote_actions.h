@@ -61,5 +61,6 @@ uint32_t GetRemotePluginId(const PluginInstance* instance);
 // An instance about to close: every record that names it (+108) forgets it.
 void ForgetRemotePluginInstance(uint32_t instance);
 // Installs RunRemoteAction into the recorder's hook and ForgetRemotePluginInstance into the
-// plug-in host's.
+// plug-in host's (which InstallPluginMidiOutput, installed after, replaces with a procedure that
+// calls it).
 void InstallRemoteActions();

@@ -127,7 +127,7 @@ void CloseInstance(PluginInstance* record) {
   }
   ClosePluginEditorWindows(record);
   if (record->editorWindow != nullptr && IsValidWindowPtr(record->editorWindow)) DisposeWindow(record->editorWindow);
-  record->editorWindow = nullptr;
+  SetPluginEditorWindow(record, nullptr);
   CallVstDispatcher(record, kEffClose, 0, 0, nullptr, 0.0f);
   if (record->effect != nullptr) ForgetDeferredPluginCalls(record->effect);
   gOpeningPlugin = 0;

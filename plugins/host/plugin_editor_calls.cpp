@@ -56,7 +56,7 @@ bool IsShiftKeyHeld() { return (GetCurrentKeyModifiers() & shiftKey) != 0; }
 int32_t OpenVstEditor(PluginInstance* instance, OpaqueWindowPtr* window, void* nativeParent, bool resizeWindow) {
   if (instance == nullptr || instance->effect == nullptr) return -1;
   if (!(instance->effect->flags & kEffFlagsHasEditor)) return -1;
-  instance->editorWindow = window;
+  SetPluginEditorWindow(instance, window);
   instance->stateFlags |= kPluginStateEditorOpen;
   EditorCall(instance, kEffEditOpen, 0, 0, nativeParent);
   Rect editor;
@@ -120,7 +120,7 @@ void CloseVstEditor(PluginInstance* instance) {
   if (!EditorOpen(instance)) return;
   EditorCall(instance, kEffEditClose);
   instance->stateFlags &= uint16_t(~kPluginStateEditorOpen);
-  instance->editorWindow = nullptr;
+  SetPluginEditorWindow(instance, nullptr);
 }
 
 void PluginIdle(PluginInstance* instance, bool wantsEditorIdle) {

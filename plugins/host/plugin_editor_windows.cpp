@@ -16,6 +16,7 @@
 #include "plugins/host/plugin_editor_calls.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "plugins/host/plugin_instance.h"
+#include "plugins/host/vst_host_callback.h"
 #include "plugins/host/own_editor_views.h"
 #include "plugins/host/plugin_window_records.h"
 #include "plugins/library/plugin_list_state.h"
@@ -256,7 +257,7 @@ OSErr CreatePluginEditorWindow(PluginInstance* instance, int16_t deviceNumber) {
   record->page = instance->editorPage;
   record->savedPosition = instance->editorPosition;
   record->savedSize = instance->editorSize;
-  instance->editorWindow = window;
+  SetPluginEditorWindow(instance, window);
   InstallPluginWindowHandlers(window);
   PlaceWindow(instance, window, record->savedPosition, record->savedSize);
   if (WantsOwnEditorView(instance)) OpenOwnEditorView(record, instance);
@@ -290,7 +291,7 @@ void ClosePluginWindowRecord(WindowRef window, bool keep) {
     record->viewOpen = 0;
     return;
   }
-  if (instance && instance->editorWindow == window) instance->editorWindow = nullptr;
+  if (instance && instance->editorWindow == window) SetPluginEditorWindow(instance, nullptr);
   ForgetPluginEditorWindow(window);
 }
 

@@ -74,7 +74,11 @@ struct PluginInstance {
   uint32_t next = 0;                  // instance id of the next insert of the chain, 0 at the end
   uint32_t id = 0;                    // this instance's id
 
-  OpaqueWindowPtr* editorWindow = nullptr;
+  OpaqueWindowPtr* editorWindow = nullptr;  // set through SetPluginEditorWindow
+  // 1 while the editor window takes a plug-in's size request (its entry does not keep the
+  // window's size), else 0: what a plug-in's own thread reads (atomic_ref) instead of the
+  // window and the entry, which the main thread changes.
+  uint32_t editorTakesSize = 0;
   Rect editorBounds = {0, 0, 0, 0};   // the editor's rectangle in its window (the plug-in's size requests)
   // The editor window's frame a saved rack kept, for the window to open at: its content's top
   // left in global coordinates, its size and the generic window's page (all 0: none kept).

@@ -101,8 +101,7 @@ uint8_t FinishVstOpen(PluginInstance* record, PluginInfo* info) {
 // Steps 4 and 5 of an open that succeeded; the plug-in's four-character id.
 uint32_t FinishOpen(PluginInstance* record, PluginInfo* info, uint32_t* chainHead,
                     uint8_t* bits) {
-  if (gPendingNeedIdle & 1) record->stateFlags |= kPluginStateNeedsIdle;
-  gPendingNeedIdle = 0;
+  if (gPendingNeedIdle.exchange(0, std::memory_order_relaxed) & 1) record->stateFlags |= kPluginStateNeedsIdle;
   CallVstDispatcher(record, kEffOpen, 0, 0, nullptr, 0.0f);
   if (record->effect != nullptr) {
     // The rate and block size again, now that the plug-in is open: a plug-in that makes its
@@ -168,7 +167,7 @@ uint32_t OpenPluginInstance(VstPluginMainProc entry, uint32_t maxFrames, uint32_
   static PluginInfo noInfo;
   if (info == nullptr) info = &noInfo;
   gOpeningPlugin = kOpeningPluginPending;
-  gPendingNeedIdle = 0;
+  gPendingNeedIdle.store(0, std::memory_order_relaxed);
   if (!(sampleRate > 0.0)) sampleRate = kDefaultOpenSampleRate;
   bool vst = entry != nullptr || effect != nullptr;
   uint8_t bits = IsInstrumentKind(info->kind) ? 0x64 : 0x44;

@@ -45,7 +45,7 @@ const char* const kHostCanDo[kHostCanDoCount] = {
     "sendVstEvents",    "sendVstMidiEvent",    "sendVstTimeInfo", "receiveVstEvents",
     "receiveVstMidiEvent", "sizeWindow", "supplyIdle", "sendVstMidiEventFlagIsRealtime"};
 uint32_t gUnansweredOpcodes[2] = {};
-uint32_t gPendingNeedIdle = 0;
+std::atomic<uint32_t> gPendingNeedIdle{0};
 uint32_t gDeferredPluginIdle = 0;
 
 namespace {
@@ -167,8 +167,12 @@ double EventTick(PluginInstance* instance, VstInt32 deltaFrames, double* ticksPe
   return tick;
 }
 
-// A note with a length also gets its note-off, on the note's own channel where its length
-// ends; it is due to sound that length after the note, not with it.
+// Inside a render each event is due at its own frame of the block (deltaFrames), counted from
+// the render call as the block's audio is; a note with a length also gets its note-off, on the
+// note's own channel where its length ends, due that length after the note's frame, so that a
+// note late in the block sounds as long as one at its start (a frame past the largest block is
+// taken as its end). Outside a render (a plug-in's own
+// thread) the events are due at once.
 void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
   uint8_t status = uint8_t(event->midiData[0]);
   uint8_t kind = status & 0xF0;
@@ -176,13 +180,17 @@ void SendPluginEvent(PluginInstance* instance, const VstMidiEvent* event) {
   int32_t third = (kind == 0xD0 || kind == 0xC0) ? 0xFF : int32_t(event->midiData[2]);
   double ticksPerSample = 0.0;
   double tick = EventTick(instance, event->deltaFrames, &ticksPerSample);
-  SendPluginMidiOutput(status, data1, third, int32_t(tick + 0.5), instance->outputRouting, 0.0);
+  EngineChannel* channel = tRenderChannel;
+  double rate = channel != nullptr && channel->sampleRate > 0.0f ? channel->sampleRate : gEngineSampleRate;
+  // The frame is the plug-in's word: never beyond the largest block it is given.
+  VstInt32 frame = event->deltaFrames > 0 ? event->deltaFrames : 0;
+  if (instance->maxFrames > 0 && uint32_t(frame) > instance->maxFrames) frame = VstInt32(instance->maxFrames);
+  double at = channel != nullptr && rate > 0.0 ? double(frame) / rate : 0.0;
+  SendPluginMidiOutput(status, data1, third, int32_t(tick + 0.5), instance->outputRouting, at);
   uint8_t noteOff[3];
   double offTick = tick;
   if (!PlanPluginOutputNoteOff(event, tick, ticksPerSample, noteOff, &offTick)) return;
-  EngineChannel* channel = tRenderChannel;
-  double rate = channel != nullptr && channel->sampleRate > 0.0f ? channel->sampleRate : gEngineSampleRate;
-  double after = rate > 0.0 ? double(event->noteLength) / rate : 0.0;
+  double after = rate > 0.0 ? at + double(event->noteLength) / rate : 0.0;
   SendPluginMidiOutput(noteOff[0], noteOff[1], noteOff[2], int32_t(offTick + 0.5), instance->outputRouting, after);
 }
 
@@ -208,7 +216,7 @@ VstIntPtr NeedIdle(const CallbackCall& call) {
   if (PluginInstance* instance = FindInstanceForEffect(call.effect))
     instance->stateFlags |= kPluginStateNeedsIdle;
   else
-    gPendingNeedIdle = 1;
+    gPendingNeedIdle.store(1, std::memory_order_relaxed);
   return 1;
 }
 
@@ -320,18 +328,18 @@ VstIntPtr DeferredParameterRefresh(const CallbackCall& call) {
 // know: what the call answers on the main thread for an unknown plug-in. Only the request for
 // idle time is taken: it waits for the instance being opened, as there.
 VstIntPtr UnknownInstanceAnswer(OpcodeHandler handler) {
-  if (handler == NeedIdle) std::atomic_ref<uint32_t>(gPendingNeedIdle).store(1, std::memory_order_relaxed);
+  if (handler == NeedIdle) gPendingNeedIdle.store(1, std::memory_order_relaxed);
   return handler == SizePluginWindow ? -1 : handler == DeferredParameterRefresh ? 0 : 1;
 }
 
 // A size request kept for the idle pass answers now whether the window can take it: -1 for a
 // plug-in without an editor window or whose window keeps its size (the idle pass still gives
-// the editor's rectangle the size asked for), else 1.
+// the editor's rectangle the size asked for), else 1. Read from the word the main thread keeps
+// (SetPluginEditorWindow), never from the window or the entry it may be changing.
 VstIntPtr SizeWindowAnswer(uint32_t id) {
   PluginInstance* instance = GetPluginInstance(id);
-  PluginInfo* info = instance ? PluginInfoAt(int32_t(instance->tableIndex)) : nullptr;
-  if (info == nullptr || instance->editorWindow == nullptr) return -1;
-  return info->pluginFlags & kPluginInfoFixedWindow ? -1 : 1;
+  if (instance == nullptr) return -1;
+  return std::atomic_ref<uint32_t>(instance->editorTakesSize).load(std::memory_order_acquire) ? 1 : -1;
 }
 
 // The thread that holds the program's baton: the main thread, or a cooperative thread
@@ -474,6 +482,14 @@ VstIntPtr HandleAudioMasterCall(AEffect* effect, VstInt32 opcode, VstInt32 index
   VstIntPtr answer = 0;
   if (DeferCall(handler, call, &answer)) return answer;
   return handler(call);
+}
+
+void SetPluginEditorWindow(PluginInstance* instance, OpaqueWindowPtr* window) {
+  if (instance == nullptr) return;
+  instance->editorWindow = window;
+  const PluginInfo* info = PluginInfoAt(int32_t(instance->tableIndex));
+  const bool takes = window != nullptr && info != nullptr && !(info->pluginFlags & kPluginInfoFixedWindow);
+  std::atomic_ref<uint32_t>(instance->editorTakesSize).store(takes ? 1 : 0, std::memory_order_release);
 }
 
 void ForgetDeferredPluginCalls(AEffect* effect) {

@@ -40,12 +40,14 @@
 // the window's size.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
 #include "platform/vst/vst_interface.h"
 
 struct EngineChannel;
+struct OpaqueWindowPtr;
 struct PluginInstance;
 
 // The vendor and product strings the host answers (terminating zero included).
@@ -63,8 +65,9 @@ enum : int32_t { kCanDoSendVstMidiEvent = 1, kCanDoReceiveVstMidiEvent = 4 };
 // word 1 for 32..63. Never cleared while the program runs (a diagnostic record).
 extern uint32_t gUnansweredOpcodes[2];
 // 1 when a plug-in asked for idle time before its instance existed; the instance code copies
-// it into the new instance's needs-idle flag and clears it.
-extern uint32_t gPendingNeedIdle;
+// it into the new instance's needs-idle flag and clears it. A plug-in may ask from a thread of
+// its own: every access is atomic.
+extern std::atomic<uint32_t> gPendingNeedIdle;
 // Set when a plug-in asked for idle time from inside one of its own calls; the idle pass runs
 // the idle work afterwards (RunDeferredPluginIdle) instead of inside the plug-in's call.
 extern uint32_t gDeferredPluginIdle;
@@ -98,6 +101,10 @@ void RefreshVstParameterCount(PluginInstance* instance);
 // changes what the main thread sees.
 void StorePluginRenderChannel(EngineChannel* channel);
 EngineChannel* GetPluginRenderChannel();
+
+// The instance's editor window becomes `window` (null: none), and what a size request from a
+// plug-in's own thread is answered follows it. Main thread.
+void SetPluginEditorWindow(PluginInstance* instance, OpaqueWindowPtr* window);
 
 // Drops the calls kept for the idle pass that the effect made (its plug-in has closed).
 // Main thread.

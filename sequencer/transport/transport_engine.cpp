@@ -23,6 +23,7 @@
 #include "sequencer/transport/time_code_follow.h"
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_position.h"
+#include "sequencer/transport/transport_stop_hooks.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "sequencer/transport/sync_source.h"
 #include "base/error_report.h"
@@ -229,6 +230,7 @@ void LocateForSync(int32_t mode) {
 
 void SetLocatePoint(uint32_t tick) {
   ReleasePluginNotes();
+  ReleaseHeldNoteOffs();
   gLocatePoint.tick = tick == 0 ? 1 : tick;
   gLocatePoint.offset = 0;
   gLocatePoint.factor = kDefaultPositionFactor;
@@ -373,10 +375,13 @@ void EndOfSongTask() {
     StopPlayback();
   }
   if (!IsClockTaskPlaying()) {
-    // The pass ended by itself (the song's end, halted ticks): the audio engine ends with it
-    // and reports what it latched, and the movie stops where the song did (a Stop stopped it
+    // The pass ended by itself (the song's end, halted ticks: a Stop key may halt them before
+    // the follower's Stop, which then finds the pass ended): the audio engine ends with it and
+    // reports what it latched, the note-offs held for later go out as at Stop (before a record
+    // pass's task ends the pass), and the movie stops where the song did (a Stop stopped it
     // already).
     StopAudioEngineChannels(0);
+    ReleaseHeldNoteOffs();
     if (gTransportRunning) StopMovieWhereTheSongStopped();
     gTransportRunning = 0;
     PopIdleTask();

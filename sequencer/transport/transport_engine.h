@@ -59,6 +59,9 @@ void LocateForSync(int32_t mode);
 // Stopped already, it only shows the state again.
 void StopTransport(bool relocate);
 
+// The point Play starts from (tick 0 is taken as 1). The plug-in instruments' sounding notes
+// end, and the note-offs the tools hold back for later go out at once (transport_stop_hooks.h).
+// Main thread.
 void SetLocatePoint(uint32_t tick);
 // While stopped, the clock's bar, beat and tick (and meter) show the located song tick.
 void ShowLocateInClock(uint32_t tick);

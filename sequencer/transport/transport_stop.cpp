@@ -40,10 +40,12 @@ void StopClockAndEngine() {
   StopMovieWhereTheSongStopped();
 }
 
-// Steps 4 and 5: the record buffers' pass ends, the active instruments' plug-ins are reset and
-// the mixer's record control goes off, the idle tasks of the pass run out, and the clock's
-// play and sync bytes are cleared.
+// Steps 4 and 5: the note-offs held for later go out (before the record buffers' pass ends, so
+// that the take has them), the record buffers' pass ends, the active instruments' plug-ins are
+// reset and the mixer's record control goes off, the idle tasks of the pass run out, and the
+// clock's play and sync bytes are cleared.
 void EndPassState() {
+  ReleaseHeldNoteOffs();
   EndRecordPass();
   ResetInstrumentRacks();
   ClearMixerRecordControl();

@@ -5,3 +5,7 @@ TransportStopHooks gTransportStopHooks{};
 void ClearMixerRecordControl() {
   if (gTransportStopHooks.clearMixerRecordControl) gTransportStopHooks.clearMixerRecordControl();
 }
+
+void ReleaseHeldNoteOffs() {
+  if (gTransportStopHooks.releaseHeldNoteOffs) gTransportStopHooks.releaseHeldNoteOffs();
+}

@@ -136,6 +136,24 @@ void UseFirstTracksMidiOutput(UserSession& session) {
       << "the row's menu did not close\n" << session.Errors();
 }
 
+// The song of the MIDI file on the capture's client, the plug-in on its first track with its
+// MIDI output used, the second track armed and View > MIDI Thru on: what the plug-in sends is
+// played through to the client.
+void SetUpPluginThru(UserSession& session, const program_test::MidiCapture& capture, const std::string& midiFile) {
+  const std::string document = midiFile.substr(0, midiFile.size() - 4) + ".msd";
+  ASSERT_EQ("", WriteDocumentOnMidiOut1(document, midiFile));
+  ASSERT_TRUE(session.StartProgram({document}));
+  ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name())) << session.Errors();
+  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
+  PutPluginOnFirstTrack(session);
+  if (::testing::Test::HasFatalFailure()) return;
+  UseFirstTracksMidiOutput(session);
+  if (::testing::Test::HasFatalFailure()) return;
+  ArmSecondTrack(session);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(ShowKeyboardWithThru(session)) << "the thru did not go on\n" << session.Errors();
+}
+
 TEST(PluginMidiOutput, APluginsNotesAreRecordedOnceItsOutputIsUsed) {
   UserSession session;
   std::string why;
@@ -206,18 +224,8 @@ TEST(PluginMidiOutput, APluginsNoteWithALengthSoundsThatLongThroughTheThru) {
   // Sixteen eighth notes (0.25 s) a half note apart: the plug-in's notes outlast the song's.
   const std::string midiFile = session.home().File("low.mid");
   ASSERT_TRUE(zarin_test::WriteWholeFile(midiFile, TwoTrackSong({kLowKey}, 16, 240, 960)));
-  const std::string document = session.home().File("low.msd");
-  ASSERT_EQ("", WriteDocumentOnMidiOut1(document, midiFile));
-  ASSERT_TRUE(session.StartProgram({document}));
-  ASSERT_EQ("", ChooseOutputForMissing(session, capture.Name())) << session.Errors();
-  ASSERT_TRUE(session.WaitUntilPluginsExamined()) << session.Errors();
-  PutPluginOnFirstTrack(session);
+  SetUpPluginThru(session, capture, midiFile);
   if (HasFatalFailure()) return;
-  UseFirstTracksMidiOutput(session);
-  if (HasFatalFailure()) return;
-  ArmSecondTrack(session);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(ShowKeyboardWithThru(session)) << "the thru did not go on\n" << session.Errors();
 
   const int32_t stalls = capture.Stalls();
   session.Key("space");
@@ -243,6 +251,42 @@ TEST(PluginMidiOutput, APluginsNoteWithALengthSoundsThatLongThroughTheThru) {
     wrong += std::abs(off - on - kLength) > 0.08;
   }
   EXPECT_LE(wrong, allowed) << "notes not 0.3 s long; heard lengths:" << lengths;
+  session.Key("q", {"Control_L"});
+}
+
+// Stop ends a plug-in's long note at once: set up as above, with the song's notes below key 36
+// (the fixture sends each back as a note 20 s long; eighth notes a half note apart, each key
+// once in the first twelve), Play until the client hears the plug-in's first note begin, then
+// Stop: its end is heard at the Stop, not 20 s after its beginning.
+TEST(PluginMidiOutput, StopEndsAPluginsLongNoteAtOnce) {
+  program_test::MidiCapture capture;
+  if (!capture.Open("plugstop-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(session.UsePlugins({kMidiOutPlugin})) << kMidiOutPlugin << " was not built";
+  constexpr int kLowKey = 24, kSent = kLowKey + 12;
+  constexpr double kLength = 20.0;  // the fixture's long note
+  std::vector<int> keys;
+  for (int key = kLowKey; key < 36; ++key) keys.push_back(key);
+  const std::string midiFile = session.home().File("long.mid");
+  ASSERT_TRUE(zarin_test::WriteWholeFile(midiFile, TwoTrackSong(keys, 16, 240, 960)));
+  SetUpPluginThru(session, capture, midiFile);
+  if (HasFatalFailure()) return;
+
+  auto sent = [&](bool on) {
+    for (const HeardNote& n : HeardNotes(capture))
+      if (n.pitch == kSent && n.on == on) return n.seconds;
+    return -1.0;
+  };
+  session.Key("space");
+  ASSERT_TRUE(WaitUntil([&] { return sent(true) >= 0; }))
+      << "the plug-in's note was not heard: " << Describe(HeardNotes(capture)) << "\n" << session.Errors();
+  session.Key("space");
+  // Stop comes a step after the note began; the note's own end is 20 s after it.
+  ASSERT_TRUE(WaitUntil([&] { return sent(false) >= 0; }, kLength / 2))
+      << "the note did not end at Stop: " << Describe(HeardNotes(capture)) << "\n" << session.Errors();
+  EXPECT_LT(sent(false) - sent(true), kLength / 2) << Describe(HeardNotes(capture));
   session.Key("q", {"Control_L"});
 }
 

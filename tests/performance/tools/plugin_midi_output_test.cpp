@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "performance/plugin_midi_output.h"
+#include "plugins/host/plugin_host_hooks.h"
+#include "plugins/host/plugin_instance.h"
 #include "sequencer/midi/realtime_processors.h"
+#include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_stop_hooks.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -27,7 +31,7 @@ struct PluginMidiOutputTest : ::testing::Test {
     gMidiInputs = every.get();
   }
   void TearDown() override {
-    DeliverPluginMidiOutput();
+    ReleasePluginMidiOutput(0);  // nothing held for a later case
     gMidiInputs = saved;
   }
   static std::vector<RingMessage> Take(RealtimeProcessor* p) {
@@ -148,6 +152,88 @@ TEST_F(PluginMidiOutputTest, AnInputThatRecordsIsGivenNoMoreThanItsRingHolds) {
   ASSERT_EQ(size_t(kSent), taken.size());
   for (int32_t k = 0; k < kSent; ++k) EXPECT_EQ(uint32_t(1 + k), taken[size_t(k)].tick) << "in order, none lost";
   Take(every.get());
+}
+
+// The note-offs held for later go out at once, with the ticks where their notes end, at Stop
+// and at a locate (every plug-in's) and when a plug-in closes (its own only): the one already
+// held and the one still in the queue. Nothing sounds on after them.
+TEST_F(PluginMidiOutputTest, HeldNoteOffsGoOutAtStopALocateAndAClose) {
+  const PluginHostHooks savedHost = gPluginHostHooks;
+  const TransportStopHooks savedStop = gTransportStopHooks;
+  const LocatePoint savedLocate = gLocatePoint;
+  InstallPluginMidiOutput();
+  PluginInstance* plugin = NewPluginInstanceRecord();
+  ASSERT_NE(plugin, nullptr);
+  plugin->outputRouting = kRouting;
+  const uint32_t pluginId = plugin->id;
+  constexpr double kLong = 500.0;  // far beyond the case
+  struct Case {
+    const char* what;
+    void (*act)(uint32_t id);
+    bool othersToo;
+  } const cases[] = {
+      {"Stop", [](uint32_t) { ReleaseHeldNoteOffs(); }, true},
+      {"a locate", [](uint32_t) { SetLocatePoint(960); }, true},
+      {"the plug-in closes", [](uint32_t id) { gPluginHostHooks.forgetPluginInstance(id); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordPluginMidiOutput(0x90, 60, 100, 480, kRouting);
+    RecordPluginMidiOutput(0x80, 60, 0, 720, kRouting, kLong);
+    RecordPluginMidiOutput(0x91, 62, 100, 490, kOtherRouting);
+    RecordPluginMidiOutput(0x81, 62, 0, 730, kOtherRouting, kLong);
+    EXPECT_EQ(2, DeliverPluginMidiOutput()) << "the notes begin, their ends are held";
+    Take(every.get());
+    RecordPluginMidiOutput(0x80, 64, 0, 740, kRouting, kLong);  // still in the queue
+
+    c.act(pluginId);
+    std::vector<RingMessage> off = Take(every.get());
+    struct Want {
+      uint8_t status, key;
+      uint32_t tick, source;
+    };
+    std::vector<Want> want = {{0x80, 60, 720, kRouting}};
+    if (c.othersToo) want.push_back({0x81, 62, 730, kOtherRouting});
+    want.push_back({0x80, 64, 740, kRouting});
+    ASSERT_EQ(want.size(), off.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(want[i].status, off[i].status) << i;
+      EXPECT_EQ(want[i].key, off[i].data1) << i;
+      EXPECT_EQ(want[i].tick, off[i].tick) << i << ": the take keeps the note's length";
+      EXPECT_EQ(want[i].source, off[i].sourceId) << i;
+    }
+    EXPECT_EQ(0, DeliverPluginMidiOutput());
+    if (!c.othersToo) {
+      EXPECT_TRUE(Take(every.get()).empty()) << "another plug-in's note ended with the closing one";
+      EXPECT_EQ(1, ReleasePluginMidiOutput(0));
+      Take(every.get());
+    }
+  }
+  FreePluginInstanceRecord(plugin);
+  gLocatePoint = savedLocate;
+  gPluginHostHooks = savedHost;
+  gTransportStopHooks = savedStop;
+}
+
+// A message that finds the queue full is lost, and said so as a full input ring is: the inputs
+// that record are marked (the end of the record pass reports that part of it was left out), the
+// others are not; a queue that had room marks nothing.
+TEST_F(PluginMidiOutputTest, AMessageTheFullQueueLosesIsSaidAsAFullRingIs) {
+  own->record.active.store(1);
+  for (int32_t lost : {0, 1}) {
+    SCOPED_TRACE(lost ? "one lost" : "none lost");
+    for (int32_t k = 0; k < kPluginMidiOutputQueueSize + lost; ++k) RecordPluginMidiOutput(0xB0, 7, k & 0x7F, 1 + k, kRouting);
+    int32_t delivered = 0;
+    for (int32_t pass = 0; pass < 16 && delivered < kPluginMidiOutputQueueSize; ++pass) {
+      delivered += DeliverPluginMidiOutput();
+      Take(own.get());
+      Take(every.get());
+    }
+    EXPECT_EQ(kPluginMidiOutputQueueSize, delivered);
+    EXPECT_EQ(lost != 0, (TakeProcessorErrors(own.get()) & kProcessorErrorRingFull) != 0);
+    EXPECT_EQ(0, TakeProcessorErrors(every.get())) << "an input that does not record lost nothing of a take";
+  }
+  own->record.active.store(0);
 }
 
 }  // namespace

@@ -240,23 +240,35 @@ TEST_F(VstHostCallbackTest, ProcessEventsHandsThePluginsMidiOn) {
   EXPECT_EQ(gLog.midi[2].data2, 0xFF);
 
   // While a chain renders the note-off comes where the note's length ends: 300 samples at
-  // 48 kHz and 120 BPM (480 ticks a quarter) are 6 ticks.
+  // 48 kHz and 120 BPM (480 ticks a quarter) are 6 ticks. Each event is due at its own frame
+  // of the block, counted from the render; the note-off its length after the note's frame, so
+  // a note late in the block sounds as long as one at its start.
   EngineChannel channel;
   channel.sampleRate = 48000.0f;
   double secondsPerTick = gTransportClock.secondsPerTick;
   gTransportClock.secondsPerTick = 0.5 / 480.0;
-  gLog.midi.clear();
-  StorePluginRenderChannel(&channel);
-  Call(kAudioMasterProcessEvents, 0, 0, events, plugin.effect());
-  StorePluginRenderChannel(nullptr);
+  // A frame past the largest block (a plug-in's word) is taken as the block's end.
+  instance->maxFrames = 1024;
+  struct Case {
+    VstInt32 frame, due;
+  } const cases[] = {{0, 0}, {240, 240}, {1023, 1023}, {1 << 30, 1024}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    const VstInt32 frame = c.due;
+    note.deltaFrames = c.frame;
+    pressure.deltaFrames = frame / 2;
+    gLog.midi.clear();
+    StorePluginRenderChannel(&channel);
+    Call(kAudioMasterProcessEvents, 0, 0, events, plugin.effect());
+    StorePluginRenderChannel(nullptr);
+    ASSERT_EQ(gLog.midi.size(), 3u);
+    EXPECT_EQ(gLog.midi[1].status, 0x81);
+    if (c.frame == c.due) EXPECT_EQ(gLog.midi[1].tick - gLog.midi[0].tick, 6);
+    EXPECT_DOUBLE_EQ(gLog.midi[0].after, frame / 48000.0);
+    EXPECT_DOUBLE_EQ(gLog.midi[1].after - gLog.midi[0].after, 300.0 / 48000.0) << "the note sounds its length";
+    EXPECT_DOUBLE_EQ(gLog.midi[2].after, (frame / 2) / 48000.0);
+  }
   gTransportClock.secondsPerTick = secondsPerTick;
-  ASSERT_EQ(gLog.midi.size(), 3u);
-  EXPECT_EQ(gLog.midi[1].status, 0x81);
-  EXPECT_EQ(gLog.midi[1].tick - gLog.midi[0].tick, 6);
-  // The note sounds for its length: its note-off is due that long after it.
-  EXPECT_EQ(gLog.midi[0].after, 0.0);
-  EXPECT_DOUBLE_EQ(gLog.midi[1].after, 300.0 / 48000.0);
-  EXPECT_EQ(gLog.midi[2].after, 0.0);
 }
 
 // A size request: the editor's rectangle takes the size in every case; the window follows
@@ -352,8 +364,8 @@ TEST_F(VstHostCallbackTest, AKeptCallAnswersItsFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    instance->editorWindow = c.window ? window : nullptr;
     PluginInfoAt(plugin.tableIndex())->pluginFlags = c.fixed ? 0x20u : 0u;
+    SetPluginEditorWindow(instance, c.window ? window : nullptr);
     if (c.full) {  // the plug-in's thread calls on while no idle pass comes
       std::thread own([&] {
         for (int32_t n = 0; n < 100000 && HandleAudioMasterCall(effect, kAudioMasterSizeWindow, 320, 240, nullptr, 0.0f) == 1; ++n) {
@@ -365,7 +377,7 @@ TEST_F(VstHostCallbackTest, AKeptCallAnswersItsFailure) {
     EXPECT_EQ(fromThread(kAudioMasterVendorSpecific, int32_t(0xDEADBEEF), 0, &word), c.refresh);
     RunDeferredPluginIdle();
   }
-  instance->editorWindow = nullptr;
+  SetPluginEditorWindow(instance, nullptr);
   DisposeWindow(window);
 }
 
