@@ -1,0 +1,167 @@
+// Following a MIDI clock as a user meets it: another JACK client (a drum machine, say) chosen
+// as the sync input in Options > MIDI Set-up…, "MIDI clock" chosen in the info panel's sync
+// pop-up, "Tempo from MIDI clock" checked in Options > Record Filter…, Record, and the other
+// client plays Start and clocks at 100, then 140 beats a minute, then Stop: the song saved
+// under a typed name holds the tempos the clock ran at in its tempo map.
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/info_panel.h"
+#include "tests/acceptance/jack_clock_source.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+// Options > MIDI Set-up… and its Sync Input button, where a first start draws them; the
+// button's menu opens below it, one source a row.
+constexpr int kMidiSetupY = 67;
+constexpr int kBevelX = 275, kSyncInputY = 196, kFirstItemDy = 22, kItemHeight = 17;
+// Options > Record Filter… and its box "Tempo from MIDI clock".
+constexpr int kRecordFilterY = 36, kTempoBoxX = 423, kTempoBoxY = 206;
+// The info panel's Record button.
+constexpr int kPanelRecordX = 215;
+
+// The MIDI output ports of the server's clients other than the program's, in the server's
+// order: the sources the program's menus list.
+std::vector<std::string> MidiSources() {
+  std::vector<std::string> found;
+  jack_client_t* client = jack_client_open("clocklist", JackNoStartServer, nullptr);
+  if (!client) return found;
+  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+  for (const char** p = ports; p && *p; ++p)
+    if (std::string(*p).rfind("Zarin", 0) != 0) found.push_back(*p);
+  if (ports) jack_free(ports);
+  jack_client_close(client);
+  return found;
+}
+
+bool OpenOptionsItem(UserSession& session, int y) {
+  if (!session.WaitUntilSettled()) return false;
+  const std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, y);
+  return session.WaitUntilDialogUp(before) && session.WaitUntilSettled();
+}
+
+// The source's port chosen in the MIDI set-up's Sync Input menu, then OK; "" or what failed.
+std::string ChooseSyncInput(UserSession& session, const std::string& port) {
+  const std::vector<std::string> sources = MidiSources();
+  const auto at = std::find(sources.begin(), sources.end(), port);
+  if (at == sources.end()) return "the server has no port " + port;
+  if (!OpenOptionsItem(session, kMidiSetupY)) return "no MIDI set-up dialog\n" + session.Errors();
+  const int item = int(at - sources.begin()) + 1;
+  const std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kBevelX, kSyncInputY, kBevelX, kSyncInputY + kFirstItemDy + (item - 1) * kItemHeight);
+  if (!session.WaitUntilSettled() || session.ChangedPixels(before) == 0) return "the sync input was not chosen";
+  session.Key("Return");
+  return session.WaitUntilSettled() ? "" : "the screen did not settle after the set-up";
+}
+
+// "MIDI clock", the fourth source of the sync label's pop-up, chosen; "" or what went wrong.
+std::string ChooseMidiClock(UserSession& session) {
+  const std::vector<uint32_t> internal = SyncSourceLabel(session);
+  if (!session.x().PopUpDrag(kSyncLabelX, kSyncLabelY, kSyncLabelX + 60, kSyncLabelY + kPopUpMenuRow * 7 / 2))
+    return "no sync pop-up\n" + session.Errors();
+  if (!session.WaitUntilSettled()) return "the program did not settle after the pop-up";
+  return internal != SyncSourceLabel(session) ? "" : "the sync source did not change";
+}
+
+using Tempos = std::vector<std::pair<long, int>>;
+
+// The tempo changes of the saved song (tick, tenths of a beat a minute) between two ticks.
+Tempos MeasuredTempos(const program_test::SavedConductor& conductor, long from, long to) {
+  Tempos found;
+  for (const program_test::SavedConductorRecord& r : conductor.records)
+    if (r.kind == 2 && r.tick >= from && r.tick < to) found.emplace_back(r.tick, r.value);
+  return found;
+}
+
+int Median(const Tempos& tempos) {
+  std::vector<int> values;
+  for (const auto& t : tempos) values.push_back(t.second);
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// True when every tempo lies within 10% of the clock's.
+bool Within(const Tempos& tempos, int clock) {
+  return std::all_of(tempos.begin(), tempos.end(), [&](const auto& t) { return std::abs(t.second - clock) * 10 <= clock; });
+}
+
+std::string Listed(const Tempos& tempos) {
+  std::string text;
+  for (const auto& [tick, tempo] : tempos) text += std::to_string(tick) + ": " + std::to_string(tempo) + "\n";
+  return text;
+}
+
+// The clock runs 8 quarters at 100, then 8 at 140 a minute. The map holds tempos measured in
+// each stretch (after its first quarter): their median within 3% of the clock's, and each
+// within 10%. A server that overran while the clock ran (its clocks then come late and close
+// together) is told apart: the pass is made again, three times at most, and when it overran at
+// every pass only the medians are judged.
+TEST(FollowedClock, ARecordPassPutsTheClocksTempoIntoTheSongsTempoMap) {
+  JackClockSource clock;
+  if (!clock.Open("clocksrc-")) GTEST_SKIP() << "no JACK server runs";
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  // 48 quarter notes at 120 a minute: longer than the clock runs.
+  const std::string song =
+      program_test::WriteQuarterNotes(session.home().File("quarters.mid"), std::vector<int>(48, 60), std::vector<int>(48, 100));
+  ASSERT_TRUE(session.StartProgram({song}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(WaitUntilTitledAfter(session, song)) << session.Errors();
+
+  ASSERT_EQ("", ChooseSyncInput(session, clock.PortName()));
+  ASSERT_EQ("", ChooseMidiClock(session));
+  ASSERT_TRUE(OpenOptionsItem(session, kRecordFilterY)) << "no record filter dialog\n" << session.Errors();
+  session.x().Click(kTempoBoxX, kTempoBoxY);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+
+  // The pass made again (the clock's Start places it at the song's start) when the server
+  // overran while the clock ran and a tempo lies outside the tolerance.
+  for (int attempt = 1;; ++attempt) {
+    SCOPED_TRACE("pass " + std::to_string(attempt));
+    PressPanelButton(session, kPanelRecordX);
+    ASSERT_TRUE(session.WaitUntilSettled());
+    clock.Run({{100, 8}, {140, 8}});
+    ASSERT_TRUE(WaitUntil([&] { return clock.Done(); }, 60)) << "the clock did not run its plan";
+    PressPanelButton(session, kPanelStopX);
+    ASSERT_TRUE(session.WaitUntilSettled());
+    const bool overran = clock.OverrunsWhileRunning() > 0 || clock.LateCycles() > 0;
+
+    const std::string saved = session.SaveAs("followed" + std::to_string(attempt));
+    ASSERT_FALSE(saved.empty()) << "the song was not saved\n" << session.Errors();
+    const program_test::SavedConductor conductor = program_test::DocumentConductor(saved);
+    ASSERT_GT(conductor.ticksPerBeat, 0);
+    // The clock's first clock is the song's first tick; the tempo changes at quarter 8.
+    const long quarter = conductor.ticksPerBeat;
+    const auto slow = MeasuredTempos(conductor, 1 + quarter, 1 + 8 * quarter);
+    const auto fast = MeasuredTempos(conductor, 1 + 9 * quarter, 1 + 16 * quarter);
+    ASSERT_FALSE(slow.empty()) << "no tempo recorded while the clock ran at 100\n" << session.Errors();
+    ASSERT_FALSE(fast.empty()) << "no tempo recorded while the clock ran at 140\n" << session.Errors();
+    EXPECT_NEAR(1000, Median(slow), 30);
+    EXPECT_NEAR(1400, Median(fast), 42);
+    const bool within = Within(slow, 1000) && Within(fast, 1400);
+    if (within || !overran || attempt == 3) {
+      EXPECT_TRUE(within || overran) << "a tempo lies more than 10% off the clock's:\n"
+                                     << Listed(slow) << Listed(fast);
+      if (!within) std::cout << "the server overran at every pass: the tempos judged by their medians\n";
+      break;
+    }
+    std::cout << "the server overran while the clock ran: the pass made again\n";
+  }
+}
+
+}  // namespace
+}  // namespace acceptance
