@@ -102,64 +102,67 @@ std::string Listed(const Tempos& tempos) {
   return text;
 }
 
+// A first start on a song of 48 quarter notes at 120 a minute (longer than the clock runs),
+// the clock's port as its sync input, "MIDI clock" its sync source and tempo recording on;
+// Record, the plan of the clock, Stop, and the song saved under a typed name. "" or what
+// failed; the saved song's path in *saved.
+std::string RecordTheClock(JackClockSource& clock, UserSession& session, const std::vector<JackClockSource::Stretch>& plan,
+                           std::string* saved) {
+  const std::string song =
+      program_test::WriteQuarterNotes(session.home().File("quarters.mid"), std::vector<int>(48, 60), std::vector<int>(48, 100));
+  if (!session.StartProgram({song}) || !session.WaitUntilWindowsShown() || !WaitUntilTitledAfter(session, song))
+    return "the song did not open\n" + session.Errors();
+  std::string failed = ChooseSyncInput(session, clock.PortName());
+  if (failed.empty()) failed = ChooseMidiClock(session);
+  if (!failed.empty()) return failed;
+  if (!OpenOptionsItem(session, kRecordFilterY)) return "no record filter dialog\n" + session.Errors();
+  session.x().Click(kTempoBoxX, kTempoBoxY);
+  if (!session.WaitUntilSettled()) return "the record filter did not settle";
+  session.Key("Return");
+  if (!session.WaitUntilSettled()) return "the screen did not settle after the record filter";
+  PressPanelButton(session, kPanelRecordX);
+  if (!session.WaitUntilSettled()) return "the screen did not settle after Record";
+  clock.Run(plan);
+  if (!WaitUntil([&] { return clock.Done(); }, 60)) return "the clock did not run its plan";
+  PressPanelButton(session, kPanelStopX);
+  if (!session.WaitUntilSettled()) return "the screen did not settle after Stop";
+  *saved = session.SaveAs("followed");
+  return saved->empty() ? "the song was not saved\n" + session.Errors() : "";
+}
+
 // The clock runs 8 quarters at 100, then 8 at 140 a minute. The map holds tempos measured in
 // each stretch (after its first quarter): their median within 3% of the clock's, and each
 // within 10%. A server that overran while the clock ran (its clocks then come late and close
-// together) is told apart: the pass is made again, three times at most, and when it overran at
-// every pass only the medians are judged.
+// together) is told apart: the case is made again with a fresh start, three times at most,
+// and when the server overran every time only the medians are judged.
 TEST(FollowedClock, ARecordPassPutsTheClocksTempoIntoTheSongsTempoMap) {
-  JackClockSource clock;
-  if (!clock.Open("clocksrc-")) GTEST_SKIP() << "no JACK server runs";
-  UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  // 48 quarter notes at 120 a minute: longer than the clock runs.
-  const std::string song =
-      program_test::WriteQuarterNotes(session.home().File("quarters.mid"), std::vector<int>(48, 60), std::vector<int>(48, 100));
-  ASSERT_TRUE(session.StartProgram({song}));
-  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
-  ASSERT_TRUE(WaitUntilTitledAfter(session, song)) << session.Errors();
-
-  ASSERT_EQ("", ChooseSyncInput(session, clock.PortName()));
-  ASSERT_EQ("", ChooseMidiClock(session));
-  ASSERT_TRUE(OpenOptionsItem(session, kRecordFilterY)) << "no record filter dialog\n" << session.Errors();
-  session.x().Click(kTempoBoxX, kTempoBoxY);
-  ASSERT_TRUE(session.WaitUntilSettled());
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilSettled());
-
-  // The pass made again (the clock's Start places it at the song's start) when the server
-  // overran while the clock ran and a tempo lies outside the tolerance.
   for (int attempt = 1;; ++attempt) {
-    SCOPED_TRACE("pass " + std::to_string(attempt));
-    PressPanelButton(session, kPanelRecordX);
-    ASSERT_TRUE(session.WaitUntilSettled());
-    clock.Run({{100, 8}, {140, 8}});
-    ASSERT_TRUE(WaitUntil([&] { return clock.Done(); }, 60)) << "the clock did not run its plan";
-    PressPanelButton(session, kPanelStopX);
-    ASSERT_TRUE(session.WaitUntilSettled());
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    JackClockSource clock;
+    if (!clock.Open("clocksrc-")) GTEST_SKIP() << "no JACK server runs";
+    UserSession session;
+    std::string why, saved;
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    ASSERT_EQ("", RecordTheClock(clock, session, {{100, 8}, {140, 8}}, &saved));
     const bool overran = clock.OverrunsWhileRunning() > 0 || clock.LateCycles() > 0;
-
-    const std::string saved = session.SaveAs("followed" + std::to_string(attempt));
-    ASSERT_FALSE(saved.empty()) << "the song was not saved\n" << session.Errors();
     const program_test::SavedConductor conductor = program_test::DocumentConductor(saved);
     ASSERT_GT(conductor.ticksPerBeat, 0);
     // The clock's first clock is the song's first tick; the tempo changes at quarter 8.
     const long quarter = conductor.ticksPerBeat;
-    const auto slow = MeasuredTempos(conductor, 1 + quarter, 1 + 8 * quarter);
-    const auto fast = MeasuredTempos(conductor, 1 + 9 * quarter, 1 + 16 * quarter);
+    const Tempos slow = MeasuredTempos(conductor, 1 + quarter, 1 + 8 * quarter);
+    const Tempos fast = MeasuredTempos(conductor, 1 + 9 * quarter, 1 + 16 * quarter);
     ASSERT_FALSE(slow.empty()) << "no tempo recorded while the clock ran at 100\n" << session.Errors();
     ASSERT_FALSE(fast.empty()) << "no tempo recorded while the clock ran at 140\n" << session.Errors();
-    EXPECT_NEAR(1000, Median(slow), 30);
-    EXPECT_NEAR(1400, Median(fast), 42);
+    EXPECT_NEAR(1000, Median(slow), 30) << Listed(slow);
+    EXPECT_NEAR(1400, Median(fast), 42) << Listed(fast);
     const bool within = Within(slow, 1000) && Within(fast, 1400);
     if (within || !overran || attempt == 3) {
-      EXPECT_TRUE(within || overran) << "a tempo lies more than 10% off the clock's:\n"
-                                     << Listed(slow) << Listed(fast);
-      if (!within) std::cout << "the server overran at every pass: the tempos judged by their medians\n";
+      EXPECT_TRUE(within || overran) << "a tempo lies more than 10% off the clock's:\n" << Listed(slow) << Listed(fast);
+      if (!within) std::cout << "the server overran every time: the tempos judged by their medians\n";
       break;
     }
-    std::cout << "the server overran while the clock ran: the pass made again\n";
+    std::cout << "the server overran while the clock ran (" << clock.OverrunsWhileRunning() << " overruns, "
+              << clock.LateCycles() << " late cycles) and a tempo lies more than 10% off: made again\n";
   }
 }
 
