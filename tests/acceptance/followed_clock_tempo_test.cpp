@@ -5,8 +5,6 @@
 // under a typed name holds the tempos the clock ran at in its tempo map.
 #include <gtest/gtest.h>
 
-#include <jack/jack.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -15,6 +13,7 @@
 
 #include "tests/acceptance/info_panel.h"
 #include "tests/acceptance/jack_clock_source.h"
+#include "tests/acceptance/missing_outputs.h"
 #include "tests/acceptance/user_session.h"
 #include "tests/shell/program/saved_notes.h"
 
@@ -29,20 +28,6 @@ constexpr int kBevelX = 275, kSyncInputY = 196, kFirstItemDy = 22, kItemHeight =
 constexpr int kRecordFilterY = 36, kTempoBoxX = 423, kTempoBoxY = 206;
 // The info panel's Record button.
 constexpr int kPanelRecordX = 215;
-
-// The MIDI output ports of the server's clients other than the program's, in the server's
-// order: the sources the program's menus list.
-std::vector<std::string> MidiSources() {
-  std::vector<std::string> found;
-  jack_client_t* client = jack_client_open("clocklist", JackNoStartServer, nullptr);
-  if (!client) return found;
-  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
-  for (const char** p = ports; p && *p; ++p)
-    if (std::string(*p).rfind("Zarin", 0) != 0) found.push_back(*p);
-  if (ports) jack_free(ports);
-  jack_client_close(client);
-  return found;
-}
 
 bool OpenOptionsItem(UserSession& session, int y) {
   if (!session.WaitUntilSettled()) return false;
