@@ -119,7 +119,8 @@ std::string RecordTheClock(JackClockSource& clock, UserSession& session, const s
 // each stretch (after its first quarter): their median within 3% of the clock's, and each
 // within 10%. A server that overran while the clock ran (its clocks then come late and close
 // together) is told apart: the case is made again with a fresh start, three times at most,
-// and when the server overran every time only the medians are judged.
+// and when the server overran every time only the medians are judged. Record again after the
+// clock's Stop ended the pass, and the clock at 120: the new pass's tempos are the map's.
 TEST(FollowedClock, ARecordPassPutsTheClocksTempoIntoTheSongsTempoMap) {
   for (int attempt = 1;; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
@@ -144,6 +145,18 @@ TEST(FollowedClock, ARecordPassPutsTheClocksTempoIntoTheSongsTempoMap) {
     if (within || !overran || attempt == 3) {
       EXPECT_TRUE(within || overran) << "a tempo lies more than 10% off the clock's:\n" << Listed(slow) << Listed(fast);
       if (!within) std::cout << "the server overran every time: the tempos judged by their medians\n";
+      // Record again once the clock's Stop ended the pass: a new pass keeps the clock's 120.
+      PressPanelButton(session, kPanelRecordX);
+      ASSERT_TRUE(session.WaitUntilSettled());
+      clock.Run({{120, 8}});
+      ASSERT_TRUE(WaitUntil([&] { return clock.Done(); }, 60)) << "the clock did not run its plan";
+      PressPanelButton(session, kPanelStopX);
+      ASSERT_TRUE(session.WaitUntilSettled());
+      const std::string again = session.SaveAs("followed-again");
+      ASSERT_FALSE(again.empty()) << "the song was not saved again\n" << session.Errors();
+      const Tempos second = MeasuredTempos(program_test::DocumentConductor(again), 1 + quarter, 1 + 8 * quarter);
+      ASSERT_FALSE(second.empty()) << "no tempo recorded by the second pass";
+      EXPECT_NEAR(1200, Median(second), 36) << "the second Record made no pass\n" << Listed(second);
       break;
     }
     std::cout << "the server overran while the clock ran (" << clock.OverrunsWhileRunning() << " overruns, "
