@@ -131,6 +131,9 @@ void FollowTransportStateAtIdle() {
     ResetPlaybackRate();
     last = Flags();
   }
+  // A pass that ended by itself (a followed clock's Stop, the song's end) took its record
+  // request back: the next Record is a new request, not the one already handled.
+  if (!(Flags() & kRequestRecord)) last = uint8_t(last & ~kRequestRecord);
   gLastTransportFlagsByte = last;
 }
 

@@ -4,7 +4,8 @@
 //
 // It is edge-driven: gLastTransportFlagsByte is the byte as the follower last handled it. The
 // end tasks that a start pushes on the idle-task stack below the pass's own tasks clear bits
-// of it when the pass is over, so that the next start is seen as a change again.
+// of it when the pass is over, so that the next start is seen as a change again; a record
+// request the pass took back when it ended by itself is dropped from it the same way.
 #pragma once
 
 #include <cstdint>

@@ -42,20 +42,27 @@ void FinishSongPosition(uint8_t high) {
   }
 }
 
-// The tempo estimate at the end of a group: the sync task's fires since the last clock
-// against the fires one clock lasts at the clock's tempo (ticks per MIDI clock). No fires
-// counted means no estimate.
+// The sync task's fires and the clocks received since the group began (MIDI input thread).
+uint32_t gGroupFires = 0;
+uint32_t gGroupClocks = 0;
+
+// The tempo estimate at the end of a group: the sync task's fires over the group's clocks
+// against the fires they last at the clock's tempo (ticks per MIDI clock each). Measured over
+// the group, not the last clock alone: an input that hands clocks over in batches (a JACK
+// cycle holds several milliseconds) moves each clock but not the group's length. No fires
+// counted means no estimate. While the followed clock runs, a changed tempo is recorded.
 void EstimateTempo() {
+  const uint32_t fires = gGroupFires;
+  const uint32_t expected = uint32_t(TicksPerMidiClock()) * gGroupClocks;
+  gGroupFires = gGroupClocks = 0;
   if (gMidiHostTimeStamping) return;
-  uint32_t fires = C().firesSinceClock;
-  uint32_t expected = uint32_t(TicksPerMidiClock());
   if (fires == 0 || fires == expected || !(C().playBits & 0x10)) return;
   int32_t tempo = int32_t((uint32_t(C().tempo) * expected + fires / 2) / fires);
   if (tempo < kTempoTableFirst) tempo = kTempoTableFirst;
   if (tempo > kTempoTableLast) tempo = kTempoTableLast;
   if (tempo == C().requestedTempo) return;
   C().requestedTempo = int16_t(tempo);
-  if ((C().runBits & 1) && (gMidiInputFlags & kInputRecordTempo))
+  if (C().syncRunning && (gMidiInputFlags & kInputRecordTempo))
     AppendTempoRecord(&gTempoRecordBuffer, C().songTick, uint16_t(tempo));
 }
 
@@ -67,10 +74,13 @@ void ReceiveClock() {
     C().tickDebt = 0;
     gMidiSyncTick = SongPositionToTick();
     C().syncRunning = 1;
+    gGroupFires = gGroupClocks = 0;
     // A reload of 0 (a pass prepared at a clock boundary) would make every clock the first.
     C().midiClockGroup = gMidiClockReload > 0 ? gMidiClockReload : kMidiClockGroup;
     return;
   }
+  gGroupFires += C().firesSinceClock;
+  ++gGroupClocks;
   bool running = (C().runBits & 1) != 0;
   if (left == 6 && running) ++C().songPositionPointer;
   if (left <= 0) {

@@ -140,19 +140,29 @@ bool FindEntryList(UserSession& session, int* left, int* bottom) {
   return false;
 }
 
-// The MIDI input ports of the server's clients other than the program's, in the server's
-// order: the outputs the program lists after "no output".
-std::vector<std::string> MidiDestinations() {
+namespace {
+
+// The MIDI ports (inputs or outputs) of the server's clients other than the program's, in the
+// server's order.
+std::vector<std::string> OthersMidiPorts(unsigned long direction) {
   std::vector<std::string> found;
   jack_client_t* client = jack_client_open("remaplist", JackNoStartServer, nullptr);
   if (!client) return found;
-  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, direction);
   for (const char** p = ports; p && *p; ++p)
     if (std::string(*p).rfind("Zarin", 0) != 0) found.push_back(*p);
   if (ports) jack_free(ports);
   jack_client_close(client);
   return found;
 }
+
+}  // namespace
+
+// The MIDI input ports of the server's clients other than the program's, in the server's
+// order: the outputs the program lists after "no output".
+std::vector<std::string> MidiDestinations() { return OthersMidiPorts(JackPortIsInput); }
+
+std::vector<std::string> MidiSources() { return OthersMidiPorts(JackPortIsOutput); }
 
 std::string MakeDocumentOnMidiOut1(const std::string& document, const std::vector<int>& pitches) {
   zarin_test::TempFolder folder;

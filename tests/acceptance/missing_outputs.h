@@ -22,6 +22,8 @@ bool FindEntryList(UserSession& session, int* left, int* bottom);
 // The MIDI input ports of the server's clients other than the program's, in the server's
 // order: the outputs the program lists after "no output".
 std::vector<std::string> MidiDestinations();
+// Their MIDI output ports, in the server's order: the sources the MIDI set-up's menus list.
+std::vector<std::string> MidiSources();
 // Moves every track of the saved document to "MIDI Out 1" (device kind 0, port 0), playing
 // its own output rather than an instrument of the table, and saves it again; false when the
 // document could not be read or written.

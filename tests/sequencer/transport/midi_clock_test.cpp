@@ -167,13 +167,20 @@ TEST_F(TransportTest, AFollowedClockSetsTheRequestedTempoAndRecordsIt) {
   gTransportClock.playBits = 0x40;
   ReceiveMidiClockByte(kMidiStart);
   ReceiveMidiClockByte(kMidiClock);  // the first clock starts the sync
-  // Each group of 12 clocks ends with an estimate from the fires since the last clock.
-  const std::pair<uint16_t, int16_t> groups[] = {{20, 1200}, {10, 2400}, {0, 2400}, {40, 600}};
-  for (const auto& [fires, tempo] : groups) {
-    for (int i = 0; i < 11; ++i) ReceiveMidiClockByte(kMidiClock);
-    gTransportClock.firesSinceClock = fires;
-    ReceiveMidiClockByte(kMidiClock);
-    EXPECT_EQ(tempo, gTransportClock.requestedTempo) << "fires " << fires;
+  // The main thread follows the start and clears its bit; the clock runs on.
+  gTransportClock.runBits &= uint8_t(~1);
+  // Each group of 12 clocks ends with an estimate from the fires over the group: clocks an
+  // input hands over in batches (12 and 28 fires apart) still last 20 fires each.
+  const struct {
+    uint16_t fires[2];
+    int16_t tempo;
+  } groups[] = {{{20, 20}, 1200}, {{12, 28}, 1200}, {{10, 10}, 2400}, {{0, 0}, 2400}, {{40, 40}, 600}};
+  for (const auto& group : groups) {
+    for (int i = 0; i < 12; ++i) {
+      gTransportClock.firesSinceClock = group.fires[i % 2];
+      ReceiveMidiClockByte(kMidiClock);
+    }
+    EXPECT_EQ(group.tempo, gTransportClock.requestedTempo) << "fires " << group.fires[0] << ", " << group.fires[1];
   }
   // One entry fits: the 2400 change; the 600 change found the buffer full.
   EXPECT_EQ(1u, gTempoRecordBuffer.count.load());
@@ -181,6 +188,7 @@ TEST_F(TransportTest, AFollowedClockSetsTheRequestedTempoAndRecordsIt) {
   SetTempoRecordCapacity(&gTempoRecordBuffer, 0);
   gMidiInputFlags = flagsBefore;
   gTransportClock.runBits = 0;
+  gTransportClock.syncRunning = 0;
   gTransportClock.flags.store(0);
 }
 

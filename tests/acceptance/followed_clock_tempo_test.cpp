@@ -1,0 +1,168 @@
+// Following a MIDI clock as a user meets it: another JACK client (a drum machine, say) chosen
+// as the sync input in Options > MIDI Set-up…, "MIDI clock" chosen in the info panel's sync
+// pop-up, "Tempo from MIDI clock" checked in Options > Record Filter…, Record, and the other
+// client plays Start and clocks at 100, then 140 beats a minute, then Stop: the song saved
+// under a typed name holds the tempos the clock ran at in its tempo map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/acceptance/info_panel.h"
+#include "tests/acceptance/jack_clock_source.h"
+#include "tests/acceptance/missing_outputs.h"
+#include "tests/acceptance/user_session.h"
+#include "tests/shell/program/saved_notes.h"
+
+namespace acceptance {
+namespace {
+
+// Options > MIDI Set-up… and its Sync Input button, where a first start draws them; the
+// button's menu opens below it, one source a row.
+constexpr int kMidiSetupY = 67;
+constexpr int kBevelX = 275, kSyncInputY = 196, kFirstItemDy = 22, kItemHeight = 17;
+// Options > Record Filter… and its box "Tempo from MIDI clock".
+constexpr int kRecordFilterY = 36, kTempoBoxX = 423, kTempoBoxY = 206;
+// The info panel's Record button.
+constexpr int kPanelRecordX = 215;
+
+bool OpenOptionsItem(UserSession& session, int y) {
+  if (!session.WaitUntilSettled()) return false;
+  const std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kOptionsX, kMenuBarY, kOptionsItemX, y);
+  return session.WaitUntilDialogUp(before) && session.WaitUntilSettled();
+}
+
+// The source's port chosen in the MIDI set-up's Sync Input menu, then OK; "" or what failed.
+std::string ChooseSyncInput(UserSession& session, const std::string& port) {
+  const std::vector<std::string> sources = MidiSources();
+  const auto at = std::find(sources.begin(), sources.end(), port);
+  if (at == sources.end()) return "the server has no port " + port;
+  if (!OpenOptionsItem(session, kMidiSetupY)) return "no MIDI set-up dialog\n" + session.Errors();
+  const int item = int(at - sources.begin()) + 1;
+  const std::vector<uint32_t> before = session.Screen();
+  session.x().Drag(kBevelX, kSyncInputY, kBevelX, kSyncInputY + kFirstItemDy + (item - 1) * kItemHeight);
+  if (!session.WaitUntilSettled() || session.ChangedPixels(before) == 0) return "the sync input was not chosen";
+  session.Key("Return");
+  return session.WaitUntilSettled() ? "" : "the screen did not settle after the set-up";
+}
+
+// "MIDI clock", the fourth source of the sync label's pop-up, chosen; "" or what went wrong.
+std::string ChooseMidiClock(UserSession& session) {
+  const std::vector<uint32_t> internal = SyncSourceLabel(session);
+  if (!session.x().PopUpDrag(kSyncLabelX, kSyncLabelY, kSyncLabelX + 60, kSyncLabelY + kPopUpMenuRow * 7 / 2))
+    return "no sync pop-up\n" + session.Errors();
+  if (!session.WaitUntilSettled()) return "the program did not settle after the pop-up";
+  return internal != SyncSourceLabel(session) ? "" : "the sync source did not change";
+}
+
+using Tempos = std::vector<std::pair<long, int>>;
+
+// The tempo changes of the saved song (tick, tenths of a beat a minute) between two ticks.
+Tempos MeasuredTempos(const program_test::SavedConductor& conductor, long from, long to) {
+  Tempos found;
+  for (const program_test::SavedConductorRecord& r : conductor.records)
+    if (r.kind == 2 && r.tick >= from && r.tick < to) found.emplace_back(r.tick, r.value);
+  return found;
+}
+
+int Median(const Tempos& tempos) {
+  std::vector<int> values;
+  for (const auto& t : tempos) values.push_back(t.second);
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// True when every tempo lies within 10% of the clock's.
+bool Within(const Tempos& tempos, int clock) {
+  return std::all_of(tempos.begin(), tempos.end(), [&](const auto& t) { return std::abs(t.second - clock) * 10 <= clock; });
+}
+
+std::string Listed(const Tempos& tempos) {
+  std::string text;
+  for (const auto& [tick, tempo] : tempos) text += std::to_string(tick) + ": " + std::to_string(tempo) + "\n";
+  return text;
+}
+
+// A first start on a song of 48 quarter notes at 120 a minute (longer than the clock runs),
+// the clock's port as its sync input, "MIDI clock" its sync source and tempo recording on;
+// Record, the plan of the clock, Stop, and the song saved under a typed name. "" or what
+// failed; the saved song's path in *saved.
+std::string RecordTheClock(JackClockSource& clock, UserSession& session, const std::vector<JackClockSource::Stretch>& plan,
+                           std::string* saved) {
+  const std::string song =
+      program_test::WriteQuarterNotes(session.home().File("quarters.mid"), std::vector<int>(48, 60), std::vector<int>(48, 100));
+  if (!session.StartProgram({song}) || !session.WaitUntilWindowsShown() || !WaitUntilTitledAfter(session, song))
+    return "the song did not open\n" + session.Errors();
+  std::string failed = ChooseSyncInput(session, clock.PortName());
+  if (failed.empty()) failed = ChooseMidiClock(session);
+  if (!failed.empty()) return failed;
+  if (!OpenOptionsItem(session, kRecordFilterY)) return "no record filter dialog\n" + session.Errors();
+  session.x().Click(kTempoBoxX, kTempoBoxY);
+  if (!session.WaitUntilSettled()) return "the record filter did not settle";
+  session.Key("Return");
+  if (!session.WaitUntilSettled()) return "the screen did not settle after the record filter";
+  PressPanelButton(session, kPanelRecordX);
+  if (!session.WaitUntilSettled()) return "the screen did not settle after Record";
+  clock.Run(plan);
+  if (!WaitUntil([&] { return clock.Done(); }, 60)) return "the clock did not run its plan";
+  PressPanelButton(session, kPanelStopX);
+  if (!session.WaitUntilSettled()) return "the screen did not settle after Stop";
+  *saved = session.SaveAs("followed");
+  return saved->empty() ? "the song was not saved\n" + session.Errors() : "";
+}
+
+// The clock runs 8 quarters at 100, then 8 at 140 a minute. The map holds tempos measured in
+// each stretch (after its first quarter): their median within 3% of the clock's, and each
+// within 10%. A server that overran while the clock ran (its clocks then come late and close
+// together) is told apart: the case is made again with a fresh start, three times at most,
+// and when the server overran every time only the medians are judged. Record again after the
+// clock's Stop ended the pass, and the clock at 120: the new pass's tempos are the map's.
+TEST(FollowedClock, ARecordPassPutsTheClocksTempoIntoTheSongsTempoMap) {
+  for (int attempt = 1;; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    JackClockSource clock;
+    if (!clock.Open("clocksrc-")) GTEST_SKIP() << "no JACK server runs";
+    UserSession session;
+    std::string why, saved;
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    ASSERT_EQ("", RecordTheClock(clock, session, {{100, 8}, {140, 8}}, &saved));
+    const bool overran = clock.OverrunsWhileRunning() > 0 || clock.LateCycles() > 0;
+    const program_test::SavedConductor conductor = program_test::DocumentConductor(saved);
+    ASSERT_GT(conductor.ticksPerBeat, 0);
+    // The clock's first clock is the song's first tick; the tempo changes at quarter 8.
+    const long quarter = conductor.ticksPerBeat;
+    const Tempos slow = MeasuredTempos(conductor, 1 + quarter, 1 + 8 * quarter);
+    const Tempos fast = MeasuredTempos(conductor, 1 + 9 * quarter, 1 + 16 * quarter);
+    ASSERT_FALSE(slow.empty()) << "no tempo recorded while the clock ran at 100\n" << session.Errors();
+    ASSERT_FALSE(fast.empty()) << "no tempo recorded while the clock ran at 140\n" << session.Errors();
+    EXPECT_NEAR(1000, Median(slow), 30) << Listed(slow);
+    EXPECT_NEAR(1400, Median(fast), 42) << Listed(fast);
+    const bool within = Within(slow, 1000) && Within(fast, 1400);
+    if (within || !overran || attempt == 3) {
+      EXPECT_TRUE(within || overran) << "a tempo lies more than 10% off the clock's:\n" << Listed(slow) << Listed(fast);
+      if (!within) std::cout << "the server overran every time: the tempos judged by their medians\n";
+      // Record again once the clock's Stop ended the pass: a new pass keeps the clock's 120.
+      PressPanelButton(session, kPanelRecordX);
+      ASSERT_TRUE(session.WaitUntilSettled());
+      clock.Run({{120, 8}});
+      ASSERT_TRUE(WaitUntil([&] { return clock.Done(); }, 60)) << "the clock did not run its plan";
+      PressPanelButton(session, kPanelStopX);
+      ASSERT_TRUE(session.WaitUntilSettled());
+      const std::string again = session.SaveAs("followed-again");
+      ASSERT_FALSE(again.empty()) << "the song was not saved again\n" << session.Errors();
+      const Tempos second = MeasuredTempos(program_test::DocumentConductor(again), 1 + quarter, 1 + 8 * quarter);
+      ASSERT_FALSE(second.empty()) << "no tempo recorded by the second pass";
+      EXPECT_NEAR(1200, Median(second), 36) << "the second Record made no pass\n" << Listed(second);
+      break;
+    }
+    std::cout << "the server overran while the clock ran (" << clock.OverrunsWhileRunning() << " overruns, "
+              << clock.LateCycles() << " late cycles) and a tempo lies more than 10% off: made again\n";
+  }
+}
+
+}  // namespace
+}  // namespace acceptance
