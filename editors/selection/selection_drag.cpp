@@ -67,8 +67,6 @@ bool IsPaneAudio(int16_t pane) {
   return HasValidCurrentTrack() && ReadU32BE(gCurrentTrack + kTrackRegionList) != 0;
 }
 
-bool IsPaneSelected(int16_t pane) { return pane >= 0 && pane < 32 && (gPaneVisitMask >> pane) & 1; }
-
 // The selected time range across a pane's content (window coordinates).
 Rect PaneSelectionRect(int16_t pane) {
   Rect r;

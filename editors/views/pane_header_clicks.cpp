@@ -91,8 +91,6 @@ void SelectPaneForClick(int16_t pane, bool extend) {
   RefreshPanes();
 }
 
-bool IsPaneSelected(int16_t pane) { return (gPaneVisitMask >> pane) & 1u; }
-
 bool ContentClick(int16_t pane, const EventRecord* event) {
   if (pane < 0) return true;
   if (!IsPaneSelected(pane)) {

@@ -52,6 +52,8 @@ extern EditorPane gEditorPanes[kMaxEditorPanes + 1];
 extern int16_t gEditorPaneCount;
 extern int16_t gCurrentPaneIndex;
 extern uint32_t gPaneVisitMask;
+// Whether pane n is one of the selected panes (gPaneVisitMask); false for an index out of range.
+inline bool IsPaneSelected(int16_t n) { return n >= 0 && n < 32 && ((gPaneVisitMask >> n) & 1u) != 0; }
 extern int16_t gCurrentPaneSlot;
 extern int16_t gCurrentViewMode;
 // Whether a view mode shows a drum list (the drum view, and its wide form 16).

@@ -6,8 +6,6 @@
 
 namespace {
 
-bool IsPaneSelected(int16_t n) { return n >= 0 && n < 32 && (gPaneVisitMask & (1u << n)); }
-
 // A track pane (kind 0 or less) whose track has child sequences; the track is selected.
 bool HasChildren(int16_t n) {
   if (gEditorPanes[n].kind > 0) return false;
