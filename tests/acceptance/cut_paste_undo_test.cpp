@@ -21,7 +21,7 @@ namespace {
 
 // The Window menu's title and its Event List and Conductor List items where a first start
 // draws the menu bar on the 1280 x 800 screen.
-constexpr int kWindowMenuX = 452, kMenuBarY = 10, kWindowItemX = 505, kEventListY = 182, kConductorListY = 203;
+constexpr int kWindowMenuX = 452, kWindowItemX = 505, kEventListY = 182, kConductorListY = 203;
 
 // What a saved song holds of what these edits touch.
 struct Saved {

@@ -38,7 +38,7 @@ const std::vector<std::string> kMidiFiles = {"music000.mid", "music001.mid", "mu
 
 // Where a first start draws them: the Window menu and its Jukebox item; the jukebox's content
 // (dialog 565 at its resource place), its preset pop-up, the Title header, the pop-up's rows.
-constexpr int kWindowMenuX = 452, kMenuBarY = 10, kWindowItemX = 505, kJukeboxItemY = 56;
+constexpr int kWindowMenuX = 452, kWindowItemX = 505, kJukeboxItemY = 56;
 constexpr int kJukeboxLeft = 200, kJukeboxTop = 120;
 constexpr int kPresetX = kJukeboxLeft + 565, kPresetY = kJukeboxTop + 256;
 constexpr int kPopUpRow = 21;

@@ -60,7 +60,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Where a first start draws them: the Edit menu's title and its Extract by Criteria and
 // Selection Range items, the Window menu's title and its Event List item.
-constexpr int kEditX = 129, kMenuBarY = 10, kEditItemX = 196, kExtractY = 335, kSelectionRangeY = 428;
+constexpr int kEditX = 129, kEditItemX = 196, kExtractY = 335, kSelectionRangeY = 428;
 constexpr int kWindowX = 452, kEventListX = 505, kEventListY = 182;
 // The event list's first row (the data event of the song below) and its data cell.
 constexpr int kDataCellX = 951, kFirstRowY = 148, kEventRowHeight = 13;

@@ -41,7 +41,7 @@ constexpr int kWindowLeft = 420, kWindowTop = 80;
 constexpr int kToStartX = 116, kWindX = 196, kButtonsY = 591;
 constexpr int kSecondBarFrame = 4 * kFramesPerSecond;
 // The View menu and its Video Window item where a first start draws them.
-constexpr int kViewMenuX = 264, kMenuBarY = 9, kVideoWindowItemX = 302, kVideoWindowItemY = 94;
+constexpr int kViewMenuX = 264, kVideoWindowItemX = 302, kVideoWindowItemY = 94;
 // The Edit menu's title and its Selection Range item.
 constexpr int kEditX = 129, kEditItemX = 196, kSelectionRangeY = 428;
 

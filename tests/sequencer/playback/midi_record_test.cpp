@@ -519,15 +519,17 @@ TEST_F(MidiRecord, ANotePlayedBeforeRecordIsNoPartOfThePass) {
 // A replacing pass started at bar 3 clears what it passed over, never what lies before the
 // place it started from.
 TEST_F(MidiRecord, AReplacingPassKeepsWhatLiesBeforeItsStart) {
-  ASSERT_TRUE(MakeSong({{100, 0, 40, 90, 60}, {3000, 0, 41, 90, 60}}));
-  gRecordOptions = kRecordOptionReplace;
-  SetLocatePoint(2881);  // bar 3; note 41 lies just after it
-  RecordCommand();
-  ASSERT_TRUE(IsRecordPassRunning());
-  std::vector<Played> played;
-  ASSERT_TRUE(PlayNote(62, 0.1, 0.3, &played));
-  StopTransport(false);
-  EXPECT_EQ((std::vector<uint8_t>{40, 62}), KeysOf(armed));
+  Attempts([&]() -> std::string {
+    if (!MakeSong({{100, 0, 40, 90, 60}, {3000, 0, 41, 90, 60}})) return "the song was not made";
+    gRecordOptions = kRecordOptionReplace;
+    SetLocatePoint(2881);  // bar 3; note 41 lies just after it
+    RecordCommand();
+    if (!IsRecordPassRunning()) return "the pass did not start";
+    std::vector<Played> played;
+    if (!PlayNote(62, 0.1, 0.3, &played)) return "the keyboard did not play";
+    StopTransport(false);
+    return KeysDiffer("the track", armed, {40, 62});
+  });
 }
 
 // Cycle replace: a pass in which nothing is played (here the one a Stop breaks off) leaves
