@@ -1,5 +1,7 @@
 #include "application/app/locator_memories.h"
 
+#include <cstdint>
+
 #include "editors/follow/play_cursor.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/transport/transport_engine.h"
@@ -62,8 +64,12 @@ void LoadLocatorMemoriesFromSong() {
   if (!gCurrentSong) return;
   for (int16_t n = 0; n < kLocatorMemoryCount; ++n) {
     const uint8_t* pair = gCurrentSong + kSongLocators + kSongLocatorPairStride * n;
-    gLocatorMemories[n].left = ReadPosition(pair);
-    gLocatorMemories[n].right = ReadPosition(pair + kSongLocatorSize);
+    LocatorMemory m{ReadPosition(pair), ReadPosition(pair + kSongLocatorSize)};
+    // A pair the song file holds is taken only as a range the clock can play: its left tick
+    // from 1 and not past the right one, both within the song's tick range. Anything else
+    // is an empty memory (its bytes stay in the song as they were).
+    const bool usable = m.left.tick >= 1 && m.left.tick <= m.right.tick && m.right.tick <= uint32_t(INT32_MAX);
+    gLocatorMemories[n] = usable ? m : LocatorMemory();
   }
 }
 

@@ -19,8 +19,8 @@ constexpr int kPanelButtonRow = 591;
 constexpr int kPanelStopX = 155, kPanelPlayX = 175, kPanelClickX = 408;
 constexpr int kSyncLabelX = 294, kSyncLabelY = 577, kSyncLabelWidth = 120, kSyncLabelHeight = 14;
 // The locator memory buttons under the time read-out: Store, then memories 1 to 4.
-constexpr int kLocatorButtonRow = 562, kLocatorStoreX = 251, kLocatorMemoryX = 278, kLocatorMemoryStep = 18;
-constexpr int kLocatorMemoryWidth = 16, kLocatorButtonHeight = 12;
+constexpr int kLocatorButtonRow = 560, kLocatorStoreX = 251, kLocatorMemoryX = 278, kLocatorMemoryStep = 18;
+constexpr int kLocatorMemoryWidth = 16, kLocatorButtonHeight = 11;
 
 // Memory n's button (1..4) as the X server shows it now.
 inline std::vector<uint32_t> LocatorMemoryButton(UserSession& session, int n) {

@@ -170,8 +170,10 @@ TEST(TrackSections, TheSectionStripFollowsPlaybackAndStopsWithIt) {
   ASSERT_TRUE(WaitForStrip(session, markers, lit(true, false), &firstRepeat))
       << "the first section's first repeat is never shown";
 
-  // Stopped: nothing on the strip moves any more, for longer than a repeat lasts.
+  // Stopped: nothing on the strip moves any more, for longer than a repeat lasts (judged
+  // once the program has taken the key).
   session.Key("space");
+  ASSERT_TRUE(session.WaitUntilSettled());
   ASSERT_TRUE(WaitForStrip(session, markers, [](const Strip&) { return true; }, &shown));
   const Strip atStop = shown;
   EXPECT_FALSE(WaitForStrip(session, markers, [&](const Strip& s) { return !(s == atStop); }, &shown,

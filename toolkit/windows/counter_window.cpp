@@ -43,7 +43,7 @@ constexpr int16_t kIndicatorTop = 57, kIndicatorLeft = 320, kIndicatorStep = 20,
 constexpr int16_t kIndicatorTextSize = 9;
 // The locator memory buttons in a row under the time read-out: the store button, then the
 // four memories.
-constexpr int16_t kLocatorTop = 28, kLocatorHeight = 12, kLocatorStoreLeft = 216, kLocatorStoreWidth = 28;
+constexpr int16_t kLocatorTop = 27, kLocatorHeight = 11, kLocatorStoreLeft = 216, kLocatorStoreWidth = 28;
 constexpr int16_t kLocatorFirstMemoryLeft = 248, kLocatorMemoryStep = 18, kLocatorMemoryWidth = 16;
 
 void DrawTriangle(const Rect& r, bool pointsRight) {

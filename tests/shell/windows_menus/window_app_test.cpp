@@ -622,8 +622,23 @@ TEST_F(WindowsMenus, SongActivationBringsBackItsLocatorMemories) {
   WriteF32BE(left + 20, 48000.0f);
   gLocatorMemories[0] = LocatorMemory{{50, 7, 1.0f}, {90, 8, 1.0f}};
   gLocatorMemories[1] = LocatorMemory();
+  // Pairs no range can be made of, as a damaged or foreign file may hold them: a right
+  // locator before the left one, and a tick past the song's tick range.
+  WriteU32BE(gCurrentSong + 220 + 48, 1441);
+  WriteU32BE(gCurrentSong + 220 + 48 + 12, 481);
+  WriteU32BE(gCurrentSong + 220 + 72, 100);
+  WriteU32BE(gCurrentSong + 220 + 72 + 12, 0x90000000u);
 
   ActivateCurrentSong(false);
+  for (int16_t n : {int16_t(2), int16_t(3)}) {
+    EXPECT_EQ(0u, gLocatorMemories[n].left.tick) << "memory " << n + 1 << " is empty";
+    SetTimeRange(10, 20);
+    CommitTimeSelection();
+    DispatchMenuCommand(kRecallMemoryMenuId, int16_t(n + 1));
+    EXPECT_EQ(10u, gTimeSelection.start.tick) << "recalling memory " << n + 1 << " moves nothing";
+    EXPECT_EQ(20u, gTimeSelection.end.tick);
+  }
+  EXPECT_EQ(1441u, ReadU32BE(gCurrentSong + 220 + 48)) << "the song's bytes stay as they were";
   EXPECT_EQ(0u, gLocatorMemories[0].left.tick) << "the previous song's memory is gone";
   EXPECT_EQ(300u, gLocatorMemories[1].left.tick);
   EXPECT_EQ(0x9ABCDEF0u, gLocatorMemories[1].left.sample) << "high word of the sample position 0";
