@@ -90,7 +90,7 @@ bool DecodeRecords(const uint8_t* bytes, uint32_t n, Handle* block) {
 
 // Reads the data-fork form. noErr with the block (nil when empty or out of memory), or an
 // error; *absent when the fork does not hold a data-fork form; *damaged when its counts do
-// not fit its size.
+// not fit its size, or when it holds bytes of no form at all.
 OSErr ReadDataForkForm(const FSSpec* location, Handle* block, bool* absent, bool* damaged) {
   *block = Handle();
   *absent = true;
@@ -104,7 +104,11 @@ OSErr ReadDataForkForm(const FSSpec* location, Handle* block, bool* absent, bool
   err = FetchForkSize(ref, &size);
   if (err == noErr && size >= kInfoHeaderBytes) err = ReadFork(ref, &count, header);
   uint32_t format = err == noErr && size >= kInfoHeaderBytes ? ReadU32BE(header) : 0;
-  if (format == kInfoFileFormat || format == kClassicFileFormat) {
+  if (err == noErr && size > 0 && format != kInfoFileFormat && format != kClassicFileFormat) {
+    // Bytes of no form this program reads (cut short, or written by a later version): kept
+    // aside rather than written over by the records of the resource forms.
+    *damaged = true;
+  } else if (format == kInfoFileFormat || format == kClassicFileFormat) {
     *absent = false;
     uint32_t n = ReadU32BE(header + 4);
     if ((format == kClassicFileFormat && n % kPluginCacheRecordSize != 0) || int64_t(n) > size - kInfoHeaderBytes) {

@@ -15,9 +15,11 @@
 //
 // Earlier forms still read: format 1 (u32 1, u32 N a multiple of 128, N bytes of 128-byte
 // records: the first 128 bytes below), and in the resource fork 'BMID' 148 of 128-byte records
-// or 'BMID' 136 of 96-byte records without the vendor prefix (read once and converted). A data
-// fork whose counts or lengths do not fit its size is damaged: it is set aside (".damaged"
-// added to its name) with a note, and the scan goes on without cached values.
+// or 'BMID' 136 of 96-byte records without the vendor prefix (read once and converted, when
+// the data fork is empty). A data fork whose counts or lengths do not fit its size, or that
+// holds bytes of neither format (cut short, or a later version's), is damaged: it is set aside
+// (".damaged" added to its name) with a note, never written over, and the scan goes on
+// without cached values.
 //
 // In memory the records are one handle of back-to-back kPluginRecordSize records (the cache).
 #pragma once

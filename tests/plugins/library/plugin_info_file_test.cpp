@@ -148,6 +148,7 @@ struct DamagedCase {
   uint32_t format;
   uint32_t count;
   std::string records;
+  size_t kept = std::string::npos;  // the file cut after so many bytes
 };
 
 // A record of the current form: its length word, then `fixed` bytes of which the identity's
@@ -160,8 +161,9 @@ std::string RecordBytes(uint16_t length, uint16_t identity, uint16_t code, size_
   return bytes;
 }
 
-// A count that does not fit the file: the file is set aside and a new, empty one is made;
-// nothing is allocated from the count, nothing crashes, the table can be filled anyway.
+// A count that does not fit the file, or bytes of no form: the file is set aside and a new,
+// empty one is made; nothing is allocated from the count, nothing crashes, the table can be
+// filled anyway.
 TEST_F(PluginInfoFileTest, ADamagedFileIsSetAsideAndAnEmptyOneTakesItsPlace) {
   const std::string fits = RecordBytes(kCacheIdentity + 4, 2, 2, 4);
   const DamagedCase kCases[] = {
@@ -177,10 +179,14 @@ TEST_F(PluginInfoFileTest, ADamagedFileIsSetAsideAndAnEmptyOneTakesItsPlace) {
       {"an own name past its record", 2, uint32_t(fits.size() + 3), RecordBytes(kCacheIdentity + 7, 2, 2, 7)},
       {"an own name shorter than its record", 2, uint32_t(fits.size() + 3),
        RecordBytes(kCacheIdentity + 7, 2, 2, 4) + std::string("\001ab")},
+      // Bytes of no form this version reads are not written over either.
+      {"a later version's form", 3, uint32_t(fits.size()), fits},
+      {"a file cut inside its header", 2, uint32_t(fits.size()), fits, 6},
+      {"a first word of none", 0x52756676u, 0, "text"},
   };
   for (const DamagedCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    std::string damaged = Header(c.format, c.count) + c.records;
+    std::string damaged = (Header(c.format, c.count) + c.records).substr(0, c.kept);
     ASSERT_TRUE(zarin_test::WriteWholeFile(InfoFilePath(), damaged));
     OSErr err = noErr;
     Handle cache = OpenPluginInfoFile(false, &err);
