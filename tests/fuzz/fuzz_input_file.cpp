@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/files/file_locations.h"
+#include "platform/files/files.h"
 
 namespace {
 
@@ -74,4 +76,17 @@ FSSpec WriteFuzzFileAt(const std::string& path, const uint8_t* data, size_t size
   if (PathToSpec(path, &fileSpec) != noErr) std::abort();
   locations.emplace(path, fileSpec);
   return fileSpec;
+}
+
+std::string DamagedAsidePath(const FSSpec& file) {
+  static const char kSuffix[] = ".damaged";
+  constexpr uint8_t kSuffixLength = sizeof kSuffix - 1;
+  Str255 name;
+  name[0] = file.name[0] > 31 - kSuffixLength ? uint8_t(31 - kSuffixLength) : file.name[0];
+  std::memcpy(name + 1, file.name + 1, name[0]);
+  std::memcpy(name + 1 + name[0], kSuffix, kSuffixLength);
+  name[0] = uint8_t(name[0] + kSuffixLength);
+  FSSpec aside;
+  if (FSMakeFSSpec(file.vRefNum, file.parID, name, &aside) != fnfErr) std::abort();
+  return SpecToPath(&aside);
 }

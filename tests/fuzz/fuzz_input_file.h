@@ -18,3 +18,5 @@ void EmptyFuzzFolder();
 FSSpec WriteFuzzFile(const char* name, const uint8_t* data, size_t size);
 // The same for a file elsewhere (one the program looks for in a place of its own).
 FSSpec WriteFuzzFileAt(const std::string& path, const uint8_t* data, size_t size);
+// Where the program sets a damaged file aside: its name with ".damaged" added, cut to fit.
+std::string DamagedAsidePath(const FSSpec& file);

@@ -26,7 +26,6 @@
 #include "platform/memory/memory.h"
 #include "platform/files/file_locations.h"
 #include "platform/resources/resource_manager.h"
-#include "platform/text/pascal_strings.h"
 #include "base/file_access.h"
 #include "base/preferences_file.h"
 #include "base/resource_files.h"
@@ -101,18 +100,6 @@ bool WasSetAsideWhole(const std::string& image, const uint8_t* data, size_t size
   return whole;
 }
 
-// The place a damaged preferences file is set aside at: its name with ".damaged" added.
-std::string AsidePath() {
-  Str255 name;
-  PLstrcpy(name, gPrefsFile.name);
-  const unsigned char kSuffix[] = "\010.damaged";
-  if (name[0] > 31 - kSuffix[0]) name[0] = uint8_t(31 - kSuffix[0]);
-  AppendPString(name, kSuffix);
-  FSSpec aside;
-  if (FSMakeFSSpec(gPrefsFile.vRefNum, gPrefsFile.parID, name, &aside) != fnfErr) std::abort();
-  return SpecToPath(&aside);
-}
-
 bool SetUp() {
   setenv("XDG_CONFIG_HOME", FuzzFolder().c_str(), 1);
   ForgetPrefsFileSpec();
@@ -124,7 +111,7 @@ bool SetUp() {
   std::string bytes;
   if (!ReadBytes(gSidecarPath, &bytes) || ParseAppleDouble(bytes, &gSidecar) != noErr || !gSidecar.hasResourceFork)
     std::abort();
-  gAsidePath = AsidePath();
+  gAsidePath = DamagedAsidePath(gPrefsFile);
   gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return 1; };
   ResetSongDatabase();
   gBaseline = CountLiveHandles();
