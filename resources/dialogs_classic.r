@@ -2,7 +2,7 @@
 # minus one, then per item: reserved word, rectangle top left bottom right, type, text and a
 # pad byte after an odd length; type 4 button, 5 check box, 6 radio button, 8 static text,
 # 16 edit text, 0 user item, +128 disabled) and 'ALRT' alerts (rectangle, item list, stages,
-# position on the main screen).
+# position on the main screen; an 'alrx' of the same id with flag 0x4 makes an alert movable).
 
 resource 'STR#' 142 "Key modes" {
   "Major"
@@ -86,6 +86,8 @@ resource 'DITL' 1210 "remap outputs" {
 # Alerts: item 1 is the default button; the caution, stop and note icons are drawn by the alert.
 
 resource 'ALRT' 550 { i16 120 i16 100 i16 254 i16 460 i16 550 u16 0x4444 u16 0x300A }
+# Version 0, flags: movable (0x4), so that the message can be dragged off what it covers.
+resource 'alrx' 550 { i16 0 u32 0x4 i32 0 }
 
 resource 'DITL' 550 "message" {
   i16 1

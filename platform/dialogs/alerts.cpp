@@ -82,6 +82,16 @@ void DrawIconPane(ControlRef pane, SInt16) {
   DrawIcon(icon, r);
 }
 
+// The alert's window class: movable (a title bar to drag it by) when its 'alrx' resource
+// of the same id says so (version word, then the flags with kAlertFlagsAlertIsMovable).
+WindowClass AlertWindowClass(SInt16 alertID) {
+  Handle alrx = GetResource(FourCC("alrx"), alertID);
+  if (!alrx || GetHandleSize(alrx) < 6) return kModalWindowClass;
+  const UInt8* bytes = reinterpret_cast<const UInt8*>(*alrx);
+  UInt32 flags = UInt32(bytes[2]) << 24 | UInt32(bytes[3]) << 16 | UInt32(bytes[4]) << 8 | bytes[5];
+  return (flags & kAlertFlagsAlertIsMovable) ? kMovableModalWindowClass : kModalWindowClass;
+}
+
 bool IsButtonItem(DialogRef dialog, DialogItemIndex item) {
   DialogItemRecord* record = DialogItemAt(dialog, item);
   return record && (record->type & ~itemDisable) == kButtonDialogItem;
@@ -115,7 +125,7 @@ DialogItemIndex RunAlert(SInt16 alertID, ModalFilterUPP filterProc, AlertIcon ic
   SetLastDialogError(noErr);
   if (!(stage & 4)) return -1;
   WindowRef window = nullptr;
-  if (CreateNewWindow(kModalWindowClass, kWindowNoAttributes, &alert.bounds, &window) != noErr)
+  if (CreateNewWindow(AlertWindowClass(alertID), kWindowNoAttributes, &alert.bounds, &window) != noErr)
     return SetLastDialogError(memFullErr), -1;
   DialogRef dialog = MakeDialog(window, true);
   if (!AddDialogItems(dialog, items, Point{0, 0})) {

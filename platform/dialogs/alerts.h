@@ -5,7 +5,9 @@
 // stage (up to the fourth), another alert starts at the first. The stage decides the beeps,
 // whether the alert shows at all (a silent stage answers -1 without showing anything) and
 // the default item (1 or 2); the other of items 1 and 2, when it is a button, is the cancel
-// item. The alert runs in ModalDialog with the filter (none: the standard filter).
+// item. The alert runs in ModalDialog with the filter (none: the standard filter). An 'alrx'
+// resource of the alert's id (i16 version, u32 flags, ...) with kAlertFlagsAlertIsMovable
+// gives the alert a title bar by which it is dragged; without one it stays where it is put.
 #pragma once
 
 #include "platform/dialogs/dialogs.h"
@@ -19,6 +21,9 @@ DialogItemIndex CautionAlert(SInt16 alertID, ModalFilterUPP filterProc);
 // The stage the last alert ran in (0 for the first) and a way back to the first.
 SInt16 GetAlertStage();
 void ResetAlertStage();
+
+// The flags of an 'alrx' resource that the alerts take.
+constexpr UInt32 kAlertFlagsAlertIsMovable = 1u << 2;
 
 using AlertType = SInt16;
 enum : AlertType {

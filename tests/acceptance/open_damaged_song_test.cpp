@@ -1,7 +1,7 @@
 // File > Open of a damaged song: the open dialog goes, the error alert comes, and while the
 // alert is up the windows the dialog covered are drawn again (the alert's loop serves their
 // updates), not left blank until the alert is answered; so are the windows the program moves
-// and sizes onto a smaller screen while the alert is up.
+// and sizes onto a smaller screen while the alert is up. The alert is moved by its title bar.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,16 +93,24 @@ bool OpenDamagedCopy(UserSession& session, std::vector<uint32_t>* before, Box* d
   return true;
 }
 
-TEST(OpenDamagedSong, TheWindowsBehindTheDialogAreDrawnWhileTheAlertIsUp) {
+// Each case starts with the alert up over the damaged copy, the program settled.
+class OpenDamagedSong : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+    ASSERT_TRUE(OpenDamagedCopy(session, &before, &dialogBox, &why)) << why << "\n" << session.Errors();
+    ASSERT_TRUE(session.WaitUntilSettled());
+  }
+
   UserSession session;
   std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
-  std::vector<uint32_t> before;
-  Box dialogBox;
-  ASSERT_TRUE(OpenDamagedCopy(session, &before, &dialogBox, &why)) << why << "\n" << session.Errors();
+  std::vector<uint32_t> before;  // the screen before the open dialog
+  Box dialogBox;                 // where the open dialog stood
+};
+
+TEST_F(OpenDamagedSong, TheWindowsBehindTheDialogAreDrawnWhileTheAlertIsUp) {
   const int width = session.x().windowWidth();
-  ASSERT_TRUE(session.WaitUntilSettled());
   const std::vector<uint32_t> alert = session.Screen();
 
   // Answered, the alert leaves the windows as they were before the dialog.
@@ -128,15 +136,7 @@ TEST(OpenDamagedSong, TheWindowsBehindTheDialogAreDrawnWhileTheAlertIsUp) {
 // The program's window made smaller while the alert is up: the windows are moved onto the
 // smaller screen and drawn there at once, the alert over them, not left blank until it is
 // answered.
-TEST(OpenDamagedSong, TheWindowsBehindTheAlertAreDrawnWhenTheScreenChangesUnderIt) {
-  UserSession session;
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  if (access(kSong.c_str(), R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
-  std::vector<uint32_t> before;
-  Box dialogBox;
-  ASSERT_TRUE(OpenDamagedCopy(session, &before, &dialogBox, &why)) << why << "\n" << session.Errors();
-  ASSERT_TRUE(session.WaitUntilSettled());
+TEST_F(OpenDamagedSong, TheWindowsBehindTheAlertAreDrawnWhenTheScreenChangesUnderIt) {
   const int width = session.x().windowWidth() - 200, height = session.x().windowHeight() - 100;
   session.x().ResizeProgramWindow(width, height);
   ASSERT_TRUE(session.WaitUntilSettled());
@@ -155,6 +155,42 @@ TEST(OpenDamagedSong, TheWindowsBehindTheAlertAreDrawnWhenTheScreenChangesUnderI
   EXPECT_GT(drawn * 10, around * 9) << drawn << " of " << around << " pixels around the alert (" << alertBox.left
                                       << "," << alertBox.top << ")-(" << alertBox.right << "," << alertBox.bottom
                                       << ") showed the windows while it was up\n" << session.Errors();
+  session.Key("q", {"Control_L"});
+}
+
+// The alert is dragged by its title bar off the place it was put, as the program's other
+// alerts are: it stands at the new place, moved by the drag, and the windows are drawn where it
+// stood.
+TEST_F(OpenDamagedSong, TheAlertIsMovedByItsTitleBar) {
+  const int width = session.x().windowWidth();
+  const std::vector<uint32_t> alert = session.Screen();
+  const Box put = ChangedPlace(before, alert, width);
+  ASSERT_LE(put.left, put.right) << "no alert was up";
+  ASSERT_GT(put.bottom - put.top, 40) << "no alert was up";
+
+  constexpr int kRight = 160, kDown = 120;
+  const int fromX = (put.left + put.right) / 2, fromY = put.top + 8;
+  session.x().Drag(fromX, fromY, fromX + kRight, fromY + kDown);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> moved = session.Screen();
+  session.Key("Return");
+  std::vector<uint32_t> after;
+  ASSERT_TRUE(WaitUntil([&] {
+    after = session.Screen();
+    return SameInside(after, before, width, dialogBox) * 10 > Area(dialogBox) * 9;
+  })) << "the alert was not answered\n" << session.Errors();
+  const Box was = ChangedPlace(after, alert, width), now = ChangedPlace(after, moved, width);
+  ASSERT_LE(now.left, now.right) << "no alert after the drag";
+  EXPECT_NEAR(was.left + kRight, now.left, 4) << "the alert stands at (" << now.left << "," << now.top << "), put at ("
+                                              << was.left << "," << was.top << ")";
+  EXPECT_NEAR(was.top + kDown, now.top, 4) << "the alert stands at (" << now.left << "," << now.top << "), put at ("
+                                           << was.left << "," << was.top << ")";
+  EXPECT_NEAR(was.right - was.left, now.right - now.left, 4);
+  // Where the alert stood and no longer stands, the windows behind it are drawn.
+  const Box uncovered{was.left, was.top, was.right, std::min(was.bottom, now.top - 1)};
+  ASSERT_LE(uncovered.top, uncovered.bottom);
+  EXPECT_GT(SameInside(moved, after, width, uncovered) * 10, Area(uncovered) * 9)
+      << "the windows were not drawn where the alert stood\n" << session.Errors();
   session.Key("q", {"Control_L"});
 }
 

@@ -1,5 +1,5 @@
 // Alerts: ParamText substitution in what they draw, default and cancel keys, stages (beeps,
-// silent stages, the bold item), missing resources, and StandardAlert's buttons.
+// silent stages, the bold item), missing resources, the movable ones, and StandardAlert's buttons.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +28,12 @@ class Alerts : public UiTest {
       resource 'ALRT' 201 { i16 100 i16 100 i16 200 i16 440 i16 200 u16 0xDDDD }
       resource 'ALRT' 202 { i16 100 i16 100 i16 200 i16 440 i16 200 u16 0x0005 }
       resource 'ALRT' 203 { i16 100 i16 100 i16 200 i16 440 i16 999 u16 0x5555 }
+      resource 'ALRT' 204 { i16 100 i16 100 i16 200 i16 440 i16 200 u16 0x5555 }
+      resource 'alrx' 204 { i16 0 u32 0x5 i32 0 }
+      resource 'ALRT' 205 { i16 100 i16 100 i16 200 i16 440 i16 200 u16 0x5555 }
+      resource 'alrx' 205 { i16 0 u32 0xB i32 0 }
+      resource 'ALRT' 206 { i16 100 i16 100 i16 200 i16 440 i16 200 u16 0x5555 }
+      resource 'alrx' 206 { i16 0 u16 0 u8 4 }
     )" + DitlSource(200, {Item(kButtonDialogItem, Rect{70, 260, 90, 330}, "OK"),
                           Item(kButtonDialogItem, Rect{70, 170, 90, 240}, "Cancel"),
                           Item(kStaticTextDialogItem + itemDisable, kMessageRect,
@@ -114,6 +120,33 @@ TEST_F(Alerts, StagesBeepAndCanStaySilent) {
   EXPECT_EQ(GetDialogError(), dialogNotFoundErr);
   EXPECT_EQ(NoteAlert(999, nullptr), -1);
   EXPECT_EQ(GetDialogError(), dialogNotFoundErr);
+}
+
+WindowClass gAlertClass = 0;
+
+Boolean TakeAlertClass(DialogRef dialog, EventRecord* event, DialogItemIndex* itemHit) {
+  if (event->what != nullEvent) return false;
+  GetWindowClass(GetDialogWindow(dialog), &gAlertClass);
+  *itemHit = 1;
+  return true;
+}
+
+// An 'alrx' of the alert's id with the movable flag gives it a title bar to drag it by; other
+// flags, a record too short for its flags, or none leave it where it is put.
+TEST_F(Alerts, AnAlertIsMovableWhenItsExtensionSaysSo) {
+  const struct {
+    SInt16 id;
+    WindowClass expected;
+  } kCases[] = {{204, kMovableModalWindowClass}, {205, kModalWindowClass}, {206, kModalWindowClass},
+                {200, kModalWindowClass}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.id);
+    ResetAlertStage();
+    gAlertClass = 0;
+    ModalGuard guard;
+    EXPECT_EQ(NoteAlert(c.id, TakeAlertClass), 1);
+    EXPECT_EQ(c.expected, gAlertClass);
+  }
 }
 
 TEST_F(Alerts, StandardAlertsNumberTheirButtons) {
