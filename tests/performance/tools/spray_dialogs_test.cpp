@@ -242,6 +242,23 @@ TEST_F(SprayMixDialog, TheNoteValueButtonsDrawTheirEntriesSymbols) {
   }
 }
 
+// A value beyond the last symbol, as a preferences file may hold one, is drawn as the last
+// symbol (24): 30 and 255 look as 24 does, and 23 beside them looks otherwise.
+TEST_F(SprayMixDialog, AValueBeyondTheSymbolsIsDrawnAsTheLastSymbol) {
+  const uint8_t kValues[] = {24, 30, 255, 23};
+  for (int32_t k = 0; k < 4; ++k) gNotePaintSettings.lengths[k].code = uint16_t(kValues[k] << 8 | 0x80);
+  MixDialogHand hand(-1);
+  {
+    ModalGuard guard;
+    RunSprayLengthsDialog();
+  }
+  ASSERT_EQ(4u, hand.looks.size());
+  EXPECT_EQ(hand.looks[0].darkRows, hand.looks[1].darkRows) << "30 is not drawn as 24";
+  EXPECT_EQ(hand.looks[0].darkRows, hand.looks[2].darkRows) << "255 is not drawn as 24";
+  EXPECT_NE(hand.looks[0].darkRows, hand.looks[3].darkRows) << "23 and 24 look alike: the case shows nothing";
+  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(kValues[k], gNotePaintSettings.lengths[k].code >> 8) << "drawing changed it";
+}
+
 }  // namespace
 
 namespace {
