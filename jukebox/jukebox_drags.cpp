@@ -35,6 +35,8 @@
 namespace {
 
 constexpr OSErr kDragNotAccepted = -1857;
+// A drag held 3 to 18 pixels (both included) below the list's bottom or above its top
+// scrolls the list.
 constexpr int16_t kAutoscrollBand = 18;
 constexpr int16_t kAutoscrollGap = 3;
 
@@ -118,8 +120,8 @@ void SetJukeboxDropRow(Point globalMouse, int32_t mode) {
   GlobalToLocal(&local);
   Rect list = GetJukeboxListRect();
   gAutoscroll = 0;
-  if (local.v > list.bottom + kAutoscrollGap && local.v <= list.bottom + kAutoscrollBand) gAutoscroll = 1;
-  if (local.v < list.top - kAutoscrollGap && local.v >= list.top - kAutoscrollBand) gAutoscroll = -1;
+  if (local.v >= list.bottom + kAutoscrollGap && local.v <= list.bottom + kAutoscrollBand) gAutoscroll = 1;
+  if (local.v <= list.top - kAutoscrollGap && local.v >= list.top - kAutoscrollBand) gAutoscroll = -1;
   if (local.v < list.top || local.v > list.bottom || local.h < list.left || local.h > list.right) {
     gDropRow = -1;
     return;

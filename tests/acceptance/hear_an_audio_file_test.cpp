@@ -7,10 +7,13 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
+#include "tests/acceptance/info_panel.h"
 #include "tests/acceptance/jack_audio_recorder.h"
 #include "tests/acceptance/sound_checks.h"
 #include "tests/acceptance/user_session.h"
@@ -161,6 +164,16 @@ class HearAnAudioFile : public ::testing::Test {
   // Cycles the server could not finish in time leave holes in what the recorder heard, so a
   // comparison tells nothing about the program then.
   int OverrunsSincePlay() const { return recorder_.Overruns() - overrunsAtPlay_; }
+  // Waits until the server ran `quiet` seconds without an overrun, `bound` seconds at most.
+  void WaitForQuietServer(double quiet, double bound) {
+    int seen = recorder_.Overruns();
+    auto since = std::chrono::steady_clock::now();
+    WaitUntil([&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (recorder_.Overruns() != seen) seen = recorder_.Overruns(), since = now;
+      return now - since >= std::chrono::duration<double>(quiet);
+    }, bound);
+  }
   // Space, then the first half second of the file's sound is heard from its start.
   void ExpectHeardFromItsStart() {
     const double rate = recorder_.SampleRate();
@@ -376,14 +389,36 @@ TEST_F(HearAnAudioFile, AnMp3FileWithADamagedFrameIsImportedAllButThatFrame) {
       << "the copy differs at " << double(worstAt) / rate << " s";
 
   ASSERT_TRUE(recorder_.ConnectToProgram(session_.pid(), kStepWait)) << recorder_.Seen() << "\n" << session_.Errors();
-  size_t firstHeard = 0;
-  ASSERT_NO_FATAL_FAILURE(PlayAndListen(kSeconds * 3 / 4, &firstHeard));
-  const std::vector<float> heard = recorder_.RawFrames();
+  // A cycle the server could not finish leaves a hole in what the recorder heard, whatever the
+  // program played: a pass it overran in is not judged. Each pass waits (a while at most) for
+  // the server to run a second clean before Space, and a spoiled one is played again from the
+  // start (Space stops, Rewind goes to the start), kReplays passes at most. A pass the server
+  // ran clean through must have no silent stretch; when none ran clean the case cannot tell.
+  constexpr int kReplays = 4;
   const size_t window = size_t(rate / 100);  // 10 ms
-  for (size_t at = firstHeard; at + window <= firstHeard + size_t(kSeconds * 3 / 4 * rate); at += window) {
-    if (HasSound(std::vector<float>(heard.begin() + long(at), heard.begin() + long(at + window)))) continue;
-    if (OverrunsSincePlay() > 0) GTEST_SKIP() << "the server overran while the file played";
-    FAIL() << "silence " << double(at - firstHeard) / rate << " s into the file\n" << session_.Errors();
+  std::string tried;
+  for (int attempt = 1; attempt <= kReplays; ++attempt) {
+    WaitForQuietServer(1.0, 20);
+    size_t firstHeard = 0;
+    ASSERT_NO_FATAL_FAILURE(PlayAndListen(kSeconds * 3 / 4, &firstHeard));
+    const std::vector<float> heard = recorder_.RawFrames();
+    const int overruns = OverrunsSincePlay();
+    size_t silentAt = 0;
+    for (size_t at = firstHeard; at + window <= firstHeard + size_t(kSeconds * 3 / 4 * rate) && !silentAt; at += window)
+      if (!HasSound(std::vector<float>(heard.begin() + long(at), heard.begin() + long(at + window)))) silentAt = at;
+    if (!silentAt) return;
+    tried += "play " + std::to_string(attempt) + ": silence " + std::to_string(double(silentAt - firstHeard) / rate) +
+             " s into the file (server overruns: " + std::to_string(overruns) + ")\n";
+    if (overruns == 0) FAIL() << tried << session_.Errors();
+    if (attempt == kReplays) GTEST_SKIP() << "the server overran in every pass:\n" << tried;
+    std::cout << tried << "The server overran: the file is played again.\n";
+    session_.Key("space");
+    PressPanelButton(session_, kPanelRewindX);
+    ASSERT_TRUE(WaitUntil([&] {
+      const size_t now = recorder_.RawFrameCount();
+      return now > window * 25 && !HasSound(recorder_.RawFrames(), 0.01f, now - window * 25);
+    })) << "the file sounds on after Space stopped it";
+    ASSERT_TRUE(recorder_.ListenFromNow(kStepWait)) << "the server ran no cycle";
   }
 }
 

@@ -16,7 +16,7 @@ constexpr int kCounterLeft = 106, kCounterTop = 534, kCounterRight = 224, kCount
 // The button row (stop, play, the Click indicator) and the sync source's label, whose press
 // opens the pop-up of the sync sources, its top left corner at the point pressed.
 constexpr int kPanelButtonRow = 591;
-constexpr int kPanelStopX = 155, kPanelPlayX = 175, kPanelClickX = 408;
+constexpr int kPanelRewindX = 115, kPanelStopX = 155, kPanelPlayX = 175, kPanelClickX = 408;
 constexpr int kSyncLabelX = 294, kSyncLabelY = 577, kSyncLabelWidth = 120, kSyncLabelHeight = 14;
 // The locator memory buttons under the time read-out: Store, then memories 1 to 4.
 constexpr int kLocatorButtonRow = 560, kLocatorStoreX = 251, kLocatorMemoryX = 278, kLocatorMemoryStep = 18;

@@ -1048,6 +1048,73 @@ TEST_F(NoteEntryTest, PaintLengthsFromTheWeightedTable) {
   EXPECT_EQ(0, gNotePaintSettings.state & kPaintStopRequested);
 }
 
+// The shares of the weighted table as a user may set them: a table that adds up to less than
+// 100 leaves the rest to the note value; the draw stops at the hundredth, so what lies past it
+// is never reached. Every length a table can give comes, and no other.
+TEST_F(NoteEntryTest, PaintLengthSharesStopAtTheHundredthAndLeaveTheRestToTheNoteValue) {
+  UseTimebase(960, 4, 4);
+  const int32_t savedValue = gNoteValueState.noteValue;
+  gNoteValueState.noteValue = 500;  // no length of the table
+  const int32_t noteValue = GetNoteValue();
+  ASSERT_EQ(500, noteValue);
+  const int32_t a = gNoteValueTicks[4], b = gNoteValueTicks[9], c = gNoteValueTicks[12], d = gNoteValueTicks[2];
+  struct Case {
+    const char* what;
+    PaintLengthSlot slots[kPaintLengthSlots];
+    std::set<int32_t> lengths;
+  };
+  const Case cases[] = {
+      {"40 in all", {{40, 4 << 8}, {0, 9 << 8}, {0, 0}, {0, 0}}, {a, noteValue}},
+      {"99 in all", {{30, 4 << 8}, {30, 9 << 8}, {30, 12 << 8}, {9, 2 << 8}}, {a, b, c, d, noteValue}},
+      {"100 reached at the second", {{60, 4 << 8}, {40, 9 << 8}, {30, 12 << 8}, {10, 2 << 8}}, {a, b}},
+      {"100 at the first", {{100, 4 << 8}, {100, 9 << 8}, {0, 0}, {0, 0}}, {a}},
+      {"past 100 within the second", {{70, 4 << 8}, {70, 9 << 8}, {70, 12 << 8}, {0, 0}}, {a, b}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gNotePaintSettings = NotePaintSettings();
+    std::copy(k.slots, k.slots + kPaintLengthSlots, gNotePaintSettings.lengths);
+    SetQDGlobalsRandomSeed(11);
+    std::set<int32_t> seen;
+    for (int n = 0; n < 3000; ++n) seen.insert(PickPaintNoteLength());
+    EXPECT_EQ(k.lengths, seen);
+  }
+  gNoteValueState.noteValue = savedValue;
+}
+
+// Only the low 16 bits of the time scatter count (a preferences file may hold a wider value):
+// 70000 scatters the notes as 4464 does, 65537 as 1 does (not at all), 65536 + 384 as 384.
+// Each note lands at or after the pointer's tick and short of it by less than the scatter.
+TEST_F(NoteEntryTest, TheTimeScatterCountsOnlyItsLow16Bits) {
+  UseTimebase(384, 4, 4);
+  OnePane({});
+  const int32_t tick = 1 + 1536;
+  struct Case {
+    int32_t scatter, reach, firstPitch;
+  };
+  const Case cases[] = {{70000, 4464, 40}, {65537, 1, 60}, {0x10000 + 384, 384, 80}};
+  constexpr int32_t kNotes = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scatter);
+    gNotePaintSettings = NotePaintSettings();
+    gNotePaintSettings.flags = kPaintNoScaleSteps;  // unsnapped, at the pitch under the pointer
+    gNotePaintSettings.timeJitter = 0;
+    gNotePaintSettings.startSpread = c.scatter;
+    // The same tick, a pitch a note: every note tells its own pointer.
+    for (int32_t k = 0; k < kNotes; ++k) ASSERT_EQ(1, PaintNotes(At(tick, c.firstPitch + k)));
+    int32_t found = 0, farthest = 0;
+    for (const auto& n : PaintedNotes()) {
+      if (n[1] < c.firstPitch || n[1] >= c.firstPitch + kNotes) continue;
+      ++found;
+      const int32_t pointerTick = XToTime(At(tick, n[1]).h);
+      EXPECT_GE(n[0], pointerTick) << "pitch " << n[1];
+      farthest = std::max(farthest, n[0] - pointerTick);
+    }
+    EXPECT_EQ(kNotes, found);
+    EXPECT_LT(farthest, c.reach);
+  }
+}
+
 // A sprayed note's pitch is a random step r in -(spread - 1)..spread - 1 halved rounding down
 // on the C major scale from 60: a spread of 2 reaches a step down (r = -1) but not up; with
 // the repeat avoided (a spread above 1 and a previous pitch) the previous pitch never comes

@@ -28,12 +28,16 @@
 #include "song/documents/open_dispatch.h"
 #include "media/jukebox/jukebox_list.h"
 #include "media/jukebox/jukebox_order.h"
+#include "media/jukebox/jukebox_settings_file.h"
+#include "platform/menus/menus.h"
 #include "platform/controls/controls.h"
 #include "base/bmid_resources.h"
+#include "base/preferences_file.h"
 #include "base/error_report_hooks.h"
 #include "platform/dialogs/param_text.h"
 #include "base/resource_files.h"
 #include "platform/files/file_locations.h"
+#include "platform/files/sidecars.h"
 #include "platform/memory/memory.h"
 #include "toolkit/windows/context_help.h"
 #include "platform/quickdraw/colors.h"
@@ -428,6 +432,91 @@ TEST_F(JukeboxWindow, AListThatCannotBeReadIsReportedByNameAndChangesNothing) {
   gErrorReportHooks = savedHooks;
 }
 
+// The preset pop-up's texts from the first preset (item 7) on.
+std::vector<std::string> PresetItemTexts() {
+  MenuRef menu = GetControlPopupMenuHandle(JukeboxItemControl(kJukeboxPresetItem));
+  std::vector<std::string> texts;
+  for (int32_t i = 7; menu && i <= CountMenuItems(menu); ++i) {
+    Str255 text;
+    GetMenuItemText(menu, MenuItemIndex(i), text);
+    texts.push_back(Text(text));
+  }
+  return texts;
+}
+
+std::string ChosenPresetText() {
+  Str255 text;
+  GetJukeboxPopupText(kJukeboxPresetItem, text);
+  return Text(text);
+}
+
+// Presets as the user keeps them: Save As asks for a name and writes a preset file into the
+// presets folder, which the pop-up then lists (in name order) and shows chosen; choosing a
+// preset brings its list back and shows it chosen; Save writes the chosen preset again
+// without asking, unless a list opened from elsewhere came in since, when it asks for a name;
+// a cancelled name dialog writes nothing and changes nothing.
+TEST_F(JukeboxWindow, PresetsAreSavedUnderANameAndChosenAgainFromThePopUp) {
+  gJukeboxSettingsSpec = FSSpec();
+  gJukeboxSaveAsPending = false;
+  const std::string presets = PreferencesSubfolderPath("Jukebox Presets");
+  ASSERT_FALSE(presets.empty());
+  // The name dialogs' answers, in the order they come up below.
+  zarin_test::ScopedEnv answers("ZARIN_NAV_REPLY", presets + "/Morning;" + presets + "/Evening;-;" + presets + "/Night");
+  auto choose = [](int32_t item) { HandleJukeboxDialogItem(nullptr, kJukeboxPresetItem, item); };
+  for (const char* t : {"a", "b", "c"}) Add({t, 10});
+  choose(2);  // Save As: "Morning"
+  FInfo info{};
+  FSSpec morning;
+  ASSERT_EQ(noErr, PathToSpec(presets + "/Morning", &morning));
+  ASSERT_EQ(noErr, FSpGetFInfo(&morning, &info)) << "no preset file was written";
+  EXPECT_EQ(kJukeboxPresetType, info.fdType);
+  EXPECT_EQ(PresetItemTexts(), (std::vector<std::string>{"Morning"}));
+  EXPECT_EQ("Morning", ChosenPresetText());
+  Add({"d", 10});
+  choose(2);  // Save As: "Evening", listed before "Morning"
+  EXPECT_EQ(PresetItemTexts(), (std::vector<std::string>{"Evening", "Morning"}));
+  EXPECT_EQ("Evening", ChosenPresetText());
+  EXPECT_EQ(GetJukeboxItemValue(kJukeboxPresetItem), 7);
+
+  ClearJukeboxList();
+  Add({"x", 10});
+  const struct {
+    int32_t item;
+    std::vector<std::string> rows;
+    const char* name;
+  } kChoices[] = {{8, {"a", "b", "c"}, "Morning"}, {7, {"a", "b", "c", "d"}, "Evening"}, {8, {"a", "b", "c"}, "Morning"}};
+  for (const auto& c : kChoices) {
+    SCOPED_TRACE(c.item);
+    choose(c.item);
+    EXPECT_EQ(Rows(), c.rows);
+    EXPECT_EQ(c.name, Text(gJukeboxSettingsSpec.name));
+    EXPECT_EQ(c.name, ChosenPresetText());
+    EXPECT_EQ(GetJukeboxItemValue(kJukeboxPresetItem), c.item);
+  }
+
+  // Save: into "Morning", no name asked (the next answer, a cancel, is still there after it).
+  Add({"e", 10});
+  choose(1);
+  ClearJukeboxList();
+  choose(8);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a", "b", "c", "e"})) << "Save did not write the chosen preset";
+  // Save As cancelled: nothing written, the chosen preset and the pop-up as they were.
+  const std::string before = zarin_test::ReadWholeFile(presets + "/Morning");
+  Add({"f", 10});
+  choose(2);
+  EXPECT_EQ("Morning", Text(gJukeboxSettingsSpec.name));
+  EXPECT_EQ(before, zarin_test::ReadWholeFile(presets + "/Morning"));
+  EXPECT_EQ(PresetItemTexts(), (std::vector<std::string>{"Evening", "Morning"}));
+  // A list from elsewhere came in: Save asks for a name ("Night") and leaves "Morning" alone.
+  gJukeboxSaveAsPending = true;
+  choose(1);
+  EXPECT_EQ("Night", Text(gJukeboxSettingsSpec.name));
+  EXPECT_FALSE(gJukeboxSaveAsPending);
+  EXPECT_EQ(before, zarin_test::ReadWholeFile(presets + "/Morning"));
+  EXPECT_EQ(PresetItemTexts(), (std::vector<std::string>{"Evening", "Morning", "Night"}));
+  EXPECT_EQ("Night", ChosenPresetText());
+}
+
 // A play list opened from the Finder goes through the open dispatcher to the jukebox: the
 // list it holds replaces the window's; one that cannot be read changes nothing and has been
 // reported by the jukebox already, so the dispatcher stays silent.
@@ -634,6 +723,10 @@ TEST_F(JukeboxWindow, ADragHeldJustBelowOrAboveTheListScrollsIt) {
       {int16_t(list.bottom + 2), 2},                                  // too near
       {int16_t(list.top - 10), 1},  {int16_t(list.top - 10), 0}, {int16_t(list.top - 10), 0},  // up to the top
       {int16_t(list.top + 20), 0},                                    // inside the list
+      // The band's edges: 3 and 18 pixels off the list scroll, 2 and 19 do not.
+      {int16_t(list.bottom + 3), 1}, {int16_t(list.bottom + 18), 2}, {int16_t(list.bottom + 19), 2},
+      {int16_t(list.top - 19), 2},   {int16_t(list.top - 2), 2},     {int16_t(list.top - 3), 1},
+      {int16_t(list.top - 18), 0},
   };
   for (const Case& c : cases) {
     SetJukeboxDropRow(global(c.v), 0);

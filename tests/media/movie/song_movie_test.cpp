@@ -17,6 +17,8 @@
 #include "audio/engine/engine_state.h"
 #include "audio/streams/stream_decoders.h"
 #include "audio/streams/stream_media_hooks.h"
+#include "editing/clipboard/event_clipboard.h"
+#include "editing/clipboard/movie_scrap_paste.h"
 #include "media/import/import_hooks.h"
 #include "media/import/media_file_names.h"
 #include "media/import/unused_media.h"
@@ -42,6 +44,7 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/quicktime/movie_export.h"
+#include "platform/windows/scrap.h"
 #include "media/import/source_movies.h"
 #include "song/model/song_context.h"
 #include "song/model/song_database.h"
@@ -287,6 +290,63 @@ TEST_F(SongMovieTest, APastedMovieIsScaledToTheSelectionInANewFile) {
   std::vector<std::string> after;
   for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) after.push_back(entry.path().string());
   EXPECT_EQ(before.size(), after.size()) << "a file was left behind";
+}
+
+// The scrap's movie, written to a file of the test's folder; "" when the scrap holds none.
+std::string ScrapMovieFile(const std::string& path) {
+  ScrapRef scrap = nullptr;
+  Size size = 0;
+  if (GetCurrentScrap(&scrap) != noErr || GetScrapFlavorSize(scrap, kScrapFlavorTypeMovie, &size) != noErr || size <= 0)
+    return "";
+  std::string bytes(size_t(size), '\0');
+  if (GetScrapFlavorData(scrap, kScrapFlavorTypeMovie, &size, bytes.data()) != noErr) return "";
+  return zarin_test::WriteWholeFile(path, bytes) ? path : "";
+}
+
+// A copied range of the song's movie goes to the scrap when the program goes to the background:
+// a movie of that range, whose sound an independent decoder (ffmpeg) reads as the movie's count
+// from the range's start on. The same copy goes once (the scrap is not made anew for it); and
+// nothing goes while the clipboard is not the program's own, or when the copy holds no part
+// of the movie.
+TEST_F(SongMovieTest, ACopiedRangeOfItGoesToTheScrapWhileTheClipboardIsTheProgramsOwn) {
+  Open("copied.mkv", true);
+  ASSERT_NE(0u, gCurrentMovie);
+  ASSERT_EQ(noErr, NewClipboard(1, 100, 0));
+  const int64_t from = rate_ / 2, to = rate_ * 3 / 2;
+  SetTimeRangeFromSamples(uint64_t(from), uint64_t(to), float(rate_));
+  KeepClipboardMovie();
+  ASSERT_EQ(noErr, ClearCurrentScrap());
+  ScrapRef cleared = nullptr, now = nullptr;
+  GetCurrentScrap(&cleared);
+
+  gClipboardOwned = 0;
+  ExportClipboardToScrap();
+  GetCurrentScrap(&now);
+  EXPECT_EQ(cleared, now) << "a clipboard that is not the program's own went to the scrap";
+  EXPECT_EQ("", ScrapMovieFile(folder_.File("none.mov")));
+
+  gClipboardOwned = 1;
+  ExportClipboardToScrap();
+  const std::string part = ScrapMovieFile(folder_.File("part.mov"));
+  ASSERT_NE("", part) << "no movie on the scrap";
+  const std::vector<int16_t> sound = zarin_test::DecodedSound(part);
+  ASSERT_EQ(size_t(to - from), sound.size()) << "the movie on the scrap is not the copied range";
+  for (size_t k : {size_t(0), size_t(1), sound.size() / 2, sound.size() - 1})
+    EXPECT_NEAR(double((from + int64_t(k)) % kCountCycle), double(sound[k]), 1) << "sample " << k;
+  GetCurrentScrap(&now);
+  ScrapRef exported = now;
+  ExportClipboardToScrap();
+  GetCurrentScrap(&now);
+  EXPECT_EQ(exported, now) << "the same copy went to the scrap again";
+
+  // A copy after the movie's end holds none of it: the scrap stays as it is.
+  SetTimeRangeFromSamples(uint64_t(3 * rate_), uint64_t(4 * rate_), float(rate_));
+  KeepClipboardMovie();
+  ASSERT_EQ(noErr, ClearCurrentScrap());
+  ExportClipboardToScrap();
+  EXPECT_EQ("", ScrapMovieFile(folder_.File("after.mov"))) << "a copy without the movie put one on the scrap";
+  gClipboardOwned = 0;
+  ClipboardCommand(true, true);
 }
 
 // The picture drawn is the frame of the movie's time; a time beyond the movie is kept pending.

@@ -3,6 +3,7 @@
 // way, and the length range shown only for the single mode.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "sequencer/midi/coremidi_driver.h"
 #include "toolkit/dialogs/drawn_popups.h"
 #include "toolkit/windows/app_windows.h"
+#include "tests/shell/dialogs/nib_dialog_script.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -77,6 +79,34 @@ TEST_F(SprayDialog, CancelStoresNothing) {
   EXPECT_EQ(3, gNotePaintSettings.conductorByte);
   EXPECT_EQ(5, gConductorState.key);
   EXPECT_EQ(0, gScalePrefFlags & kScalePrefIgnoreKey);
+}
+
+// OK takes each number field into its setting truncated to the setting's width (the pitch
+// spread a byte, the velocities, lengths and jitter 16 bits, the time scatter 32); a text that
+// is no number gives 0.
+TEST_F(SprayDialog, OkTakesTheNumbersTruncatedToTheirWidths) {
+  const NotePaintSettings& p = gNotePaintSettings;
+  struct Case {
+    int32_t field;
+    const char* typed;
+    std::function<uint32_t()> stored;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {kSpraySpreadField, "abc", [&p] { return uint32_t(p.maximumStep); }, 0},
+      {kSpraySpreadField, "300", [&p] { return uint32_t(p.maximumStep); }, 44},
+      {kSprayVelocityLowField, "70000", [&p] { return uint32_t(p.velocityMinimum); }, 4464},
+      {kSprayLengthHighField, "40000", [&p] { return uint32_t(uint16_t(p.lengthMaximum)); }, 40000},
+      {kSprayJitterField, "65537", [&p] { return uint32_t(p.timeJitter); }, 1},
+      {kSprayScatterField, "70000", [&p] { return uint32_t(p.startSpread); }, 70000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.field);
+    gNotePaintSettings = NotePaintSettings();
+    nib_steps::RunWithSteps({nib_steps::Type(c.field, c.typed), nib_steps::Press(nib_steps::kOk)}, [] { RunSprayDialog(); });
+    EXPECT_EQ(c.want, c.stored());
+  }
 }
 
 OSStatus IgnoreEvents(EventHandlerCallRef, EventRef, void*) { return eventNotHandledErr; }
@@ -240,6 +270,23 @@ TEST_F(SprayMixDialog, TheNoteValueButtonsDrawTheirEntriesSymbols) {
     EXPECT_GT(dark, 0);
     for (int32_t j = 0; j < k; ++j) EXPECT_NE(hand.looks[j].darkRows, hand.looks[k].darkRows) << j;
   }
+}
+
+// A value beyond the last symbol, as a preferences file may hold one, is drawn as the last
+// symbol (24): 30 and 255 look as 24 does, and 23 beside them looks otherwise.
+TEST_F(SprayMixDialog, AValueBeyondTheSymbolsIsDrawnAsTheLastSymbol) {
+  const uint8_t kValues[] = {24, 30, 255, 23};
+  for (int32_t k = 0; k < 4; ++k) gNotePaintSettings.lengths[k].code = uint16_t(kValues[k] << 8 | 0x80);
+  MixDialogHand hand(-1);
+  {
+    ModalGuard guard;
+    RunSprayLengthsDialog();
+  }
+  ASSERT_EQ(4u, hand.looks.size());
+  EXPECT_EQ(hand.looks[0].darkRows, hand.looks[1].darkRows) << "30 is not drawn as 24";
+  EXPECT_EQ(hand.looks[0].darkRows, hand.looks[2].darkRows) << "255 is not drawn as 24";
+  EXPECT_NE(hand.looks[0].darkRows, hand.looks[3].darkRows) << "23 and 24 look alike: the case shows nothing";
+  for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(kValues[k], gNotePaintSettings.lengths[k].code >> 8) << "drawing changed it";
 }
 
 }  // namespace
