@@ -27,14 +27,7 @@ std::string ThirtySecondSong(const std::string& path) {
 
 // "Internal (audio clock)", the second source of the sync label's pop-up, chosen; "" or what
 // went wrong.
-std::string ChooseTheAudioClock(UserSession& session) {
-  const std::vector<uint32_t> internal = SyncSourceLabel(session);
-  // The pop-up opens below and right of the point pressed, one source a row.
-  if (!session.x().PopUpDrag(kSyncLabelX, kSyncLabelY, kSyncLabelX + 60, kSyncLabelY + kPopUpMenuRow * 3 / 2))
-    return "no sync pop-up\n" + session.Errors();
-  if (!session.WaitUntilSettled()) return "the program did not settle after the pop-up";
-  return internal != SyncSourceLabel(session) ? "" : "the sync source did not change";
-}
+std::string ChooseTheAudioClock(UserSession& session) { return ChooseSyncSourceRow(session, 2); }
 
 // With "Internal (audio clock)" (the second source of the pop-up) the song plays on Play, its
 // click heard, still plays after 12 s of the server's time, falls silent at Stop and plays
