@@ -5,6 +5,7 @@
 #include "sequencer/clock/clock_engine_services.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
@@ -14,7 +15,6 @@
 uint8_t gSongPositionAlign = 0;
 int32_t gMidiClockReload = 0;
 uint32_t gMidiSyncTick = 0;
-uint8_t gMidiHostTimeStamping = 0;
 
 namespace {
 
@@ -51,11 +51,20 @@ uint32_t gGroupClocks = 0;
 // the group, not the last clock alone: an input that hands clocks over in batches (a JACK
 // cycle holds several milliseconds) moves each clock but not the group's length. No fires
 // counted means no estimate. While the followed clock runs, a changed tempo is recorded.
+// With input timed by when it arrived (the MIDI preferences' stamping) and the audio clock
+// driving the song, the clocks' arrival times measure the tempo (the input's follower): this
+// estimate stands aside. Stamping alone does not stop it: the arrival times measure only in the
+// audio-clock mode, and a followed clock must keep its tempo under the default preferences.
+bool ArrivalTimesMeasure() {
+  return (gMidiPrefs & kMidiPrefHostTimeStamps) &&
+         std::atomic_ref<uint8_t>(gAudioClockMode).load(std::memory_order_relaxed);
+}
+
 void EstimateTempo() {
   const uint32_t fires = gGroupFires;
   const uint32_t expected = uint32_t(TicksPerMidiClock()) * gGroupClocks;
   gGroupFires = gGroupClocks = 0;
-  if (gMidiHostTimeStamping) return;
+  if (ArrivalTimesMeasure()) return;
   if (fires == 0 || fires == expected || !(C().playBits & 0x10)) return;
   int32_t tempo = int32_t((uint32_t(C().tempo) * expected + fires / 2) / fires);
   if (tempo < kTempoTableFirst) tempo = kTempoTableFirst;

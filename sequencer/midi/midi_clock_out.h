@@ -25,8 +25,6 @@ extern uint8_t gSongPositionAlign;
 extern int32_t gMidiClockReload;
 // Tick of the received clock (advanced by every 0xF8).
 extern uint32_t gMidiSyncTick;
-// The MIDI preferences bit 3: received messages are stamped from their host time.
-extern uint8_t gMidiHostTimeStamping;
 
 // Ticks per sixteenth and per MIDI clock at the current resolution (at least 1).
 int32_t TicksPerSixteenth();

@@ -89,16 +89,17 @@ void CollectSysEx(RealtimeProcessor* p, const uint8_t* bytes, int32_t count, uin
   p->sysexCollecting.store(0, std::memory_order_release);
 }
 
-// A tempo measured from incoming clock: the clock's requested tempo, and a tempo record
-// while tempo recording is on.
-void TakeFollowedTempo(int32_t tempo) {
+// A tempo measured from incoming clock: the clock's requested tempo, and while tempo recording
+// is on a tempo record at tick, the song's tick when the clock that completed the measure came
+// in (the audio clock drives the song, so no received clock advances a tick of its own).
+void TakeFollowedTempo(int32_t tempo, uint32_t tick) {
   gTransportClock.requestedTempo = int16_t(tempo);
   if (gMidiInputFlags & kInputRecordTempo)
-    AppendTempoRecord(&gTempoRecordBuffer, GetMidiSyncTick(), uint16_t(tempo));
+    AppendTempoRecord(&gTempoRecordBuffer, tick, uint16_t(tempo));
 }
 
-// Clock bytes measure the tempo while the audio clock drives the song.
-void FollowMidiClock(uint8_t status, uint64_t hostNanos) {
+// Clock bytes measure the tempo while the audio clock drives the song; tick is the byte's.
+void FollowMidiClock(uint8_t status, uint64_t hostNanos, uint32_t tick) {
   if (status == 0xFA || status == 0xFB) {
     if (!gTransportClock.syncRunning) gClockSum = gClockCount = 0, gLastClock = 0;
     return;
@@ -110,7 +111,7 @@ void FollowMidiClock(uint8_t status, uint64_t hostNanos) {
     if (++gClockCount >= 12) {
       int32_t tempo = TempoFromMidiClock(gClockSum, gClockCount);
       gClockSum = gClockCount = 0;
-      if (tempo) TakeFollowedTempo(tempo);
+      if (tempo) TakeFollowedTempo(tempo, tick);
     }
   }
   gLastClock = hostNanos;
@@ -192,7 +193,8 @@ struct PacketSplitter {
 
 // The sync input hands each packet whole to the time-code or MIDI clock receiver first; the
 // bytes it does not take go on through the splitter. Answers the bytes taken.
-int32_t FeedSyncReceiver(const MidiEndpointEntry* entry, const uint8_t* data, int32_t count, uint64_t host) {
+int32_t FeedSyncReceiver(const MidiEndpointEntry* entry, const uint8_t* data, int32_t count, uint64_t host,
+                         uint32_t tick) {
   uint32_t flags = entry ? entry->flags : kInputOrdinary;
   MidiPreFilter filter = gSyncPreFilter.load();
   bool timeCode = filter == ReceiveMtcMessage, clock = filter == ReceiveMidiClockMessage;
@@ -207,7 +209,7 @@ int32_t FeedSyncReceiver(const MidiEndpointEntry* entry, const uint8_t* data, in
     // Clock bytes the receiver took still measure the tempo in the audio-clock mode.
     if (clock && (gMidiPrefs & kMidiPrefHostTimeStamps))
       for (int32_t i = 0; i < took; ++i)
-        if (packet.bytes[i] >= 0xF8) FollowMidiClock(packet.bytes[i], host);
+        if (packet.bytes[i] >= 0xF8) FollowMidiClock(packet.bytes[i], host, tick);
     taken += took;
     if (took < n) break;
   }
@@ -226,7 +228,7 @@ void MidiReadProc(const MIDIPacketList* list, void*, void* connRefCon) {
   for (UInt32 i = 0; i < list->numPackets; ++i, packet = MIDIPacketNext(packet)) {
     PacketSplitter split{entry, SlotOf(entry), 0, packet->timeStamp, {}, 0};
     split.tick = HostTimeToTick(packet->timeStamp, &split.awaitsBase);
-    int32_t taken = FeedSyncReceiver(entry, packet->data, packet->length, packet->timeStamp);
+    int32_t taken = FeedSyncReceiver(entry, packet->data, packet->length, packet->timeStamp, split.tick);
     // System-exclusive bytes the receiver took are still collected for the recorder.
     split.receiverTook = true;
     for (int32_t k = 0; k < taken; ++k)
@@ -264,7 +266,7 @@ void DispatchMessage(const uint8_t* bytes, int32_t count, const MidiEndpointEntr
   if (receiverTook) return;
   if (count > 3) return;
   if (!filter(bytes, count, tick, hostNanos)) {
-    if (gMidiPrefs & kMidiPrefHostTimeStamps) FollowMidiClock(status, hostNanos);
+    if (gMidiPrefs & kMidiPrefHostTimeStamps) FollowMidiClock(status, hostNanos, tick);
     return;
   }
   if (!ordinary) return;

@@ -5,6 +5,7 @@
 #include "sequencer/clock/click_settings.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/transport/counter_wind.h"
 #include "sequencer/transport/sync_source.h"
@@ -64,12 +65,19 @@ uint32_t gPunchStartTick = 0;
 namespace {
 
 // Stop: a running varispeed ends; the audio-clock mode that time code without machine control
-// turned on goes off; a held record button is let go.
+// turned on goes off; a held record button is let go. On the internal audio clock the MIDI
+// clock input takes a continue, as if received, but the received song position stays what the
+// sender last gave (a continue would take the current one).
 void StopButton() {
   if (gTransportClock.varispeedRate != kNormalPlaybackRate || (gTransportClock.flags.load() & kClockFlagVarispeed))
     ResetPlaybackRate();
   if (gAudioClockMode && gClockSyncSource == kSyncSourceTimeCode && !gMachineControl) gAudioClockMode = 0;
   gClockButtonByte.fetch_and(uint8_t(~kClockButtonRecordHeld));
+  if (gClockSyncSource == kSyncSourceAudioClock) {
+    const uint16_t received = gTransportClock.receivedSongPosition;
+    ReceiveMidiClockByte(kMidiContinue);
+    gTransportClock.receivedSongPosition = received;
+  }
   RequestTransportStop();
 }
 

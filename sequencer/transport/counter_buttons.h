@@ -25,7 +25,8 @@ extern uint32_t gPunchStartTick;
 // Runs button 0..5 (other numbers do nothing): the button's bit is set while it acts; with the
 // clock timer off and another button already down the idle tasks run first. Stop ends
 // varispeed, the audio-clock mode of time code without machine control and a held record
-// button; record during a start asked for by the reference keeps the position as the punch
+// button, and on the internal audio clock feeds a continue to the MIDI clock input keeping the
+// received song position; record during a start asked for by the reference keeps the position as the punch
 // start; forward winds bar by bar while held (plays fast while held when the counter's tempo
 // mode is varispeed). Afterwards the start block and the byte clear.
 void CounterButtonAction(int16_t button);

@@ -2,10 +2,13 @@
 // as the sync input in Options > MIDI Set-up…, "MIDI clock" chosen in the info panel's sync
 // pop-up, "Tempo from MIDI clock" checked in Options > Record Filter…, Record, and the other
 // client plays Start and clocks at 100, then 140 beats a minute, then Stop: the song saved
-// under a typed name holds the tempos the clock ran at in its tempo map.
+// under a typed name holds the tempos the clock ran at in its tempo map. With "Internal (audio
+// clock)" in place of "MIDI clock" the clock's arrival times measure the tempos, and the map
+// holds them where the song was when each was measured.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -50,14 +53,8 @@ std::string ChooseSyncInput(UserSession& session, const std::string& port) {
   return session.WaitUntilSettled() ? "" : "the screen did not settle after the set-up";
 }
 
-// "MIDI clock", the fourth source of the sync label's pop-up, chosen; "" or what went wrong.
-std::string ChooseMidiClock(UserSession& session) {
-  const std::vector<uint32_t> internal = SyncSourceLabel(session);
-  if (!session.x().PopUpDrag(kSyncLabelX, kSyncLabelY, kSyncLabelX + 60, kSyncLabelY + kPopUpMenuRow * 7 / 2))
-    return "no sync pop-up\n" + session.Errors();
-  if (!session.WaitUntilSettled()) return "the program did not settle after the pop-up";
-  return internal != SyncSourceLabel(session) ? "" : "the sync source did not change";
-}
+// The rows of the sync label's pop-up: "MIDI clock" and "Internal (audio clock)".
+constexpr int kMidiClockRow = 4, kAudioClockRow = 2;
 
 using Tempos = std::vector<std::pair<long, int>>;
 
@@ -87,18 +84,26 @@ std::string Listed(const Tempos& tempos) {
   return text;
 }
 
+// The clock's client opened and a display for the program started; "" or why the case cannot
+// run here.
+std::string OpenClockAndDisplay(JackClockSource& clock, UserSession& session) {
+  if (!clock.Open("clocksrc-")) return "no JACK server runs";
+  std::string why;
+  return session.StartDisplay(&why) ? "" : why;
+}
+
 // A first start on a song of 48 quarter notes at 120 a minute (longer than the clock runs),
-// the clock's port as its sync input, "MIDI clock" its sync source and tempo recording on;
-// Record, the plan of the clock, Stop, and the song saved under a typed name. "" or what
-// failed; the saved song's path in *saved.
+// the clock's port as its sync input, the sync source of the pop-up's row (MIDI clock unless
+// told) and tempo recording on; Record, the plan of the clock, Stop, and the song saved under
+// a typed name. "" or what failed; the saved song's path in *saved.
 std::string RecordTheClock(JackClockSource& clock, UserSession& session, const std::vector<JackClockSource::Stretch>& plan,
-                           std::string* saved) {
+                           std::string* saved, int sourceRow = kMidiClockRow) {
   const std::string song =
       program_test::WriteQuarterNotes(session.home().File("quarters.mid"), std::vector<int>(48, 60), std::vector<int>(48, 100));
   if (!session.StartProgram({song}) || !session.WaitUntilWindowsShown() || !WaitUntilTitledAfter(session, song))
     return "the song did not open\n" + session.Errors();
   std::string failed = ChooseSyncInput(session, clock.PortName());
-  if (failed.empty()) failed = ChooseMidiClock(session);
+  if (failed.empty()) failed = ChooseSyncSourceRow(session, sourceRow);
   if (!failed.empty()) return failed;
   if (!OpenOptionsItem(session, kRecordFilterY)) return "no record filter dialog\n" + session.Errors();
   session.x().Click(kTempoBoxX, kTempoBoxY);
@@ -125,10 +130,9 @@ TEST(FollowedClock, ARecordPassPutsTheClocksTempoIntoTheSongsTempoMap) {
   for (int attempt = 1;; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     JackClockSource clock;
-    if (!clock.Open("clocksrc-")) GTEST_SKIP() << "no JACK server runs";
     UserSession session;
-    std::string why, saved;
-    if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+    if (const std::string skip = OpenClockAndDisplay(clock, session); !skip.empty()) GTEST_SKIP() << skip;
+    std::string saved;
     ASSERT_EQ("", RecordTheClock(clock, session, {{100, 8}, {140, 8}}, &saved));
     const bool overran = clock.OverrunsWhileRunning() > 0 || clock.LateCycles() > 0;
     const program_test::SavedConductor conductor = program_test::DocumentConductor(saved);
@@ -162,6 +166,35 @@ TEST(FollowedClock, ARecordPassPutsTheClocksTempoIntoTheSongsTempoMap) {
     std::cout << "the server overran while the clock ran (" << clock.OverrunsWhileRunning() << " overruns, "
               << clock.LateCycles() << " late cycles) and a tempo lies more than 10% off: made again\n";
   }
+}
+
+// On "Internal (audio clock)" the song runs by the audio output and the clock's arrival times
+// measure its tempo: Record, the clock at 100 then 140 a minute, Stop. The saved map holds
+// tempos of both stretches, each at the tick the song had when it was measured: every tempo
+// near 100 lies before every tempo near 140. (Measured at one tick, the map would hold a
+// single tempo there.) The song is not started by the clock here, so the stretches are told
+// by their values (within 10%), not by where they fall; how closely the arrival times measure
+// is not judged (the server's time of a frame can drift for a while after a late cycle). A
+// server that overran while the clock ran (a late clock can make a fast group measure slow)
+// is told apart from a fault: the case is skipped then.
+TEST(FollowedClock, OnTheAudioClockTheMeasuredTemposLandWhereTheSongWas) {
+  JackClockSource clock;
+  UserSession session;
+  if (const std::string skip = OpenClockAndDisplay(clock, session); !skip.empty()) GTEST_SKIP() << skip;
+  std::string saved;
+  ASSERT_EQ("", RecordTheClock(clock, session, {{100, 8}, {140, 8}}, &saved, kAudioClockRow));
+  const bool overran = clock.OverrunsWhileRunning() > 0 || clock.LateCycles() > 0;
+  const Tempos all = MeasuredTempos(program_test::DocumentConductor(saved), 0, LONG_MAX);
+  Tempos slow, fast;
+  for (const auto& tempo : all) {
+    if (Within({tempo}, 1000)) slow.push_back(tempo);
+    if (Within({tempo}, 1400)) fast.push_back(tempo);
+  }
+  ASSERT_FALSE(slow.empty()) << "no tempo near 100 in the map:\n" << Listed(all) << session.Errors();
+  ASSERT_FALSE(fast.empty()) << "no tempo near 140 in the map:\n" << Listed(all) << session.Errors();
+  const bool inOrder = slow.back().first < fast.front().first;
+  if (!inOrder && overran) GTEST_SKIP() << "the server overran while the clock ran; the tempos:\n" << Listed(all);
+  EXPECT_TRUE(inOrder) << "the tempos are not where the song was:\n" << Listed(all);
 }
 
 }  // namespace

@@ -40,6 +40,17 @@ inline std::vector<uint32_t> SyncSourceLabel(UserSession& session) {
                           kSyncLabelX + kSyncLabelWidth / 2, kSyncLabelY + kSyncLabelHeight / 2);
 }
 
+// The sync source of the pop-up's row (1 internal, 2 internal with the audio clock, 4 MIDI
+// clock) chosen from the sync label; "" or what went wrong.
+inline std::string ChooseSyncSourceRow(UserSession& session, int row) {
+  const std::vector<uint32_t> before = SyncSourceLabel(session);
+  // The pop-up opens below and right of the point pressed, one source a row.
+  if (!session.x().PopUpDrag(kSyncLabelX, kSyncLabelY, kSyncLabelX + 60, kSyncLabelY + kPopUpMenuRow * (2 * row - 1) / 2))
+    return "no sync pop-up\n" + session.Errors();
+  if (!session.WaitUntilSettled()) return "the program did not settle after the pop-up";
+  return before != SyncSourceLabel(session) ? "" : "the sync source did not change";
+}
+
 // The counter's pixels as the X server shows them now.
 inline std::vector<uint32_t> InfoPanelCounter(UserSession& session) {
   return session.x().Grab(kCounterLeft, kCounterTop, kCounterRight, kCounterBottom);

@@ -27,18 +27,11 @@ std::string ThirtySecondSong(const std::string& path) {
 
 // "Internal (audio clock)", the second source of the sync label's pop-up, chosen; "" or what
 // went wrong.
-std::string ChooseTheAudioClock(UserSession& session) {
-  const std::vector<uint32_t> internal = SyncSourceLabel(session);
-  // The pop-up opens below and right of the point pressed, one source a row.
-  if (!session.x().PopUpDrag(kSyncLabelX, kSyncLabelY, kSyncLabelX + 60, kSyncLabelY + kPopUpMenuRow * 3 / 2))
-    return "no sync pop-up\n" + session.Errors();
-  if (!session.WaitUntilSettled()) return "the program did not settle after the pop-up";
-  return internal != SyncSourceLabel(session) ? "" : "the sync source did not change";
-}
+std::string ChooseTheAudioClock(UserSession& session) { return ChooseSyncSourceRow(session, 2); }
 
 // With "Internal (audio clock)" (the second source of the pop-up) the song plays on Play, its
 // click heard, still plays after 12 s of the server's time, falls silent at Stop and plays
-// again at the next Play.
+// again at the next Play, and again after a Stop pressed while it was stopped.
 TEST(SyncSource, PlayOnTheAudioClockGoesOnPastTwelveSeconds) {
   JackAudioRecorder recorder;
   if (!recorder.Open()) GTEST_SKIP() << "no JACK server runs";
@@ -70,8 +63,21 @@ TEST(SyncSource, PlayOnTheAudioClockGoesOnPastTwelveSeconds) {
       << "Stop on the audio clock: the song plays on\n" << session.Errors();
   atPlay = recorder.FrameCount();
   PressPanelButton(session, kPanelPlayX);
-  EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); }))
+  ASSERT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); }))
       << "Play again on the audio clock: no click heard\n" << session.Errors();
+
+  // Stop, Stop once more while stopped (each hands the MIDI clock input a continue), and Play
+  // still plays.
+  const size_t atSecondStop = recorder.FrameCount();
+  PressPanelButton(session, kPanelStopX);
+  ASSERT_TRUE(WaitUntil([&] { return FallenSilent(recorder, atSecondStop, 1.5); }))
+      << "the second Stop on the audio clock: the song plays on\n" << session.Errors();
+  PressPanelButton(session, kPanelStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  atPlay = recorder.FrameCount();
+  PressPanelButton(session, kPanelPlayX);
+  EXPECT_TRUE(WaitUntil([&] { return HasSound(recorder.Frames(), 0.01f, atPlay); }))
+      << "Play after Stop pressed while stopped: no click heard\n" << session.Errors();
   PressPanelButton(session, kPanelStopX);
 }
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
@@ -499,20 +501,32 @@ TEST_F(MidiInputTest, SplittingPackets) {
   EXPECT_FALSE(PopMidiInputRing(processor, &m));
 }
 
-// Clock bytes 20 and 25 ms apart: every twelfth sets the requested tempo while the audio clock
-// drives the song (and is recorded while tempo recording is on); without it nothing follows.
+// Clock bytes 20 and 25 ms apart, taken in by the read procedure: every twelfth sets the
+// requested tempo while the audio clock drives the song (and is recorded while tempo recording
+// is on, at the song's tick when it was measured: a tempo that changes mid-pass gives two
+// records at two ticks); without the audio clock nothing follows.
 TEST_F(MidiInputTest, IncomingClockSetsTheTempoInAudioClockMode) {
-  struct Row { uint64_t intervalNanos; int16_t tempo; };
-  const Row rows[] = {{25000000ull, 1000}, {20000000ull, 1250}};
+  struct Row { uint64_t intervalNanos; int16_t tempo; uint32_t songTick; };
+  const Row rows[] = {{25000000ull, 1000, 1921}, {20000000ull, 1250, 3841}};
   ASSERT_EQ(noErr, SetTempoRecordCapacity(&gTempoRecordBuffer, 8));
   gTempoRecordBuffer.count = 0;
   gTransportClock.syncRunning = 0;
-  auto feed = [](uint64_t start, uint64_t interval, int32_t clocks) {
-    const uint8_t start_byte = 0xFA, clock = 0xF8;
-    MidiInputDispatch(&start_byte, 1, &gMidiDriver.inputs[0], 1, start);
-    for (int32_t i = 0; i < clocks; ++i)
-      MidiInputDispatch(&clock, 1, &gMidiDriver.inputs[0], 1, start + uint64_t(i) * interval);
+  auto take = [](uint64_t stamp, uint8_t byte) {
+    MidiEndpointEntry clockSender{};
+    clockSender.flags = kInputOrdinary;
+    alignas(8) Byte buffer[64];
+    auto* list = reinterpret_cast<MIDIPacketList*>(buffer);
+    MIDIPacketListAdd(list, sizeof buffer, MIDIPacketListInit(list), stamp, 1, &byte);
+    MidiReadProc(list, nullptr, &clockSender);
   };
+  auto feed = [&](uint64_t start, uint64_t interval, int32_t clocks) {
+    take(start, 0xFA);
+    for (int32_t i = 0; i < clocks; ++i) take(start + uint64_t(i) * interval, 0xF8);
+  };
+  const uint32_t tickBefore = gTransportClock.songTick;
+  // The song's tick from before the measuring clocks came to after them (a stopped clock's
+  // count runs on while it sleeps).
+  std::vector<std::pair<uint32_t, uint32_t>> measuredAt;
   for (const Row& row : rows) {
     gAudioClockMode = 0;
     gTransportClock.requestedTempo = 1100;
@@ -522,14 +536,21 @@ TEST_F(MidiInputTest, IncomingClockSetsTheTempoInAudioClockMode) {
     gMidiInputFlags |= kInputRecordTempo;
     feed(2000000000ull, row.intervalNanos, 12);  // only eleven intervals
     EXPECT_EQ(gTransportClock.requestedTempo, 1100) << row.tempo;
+    gTransportClock.songTick = row.songTick;
     feed(3000000000ull, row.intervalNanos, 13);
+    measuredAt.emplace_back(row.songTick, gTransportClock.songTick.load());
     EXPECT_EQ(gTransportClock.requestedTempo, row.tempo);
   }
   gAudioClockMode = 0;
+  gTransportClock.songTick = tickBefore;
   ASSERT_EQ(gTempoRecordBuffer.count.load(), 2u);
   const uint8_t* entries = reinterpret_cast<const uint8_t*>(*gTempoRecordBuffer.entries);
-  EXPECT_EQ(ReadU16BE(entries + 4), 1000);
-  EXPECT_EQ(ReadU16BE(entries + 10), 1250);
+  for (size_t i = 0; i < 2; ++i) {
+    const uint32_t tick = ReadU32BE(entries + 6 * i);
+    EXPECT_GE(tick, measuredAt[i].first) << "record " << i;
+    EXPECT_LE(tick, measuredAt[i].second) << "record " << i;
+    EXPECT_EQ(ReadU16BE(entries + 6 * i + 4), rows[i].tempo) << "record " << i;
+  }
   SetTempoRecordCapacity(&gTempoRecordBuffer, 0);
 }
 

@@ -5,10 +5,12 @@
 // plays at tempo 400 and rate 2 while held and goes back after; the counter's tempo menu keeps
 // its choices; the engine's varispeed follows the rate and its options; another sync source
 // forgets the received time code; the wind repeats faster down to no delay; the play end of a
-// looping song is taken into its length; the counter's stop ends varispeed.
+// looping song is taken into its length; the counter's stop ends varispeed and, on the
+// internal audio clock, continues the MIDI clock input keeping its received position.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/events/host_input.h"
@@ -176,6 +178,38 @@ TEST_F(SyncFollowTest, TheCounterStopEndsVarispeedAndTimeCodesAudioClock) {
   EXPECT_FALSE(gTransportClock.flags.load() & (kClockFlagVarispeed | kClockFlagStartBlocked));
   EXPECT_EQ(0, gAudioClockMode);
   EXPECT_EQ(0, gClockButtonByte.load()) << "the button byte clears after the action";
+}
+
+// On the internal audio clock the counter's stop hands the MIDI clock input a continue: the
+// clock counts as started by its sender (run bit, start request, the next clock the first of a
+// group, the follow bit from the play bit) while the received song position stays the
+// sender's, not the current one a continue takes. Other sources feed nothing.
+TEST_F(SyncFollowTest, TheCounterStopOnTheAudioClockContinuesTheClockInputKeepingItsPosition) {
+  const struct { int16_t source; bool fed; } cases[] = {
+      {kSyncSourceAudioClock, true}, {kSyncSourceInternal, false}, {kSyncSourceMidiClock, false}};
+  for (auto c : cases) {
+    SetSyncSource(c.source);
+    ResetMidiClockInput();
+    gTransportClock.runBits = 0;
+    gTransportClock.flags.store(0);
+    gTransportClock.playBits = 0x40;
+    gTransportClock.firesSinceClock = 9;
+    gTransportClock.midiClockGroup = 5;
+    gTransportClock.receivedSongPosition = 40;
+    gTransportClock.songPositionPointer = 52;
+    CounterButtonAction(kCounterButtonStop);
+    SCOPED_TRACE("source " + std::to_string(c.source));
+    EXPECT_EQ(40, gTransportClock.receivedSongPosition) << "the received position is kept";
+    EXPECT_EQ(52, gTransportClock.songPositionPointer);
+    EXPECT_EQ(c.fed ? 1 : 0, gTransportClock.runBits & 1);
+    EXPECT_EQ(c.fed, (gTransportClock.flags.load() & kClockFlagExternalStart) != 0);
+    EXPECT_EQ(c.fed ? 0 : 5, gTransportClock.midiClockGroup);
+    EXPECT_EQ(c.fed ? 0x50 : 0x40, gTransportClock.playBits);
+    EXPECT_EQ(c.fed ? 0u : 9u, uint32_t(gTransportClock.firesSinceClock));
+  }
+  gTransportClock.playBits = 0;
+  gTransportClock.midiClockGroup = kMidiClockGroup;
+  gTransportClock.receivedSongPosition = gTransportClock.songPositionPointer = 0;
 }
 
 // Menu 207: the display option is toggled by item 1 and stays across the rate's reset that

@@ -1,9 +1,12 @@
 // MIDI clock out while the transport plays: start, clocks at 24 per quarter note at the
 // conductor map's times across a tempo change, stop; the song position of a start inside a
 // bar; and the song position received from a MIDI clock source.
+#include <string>
+
 #include "platform/timing/time_manager.h"
 #include "platform/memory/byte_order.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/playback_control.h"
@@ -187,6 +190,36 @@ TEST_F(TransportTest, AFollowedClockSetsTheRequestedTempoAndRecordsIt) {
   EXPECT_EQ(kRecordBufferFullErr, AppendTempoRecord(&gTempoRecordBuffer, 5, 700));
   SetTempoRecordCapacity(&gTempoRecordBuffer, 0);
   gMidiInputFlags = flagsBefore;
+  gTransportClock.runBits = 0;
+  gTransportClock.syncRunning = 0;
+  gTransportClock.flags.store(0);
+}
+
+// The MIDI preferences' "time input by when it arrived": with it and the audio clock driving
+// the song the clocks' arrival times measure the tempo, so the estimate from the fires makes
+// none; stamping alone (the default) or the audio clock alone leaves the estimate to measure.
+TEST_F(TransportTest, TheClockEstimateStandsAsideWhenArrivalTimesMeasure) {
+  const uint16_t prefsBefore = gMidiPrefs;
+  const struct { bool stamping, audioClock, estimated; } cases[] = {
+      {false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("stamping ") + (c.stamping ? "on" : "off") + ", audio clock " + (c.audioClock ? "on" : "off"));
+    gMidiPrefs = c.stamping ? uint16_t(prefsBefore | kMidiPrefHostTimeStamps) : uint16_t(prefsBefore & ~kMidiPrefHostTimeStamps);
+    gAudioClockMode = c.audioClock ? 1 : 0;
+    gTransportClock.tempo = 1200;
+    gTransportClock.requestedTempo = 1200;
+    gTransportClock.playBits = 0x40;
+    ReceiveMidiClockByte(kMidiStart);
+    ReceiveMidiClockByte(kMidiClock);
+    gTransportClock.runBits &= uint8_t(~1);
+    for (int i = 0; i < 12; ++i) {
+      gTransportClock.firesSinceClock = 10;  // half the fires a clock lasts at 120: 240 a minute
+      ReceiveMidiClockByte(kMidiClock);
+    }
+    EXPECT_EQ(c.estimated ? 2400 : 1200, gTransportClock.requestedTempo);
+  }
+  gMidiPrefs = prefsBefore;
+  gAudioClockMode = 0;
   gTransportClock.runBits = 0;
   gTransportClock.syncRunning = 0;
   gTransportClock.flags.store(0);
