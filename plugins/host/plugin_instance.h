@@ -129,6 +129,9 @@ struct PluginInstance {
   uint8_t soundBank[70] = {};
   uint32_t pendingParameter = 0xFFFFFFFF;
   uint32_t meterPollTick = 0;         // TickCount of the last meter poll
+  uint8_t hasMeters = 0;              // a component with read-only meter parameters (kept when
+                                      // its listeners clear state flag 0x200: they do not hear
+                                      // its meters move)
   uint32_t latency = 0;               // samples
   uint32_t bankWord = 0;
   uint32_t stereoOutputs = 0;
