@@ -39,6 +39,7 @@
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
+#include "plugins/host/plugin_parameters.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_editor_windows.h"
@@ -257,7 +258,8 @@ void RackPaneIdle(WindowRef window) {
   StoreMixerSelection(kept.kind, kept.item);
   bool changed = false;
   for (int32_t i = 0; i < rows.count; ++i) {
-    if (!rows.plugins[i]->changeFlags) continue;
+    const bool meters = PollMeterParameters(rows.plugins[i]);  // meters move without telling
+    if (!rows.plugins[i]->changeFlags && !meters) continue;
     rows.plugins[i]->changeFlags = 0;
     changed = true;
   }

@@ -63,6 +63,33 @@ int32_t EarliestHeld(uint64_t now, uint32_t routing = 0) {
   return found;
 }
 
+// Main thread only: the messages a release sends at once, in the order they go.
+PluginMidiMessage gHurried[kPluginMidiHeldSize + kPluginMidiOutputQueueSize];
+
+bool IsNoteOn(const PluginMidiMessage& m) { return (m.bytes[0] & 0xF0) == 0x90 && m.count == 3 && m.bytes[2] != 0; }
+
+bool EndsNote(const PluginMidiMessage& off, const PluginMidiMessage& on) {
+  uint8_t kind = off.bytes[0] & 0xF0;
+  return off.routing == on.routing && (off.bytes[0] & 0x0F) == (on.bytes[0] & 0x0F) && off.bytes[1] == on.bytes[1] &&
+         (kind == 0x80 || (kind == 0x90 && off.bytes[2] == 0));
+}
+
+// A note that was not to begin yet when the release came does not begin at all: sent at once
+// with its end it would be a note of no length. Its note-off, the first of its key after it,
+// goes with it (count 0: not sent).
+void DropNotesNotBegun(int32_t count, uint64_t now) {
+  for (int32_t i = 0; i < count; ++i) {
+    PluginMidiMessage& on = gHurried[i];
+    if (on.count == 0 || on.dueNanos <= now || !IsNoteOn(on)) continue;
+    for (int32_t j = i + 1; j < count; ++j) {
+      if (gHurried[j].count == 0 || !EndsNote(gHurried[j], on)) continue;
+      gHurried[j].count = 0;
+      break;
+    }
+    on.count = 0;
+  }
+}
+
 void ReleaseHeld(int32_t i) {
   Dispatch(gHeld[i]);
   gHeld[i] = gHeld[--gHeldCount];
@@ -139,16 +166,25 @@ int32_t DeliverPluginMidiOutput() {
 int32_t ReleasePluginMidiOutput(uint32_t routing) {
   NoteQueueOverflow();
   const uint64_t now = HostTimeNanos();
+  int32_t count = 0;
+  for (int32_t i; (i = EarliestHeld(UINT64_MAX, routing)) >= 0;) {
+    gHurried[count++] = gHeld[i];
+    gHeld[i] = gHeld[--gHeldCount];
+  }
   int32_t released = 0;
-  for (int32_t i; (i = EarliestHeld(UINT64_MAX, routing)) >= 0; ++released) ReleaseHeld(i);
   PluginMidiMessage m;
   for (size_t n = gPluginMidiOutput.Count(); n > 0 && gPluginMidiOutput.TryPop(&m); --n) {
     if (m.dueNanos <= now || routing == 0 || m.routing == routing) {
-      Dispatch(m);
-      ++released;
+      gHurried[count++] = m;
       continue;
     }
     released += Hold(m);
+  }
+  DropNotesNotBegun(count, now);
+  for (int32_t i = 0; i < count; ++i) {
+    if (gHurried[i].count == 0) continue;
+    Dispatch(gHurried[i]);
+    ++released;
   }
   return released;
 }

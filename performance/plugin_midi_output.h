@@ -5,7 +5,8 @@
 // note, and the remote control, whose input source menu lists the plug-in, can listen to it
 // alone. A note the plug-in sends with a length sounds for that length: its note-off, which
 // carries the tick where the length ends, is held by the idle pass until it is due, and goes
-// out at once at Stop, at a locate and when its plug-in closes.
+// out at once at Stop, at a locate and when its plug-in closes; a note not begun by then
+// never begins.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,9 @@ int32_t DeliverPluginMidiOutput();
 // held first (the one due first first), then the queue's in order; with a routing word only
 // that plug-in's are hurried: of the others' those due go too, in their order, the rest wait
 // as before. The rings' room is not waited for,
-// and the tick stays the note's own: the note ends now and keeps its length in the take. At Stop and at a
+// and the tick stays the note's own: the note ends now and keeps its length in the take. A
+// note-on of those hurried that was not due yet does not go at all, nor does the note-off of
+// its key that follows it: the note had not begun, and would be one of no length. At Stop and at a
 // locate (0, every plug-in: gTransportStopHooks) and before a plug-in closes (its own: the
 // host's forgetPluginInstance). Answers how many went.
 int32_t ReleasePluginMidiOutput(uint32_t routing);

@@ -593,9 +593,11 @@ void MixerRefreshIdle() {
   for (int32_t i = 0; i < rows.count; ++i) {
     PluginInstance* p = rows.plugins[i];
     uint8_t flags = p->changeFlags;
-    if (flags == 0) continue;
+    // A plug-in's meters move without telling anyone: their row is redrawn as they are polled.
+    const bool meters = PollMeterParameters(p);
+    if (flags == 0 && !meters) continue;
     p->changeFlags = 0;
-    if (flags & 0x11) RedrawMixerParameters(i);
+    if ((flags & 0x11) || meters) RedrawMixerParameters(i);
     if (flags & 0x08) RedrawRackFader(2);
     if (flags & 0x04) RedrawRackFader(1);
     if (flags & 0x02) RedrawRackFader(0);

@@ -144,8 +144,10 @@ void ReadParameters(PluginInstance* record) {
     bool readable = info.flags & kAudioUnitParameterFlag_IsReadable;
     bool canWrite = info.flags & kAudioUnitParameterFlag_IsWritable;
     if (!readable && !canWrite) continue;
-    if (readable && !canWrite && (info.flags & kAudioUnitParameterFlag_MeterReadOnly))
+    if (readable && !canWrite && (info.flags & kAudioUnitParameterFlag_MeterReadOnly)) {
       record->stateFlags |= kPluginStateMeterParams;
+      record->hasMeters = 1;
+    }
     ids[kept] = ids[i];
     record->parameterMinimum[kept] = info.minValue;
     record->parameterMaximum[kept] = info.maxValue;

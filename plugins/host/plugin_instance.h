@@ -129,6 +129,9 @@ struct PluginInstance {
   uint8_t soundBank[70] = {};
   uint32_t pendingParameter = 0xFFFFFFFF;
   uint32_t meterPollTick = 0;         // TickCount of the last meter poll
+  uint8_t hasMeters = 0;              // a component with read-only meter parameters (kept when
+                                      // its listeners clear state flag 0x200: they do not hear
+                                      // its meters move)
   uint32_t latency = 0;               // samples
   uint32_t bankWord = 0;
   uint32_t stereoOutputs = 0;
@@ -157,6 +160,9 @@ struct PluginInstance {
 // A new, cleared record with its id, or null when the table or memory is full.
 PluginInstance* NewPluginInstanceRecord();
 // Frees the record and its id (the caller has released what the record owns).
+// Main thread: the record leaves the table at once; it is deleted when no other thread is
+// looking at records (BeginInstanceReading), waited for a bounded time: a look that outlasts
+// the bound leaves the record undeleted rather than freed under it.
 void FreePluginInstanceRecord(PluginInstance* record);
 // The record of an id, or null for 0, an unknown or a freed id. Inline: the render looks up
 // every insert's successor once a block.
@@ -169,5 +175,11 @@ inline PluginInstance* GetPluginInstance(uint32_t id) {
 }
 // Whether a pointer is an open instance's record (any thread; never blocks or allocates).
 bool IsLivePluginInstance(const void* record);
+// A thread other than the main one that looks at instance records it found in the table (a
+// plug-in calling the host from a thread of its own, or from a render) does so between these
+// two: a record the main thread frees meanwhile is deleted only once no such look is under way.
+// Neither blocks nor allocates; the sections nest.
+void BeginInstanceReading();
+void EndInstanceReading();
 // The number of records allocated (for leak checks).
 int32_t CountPluginInstanceRecords();

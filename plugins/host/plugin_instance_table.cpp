@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "plugins/host/plugin_instance.h"
 
@@ -8,6 +10,22 @@ namespace {
 constexpr int32_t kInstanceSlots = kPluginInstanceSlots;
 std::atomic<int32_t> gInstanceRecords{0};
 int32_t gNextSlot = 0;
+// How many looks at records other threads have under way.
+std::atomic<int32_t> gInstanceReaders{0};
+// The longest the main thread waits for them before it leaves a record undeleted.
+constexpr auto kReadersBound = std::chrono::seconds(2);
+
+// A reader that loaded a record before it left the table had begun its look before that:
+// once no look is under way after the record left, none can still hold it.
+bool WaitForInstanceReaders() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  const auto start = std::chrono::steady_clock::now();
+  while (gInstanceReaders.load(std::memory_order_seq_cst) != 0) {
+    if (std::chrono::steady_clock::now() - start > kReadersBound) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -42,11 +60,17 @@ void FreePluginInstanceRecord(PluginInstance* record) {
   uint32_t id = record->id;
   if (id >= 1 && id <= static_cast<uint32_t>(kInstanceSlots)) {
     PluginInstance* expected = record;
-    gPluginInstanceSlots[id - 1].compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    gPluginInstanceSlots[id - 1].compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst);
   }
   gInstanceRecords.fetch_sub(1, std::memory_order_relaxed);
-  delete record;
+  if (WaitForInstanceReaders()) delete record;
 }
+
+void BeginInstanceReading() {
+  gInstanceReaders.fetch_add(1, std::memory_order_seq_cst);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+void EndInstanceReading() { gInstanceReaders.fetch_sub(1, std::memory_order_release); }
 
 
 int32_t CountPluginInstanceRecords() { return gInstanceRecords.load(std::memory_order_relaxed); }

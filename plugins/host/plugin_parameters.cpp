@@ -446,11 +446,14 @@ void FlushParameterNotify(PluginInstance* instance) {
   instance->pendingParameter = kAllParameters;
 }
 
+// A component sets its meters while it renders and tells no listener: whoever shows them asks
+// here, on the idle pass. The unit's meters are the ones its open found, whether or not its
+// listeners took state flag 0x200 away.
 bool PollMeterParameters(PluginInstance* instance) {
   if (instance == nullptr || IsVst(instance)) return false;
   bool redraw = false;
   uint32_t now = TickCount();
-  if (!instance->notifyPending && (instance->stateFlags & kPluginStateMeterParams) &&
+  if (!instance->notifyPending && (instance->hasMeters || (instance->stateFlags & kPluginStateMeterParams)) &&
       now - instance->meterPollTick >= kMeterPollTicks) {
     instance->meterPollTick = now;
     redraw = HasMeterParameter(instance);

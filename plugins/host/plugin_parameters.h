@@ -77,7 +77,10 @@ extern uint8_t gNotifyingParameters;
 OSStatus ScheduleParameterRamps(Ptr eventList, PluginInstance* instance);
 // Sends the pending change notification, if any, and clears it.
 void FlushParameterNotify(PluginInstance* instance);
-// True when the instance's meters must be redrawn.
+// True when the instance's meters must be redrawn: a component with read-only meter
+// parameters, unless a change is already pending, at most every 2 ticks (its listeners then
+// hear all its parameters); any pending notification is sent. Main thread (the idle pass of
+// whatever shows the meters).
 bool PollMeterParameters(PluginInstance* instance);
 
 // Records a parameter's value as an automation point of the instance's rack. A time of

@@ -479,9 +479,14 @@ VstIntPtr HandleAudioMasterCall(AEffect* effect, VstInt32 opcode, VstInt32 index
     return 0;
   }
   const CallbackCall call{effect, index, value, ptr, opt};
+  // Away from the main thread the records this call looks at may be closing meanwhile: the
+  // main thread deletes none until the call is done with them.
+  const bool away = !OnMainThread();
+  if (away) BeginInstanceReading();
   VstIntPtr answer = 0;
-  if (DeferCall(handler, call, &answer)) return answer;
-  return handler(call);
+  if (!DeferCall(handler, call, &answer)) answer = handler(call);
+  if (away) EndInstanceReading();
+  return answer;
 }
 
 void SetPluginEditorWindow(PluginInstance* instance, OpaqueWindowPtr* window) {

@@ -58,7 +58,8 @@ struct InsertMenuHooks {
 extern InsertMenuHooks gInsertMenuHooks;
 
 // Acts on item `item` of the built menu or of one of its submenus (the menu chosen in):
-// open the slot plug-in's editor window (also when the plug-in the slot holds is chosen),
+// open the slot plug-in's editor window (also when a plug-in the rack holds is chosen: the
+// editor of the first that is it opens, and none is put in a second time),
 // remove the slot's plug-in, or place the chosen plug-in in the slot (a plug-in in a slot is
 // replaced, a new slot appends): the playback state is reset first, a changed chain marks
 // the song modified (not the metronome's), and a placed plug-in heads the recent plug-ins.

@@ -162,8 +162,12 @@ TEST_F(RackCapture, APlugInFromTheMenuIsHeardBypassedAndMovedInItsRack) {
   Slot(0)->bypass = 0;
   EXPECT_EQ(first, Delay(first)) << "inserted: the ramp comes later by its delay";
 
-  ASSERT_EQ(noErr, Choose(1, delay)) << "a new slot appends";
+  ASSERT_EQ(noErr, Choose(1, delay)) << "a plug-in the rack holds chosen for a new slot";
+  ASSERT_EQ(1, CountChainPlugins(GetRackChainHead(rack_))) << "its editor opens; it is not put in twice";
+  EXPECT_EQ(0, gSongModified) << "nothing changed";
+  ASSERT_EQ(noErr, LoadPluginIntoRack(rack_, 1, delay)) << "a second of it placed otherwise (a drag) appends";
   ASSERT_EQ(2, CountChainPlugins(GetRackChainHead(rack_)));
+  ASSERT_NE(Slot(0), Slot(1));
   int32_t second = SetDelay(1, 0.02f, 0.5f);
   ASSERT_NE(first, second);
   EXPECT_EQ(first + second, Delay(first + second)) << "both delays in turn";
@@ -205,12 +209,12 @@ TEST_F(RackCapture, AChosenColourIsTheCategorysForLaterLoads) {
   EXPECT_EQ(kInsertFirstCategoryMenuId, GetMenuID(sub));
   DisposeInsertMenu(menu);
   ASSERT_EQ(noErr, Choose(0, delay));
-  ASSERT_EQ(noErr, Choose(1, delay));
+  ASSERT_EQ(noErr, LoadPluginIntoRack(rack_, 1, delay));
   Slot(1)->colourIndex = 2;
   EXPECT_EQ(0, HandlePluginContextChoice(Slot(0), kPluginColourMenuId, 5));
   EXPECT_EQ(5, Slot(0)->colourIndex);
   EXPECT_EQ(5, GetCategoryColour(6));
-  ASSERT_EQ(noErr, Choose(2, delay));
+  ASSERT_EQ(noErr, LoadPluginIntoRack(rack_, 2, delay));
   EXPECT_EQ(5, Slot(2)->colourIndex) << "a later load takes its category's colour";
   EXPECT_EQ(2, Slot(1)->colourIndex) << "one in the rack keeps its own";
   CloseResFileUseApp(gPrefsResFile);

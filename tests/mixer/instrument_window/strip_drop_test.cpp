@@ -693,7 +693,9 @@ TEST_F(StripDrop, AMovedMultiOutputInstrumentsOutputsPlayItsNewDevice) {
 // A strip's insert menu (an instrument's, an aux bus's) puts the chosen plug-in into that strip's
 // slot, its rack made when it has none; no instrument is made and no other free strip takes it.
 TEST_F(StripDrop, AStripsInsertMenuPlacesItsChoiceInThatStrip) {
-  if (delay_ < 0 || sampler_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  const int32_t stereoDelay = instances_test::AppendComponentEntry("LSP LV2: LSP Delay Compensator Stereo",
+                                                                   kPluginKindAuEffect, FourCC("tsds"));
+  if (delay_ < 0 || sampler_ < 0 || stereoDelay < 0) GTEST_SKIP() << "the LSP components are not installed";
   GetInstrumentRecord(2)[kInstDeviceKinds] = kDeviceKindPlugin;  // strips 1 and 2 both free
   const int32_t bus = gInstrumentCount + 1, instruments = gInstrumentCount;
   struct Step {
@@ -702,7 +704,8 @@ TEST_F(StripDrop, AStripsInsertMenuPlacesItsChoiceInThatStrip) {
     std::vector<int32_t> plugins;  // the strip's plug-ins after the choice
   } steps[] = {
       {"an effect on an aux bus without a rack", bus, 0, delay_, {delay_}},
-      {"a second effect appended below it", bus, 1, delay_, {delay_, delay_}},
+      {"the same effect chosen for a new slot: its editor opens, it is not put in twice", bus, 1, delay_, {delay_}},
+      {"a second effect appended below it", bus, 1, stereoDelay, {delay_, stereoDelay}},
       {"an instrument on the second free instrument strip", 2, 0, sampler_, {sampler_}},
   };
   ASSERT_FALSE(RackOf(bus));

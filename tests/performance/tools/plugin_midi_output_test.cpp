@@ -215,6 +215,41 @@ TEST_F(PluginMidiOutputTest, HeldNoteOffsGoOutAtStopALocateAndAClose) {
   gTransportStopHooks = savedStop;
 }
 
+// A note the plug-in sent to begin later in its block, still waiting at Stop, a locate or a
+// close, does not begin, and its note-off does not go either: they would make a note of no
+// length. A note already begun still ends, and a note of the same key that begins later is not
+// confused with it; what is not a note goes as before.
+TEST_F(PluginMidiOutputTest, ANoteNotBegunAtAReleaseDoesNotSound) {
+  constexpr double kLater = 300.0, kLong = 500.0;  // far beyond the case
+  struct Case {
+    const char* what;
+    uint32_t routing;
+  } const cases[] = {{"Stop or a locate", 0}, {"the plug-in closes", kRouting}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordPluginMidiOutput(0x90, 60, 100, 480, kRouting);            // begun
+    EXPECT_EQ(1, DeliverPluginMidiOutput());
+    Take(every.get());
+    RecordPluginMidiOutput(0x80, 60, 0, 720, kRouting, kLong);       // its end, held
+    RecordPluginMidiOutput(0x90, 60, 90, 500, kRouting, kLater);     // the same key, not begun
+    RecordPluginMidiOutput(0x90, 60, 0, 700, kRouting, kLater + 1);  // its end (a note-on of velocity 0)
+    RecordPluginMidiOutput(0x92, 67, 80, 510, kRouting, kLater);     // another, not begun
+    RecordPluginMidiOutput(0x82, 67, 0, 600, kRouting, kLater + 2);
+    RecordPluginMidiOutput(0xB2, 7, 90, 505, kRouting, kLater);      // not a note
+    EXPECT_EQ(0, DeliverPluginMidiOutput());
+
+    EXPECT_EQ(2, ReleasePluginMidiOutput(c.routing));
+    std::vector<RingMessage> sent = Take(every.get());
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(0xB2, sent[0].status) << "the one due first goes first";
+    EXPECT_EQ(0x80, sent[1].status);
+    EXPECT_EQ(60, sent[1].data1);
+    EXPECT_EQ(720u, sent[1].tick) << "the note begun ends";
+    EXPECT_EQ(0, DeliverPluginMidiOutput());
+    EXPECT_EQ(0, ReleasePluginMidiOutput(0)) << "nothing of the notes not begun stays waiting";
+  }
+}
+
 // A message that finds the queue full is lost, and said so as a full input ring is: the inputs
 // that record are marked (the end of the record pass reports that part of it was left out), the
 // others are not; a queue that had room marks nothing.

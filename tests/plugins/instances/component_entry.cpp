@@ -14,6 +14,18 @@ bool DescriptionNamed(const std::string& name, ComponentDescription* out) {
   return false;
 }
 
+std::string ComponentNameEndingWith(const std::string& suffix) {
+  for (Component c = FindNextComponent(0, nullptr); c != 0; c = FindNextComponent(c, nullptr)) {
+    ComponentDescription d;
+    unsigned char text[256];
+    if (GetComponentInfo(c, &d, text) != noErr) continue;
+    std::string name(reinterpret_cast<char*>(text + 1), text[0]);
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return name;
+  }
+  return std::string();
+}
+
 int32_t AppendComponentEntry(const std::string& name, uint8_t kind, OSType uniqueId) {
   ComponentDescription d;
   if (!DescriptionNamed(name, &d)) return -1;

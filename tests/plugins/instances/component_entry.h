@@ -22,6 +22,10 @@ inline constexpr const char* kSamplerName = "LSP LV2: LSP Sampler Mono";
 // The description of the component with this name; false when it is not installed.
 bool DescriptionNamed(const std::string& name, ComponentDescription* out);
 
+// The full name of the first component whose name ends with `suffix` (a plug-in's name after
+// its maker's, ": VU Meter (Mono)"); empty when none is installed.
+std::string ComponentNameEndingWith(const std::string& suffix);
+
 // Appends a table entry of this kind and unique id for the named component; its index, or -1
 // when the component is not installed.
 int32_t AppendComponentEntry(const std::string& name, uint8_t kind, OSType uniqueId);

@@ -16,7 +16,9 @@
 #include "plugins/host/plugin_parameters.h"
 #include "plugins/host/plugin_state.h"
 #include "plugins/library/plugin_table.h"
+#include "platform/system/host_time.h"
 #include "tests/plugins/instances/component_entry.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -197,6 +199,48 @@ TEST_F(ComponentParametersTest, RampsLeaveTheirParametersToBeNotified) {
   std::memcpy(&list.count, &marker, 4);
   EXPECT_EQ(ScheduleParameterRamps(reinterpret_cast<Ptr>(&list), instance_), noErr);
   EXPECT_EQ(list.count, marker) << "a marker list is left alone";
+}
+
+// A meter's values move while the unit renders and no listener hears them: whoever shows them
+// polls. A unit with meter outputs (x42-plugins' VU meter) answers that its meters are to be
+// redrawn, at most every 2 ticks, although its listeners were made (which takes state flag
+// 0x200 away); one without output controls (swh-lv2's simple amplifier) never does.
+TEST(ComponentMeters, AUnitWithMeterOutputsIsPolledForThem) {
+  struct Case {
+    const char* what;
+    std::string suffix;  // the component's name after its maker's
+    bool meters;
+    OSType id;
+  } const cases[] = {{"x42 VU meter", ": VU Meter (Mono)", true, FourCC("tsvu")},
+                     {"swh amplifier", ": Simple amplifier", false, FourCC("tsam")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = instances_test::ComponentNameEndingWith(c.suffix);
+    if (name.empty()) GTEST_SKIP() << c.what << " is not installed (x42-plugins, swh-lv2)";
+    int32_t index = instances_test::AppendComponentEntry(name, kPluginKindAuEffect, c.id);
+    ASSERT_GE(index, 0);
+    uint32_t head = 0;
+    OSErr err = 1;
+    ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr, 48000.0, &err));
+    PluginInstance* unit = GetChainPlugin(head, 0);
+    ASSERT_NE(unit, nullptr);
+    bool hasMeter = false;
+    for (int32_t i = 0; i < int32_t(unit->parameterCount); ++i) {
+      ParameterDescription d;
+      hasMeter |= GetParameterInfo(unit, i, &d) == noErr && (d.flags & kAudioUnitParameterFlag_MeterReadOnly);
+    }
+    EXPECT_EQ(c.meters, hasMeter) << "the fixture: its output controls are its meters";
+    const uint32_t first = TickCount();
+    EXPECT_EQ(c.meters, PollMeterParameters(unit));
+    EXPECT_EQ(unit->notifyPending, 0) << "the listeners heard it";
+    if (TickCount() - first < 2) EXPECT_FALSE(PollMeterParameters(unit)) << "not again within 2 ticks";
+    unit->notifyPending = 1;  // a change already pending is sent, and no meter is polled with it
+    EXPECT_TRUE(zarin_test::WaitUntil([&] { return TickCount() - first >= 3; }, 10.0));
+    EXPECT_FALSE(PollMeterParameters(unit));
+    EXPECT_EQ(unit->notifyPending, 0);
+    EXPECT_EQ(c.meters, PollMeterParameters(unit)) << "2 ticks later";
+    ReleaseChainPlugins(head);
+  }
 }
 
 }  // namespace

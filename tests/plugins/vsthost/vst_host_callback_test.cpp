@@ -4,6 +4,7 @@
 // its click samples from there.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -533,6 +534,41 @@ TEST_F(VstHostCallbackTest, ClickvoxReadsItsClicksFromTheFolderTheHostNames) {
   ASSERT_TRUE(silent.ok());
   silent.SendMidi(0x90, 60, 127);
   for (float sample : silent.Render(256)) ASSERT_EQ(sample, 0.0f);
+}
+
+// A plug-in's own thread calls the host while the main thread closes instances: the call looks
+// at records in the table (to find its own, and through the one it finds) and never at one
+// that is being deleted. Many rounds of records made and closed against calls that search them
+// all and that write into the one they find; the sanitizer build tells a record read after it
+// was deleted.
+TEST_F(VstHostCallbackTest, APluginsThreadNeverReadsARecordTheMainThreadCloses) {
+  constexpr int32_t kRounds = 20000, kLive = 4;
+  AEffect effects[kLive] = {};
+  AEffect stranger{};  // known to no instance: the search goes through every record
+  std::atomic<bool> done{false};
+  std::atomic<int32_t> calls{0};
+  std::thread own([&] {
+    for (int32_t n = 0; !done.load(std::memory_order_relaxed); ++n) {
+      HandleAudioMasterCall(&effects[n % kLive], kAudioMasterWantMidi, 0, 0, nullptr, 0.0f);
+      HandleAudioMasterCall(&stranger, kAudioMasterNeedIdle, 0, 0, nullptr, 0.0f);
+      calls.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  ASSERT_TRUE(zarin_test::WaitUntil([&] { return calls.load() > 0; }, 20.0)) << "the plug-in's thread never called";
+  PluginInstance* records[kLive] = {};
+  for (int32_t round = 0; round < kRounds; ++round) {
+    for (int32_t k = 0; k < kLive; ++k) {
+      records[k] = NewPluginInstanceRecord();
+      ASSERT_NE(records[k], nullptr);
+      records[k]->effect = &effects[k];
+    }
+    for (int32_t k = 0; k < kLive; ++k) FreePluginInstanceRecord(records[k]);
+  }
+  done = true;
+  own.join();
+  RunDeferredPluginIdle();
+  for (AEffect& effect : effects) EXPECT_EQ(FindInstanceForEffect(&effect), nullptr);
+  EXPECT_EQ(gPendingNeedIdle.load(), 1u) << "the stranger's call was answered as one of no instance";
 }
 
 }  // namespace
