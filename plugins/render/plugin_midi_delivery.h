@@ -37,6 +37,11 @@
 // its events through its fast-dispatch MIDI procedure when it has one. Once the chain took the
 // block's MIDI the render state's busy byte is cleared (a faded stop waits for it).
 //
+// A track that stops sounding while its notes sound (muted, or silenced by another track's solo)
+// ends the notes it struck at the next piece's start (EndNotesOfSilencedTracks: each event of
+// the pool remembers the song track whose events queued it), as the clock ends a muted track's
+// notes on a MIDI output; a child sequence's notes are not taken so.
+//
 // A stop (StopStreamsAndWait) and a locate (SetLocatePoint, through
 // gTransportAudioHooks.releasePluginNotes) release every device's sounding notes at its next block
 // (gEnginePluginHooks.releaseChannelNotes: ResetDeviceMidiStates); a cycle or song-repeat jump
