@@ -105,6 +105,12 @@ void InstallDestinationHooks();
 Handle AppendStripSourceItems(MenuRef menu, int32_t index);
 // A kind-9 item for each insert of entry `index`'s rack (its extra the insert's position).
 Handle AppendInstrumentInsertItems(Handle items, MenuRef menu, int32_t index);
+// The plug-in host's own items of what uses instrument `index`: each track whose insert rack
+// routes an output bus to it (a track's rack, kind 3, named by the track).
+Handle AppendRackSourceItems(Handle items, MenuRef menu, int32_t index);
+// The plug-in device's own items of where instrument `index` goes, when it plays through a
+// plug-in device (kind 20): the instruments the device's further outputs are routed to (kind 4).
+Handle AppendDeviceOutputItems(Handle items, MenuRef menu, int32_t index);
 // Submenu 31925, where entry `index` goes: for an instrument the aux busses it sends to (with
 // a non-zero level) and their strips and its plug-in device's items; for an aux bus or the
 // master each instrument feeding it.

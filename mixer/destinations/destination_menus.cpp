@@ -2,14 +2,19 @@
 // and which strips are shown (31926).
 #include "mixer/destinations/destination_items.h"
 
+#include <algorithm>
+
 #include "platform/memory/byte_order.h"
 #include "platform/resources/resource_manager.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/insert_racks.h"
+#include "plugins/host/plugin_instance.h"
+#include "plugins/devices/plugin_device_table.h"
 #include "toolkit/windows/menu_building.h"
 #include "toolkit/windows/window_sizing.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_iterators.h"
 #include "song/model/utility_track_access.h"
@@ -102,6 +107,65 @@ void SetHiddenWhere(bool withPlugin, uint8_t hidden) {
   }
 }
 
+// The instrument-table entry an output bus of a plug-in is routed to (its second routing byte
+// names the instrument's number + 1), -1 for none.
+int32_t BusInstrument(const PluginInstance* plugin, int32_t bus) {
+  uint8_t device = 0, second = 0, pair = 0;
+  if (!plugin || GetPluginOutputBusInfo(plugin, bus, &device, &second, &pair) != noErr) return -1;
+  return GetRoutedInstrument(second) ? int32_t(second) - 1 : -1;
+}
+
+int32_t OutputBusCount(const PluginInstance* plugin) {
+  uint32_t stereo = 0;
+  uint8_t count = 0;
+  GetPluginIOConfig(plugin, &stereo, &count);
+  return std::min<int32_t>(count, kMaxOutputBusBytes);
+}
+
+// Whether an output bus of the rack's first plug-in is routed to the instrument.
+bool RackFeedsInstrument(Handle rack, int32_t instrument) {
+  const PluginInstance* first = GetChainPlugin(GetRackChainHead(rack), 0);
+  for (int32_t bus = 0, count = OutputBusCount(first); bus < count; ++bus)
+    if (BusInstrument(first, bus) == instrument) return true;
+  return false;
+}
+
+// A track whose insert rack routes an output to the walk's instrument: the plug-in host feeds
+// the strip from that rack.
+int32_t AddTrackRackFeeding(void* arg, uint8_t* entry) {
+  auto* walk = static_cast<TrackWalk*>(arg);
+  if (!RackFeedsInstrument(Handle(ReadU32BE(entry + kTrackInsertRack)), walk->instrument)) return 0;
+  Str255 name;
+  GetTrackNameText(entry, name);
+  walk->items = AppendDestinationItem(walk->items, walk->menu, kDestTrackInsert, entry[kTrackNumber], name, -1);
+  return 0;
+}
+
+struct DeviceRackSearch {
+  uint8_t device;
+  Handle rack;
+};
+
+int32_t FindTrackDeviceRack(void* arg, uint8_t* entry) {
+  auto* search = static_cast<DeviceRackSearch*>(arg);
+  Handle rack(ReadU32BE(entry + kTrackInsertRack));
+  if (search->rack || GetRackDeviceIdByte(rack) != search->device) return 0;
+  search->rack = rack;
+  return 0;
+}
+
+// The rack whose chain plays plug-in device `device`: an instrument's or a track's; null for none.
+Handle DeviceRack(uint8_t device) {
+  if (device == 0) return Handle();
+  for (int32_t i = 0; i < gInstrumentCount; ++i) {
+    Handle rack(ReadU32BE(GetInstrumentRecord(i) + kInstInsertRack));
+    if (GetRackDeviceIdByte(rack) == device) return rack;
+  }
+  DeviceRackSearch search{device, Handle()};
+  SearchSongTracks(FindTrackDeviceRack, &search);
+  return search.rack;
+}
+
 void AppendText(MenuRef menu, int16_t text) {
   Str255 label;
   GetIndString(label, kDestinationTextList, text);
@@ -118,12 +182,31 @@ Handle AppendInstrumentInsertItems(Handle items, MenuRef menu, int32_t index) {
   return items;
 }
 
+Handle AppendRackSourceItems(Handle items, MenuRef menu, int32_t index) {
+  if (index < 0 || index >= gInstrumentCount) return items;
+  TrackWalk walk{menu, items, index};
+  SearchSongTracks(AddTrackRackFeeding, &walk);
+  return walk.items;
+}
+
+Handle AppendDeviceOutputItems(Handle items, MenuRef menu, int32_t index) {
+  const uint8_t* record = index >= 0 && index < gInstrumentCount ? GetInstrumentRecord(index) : nullptr;
+  if (!record || record[kInstDeviceKinds] != kDeviceKindPlugin) return items;
+  const PluginInstance* first = GetChainPlugin(GetRackChainHead(DeviceRack(record[kInstPorts])), 0);
+  for (int32_t bus = 0, count = OutputBusCount(first); bus < count; ++bus) {
+    const int32_t to = BusInstrument(first, bus);
+    if (to >= 0 && to != index) items = AppendDestinationItem(items, menu, kDestInstrument, to, EntryName(to), -1);
+  }
+  return items;
+}
+
 Handle AppendStripSourceItems(MenuRef menu, int32_t index) {
   Handle items;
   if (index >= 0 && index < gInstrumentCount) {
     TrackWalk walk{menu, items, index};
     SearchSongTracks(AddTrackOfInstrument, &walk);
-    items = AppendInstrumentInsertItems(walk.items, menu, index);
+    items = AppendRackSourceItems(walk.items, menu, index);
+    items = AppendInstrumentInsertItems(items, menu, index);
   } else if (IsAuxBusEntry(index)) {
     int32_t bus = index - gInstrumentCount;
     for (int32_t from = 0; from < gInstrumentCount + gAuxBusCount; ++from) {
@@ -144,7 +227,7 @@ Handle AppendStripTargetItems(MenuRef menu, int32_t index) {
       items = AppendDestinationItem(items, menu, kDestAuxBus, bus, GetInstrumentDefaultName(bus), -1);
       items = AppendDestinationItem(items, menu, kDestInstrument, gInstrumentCount + bus, EntryName(gInstrumentCount + bus), -1);
     }
-    return items;
+    return AppendDeviceOutputItems(items, menu, index);
   }
   bool master = IsMasterEntry(index);
   if (!master && !IsAuxBusEntry(index)) return items;

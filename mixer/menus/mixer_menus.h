@@ -70,7 +70,7 @@ bool RunMixerHeaderMenu(MixerChannel channel, bool expanded, Point where);
 // bus, and "New Aux Buss" while fewer than 8 exist; the current target marked.
 MenuRef BuildSendTargetMenu(int32_t bus, int32_t send);
 // Stores the choice (item 1 the device output, item b + 1 bus b, the last item a new bus):
-// noErr, or the error of growing the table (nothing stored).
+// noErr, or the error of growing the table, told to the user in words (nothing stored).
 OSErr HandleSendTargetChoice(int32_t bus, int32_t send, int16_t item);
 OSErr RunSendTargetMenu(int32_t bus, int32_t send, Point where);
 

@@ -1,6 +1,9 @@
 // The aux-bus send menu and the track output menu of the mixer's header.
 #include "mixer/menus/mixer_menus.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/instrument_binding.h"
 #include "platform/memory/byte_order.h"
@@ -9,6 +12,7 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_host_hooks.h"
 #include "base/app_strings.h"
+#include "base/error_report.h"
 #include "base/resource_files.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "toolkit/windows/menu_building.h"
@@ -110,6 +114,37 @@ int32_t NewInstrumentForBus() {
 
 void SetBusCountFromChain(uint32_t head) { LayOutStereoBuses(GetChainPlugin(head, 0), ChainOutputChannels(head)); }
 
+// Tells the user that the new aux bus a send asked for could not be added, and why. The
+// table's own report (a bare memory alert) is held so that this one alone is shown.
+void TellNewBusFailed(OSErr err) {
+  char why[200];
+  if (err == memFullErr) {
+    std::snprintf(why, sizeof why, "there is not enough memory to make the instrument table larger");
+  } else {
+    Str255 text;
+    FormatErrorText(err, text, 1);
+    std::snprintf(why, sizeof why, "%.*s (%d)", int(text[0]), reinterpret_cast<const char*>(text + 1), int(err));
+  }
+  char said[256];
+  std::snprintf(said, sizeof said, "The new aux bus could not be added: %s. The send and the busses stay as they were.",
+                why);
+  Str255 shown;
+  shown[0] = uint8_t(std::strlen(said));
+  std::memcpy(shown + 1, said, shown[0]);
+  ShowAlertText(shown);
+}
+
+// Grows the table by one aux bus for a send; on a failure the user is told and nothing changes.
+OSErr AddAuxBusForSend() {
+  const int16_t memoryShown = gInsufficientMemoryShown;
+  ++gAlertsHeld;
+  OSErr err = SetAuxBusCount(gAuxBusCount + 1, gDefaultInstrumentDevice[0], gDefaultInstrumentDevice[1], false);
+  --gAlertsHeld;
+  gInsufficientMemoryShown = memoryShown;
+  if (err != noErr) TellNewBusFailed(err);
+  return err;
+}
+
 }  // namespace
 
 MenuRef BuildSendTargetMenu(int32_t bus, int32_t send) {
@@ -128,8 +163,7 @@ OSErr HandleSendTargetChoice(int32_t bus, int32_t send, int16_t item) {
   int32_t target = item - 1;  // 0 the device output, b aux bus b, then the new bus
   if (target > gAuxBusCount + 1 || (target == gAuxBusCount + 1 && gAuxBusCount >= kMaxAuxBuses)) return paramErr;
   if (target == gAuxBusCount + 1) {
-    OSErr err = SetAuxBusCount(gAuxBusCount + 1, gDefaultInstrumentDevice[0], gDefaultInstrumentDevice[1], false);
-    if (err != noErr) return err;
+    if (OSErr err = AddAuxBusForSend(); err != noErr) return err;
     SizeInstrumentWindowToContent();
   }
   uint8_t* record = GetInstrumentRecord(gInstrumentCount + bus);

@@ -132,6 +132,10 @@ int16_t SendInstrumentValue(uint8_t* record, uint8_t templateBit, int32_t templa
   int16_t err = noErr;
   if (mode != kValueSendOnly && AreValueMovesRecorded())
     err = RecordValueMove(record, templateBit, templateField, controllerField, value);
+  else if (mode != kValueSendOnly && !GetInstrumentDevice(record) && SongTrackPlaysStrip(record))
+    // Not recorded here: a plain MIDI strip that a track plays through hands the value to the
+    // sequencer's input, which records it as it records a controller played into it.
+    HandValueToRecorder(record, throughTemplate ? templ : Handle(), record[controllerField], value);
   if (throughTemplate) {
     int16_t sent = SendThroughTemplate(record, templ, value);
     return err != noErr ? err : sent;

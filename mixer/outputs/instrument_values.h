@@ -70,7 +70,10 @@ constexpr int32_t kValueSendOnly = 1;
 // the controller at controllerField (+3 or +85) on part 0's channel and port (controller 7
 // shaped for the device and clamped). A strip with a device entry gets its engine channels'
 // levels instead. Unless mode is kValueSendOnly the move is first recorded while moves are
-// recorded. Answers 0, or an error of the template or the recording.
+// recorded; while they are not, a strip without a device entry that a track of the song plays
+// through hands the value (the control change, or the filled template) to the sequencer's input,
+// which records it as it records a controller played into it. Answers 0, or an error of the
+// template or the recording.
 int16_t SendInstrumentValue(uint8_t* record, uint8_t templateBit, int32_t templateField,
                             int32_t controllerField, int32_t value, int32_t mode);
 // The current strip's volume (GetCurrentInstrumentLevel with audibleOnly) and pan sent with

@@ -11,6 +11,9 @@
 #include "platform/memory/memory.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/realtime_processors.h"
+#include "sequencer/midi/recording/handed_messages.h"
+#include "song/instruments/driver_procs.h"
 #include "song/conductor/sample_position.h"
 #include "song/events/data_events.h"
 #include "song/events/event_lists.h"
@@ -131,6 +134,36 @@ int16_t WriteStripValues(bool withPlugin, uint32_t tick, int32_t which) {
                                                  v, tick);
   }
   return err;
+}
+
+bool SongTrackPlaysStrip(const uint8_t* record) {
+  const int32_t index = GetStripIndex(record);
+  if (!gCurrentSong || index < 0) return false;
+  const int32_t count = ReadU16BE(gCurrentSong + kSongTrackCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* te = GetTrackEntryAt(i);
+    if (!te) continue;
+    if (te[kTrackFlags] & kTrackFlagPlaysInstrument) {
+      if (GetTrackInstrument(te, 0) == index) return true;
+    } else if (te[kTrackMidiOutput] == record[kInstPorts]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HandValueToRecorder(const uint8_t* record, Handle templ, uint8_t controller, int32_t value) {
+  const uint32_t tick = GetCurrentSongPosition();
+  if (templ) {
+    std::vector<uint8_t> copy(size_t(GetHandleSize(templ)));
+    const int32_t n = FillValueTemplate(templ, value, record[kInstChannels], copy.data(), int32_t(copy.size()));
+    return n > 0 && HandMessageToRecorder(copy.data(), n, tick);
+  }
+  // The value as the strip's output gets it.
+  if (controller == kMainVolumeController) value = ScaleVolumeForDevice(value, record[kInstDeviceKinds]);
+  const uint8_t bytes[3] = {uint8_t(0xB0 | (record[kInstChannels] & 0x0F)), uint8_t(controller & 0x7F),
+                            uint8_t(std::clamp(value, 0, 127))};
+  return HandMessageToRecorder(bytes, 3, tick);
 }
 
 int16_t RecordValueMove(uint8_t* record, uint8_t templateBit, int32_t templateField, int32_t controllerField,

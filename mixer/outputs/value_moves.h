@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/memory/mac_types.h"
+
 // A strip whose values live in its rack's automation points: one that plays through a plug-in,
 // an aux bus, the master.
 bool KeepsValuesInRack(const uint8_t* record);
@@ -25,6 +27,14 @@ bool AreValueMovesRecorded();
 // song's record track when none is armed).
 int16_t RecordValueMove(uint8_t* record, uint8_t templateBit, int32_t templateField, int32_t controllerField,
                         int32_t value);
+// Whether a track of the current song plays through the strip: one that plays its instrument,
+// or one without an instrument whose output is the strip's port.
+bool SongTrackPlaysStrip(const uint8_t* record);
+// A value of a strip handed to the sequencer's input for recording while moves are not recorded
+// here: the control change of the controller as the strip's output gets it, or with a template
+// the filled template as a system-exclusive message, at the song position. True when the
+// recorder took it (it keeps nothing unless it records).
+bool HandValueToRecorder(const uint8_t* record, Handle templ, uint8_t controller, int32_t value);
 // Inserts an automation point of the value into the strip's rack at tick: a volume or send
 // level as its curve gain, a pan as it stands; the rack's list is made on first use.
 int16_t AddStripValuePoint(uint8_t* record, int32_t controllerField, int32_t value, uint32_t tick);

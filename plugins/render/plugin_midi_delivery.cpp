@@ -233,6 +233,8 @@ MidiEventList* ScheduleBufferEvents(PluginMidiState* state, int32_t frames, Buff
   state->childStarts = 0;
   CarryPendingEvents(state);
   int32_t carried = state->pending.numEvents;
+  state->carried = carried;
+  state->eventTrack = -1;
   state->output.numEvents = 0;
   bool songEvents = state->playing && !reset && state->latencyOffset < frames;
   if (songEvents) ScheduleSongPieces(state, frames, piece, rate, carried);
@@ -272,18 +274,25 @@ void TakeClockCycle(PluginMidiState* state) {
   state->cycleEndTick = double(std::atomic_ref<uint32_t>(gPlayEndTick).load(std::memory_order_relaxed));
 }
 
-void CutNotesAt(PluginMidiState* state, int32_t carried, double cut) {
+int32_t PendingEventTrack(const PluginMidiState* state, const PluginMidiEvent* event) {
+  const ptrdiff_t slot = event - state->pool[0];
+  return slot >= 0 && slot < kMidiListCapacity ? state->poolTrack[slot] : -1;
+}
+
+void CutNotesAt(PluginMidiState* state, int32_t carried, double cut, int32_t track) {
   int32_t last = BlockOffset(state, cut) - 1;
   if (last < 0) last = 0;
   MidiEventList& pending = state->pending;
+  auto chosen = [&](const PluginMidiEvent* e) { return track < 0 || PendingEventTrack(state, e) == track; };
   // Notes carried from earlier blocks end at the cut (their release is added with the others).
   for (int32_t i = 0; i < carried && i < pending.numEvents; ++i)
-    if (pending.events[i]->noteLength > last) pending.events[i]->noteLength = last;
+    if (pending.events[i]->noteLength > last && chosen(pending.events[i])) pending.events[i]->noteLength = last;
   // Notes struck in this block: their releases behind the cut move to it, and those that would
   // have ended in a later block get one there.
   int32_t count = pending.numEvents;
   for (int32_t i = carried; i < count; ++i) {
     PluginMidiEvent* on = pending.events[i];
+    if (!chosen(on)) continue;
     uint8_t status = uint8_t(on->midiData[0]);
     if ((status & 0xF0) != 0x90 || on->midiData[2] == 0 || on->noteLength < 1) continue;
     int32_t ends = on->deltaFrames + on->noteLength;

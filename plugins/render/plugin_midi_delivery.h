@@ -37,6 +37,11 @@
 // its events through its fast-dispatch MIDI procedure when it has one. Once the chain took the
 // block's MIDI the render state's busy byte is cleared (a faded stop waits for it).
 //
+// A track that stops sounding while its notes sound (muted, or silenced by another track's solo)
+// ends the notes it struck at the next piece's start (EndNotesOfSilencedTracks: each event of
+// the pool remembers the song track whose events queued it), as the clock ends a muted track's
+// notes on a MIDI output; a child sequence's notes are not taken so.
+//
 // A stop (StopStreamsAndWait) and a locate (SetLocatePoint, through
 // gTransportAudioHooks.releasePluginNotes) release every device's sounding notes at its next block
 // (gEnginePluginHooks.releaseChannelNotes: ResetDeviceMidiStates); a cycle or song-repeat jump
@@ -136,6 +141,9 @@ struct PluginMidiState {
   uint8_t clickChannel = 0;          // the channel plays the click
   uint8_t noEvents = 0;              // the channel takes no song events
   uint8_t eventTag = 0;              // midiData[3] of the events queued now (see PluginMidiEvent)
+  int16_t eventTrack = -1;           // the song track whose events are queued now (-1: none)
+  int32_t carried = 0;               // pending events carried into the block being scheduled
+  int16_t poolTrack[kMidiListCapacity] = {};  // per event of pool[0]: the track it came from
   TrackRenderCursor cursors[kMaxRenderTracks];
   RenderChild children[kMaxRenderChildren];
   int32_t childStarts = 0;           // child starts in this block (bounded)
@@ -182,8 +190,15 @@ void QueuePluginMidiEvent(PluginMidiState* state, float rate, double tickSpan, d
 bool QueueTrackEventsInSpan(PluginMidiState* state, const uint8_t* entry, TrackRenderCursor* cursor, double startTime,
                             double endTime, float rate, double pieceStart, int32_t mode, int32_t noteLengthCap);
 // The note-ons of the block still sounding at sample `cut` (a cycle or song restart) end one
-// sample before it.
-void CutNotesAt(PluginMidiState* state, int32_t carried, double cut);
+// sample before it; with a track (0 and up) only the notes that track's events struck.
+void CutNotesAt(PluginMidiState* state, int32_t carried, double cut, int32_t track = -1);
+// The notes still sounding that a track of the song struck end at sample `at` once the track no
+// longer sounds (muted, or silenced by another track's solo), as the clock ends the notes of a
+// muted track on a MIDI output; the notes of the tracks that still sound go on.
+void EndNotesOfSilencedTracks(PluginMidiState* state, double at);
+// The song track whose events struck a pending event, -1 for none (a child sequence's, the
+// click's, live input).
+int32_t PendingEventTrack(const PluginMidiState* state, const PluginMidiEvent* event);
 // At such a jump each track that plays the device gets the pitch bend that stood at the play
 // start (the bend word the chase left in its record), at sample `at`.
 void QueueTrackBends(PluginMidiState* state, double at);

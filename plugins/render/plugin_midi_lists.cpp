@@ -50,6 +50,8 @@ PluginMidiEvent* QueueBlockEvent(PluginMidiState* state, int32_t offset, uint8_t
   if (!e) return nullptr;
   SetMidiEvent(e, offset, status, data1, data2);
   e->midiData[3] = char(state->eventTag);
+  const ptrdiff_t slot = e - state->pool[0];
+  if (slot >= 0 && slot < kMidiListCapacity) state->poolTrack[slot] = state->eventTrack;
   PushEvent(&state->output, e);
   PushEvent(&state->pending, e);
   return e;

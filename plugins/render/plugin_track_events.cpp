@@ -147,12 +147,18 @@ void QueueTrackEvent(PluginMidiState* state, uint8_t* song, const uint8_t* track
 // How a track takes part in a piece: 2 it plays the device, 1 it only starts the child
 // sequences it calls, 0 its cursor only keeps in step (muted, another output), -1 it is left
 // alone while it is being edited (its list may move).
+// Whether a track sounds: neither muted nor silenced by another track's solo.
+bool TrackSounds(const uint8_t* track) {
+  const uint8_t flags = track[kTrackFlags];
+  return !(flags & kTrackFlagSilent) && (flags & kTrackFlagAudible);
+}
+
 int32_t TrackMode(const uint8_t* track, uint32_t device) {
   uint8_t& playFlags = const_cast<uint8_t&>(track[kTrackPlayFlags]);
   if (std::atomic_ref<uint8_t>(playFlags).load(std::memory_order_acquire) & kTrackPlayFlagEditing)
     return kTrackLeftAlone;
   uint8_t flags = track[kTrackFlags];
-  if ((flags & kTrackFlagSilent) || !(flags & kTrackFlagAudible)) return 0;
+  if (!TrackSounds(track)) return 0;
   if (device == kReWireOwnerId)  // every track on a ReWire port channel
     return !(flags & kTrackFlagPlaysInstrument) && track[kTrackType] == kDeviceKindReWire ? 2
            : track[kTrackChildCount] > 0                                                 ? 1
@@ -231,12 +237,35 @@ void QueueTrackBends(PluginMidiState* state, double at) {
   }
 }
 
+void EndNotesOfSilencedTracks(PluginMidiState* state, double at) {
+  uint8_t* song = SongBytes(state->song);
+  if (!song) return;
+  const int32_t count = ReadU16BE(song + kSongTrackCount);
+  uint64_t looked[kMaxRenderTracks / 64] = {};
+  const int32_t pending = state->pending.numEvents;
+  for (int32_t i = 0; i < pending; ++i) {
+    const PluginMidiEvent* e = state->pending.events[i];
+    const int32_t track = PendingEventTrack(state, e);
+    if (e->noteLength < 1 || track < 0 || track >= count || track >= kMaxRenderTracks) continue;
+    uint64_t& bit = looked[track / 64];
+    const uint64_t mask = uint64_t(1) << (track % 64);
+    if (bit & mask) continue;
+    bit |= mask;
+    const uint8_t* entry = TrackEntryAt(song, track);
+    if (entry && TrackSounds(entry)) continue;
+    CutNotesAt(state, state->carried, at, track);
+  }
+}
+
 void QueuePluginMidiEvent(PluginMidiState* state, float rate, double tickSpan, double pieceStart, double samples,
                           uint8_t) {
   uint8_t* song = SongBytes(state->song);
   if (state->noEvents || !song) return;
   // Edits of a track wait while the engine walks the tracks (the track-edit brackets).
   gEngineBusyByte.store(1, std::memory_order_seq_cst);
+  // A track muted while its notes sound ends them here: the plug-in holds no note of a track
+  // it no longer hears.
+  EndNotesOfSilencedTracks(state, pieceStart);
   int32_t count = ReadU16BE(song + kSongTrackCount);
   for (int32_t i = 0; i < count && i < kMaxRenderTracks; ++i) {
     const uint8_t* entry = TrackEntryAt(song, i);
@@ -249,8 +278,10 @@ void QueuePluginMidiEvent(PluginMidiState* state, float rate, double tickSpan, d
     }
     // An edited track finds its place again in the list as it now stands.
     if (cursor.reseek) PlaceTrackCursor(&cursor, entry, state->pieceTick);
+    state->eventTrack = int16_t(i);
     PlayTrackInPiece(state, entry, &cursor, tickSpan, rate, pieceStart, mode, kNoCap);
   }
+  state->eventTrack = -1;
   PlayChildrenInPiece(state, rate, pieceStart, samples, TrackMode, kNoCap);
   gEngineBusyByte.store(0, std::memory_order_release);
 }

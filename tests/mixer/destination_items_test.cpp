@@ -8,7 +8,13 @@
 #include "mixer/instrument_window/instrument_window_hooks.h"
 #include "mixer/window/mixer_selection.h"
 #include "platform/text/pascal_strings.h"
+#include "plugins/devices/plugin_device_table.h"
+#include "plugins/host/insert_chains.h"
+#include "plugins/host/insert_racks.h"
 #include "plugins/host/plugin_host_hooks.h"
+#include "plugins/host/plugin_instance.h"
+#include "song/instruments/plugin_records.h"
+#include "song/instruments/rack_sharing.h"
 #include "song/model/track_entries.h"
 #include "tests/mixer/mixer_menu_fixture.h"
 
@@ -174,6 +180,57 @@ TEST_F(DestinationItemsTest, AStripListsTheTracksThatPlayItAndTheBussesItFeeds) 
   for (Handle h : {sources, targets, busSources}) DisposeHandle(h);
   DisposeMenu(menu);
   DisposeMenu(targetMenu);
+}
+
+// The plug-in host's own items: a track's rack whose synthesiser has three stereo outputs plays
+// plug-in device 5 (instrument 0's); its second and third outputs play through instruments 1
+// and 2. Instrument 0's "where it goes" lists those two strips; each of them lists, as what
+// uses it, the track's rack (a kind-3 item, labelled with the track). A strip on another device
+// (or none) lists nothing of the rack.
+TEST_F(DestinationItemsTest, ADevicesFurtherOutputsAndTheRackFeedingAStripAreListed) {
+  gDestinationRoutes.findJukeboxInstrument = nullptr;  // the jukebox plays through no strip
+  SetCurrentTrackIndex(1);
+  SetTrackName(P("Synth"));
+  const int32_t synthTrack = gCurrentTrack[kTrackNumber];
+  Handle rack = NewHandleClear(kPluginRecordBytes);
+  std::vector<uint32_t> ids;
+  uint32_t head = 0;
+  PluginInstance* synth = AppendStereoPlugin(&head, &ids);
+  ASSERT_NE(synth, nullptr);
+  synth->outputChannels = 6;
+  LayOutStereoBuses(synth, 6);
+  SetRackChainHead(rack, head);
+  SetRackDeviceIdByte(rack, 5);
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, rack.id);
+  ASSERT_EQ(noErr, SetChainBusBytes(1, head, 5, kDeviceKindPlugin, 2));  // instrument 1
+  ASSERT_EQ(noErr, SetChainBusBytes(2, head, 5, kDeviceKindPlugin, 3));  // instrument 2
+  GetInstrumentRecord(0)[kInstPorts] = 5;
+  GetInstrumentRecord(1)[kInstPorts] = 6;  // another device
+
+  MenuRef menu = NewMenu(kDestinationTargetsMenuId, P(""));
+  Handle targets = AppendStripTargetItems(menu, 0);
+  ASSERT_EQ(2, CountDestinationItems(targets));
+  for (int32_t k = 1; k <= 2; ++k) {
+    EXPECT_EQ(kDestInstrument, GetDestinationKind(GetDestinationItem(targets, k)));
+    EXPECT_EQ(k, GetDestinationIndex(GetDestinationItem(targets, k)));
+  }
+  EXPECT_EQ(0, CountDestinationItems(AppendStripTargetItems(nullptr, 1))) << "a strip on another device goes nowhere";
+  DisposeMenu(menu);
+
+  for (int32_t strip : {1, 2}) {
+    SCOPED_TRACE(strip);
+    MenuRef sourceMenu = NewMenu(kDestinationSourcesMenuId, P(""));
+    Handle sources = AppendStripSourceItems(sourceMenu, strip);
+    ASSERT_EQ(1, CountDestinationItems(sources)) << ItemText(sourceMenu, 2);
+    EXPECT_EQ(kDestTrackInsert, GetDestinationKind(GetDestinationItem(sources, 1)));
+    EXPECT_EQ(synthTrack, GetDestinationIndex(GetDestinationItem(sources, 1)));
+    EXPECT_NE(std::string::npos, ItemText(sourceMenu, 1).find(":Synth")) << ItemText(sourceMenu, 1);
+    DisposeHandle(sources);
+    DisposeMenu(sourceMenu);
+  }
+  EXPECT_EQ(0, CountDestinationItems(AppendStripSourceItems(nullptr, 0))) << "the rack feeds no output into its own strip";
+  DisposeHandle(targets);
+  WriteU32BE(gCurrentTrack + kTrackInsertRack, 0);
 }
 
 TEST_F(DestinationItemsTest, TheStripMenuHidesAndShowsStripsByWhetherTheyPlayAPlugIn) {

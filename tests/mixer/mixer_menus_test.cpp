@@ -89,6 +89,44 @@ TEST_F(MixerMenusTest, TheSendMenuOffersANewBusOnlyBelowEight) {
   EXPECT_EQ(paramErr, HandleSendTargetChoice(0, 1, 10));
 }
 
+TEST_F(MixerMenusTest, ANewBusTheTableCannotTakeIsToldInWordsAndChangesNothing) {
+  SetSendBus(GetInstrumentRecord(gInstrumentCount), 1, 2);
+  const struct {
+    const char* what;
+    uint64_t room;  // bytes left beside what is in use
+  } cases[] = {
+      {"no room even for the copy of the busses", 16},
+      {"room for the copy, none for the larger table", 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> table(*gInstrumentTable, *gInstrumentTable + GetHandleSize(gInstrumentTable));
+    gSongModified = 0;
+    const int32_t alerts = CountAlertsShown();
+    const unsigned char none[1] = {0};
+    ParamText(none, none, none, none);
+    const uint64_t budget = GetMemoryBudget();
+    OSErr err = noErr;
+    {
+      classic_dialog_test::WhenDialogUp answer([](DialogRef) { classic_dialog_test::PostReturn(); });
+      ui_test::ModalGuard guard;
+      SetMemoryBudget(GetMemoryInUse() + c.room);
+      err = HandleSendTargetChoice(0, 1, 4);
+      SetMemoryBudget(budget);
+    }
+    const std::string said = ui_test::FromPString(GetParamText(0));
+    EXPECT_EQ(memFullErr, err);
+    EXPECT_EQ(alerts + 1, CountAlertsShown()) << "one alert, the menu's own";
+    EXPECT_NE(std::string::npos, said.find("aux bus could not be added")) << said;
+    EXPECT_NE(std::string::npos, said.find("not enough memory")) << said;
+    EXPECT_EQ(2, gAuxBusCount);
+    EXPECT_EQ(2, GetSendBus(GetInstrumentRecord(gInstrumentCount), 1)) << "the send keeps its target";
+    ASSERT_EQ(table.size(), size_t(GetHandleSize(gInstrumentTable)));
+    EXPECT_EQ(0, std::memcmp(*gInstrumentTable, table.data(), table.size())) << "the table is as it was";
+    EXPECT_EQ(0, gSongModified);
+  }
+}
+
 TEST_F(MixerMenusTest, MovingAPluginKeepsEachPointOnItsPlugInAndUndoes) {
   SetCurrentTrackIndex(0);
   Handle rack = RackWithPoints(3);

@@ -98,6 +98,9 @@ void AppendSysExRecord(RealtimeProcessor* p, const uint8_t* data);
 // Main thread: writes the queued blocks into the buffer; a block without room is dropped
 // whole (error bit 2). Answers the blocks written.
 int32_t TakeQueuedSysExBlocks(RealtimeProcessor* p);
+// Main thread: writes one block (n bytes after its 0xF0, ending with 0xF7) at tick into the
+// buffer; false (error bit 2) when it has no room for it.
+bool WriteSysExBlock(RealtimeProcessor* p, uint32_t tick, const uint8_t* block, uint32_t n);
 
 // Called repeatedly while recording: answers 1 while the caller should go on, else whether
 // the clock has stopped.

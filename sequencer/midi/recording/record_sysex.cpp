@@ -57,24 +57,28 @@ int32_t TakeQueuedSysExBlocks(RealtimeProcessor* p) {
   while (r.sysexTaken != queued && p->sysexBlocks.TryPop(&piece)) {
     if (!piece.first) continue;  // never happens: blocks are queued whole
     ++r.sysexTaken;
-    uint32_t n = piece.total, size = DataEventSize(n);
-    uint8_t* base = RecordBufferBytes(p);
-    if (!base || r.write > r.end || r.end - r.write < size) {
-      p->errorFlags.fetch_or(kProcessorErrorRecordFull, std::memory_order_relaxed);
-      TakeBlockPieces(p, piece, nullptr);
-      continue;
-    }
-    r.busy.store(1, std::memory_order_release);
-    std::vector<uint8_t> block(n);
+    std::vector<uint8_t> block(piece.total);
     TakeBlockPieces(p, piece, block.data());
-    uint8_t* e = base + r.write;
-    FillDataEvent(e, piece.tick, block.data(), n);
-    if (n & 1) e[kDataEventData + n] = 0xF7;  // padded to an even length with one more 0xF7
-    r.write += size;
-    r.recordedLength += size;
-    r.busy.store(0, std::memory_order_release);
-    gSomethingRecorded.store(1, std::memory_order_release);
-    ++written;
+    if (WriteSysExBlock(p, piece.tick, block.data(), piece.total)) ++written;
   }
   return written;
+}
+
+bool WriteSysExBlock(RealtimeProcessor* p, uint32_t tick, const uint8_t* block, uint32_t n) {
+  RecordBuffer& r = p->record;
+  const uint32_t size = DataEventSize(n);
+  uint8_t* base = RecordBufferBytes(p);
+  if (!base || r.write > r.end || r.end - r.write < size) {
+    p->errorFlags.fetch_or(kProcessorErrorRecordFull, std::memory_order_relaxed);
+    return false;
+  }
+  r.busy.store(1, std::memory_order_release);
+  uint8_t* e = base + r.write;
+  FillDataEvent(e, tick, block, n);
+  if (n & 1) e[kDataEventData + n] = 0xF7;  // padded to an even length with one more 0xF7
+  r.write += size;
+  r.recordedLength += size;
+  r.busy.store(0, std::memory_order_release);
+  gSomethingRecorded.store(1, std::memory_order_release);
+  return true;
 }

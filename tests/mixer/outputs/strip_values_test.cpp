@@ -14,6 +14,16 @@
 #include "mixer/outputs/value_templates.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/midi/midi_input.h"
+#include "sequencer/midi/realtime_processors.h"
+#include "sequencer/midi/recording/record_buffers.h"
+#include "sequencer/midi/recording/record_channel.h"
+#include "sequencer/midi/recording/record_start_hooks.h"
+#include "song/events/data_events.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/songs.h"
+#include "song/model/utility_track_access.h"
 #include "song_dialogs/output_choices.h"
 #include "song_dialogs/part_outputs.h"
 #include "song/instruments/instrument_table.h"
@@ -180,6 +190,89 @@ TEST_F(StripOutputTest, AVolumeTemplateSendsTheFilledMessageOnlyWhileOutputPartZ
   EXPECT_EQ(gSent.size(), 1u) << "nothing at all without output part 0";
   SetStripPanAndSend(1, 50);
   EXPECT_EQ(gSent.size(), 2u) << "the pan has no template: a control change";
+}
+
+// While value moves are not recorded, a plain MIDI strip that a track of the song plays through
+// hands each value to the sequencer's input: the recorder, recording, takes the control change
+// into its ring as a controller played into it, or the filled template into its buffer as a
+// system-exclusive event. A strip no track plays through, one that plays through the plug-in
+// host, and a recorder that does not record take nothing; the value is sent to the output either
+// way.
+TEST_F(StripOutputTest, AValueNotRecordedHereIsHandedToTheSequencersInputForRecording) {
+  // One song slot holding a song of one track that plays strip 2.
+  gSongHandles = NewHandleClear(4);
+  gSongCount = 1;
+  AssignUniqueSongId();
+  gCurrentSongIndex = 0;
+  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(1, 1));
+  SetCurrentTrackIndex(0);
+  gCurrentTrack[kTrackFlags] |= kTrackFlagPlaysInstrument;
+  WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(2 << 8));
+  gCurrentTrack[kTrackMidiOutput] = 12;  // no strip's port
+  ASSERT_NE(CreateDefaultInputProcessor(), nullptr);
+  RealtimeProcessor* recorder = GetRecorder();
+  ASSERT_NE(recorder, nullptr);
+  const uint32_t sysexFlags = gMidiInputFlags;
+  gMidiInputFlags |= kInputRecordSysEx;
+  gRecordStartTick = 0;
+  gRecordEndTick = 0xFFFFFFFF;
+  auto ring = [&] {
+    std::vector<Bytes> taken;
+    RingMessage m;
+    while (PopMidiInputRing(recorder, &m)) taken.push_back({m.status, m.data1, m.data2});
+    return taken;
+  };
+  Strip(1, 4, 3);  // played by no track
+  uint8_t* played = Strip(2, 3, 9);
+  uint8_t* host = Strip(3, 0, 0);
+  host[kInstDeviceKinds] = kDeviceKindPlugin;
+  WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(2 << 8));
+
+  SetStripVolumeAndSend(2, 100);
+  EXPECT_TRUE(ring().empty()) << "the recorder does not record: nothing is kept";
+  ASSERT_EQ(noErr, PrepareRecordBuffer(recorder, 1024));
+  const struct {
+    const char* what;
+    int32_t strip;
+    bool volume;
+    int32_t value;
+    std::vector<Bytes> handed;
+  } cases[] = {
+      {"a volume of the played strip", 2, true, 90, {{0xB3, 7, 90}}},
+      {"a pan of the played strip", 2, false, 20, {{0xB3, 10, 20}}},
+      {"a strip no track plays through", 1, true, 80, {}},
+      {"a strip of the plug-in host", 3, true, 70, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.volume ? SetStripVolumeAndSend(c.strip, c.value) : SetStripPanAndSend(c.strip, c.value);
+    EXPECT_EQ(ring(), c.handed);
+  }
+  // Through the volume template: the filled message becomes a system-exclusive event.
+  Handle t = MakeTemplate({0xF0, 0x41, 0x00, 0x42, 0x12, 0x40, 0x10, 0x00, 0x00, 0xF7}, 0, 127, 8, 3, 9);
+  WriteU32BE(played + kInstVolumeAssignment, t.id);
+  played[kInstMixerFlags] |= kVolumeThroughTemplate;
+  const uint32_t before = recorder->record.write;
+  gSent.clear();
+  SetStripVolumeAndSend(2, 127);
+  ASSERT_EQ(gSent.size(), 1u);
+  const Bytes filled = gSent[0].bytes;  // what the output got: the recorder takes the same
+  ASSERT_EQ(filled.size(), 10u);
+  EXPECT_EQ(filled[7], 0x7F);
+  ASSERT_GT(recorder->record.write, before) << "no system-exclusive event was recorded";
+  const uint8_t* e = RecordBufferBytes(recorder) + before;
+  EXPECT_EQ(Bytes(e + kDataEventData, e + kDataEventData + filled.size() - 1), Bytes(filled.begin() + 1, filled.end()));
+  EXPECT_TRUE(ring().empty());
+
+  PrepareRecordBuffer(recorder, 0);
+  DisposeHandle(t);
+  gMidiInputFlags = sysexFlags;
+  DisposeDefaultInputProcessor();
+  DisposeSong();
+  DisposeHandle(gSongHandles);
+  gSongHandles = Handle();
+  gSongCount = 0;
 }
 
 TEST_F(StripOutputTest, TheMasterVolumeSetsTheLevelAndGainWords) {

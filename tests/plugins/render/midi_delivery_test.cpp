@@ -302,6 +302,36 @@ TEST_F(MidiDelivery, AResetReleasesEveryPendingNoteAtOnce) {
   EXPECT_TRUE(Run(3, 256).empty());
 }
 
+// A track muted, or silenced by another track's solo, while its long note sounds: the note ends
+// at the next block's first sample, as the clock ends a muted track's notes on a MIDI output;
+// the other track's note, struck at the same time, sounds to its own end. Once the track sounds
+// again its next note plays.
+TEST_F(MidiDelivery, ATrackThatStopsSoundingEndsItsNotesAtTheNextBlock) {
+  struct Case {
+    const char* name;
+    uint8_t set, clear;
+  };
+  const Case cases[] = {{"muted", 0, kTrackFlagAudible}, {"silenced by a solo", kTrackFlagSilent, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 50 samples a tick: both notes from sample 50 to 5050, the first track's next at 7500.
+    Handle song = PluginSong({Track({{2, 0x90, 60, 100, 100}, {151, 0x90, 62, 100, 10}}),
+                              Track({{2, 0x91, 64, 100, 100}})},
+                             {});
+    uint8_t* entry = FirstTrack(song);
+    DisposePluginMidiState(state_);
+    state_ = NewPluginMidiState(&channel_, kDevice);
+    ASSERT_NE(state_, nullptr);
+    StartPluginMidiState(state_, song, 1.0);
+    ASSERT_EQ(Run(1, 256), (std::vector<Sent>{{0, 50, 0x90, 60, 100}, {0, 50, 0x91, 64, 100}}));
+    const uint8_t before = entry[kTrackFlags];
+    entry[kTrackFlags] = uint8_t((before | c.set) & ~c.clear);
+    EXPECT_EQ(Run(19, 256), (std::vector<Sent>{{0, 0, 0x80, 60, 64}, {18, 5050 - 19 * 256, 0x81, 64, 64}}));
+    entry[kTrackFlags] = before;
+    EXPECT_EQ(Run(10, 256), (std::vector<Sent>{{9, 7500 - 29 * 256, 0x90, 62, 100}}));
+  }
+}
+
 // A note whose end falls three blocks later is released there, at its exact sample, with its
 // note-off velocity; nothing else in between.
 TEST_F(MidiDelivery, ALongNoteEndsInTheBlockItReaches) {

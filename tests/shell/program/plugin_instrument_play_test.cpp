@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,7 +86,10 @@ class PluginInstrumentPlay : public PluginSongProgramTest {
   }
   // Instead of Play: a key of the on-screen keyboard is clicked (what was captured from the
   // click on), or the stopped program is listened to (what was captured from the choice on).
-  enum class Stopped { kPlay, kKey, kListen };
+  // Or, stopped, strip 0's contextual menu is run through its submenu of where the strip goes
+  // to that submenu's first item (what was captured is then empty; *why tells what the strips
+  // showed afterwards).
+  enum class Stopped { kPlay, kKey, kListen, kGoTo };
   std::vector<float> ChooseInEmptyStripAndPlay(const std::string& file, std::string* why, Stopped stopped = Stopped::kPlay);
   // Window > On-screen Keyboard, chosen where the dump `shown` draws the menu: the keyboard's
   // window (not visible when it did not come).
@@ -385,6 +389,54 @@ std::vector<float> PluginInstrumentPlay::ChooseInEmptyStripAndPlay(const std::st
   std::pair<int64_t, int64_t> chosen = PreparationsOverIdlePasses(before.size() == 3u ? before[1] : 0, &shown);
   EXPECT_GE(chosen.first, 1) << "the engine was not prepared for the chosen instrument" << shown;
   EXPECT_EQ(chosen.second, chosen.first) << "the engine was prepared again while nothing changed" << shown;
+  if (stopped == Stopped::kGoTo) {
+    // The window dragged by its title bar to the screen's upper left, so that the menu opens
+    // downwards from the click and its submenus to its right.
+    const WindowLine strips = WindowOfKind(shown, kInstrumentWindowKind);
+    x.Drag(strips.left + 100, strips.top - 8, 110, 30);
+    shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
+      const WindowLine w = WindowOfKind(d, kInstrumentWindowKind);
+      return w.visible && w.top < strips.top - 100 && w.left < strips.left - 100;
+    });
+    // Strip 0's name, clicked with the right button, opens its contextual menu (left open); its
+    // second item leads to where the strip goes.
+    std::vector<int> name;
+    for (const std::string& line : DumpLines(shown, "strip")) {
+      std::istringstream in(line);
+      std::vector<int> numbers;
+      for (int n = 0; in >> n;) numbers.push_back(n);
+      if (numbers.size() >= 27u && numbers[0] == 0) name.assign(numbers.begin() + 23, numbers.begin() + 27);
+    }
+    if (name.size() != 4u) {
+      ADD_FAILURE() << "strip 0's name is not shown" << shown;
+      return heard;
+    }
+    const int nh = (name[0] + name[2]) / 2, nv = (name[1] + name[3]) / 2;
+    const int itemHeight = MenuItemHeight(shown);
+    EXPECT_GT(itemHeight, 0) << shown;
+    const int targets = MenuItemMiddle(itemHeight, nv, 1, 0);
+    const std::vector<uint32_t> closed = x.Grab(0, targets, kScreenWidth, targets + 1);
+    EXPECT_TRUE(x.PopUpDrag(nh, nv, nh, nv, kProgramWait, kMenuPixels, 3)) << "the strip's contextual menu was not drawn";
+    // The menu's right edge on that row; its submenu opens there, its first item level with the
+    // item. Pressed on the item and released inside the submenu's first item.
+    const std::vector<uint32_t> open = x.Grab(0, targets, kScreenWidth, targets + 1);
+    int right = -1;
+    for (int px = 0; px < kScreenWidth && size_t(px) < std::min(open.size(), closed.size()); ++px)
+      if (open[size_t(px)] != closed[size_t(px)]) right = px;
+    EXPECT_GT(right, nh + 40) << "the menu's row was not found";
+    x.Drag(nh + 20, targets, right + 40, targets);
+    *why = DumpUntil(program_, dumpFile, [](const std::string& d) {
+      for (const std::string& line : DumpLines(d, "strip"))
+        if (line.rfind("1 ", 0) == 0) {
+          std::istringstream in(line);
+          int index = 0, volume = 0, pan = 0, flags = 0;
+          return bool(in >> index >> volume >> pan >> flags) && (flags & kInstFlagSelected) != 0;
+        }
+      return false;
+    });
+    QuitDiscardingChanges(program_, x, dumpFile);
+    return heard;
+  }
   if (stopped == Stopped::kListen) {
     auto captured = [&] { return NullCaptureSoFar(wav); };
     zarin_test::WaitUntil([&] { return Peak(captured()) >= kHeard; }, 10, 100);
@@ -450,6 +502,22 @@ TEST_F(MultiOutputInstrumentPlay, TheSecondOutputOfAnInstrumentChosenInAStripIsH
   std::string why;
   std::vector<float> heard = ChooseInEmptyStripAndPlay(FixtureFile(), &why);
   EXPECT_GT(Peak(heard), kHeard) << "the instrument's second output was not heard" << why;
+}
+
+// The go-to menus offer what the plug-in host adds: strip 0's "where it goes" lists the
+// instrument of the synthesiser's second output, and choosing it selects that strip alone.
+TEST_F(MultiOutputInstrumentPlay, TheStripsGoToMenuLeadsToItsSecondOutputsStrip) {
+  std::string after;
+  ChooseInEmptyStripAndPlay(FixtureFile(), &after, Stopped::kGoTo);
+  int flags[2] = {-1, -1};
+  for (const std::string& line : DumpLines(after, "strip")) {
+    std::istringstream in(line);
+    int index = 0, volume = 0, pan = 0, f = 0;
+    if (in >> index >> volume >> pan >> f && index >= 0 && index < 2) flags[index] = f;
+  }
+  ASSERT_GE(flags[1], 0) << "no strip for the second output" << after;
+  EXPECT_NE(0, flags[1] & kInstFlagSelected) << "the second output's strip was not gone to" << after;
+  EXPECT_EQ(0, flags[0] & kInstFlagSelected) << "the strip gone from stays selected" << after;
 }
 
 // Stopped, the second output sounds too: it plays with its instrument while stopped (it was
