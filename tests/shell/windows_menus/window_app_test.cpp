@@ -24,6 +24,7 @@
 #include "platform/windows/scrap.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/mmc_sender.h"
 #include "sequencer/transport/transport_engine.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/param_text.h"
@@ -652,6 +653,44 @@ TEST_F(WindowsMenus, SongActivationBringsBackItsLocatorMemories) {
   std::copy(saved.begin(), saved.end(), gCurrentSong + 220);
   for (LocatorMemory& m : gLocatorMemories) m = LocatorMemory();
   gLocatorMatchMask = 0;
+}
+
+// Activating a song puts its punch points in force when it keeps any (a stored punch-in is
+// at least 1, so 0 means none) and its enable bit in every case: a song without points leaves
+// the program's points as they were.
+TEST_F(WindowsMenus, SongActivationTakesThePunchPointsTheSongKeeps) {
+  ASSERT_TRUE(gCurrentSong);
+  const uint8_t options = gCurrentSong[kSongOptions];
+  const struct {
+    uint32_t songIn, songOut;
+    bool songEnabled;
+    uint8_t programEnabled;
+    uint32_t wantIn, wantOut;
+    uint8_t wantEnabled;
+  } cases[] = {
+      {961, 2881, true, kPunchUsePoints, 961, 2881, kPunchEnable | kPunchUsePoints},
+      {1921, 3841, false, kPunchEnable, 1921, 3841, 0},
+      {0, 777, false, kPunchEnable | kPunchUsePoints, 5, 6, kPunchUsePoints},  // no points kept
+      {0, 0, true, 0, 5, 6, kPunchEnable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.songIn);
+    gPunchInTick = 5;
+    gPunchOutTick = 6;
+    gPunchEnabled = c.programEnabled;
+    WriteU32BE(gCurrentSong + kSongPunchIn, c.songIn);
+    WriteU32BE(gCurrentSong + kSongPunchOut, c.songOut);
+    gCurrentSong[kSongOptions] = uint8_t((options & ~kSongOptionPunch) | (c.songEnabled ? kSongOptionPunch : 0));
+    ActivateCurrentSong(false);
+    EXPECT_EQ(c.wantIn, gPunchInTick);
+    EXPECT_EQ(c.wantOut, gPunchOutTick);
+    EXPECT_EQ(c.wantEnabled, gPunchEnabled) << "the song's bit, the program's other bits kept";
+  }
+  gCurrentSong[kSongOptions] = options;
+  WriteU32BE(gCurrentSong + kSongPunchIn, 0);
+  WriteU32BE(gCurrentSong + kSongPunchOut, 0);
+  gPunchInTick = gPunchOutTick = 0;
+  gPunchEnabled = 0;
 }
 
 // The idle step follows the target pane's track: a track that plays through its instrument
