@@ -609,6 +609,45 @@ TEST_F(WindowsMenus, LocatorMemoriesAreStoredInTheSongAndRecalled) {
   gLocatorMatchMask = 0;
 }
 
+// Storing locators that make no range (never set, or the right before the left) is refused,
+// from the menu as from the panel's armed Store: the memory and the song keep the pair they
+// hold, its button does not light, the song is not changed, and the Store button is disarmed.
+TEST_F(WindowsMenus, StoringLocatorsThatMakeNoRangeKeepsTheMemory) {
+  ASSERT_TRUE(gCurrentSong);
+  std::vector<uint8_t> saved(gCurrentSong + 220, gCurrentSong + 220 + 8 * 12);
+  const ClockPosition savedRange[2] = {gClockPlayRange[0], gClockPlayRange[1]};
+  const struct {
+    uint32_t left, right;
+    bool panel;
+  } cases[] = {{0, 0, false}, {0, 960, true}, {1441, 481, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    SetTimeRange(300, 700);
+    CommitTimeSelection();
+    gLocatorMatchMask = kLocatorStoreArmed;
+    ASSERT_EQ(noErr, DispatchMenuCommand(kStoreMemoryMenuId, 2));
+    std::vector<uint8_t> kept(gCurrentSong + 220, gCurrentSong + 220 + 8 * 12);
+    gClockPlayRange[0] = ClockPosition{};
+    gClockPlayRange[1] = ClockPosition{};
+    gClockPlayRange[0].tick = c.left;
+    gClockPlayRange[1].tick = c.right;
+    gLocatorMatchMask = kLocatorStoreArmed;
+    gSongModified = 0;
+    if (c.panel) StoreOrRecallLocatorMemory(1, (gLocatorMatchMask & kLocatorStoreArmed) != 0);
+    else EXPECT_EQ(noErr, DispatchMenuCommand(kStoreMemoryMenuId, 2));
+    EXPECT_EQ(0, gLocatorMatchMask) << "nothing lit, the Store button disarmed";
+    EXPECT_EQ(0, gSongModified);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), gCurrentSong + 220)) << "the song's memories stay";
+    EXPECT_EQ(300u, gLocatorMemories[1].left.tick) << "memory 2 keeps its pair";
+    EXPECT_EQ(700u, gLocatorMemories[1].right.tick);
+  }
+  std::copy(saved.begin(), saved.end(), gCurrentSong + 220);
+  gClockPlayRange[0] = savedRange[0];
+  gClockPlayRange[1] = savedRange[1];
+  for (LocatorMemory& m : gLocatorMemories) m = LocatorMemory();
+  gLocatorMatchMask = 0;
+}
+
 // Activating a song replaces the memories with the ones its header keeps: a memory the
 // previous song had filled is empty again, and a stored one can be recalled at once.
 TEST_F(WindowsMenus, SongActivationBringsBackItsLocatorMemories) {
