@@ -94,6 +94,17 @@ void SetPunchRange(uint32_t in, uint32_t out, bool enable) {
   if (enable) SetTransportFlagBits(kTransportPunchArmed);
 }
 
+void TakePunchRangeFromSong() {
+  if (!gCurrentSong) return;
+  uint32_t in = 0, out = 0;
+  bool enable = GetSongPunchCopy(gCurrentSong, &in, &out);
+  if (in) {
+    gPunchInTick = in;
+    gPunchOutTick = out;
+  }
+  gPunchEnabled = uint8_t((gPunchEnabled & ~kPunchEnable) | (enable ? kPunchEnable : 0));
+}
+
 void GetPunchDialogPoints(uint32_t* in, uint32_t* out) {
   *in = gPunchInTick;
   *out = gPunchOutTick;

@@ -21,6 +21,10 @@ enum : int32_t {
 // Punch in becomes max(in, 1), punch out out; the enable bit follows enable, and with it set
 // the info panel's Punch indicator is armed.
 void SetPunchRange(uint32_t in, uint32_t out, bool enable);
+// Song activation: the current song's copy of the points becomes the punch range when it
+// has one (a stored punch-in), and the song's enable bit the range's enable bit, whether or
+// not it has points.
+void TakePunchRangeFromSong();
 // The points the dialog shows at opening: the remembered ones, or the time selection when it
 // is not empty; an in after the out shows the song's length as the out.
 void GetPunchDialogPoints(uint32_t* in, uint32_t* out);

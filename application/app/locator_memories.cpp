@@ -28,11 +28,23 @@ void WritePosition(uint8_t* at, const TimePosition& p) {
   WriteF32BE(at + 8, p.rate);
 }
 
+// A pair the clock can play as a range: its left tick from 1 and not past the right one,
+// both within the song's tick range. A memory holds only such a pair.
+bool IsPlayablePair(const LocatorMemory& m) {
+  return m.left.tick >= 1 && m.left.tick <= m.right.tick && m.right.tick <= uint32_t(INT32_MAX);
+}
+
 void Store(int16_t n) {
+  LocatorMemory stored{FromClock(gClockPlayRange[0]), FromClock(gClockPlayRange[1])};
+  // Locators that were never set (left tick 0) or make no range are not stored: memory n
+  // and the song keep what they hold, and no button lights for an empty memory.
+  if (!IsPlayablePair(stored)) {
+    gLocatorMatchMask &= uint8_t(~kLocatorStoreArmed);
+    return;
+  }
   gLocatorMatchMask = uint8_t((gLocatorMatchMask & ~kLocatorStoreArmed) | (1u << n));
   LocatorMemory& m = gLocatorMemories[n];
-  m.left = FromClock(gClockPlayRange[0]);
-  m.right = FromClock(gClockPlayRange[1]);
+  m = stored;
   if (!gCurrentSong) return;
   uint8_t* pair = gCurrentSong + kSongLocators + kSongLocatorPairStride * n;
   WritePosition(pair, m.left);
@@ -65,11 +77,9 @@ void LoadLocatorMemoriesFromSong() {
   for (int16_t n = 0; n < kLocatorMemoryCount; ++n) {
     const uint8_t* pair = gCurrentSong + kSongLocators + kSongLocatorPairStride * n;
     LocatorMemory m{ReadPosition(pair), ReadPosition(pair + kSongLocatorSize)};
-    // A pair the song file holds is taken only as a range the clock can play: its left tick
-    // from 1 and not past the right one, both within the song's tick range. Anything else
-    // is an empty memory (its bytes stay in the song as they were).
-    const bool usable = m.left.tick >= 1 && m.left.tick <= m.right.tick && m.right.tick <= uint32_t(INT32_MAX);
-    gLocatorMemories[n] = usable ? m : LocatorMemory();
+    // A pair the song file holds that the clock cannot play is an empty memory (its bytes
+    // stay in the song as they were).
+    gLocatorMemories[n] = IsPlayablePair(m) ? m : LocatorMemory();
   }
 }
 

@@ -24,7 +24,9 @@ extern LocatorMemory gLocatorMemories[kLocatorMemoryCount];
 void LoadLocatorMemoriesFromSong();
 
 // n = 0..3 (others do nothing). Store: the clock's locators go into memory n and the song
-// header (the song is marked modified), bit n lights, the armed bit goes. Recall: a filled memory becomes the time
+// header (the song is marked modified), bit n lights, the armed bit goes; locators that make
+// no range the clock can play (never set: left tick 0) are refused, only the armed bit goes.
+// Recall: a filled memory becomes the time
 // selection and the locators and the song locates to its start; an empty one only has its bit
 // cleared. The buttons named are redrawn.
 void StoreOrRecallLocatorMemory(int16_t n, bool store);

@@ -4,6 +4,7 @@
 #include "editors/song_list_durations.h"
 #include "application/app/locator_memories.h"
 #include "base/new_song_defaults.h"
+#include "editing/punch_dialog.h"
 #include "toolkit/windows/song_window_title.h"
 #include "song/conductor/timebase.h"
 #include "song/model/track_template.h"
@@ -33,6 +34,7 @@ void LoadSongSettings() {
   ResetTrackTemplate();
   gNewSongDefaults.headerByte49 = gCurrentSong[kSongPrefByte49];
   gNewSongDefaults.headerByte219 = gCurrentSong[kSongDisplayShift];
+  TakePunchRangeFromSong();
   ApplyTimebase();
   if (!gSectionMode) {
     uint16_t factor = ReadU16BE(gCurrentSong + kSongTempoFactor);

@@ -113,7 +113,7 @@ void AppendPlayStateDump(std::string* out) {
   AppendEditorAxis(out);
   *out += Line("selection", {gTimeSelection.start.tick, gTimeSelection.end.tick});
   uint32_t songIn = 0, songOut = 0;
-  bool songEnabled = GetSongPunchCopy(gCurrentSongHandle, gCurrentSong, &songIn, &songOut);
+  bool songEnabled = GetSongPunchCopy(gCurrentSong, &songIn, &songOut);
   *out += Line("punch", {gPunchInTick, gPunchOutTick, gPunchEnabled, songIn, songOut, songEnabled ? 1 : 0});
   *out += Line("step", {gStepCounter, gStepChordPending, StepNoteValueTicks()});
   *out += Line("clickprogram", {GetClickProgramPort(), GetClickProgramBank(), GetClickProgramProgram()});

@@ -104,6 +104,7 @@ void ApplyPaneRowChoice(int32_t c) {
   if (gEditorPaneCount <= 0 || c + 1 > kMostPaneKind) return;
   RefreshPaneSlots();
   EditorPane& pane = CurrentPane();
+  const EditorPane before = pane;
   // Leaving the tempo lane, a pane keeps its own mode; from anywhere else, and from the modes
   // only rows have, it takes the one its track remembers.
   if ((gCurrentViewMode != kTempoViewMode || pane.viewMode > 11) && gCurrentTrack)
@@ -120,6 +121,10 @@ void ApplyPaneRowChoice(int32_t c) {
     SetEditorViewMode(gCurrentViewMode);
   }
   SelectRowLane(c);
+  // The pane table is saved with the song: a pane that shows another row, mode or lane is a
+  // change a save keeps.
+  const EditorPane& after = CurrentPane();
+  if (after.kind != before.kind || after.viewMode != before.viewMode || after.lane != before.lane) SetSongModified();
   InvalidateEditorWindow();
   InvalidateTrackWindow();
 }

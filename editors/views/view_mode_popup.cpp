@@ -22,6 +22,7 @@
 #include "song/instruments/rack_sharing.h"
 #include "song/instruments/track_audio_kinds.h"
 #include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/model/songs.h"
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
@@ -84,9 +85,13 @@ void ApplyChosenMode(int16_t mode, bool trackPane) {
   if (!gCurrentSong || IsSongLocked()) return;
   ClaimTrackNumber();
   int16_t before = gEditorPanes[gCurrentPaneIndex].viewMode;
+  uint8_t remembered = trackPane && gCurrentTrack ? gCurrentTrack[kTrackViewMode] : 0;
   SetEditorViewMode(mode);
   if (trackPane) RememberTrackViewMode(uint8_t(gCurrentViewMode), true);
-  if (before != gEditorPanes[gCurrentPaneIndex].viewMode && gViewModeChangedProc) gViewModeChangedProc();
+  const bool paneChanged = before != gEditorPanes[gCurrentPaneIndex].viewMode;
+  // The pane table and the track's remembered mode are saved with the song.
+  if (paneChanged || (trackPane && gCurrentTrack && gCurrentTrack[kTrackViewMode] != remembered)) SetSongModified();
+  if (paneChanged && gViewModeChangedProc) gViewModeChangedProc();
 }
 
 // The choice of the pop-up as an index of the modes, -1 for none.

@@ -20,7 +20,6 @@
 #include "song/instruments/plugin_records.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
-#include "song/model/song_punch.h"
 #include "song/model/song_layout.h"
 #include "song/model/song_write_locks.h"
 #include "song/model/songs.h"
@@ -283,7 +282,6 @@ OSErr ReadSongRecord(bool isChild, Handle* out) {
   if (!link && GetDocumentInputError() == noErr) FixOldEventLists(song, version);
   if (!link && GetDocumentInputError() == noErr) ReadSongLists(song, extra, panes);
   song[kSongOptions] &= uint8_t(~kSongOptionPunch);
-  ForgetSongPunchCopy(block);  // a block read afresh has no punch range, whatever had its handle
   HUnlock(block);
   if (GetDocumentInputError() != noErr) {
     DisposeStoredSong(block);

@@ -17,7 +17,6 @@
 #include "song/model/song_slots.h"
 #include "song/model/track_entries.h"
 #include "song/model/track_template.h"
-#include "song/model/song_punch.h"
 #include "song/model/transport_hooks.h"
 #include "song/model/utility_iteration.h"
 #include "song/model/utility_track_access.h"
@@ -256,7 +255,6 @@ int32_t GetSongTrackCount() {
 
 void DisposeSong() {
   if (!gCurrentSong) return;
-  ForgetSongPunchCopy(gCurrentSongHandle);
   DisposeAllEventIndexes();  // they describe the current song's tracks
   ForEachTrack(DisposeTrackContents, nullptr);
   DisposeSongLists();

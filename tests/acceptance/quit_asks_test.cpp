@@ -7,9 +7,11 @@
 //   saved again holds the turned gain.
 // - The main editor's tool bar: the song saved under a typed name, the editor brought to the
 //   front (Control-4) and its swing field dragged up, which draws a new number there.
-// - The locator memories: the song saved under a typed name and its locators stored in
+// - The locator memories: the song saved under a typed name, its locators set to the whole
+//   song (Select All, then Edit > Selection Range… taken with Return) and stored in
 //   Tools > Store Locators > Memory 1, or with the info panel's Store and 1 buttons (button 1
-//   then lit); the song keeps its memories.
+//   then lit); the song keeps its memories. Before the locators are set, Store and 1 light
+//   nothing: there is nothing to keep.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,12 +110,32 @@ TEST(QuitAsks, AfterADragInTheEditorsToolBar) {
 
 // Tools item 1 (Store Locators) where a first start draws the menu.
 constexpr int kStoreLocatorsY = 32;
+// The Edit menu's title and its Selection Range… item where a first start draws them.
+constexpr int kEditMenuX = 129, kEditMenuItemX = 180, kSelectionRangeItemY = 427;
+constexpr size_t kSelectionMenuPixels = 2000;
+
+// The locators set as a user sets them: Select All, then Edit > Selection Range… taken as it
+// opens (the whole song) with Return.
+void SetLocatorsToTheWholeSong(UserSession& session) {
+  session.Key("a", {"Control_L"});
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const std::vector<uint32_t> before = session.Screen();
+  session.x().Click(kEditMenuX, kMenuBarY);
+  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kSelectionMenuPixels; })) << "no Edit menu";
+  session.WaitUntilSettled();
+  session.x().Drag(kEditMenuItemX, kSelectionRangeItemY, kEditMenuItemX, kSelectionRangeItemY);
+  ASSERT_TRUE(session.WaitUntilDialogUp(before)) << "no Selection Range dialog\n" << session.Errors();
+  session.Key("Return");
+  ASSERT_TRUE(session.WaitUntilSettled());
+}
 
 TEST(QuitAsks, AfterTheLocatorsWereStoredInAMemory) {
   UserSession session;
   std::string why;
   if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
   StartOnASavedSong(session);
+  if (HasFatalFailure()) return;
+  SetLocatorsToTheWholeSong(session);
   if (HasFatalFailure()) return;
 
   ASSERT_TRUE(session.x().ChooseFirstInSubmenu(kToolsX, kMenuBarY, kToolsItemX, kStoreLocatorsY))
@@ -131,6 +153,15 @@ TEST(QuitAsks, AfterTheLocatorsWereStoredWithThePanelsButtons) {
   if (HasFatalFailure()) return;
 
   const std::vector<uint32_t> unlit = LocatorMemoryButton(session, 1), unlit2 = LocatorMemoryButton(session, 2);
+  // Locators never set: Store and 1 keep nothing, and the button stays as it was.
+  session.x().Click(kLocatorStoreX, kLocatorButtonRow);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  session.x().Click(kLocatorMemoryX, kLocatorButtonRow);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_EQ(unlit, LocatorMemoryButton(session, 1)) << "memory 1 lit with no locators to keep";
+
+  SetLocatorsToTheWholeSong(session);
+  if (HasFatalFailure()) return;
   session.x().Click(kLocatorStoreX, kLocatorButtonRow);
   ASSERT_TRUE(session.WaitUntilSettled());
   session.x().Click(kLocatorMemoryX, kLocatorButtonRow);

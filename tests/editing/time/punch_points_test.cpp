@@ -5,6 +5,7 @@
 #include "tests/editing/clear/range_edit_fixture.h"
 
 #include "editing/punch_dialog.h"
+#include "platform/memory/byte_order.h"
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/transport_engine.h"
@@ -62,12 +63,14 @@ TEST_F(PunchPointsTest, StoringThePointsArmsPunching) {
   EXPECT_FALSE(GetPunchRange(&in, &out));
 }
 
-// The current song takes the stored points and its own enable bit; the header's other
-// option bits stay; another song's handle has no copy, and a song that goes takes its copy
-// with it.
+// The current song takes the stored points into its header and its own enable bit; the
+// header's other option bits stay; a song that never had points shows none.
 TEST_F(PunchPointsTest, TheCurrentSongKeepsACopyOfThePoints) {
   MakeTracks(1);
   ASSERT_TRUE(gCurrentSong);
+  uint32_t in = 1, out = 1;
+  EXPECT_FALSE(GetSongPunchCopy(gCurrentSong, &in, &out));
+  EXPECT_EQ(0u, in + out) << "a new song has no copy";
   const struct {
     uint8_t options;
     uint32_t in, out;
@@ -81,18 +84,13 @@ TEST_F(PunchPointsTest, TheCurrentSongKeepsACopyOfThePoints) {
     SCOPED_TRACE(c.in);
     gCurrentSong[kSongOptions] = c.options;
     SetPunchRange(c.in, c.out, c.enable);
-    uint32_t in = 0, out = 0;
-    EXPECT_EQ(c.enable, GetSongPunchCopy(gCurrentSongHandle, gCurrentSong, &in, &out));
+    EXPECT_EQ(c.enable, GetSongPunchCopy(gCurrentSong, &in, &out));
     EXPECT_EQ(c.wantIn, in);
     EXPECT_EQ(c.out, out);
+    EXPECT_EQ(c.wantIn, ReadU32BE(gCurrentSong + kSongPunchIn)) << "kept in the header, saved with it";
+    EXPECT_EQ(c.out, ReadU32BE(gCurrentSong + kSongPunchOut));
     EXPECT_EQ(c.options & ~kSongOptionPunch, gCurrentSong[kSongOptions] & ~kSongOptionPunch) << "the other options stay";
   }
-  uint32_t in = 1, out = 1;
-  GetSongPunchCopy(Handle(gCurrentSongHandle.id + 1000), gCurrentSong, &in, &out);
-  EXPECT_EQ(0u, in + out) << "another song has no copy";
-  ForgetSongPunchCopy(gCurrentSongHandle);
-  GetSongPunchCopy(gCurrentSongHandle, gCurrentSong, &in, &out);
-  EXPECT_EQ(0u, in + out) << "the copy went with its song";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // the kind, slot and mode of the row chosen.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editors/lanes/lane_controllers.h"
 #include "editors/lanes/lane_scale.h"
 #include "editors/panes/pane_headers.h"
@@ -14,6 +16,7 @@
 #include "editors/views/pane_row_popup.h"
 #include "editors/views/view_modes.h"
 #include "platform/memory/byte_order.h"
+#include "platform/quickdraw/geometry.h"
 #include "platform/menus/menus.h"
 #include "plugins/library/insert_menu.h"
 #include "platform/quickdraw/ports.h"
@@ -216,6 +219,56 @@ TEST_F(PaneHeaderMenus, AnEntrysRowShowsTheLaneLastChosenForIt) {
   EXPECT_EQ(3, InstrumentView(GetInstrumentRecord(gInstrumentCount)).LaneChoice());
   EXPECT_EQ(0, InstrumentView(GetInstrumentRecord(gInstrumentCount + 1)).LaneChoice());
   EXPECT_EQ(-2, InstrumentView(GetMasterEntry()).LaneChoice());
+}
+
+// The pane table and a track's remembered mode are saved with the song: a row or view mode
+// chosen in a pane header that changes the pane is a change a save keeps (Quit asks to save
+// it); a choice of what the pane already shows changes nothing. The mode is chosen in the
+// pop-up as a user does: released k lines below the current mode, which opens under the
+// pointer.
+TEST_F(PaneHeaderMenus, ChoicesThatChangeThePaneMarkTheSong) {
+  SelectEditorPane(0);
+  gCurrentTrack[kTrackViewMode] = 0;
+  auto row = [](int32_t choice) { return [choice] { ApplyPaneRowChoice(choice); }; };
+  auto mode = [](int lines) {
+    return [lines] {
+      Rect field = GetPaneHeaderModeField();
+      ASSERT_FALSE(EmptyRect(&field));
+      Point corner = At(field.top, field.left);
+      LocalToGlobal(&corner);
+      BeginPopUpMenu();
+      AddPopUpItem(reinterpret_cast<const unsigned char*>("\001x"));
+      const int line = gPopUp.lineHeight;
+      SetPortWindowPort(gMainEditorRecord.window);
+      Point release = At(corner.v + lines * line + line / 2, corner.h + 5);
+      PressAt(corner);
+      RunScript({Move(release), Up(release)});
+      RunViewModePopUp();
+      SetPortWindowPort(gMainEditorRecord.window);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int16_t wantMode;
+    bool marks;
+  };
+  // The MIDI track's modes in menu order: 0, 1, 16, 2, 3, 4, 5, 6, 7.
+  const Case cases[] = {
+      {"the velocity lane", mode(5), 4, true},
+      {"the velocity lane again", mode(0), 4, false},
+      {"the notes", mode(-5), 0, true},
+      {"the tempo lane", row(kTempoRowChoice), kTempoViewMode, true},
+      {"back on the track", row(kTrackRowChoice), 0, true},
+      {"the track again", row(kTrackRowChoice), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gSongModified = 0;
+    c.act();
+    EXPECT_EQ(c.wantMode, gCurrentViewMode);
+    EXPECT_EQ(c.marks, gSongModified != 0);
+  }
 }
 
 // A track pane without plug-ins says so in its header's plug-in column, in words of its own:

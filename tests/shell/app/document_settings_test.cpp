@@ -1,7 +1,7 @@
 // The settings a song document carries in its header come back into force when the saved
 // document is opened again: the font and the window appearance style the program had when it
 // saved, the frame rate, and the keyboard velocity and the two song window colours handed to
-// their owners.
+// their owners; and a song's punch points.
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +11,9 @@
 #include "platform/memory/byte_order.h"
 #include "platform/quickdraw/text.h"
 #include "application/app/shutdown.h"
+#include "application/app/song_switch.h"
+#include "editing/punch_dialog.h"
+#include "sequencer/midi/mmc_sender.h"
 #include "application/app/startup.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/window_appearance.h"
@@ -94,6 +97,24 @@ TEST_F(DocumentSettings, ASavedSettingIsInForceWhenTheDocumentOpensAgain) {
     ASSERT_EQ(noErr, OpenSongFile(&location, 0, false));
     c.check();
   }
+}
+
+// The punch points set while a song is current are saved with that song and are in force
+// again once the reopened song is current; its enable bit is not kept by the file.
+TEST_F(DocumentSettings, ASongsPunchPointsComeBackWithIt) {
+  FSSpec location;
+  PathToSpec(folder_.File("punch"), &location);
+  SetPunchRange(1921, 5761, true);
+  ASSERT_EQ(noErr, SaveSongDocument(&location, 0));
+  gPunchInTick = 5;
+  gPunchOutTick = 6;
+  ASSERT_EQ(noErr, OpenSongFile(&location, 0, false));
+  RefreshAfterSongSwitch(1);
+  EXPECT_EQ(1921u, gPunchInTick);
+  EXPECT_EQ(5761u, gPunchOutTick);
+  EXPECT_EQ(0, gPunchEnabled & kPunchEnable) << "reading clears the song's enable bit";
+  gPunchInTick = gPunchOutTick = 0;
+  gPunchEnabled = 0;
 }
 
 TEST_F(DocumentSettings, ADocumentWithoutTheSettingsChangesNothing) {

@@ -4,6 +4,9 @@
 // and the row pop-up of the header's lane field, which chooses what the pane shows.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "tests/shell/program/main_editor_view.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/test_support.h"
@@ -21,7 +24,9 @@ class MainEditorViewModes : public ::testing::Test {
     std::string why;
     if (!x_.Start(&why)) GTEST_SKIP() << why;
     dumpFile_ = home_.File("state.txt");
-    ASSERT_TRUE(program_.Start({kSongFile}, SessionEnvironment(x_, home_, dumpFile_), home_.File("errors.txt")));
+    std::map<std::string, std::string> env = SessionEnvironment(x_, home_, dumpFile_);
+    env["ZARIN_NAV_REPLY"] = home_.File("Viewed Song");  // where Save puts the song
+    ASSERT_TRUE(program_.Start({kSongFile}, env, home_.File("errors.txt")));
     view_ = ParseEditorView(ViewUntil([](const EditorView& v) { return v.panes.front().track > 0; }));
     ASSERT_TRUE(view_.valid) << Errors();
     ASSERT_TRUE(x_.FindProgramWindow(kScreenWidth, kScreenHeight));
@@ -30,6 +35,20 @@ class MainEditorViewModes : public ::testing::Test {
     ASSERT_TRUE(view_.valid);
   }
   void TearDown() override { program_.Terminate(); }
+
+  // Saves the song (Control-S), so that what follows starts from a song with no changes;
+  // true once the program says so.
+  bool SaveUnchanged() {
+    x_.Chord({"Control_L"}, "s");
+    return HasLine(DumpUntil(program_, dumpFile_, [](const std::string& d) {
+                     return HasLine(d, "document", "Viewed Song") && HasLine(d, "modified", "0");
+                   }),
+                   "modified", "0");
+  }
+  bool ModifiedUntil(const char* state) {
+    return HasLine(DumpUntil(program_, dumpFile_, [state](const std::string& d) { return HasLine(d, "modified", state); }),
+                   "modified", state);
+  }
 
   std::string Errors() const { return zarin_test::ReadWholeFile(home_.File("errors.txt")); }
   template <typename Pred>
@@ -127,8 +146,13 @@ TEST_F(MainEditorViewModes, ReleasingOnAnotherRowOfThePopUpChoosesThatMode) {
   int height = PopUpRowHeight();
   ASSERT_GT(height, 0);
   ASSERT_EQ(0, ModeOfFirstPane(3, 0));
+  ASSERT_TRUE(SaveUnchanged()) << Errors();
+  ChooseRowsBelow(field, 0, height);
+  ASSERT_EQ(0, ModeOfFirstPane(3, 0));
+  EXPECT_TRUE(HasLine(program_.Dump(dumpFile_), "modified", "0")) << "the mode the pane had changes nothing";
   ChooseRowsBelow(field, 5, height);
   EXPECT_EQ(4, ModeOfFirstPane(10, 4)) << "the velocity lane" << Errors();
+  EXPECT_TRUE(ModifiedUntil("1")) << "the song keeps its panes: a change Quit asks to save";
 }
 
 // The lane field's pop-up lists the track, Tempo, Master Volume, then the aux busses and the
@@ -145,8 +169,13 @@ TEST_F(MainEditorViewModes, TheLaneFieldChoosesWhatThePaneShows) {
   int height = PopUpRowHeight();
   ASSERT_GT(height, 0);
   EXPECT_EQ(0, RowUntil([](int kind) { return kind == 0; }).first) << "the current row keeps the track";
+  ASSERT_TRUE(SaveUnchanged()) << Errors();
+  ChooseRowsBelow(field, 0, height);
+  EXPECT_EQ(0, RowUntil([](int kind) { return kind == 0; }).first);
+  EXPECT_TRUE(HasLine(program_.Dump(dumpFile_), "modified", "0")) << "the row the pane had changes nothing";
   ChooseRowsBelow(field, 2, height);
   EXPECT_EQ(2, RowUntil([](int kind) { return kind == 2; }).first) << "the master volume lane" << Errors();
+  EXPECT_TRUE(ModifiedUntil("1")) << "the song keeps its panes";
   ChooseRowsBelow(field, 1, height);
   std::pair<int, int> entry = RowUntil([](int kind) { return kind >= 6; });
   EXPECT_GE(entry.first, 6) << "a bus's or the master's row" << Errors();

@@ -1,7 +1,8 @@
 // The punch points in the real program: a contextual click (the right-hand button) on the info
 // panel's Punch indicator opens the punch dialog, bar 2 to bar 3 typed into its fields by Tab,
 // and Return stores them: the dump shows the punch range, punching enabled, and the current
-// song's own copy of the points with its enable bit.
+// song's own copy of the points with its enable bit; saved and opened again in a new run, the
+// song puts its points in force again.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -32,7 +33,32 @@ Punch ParsePunch(const std::string& dump) {
   return p;
 }
 
-class PunchPoints : public ProgramCase {};
+class PunchPoints : public ProgramCase {
+ protected:
+  // A contextual click (the right-hand button) on the info panel's Punch indicator, bar 2 to
+  // bar 3 typed into the dialog's fields by Tab, and Return; the dump once the song's copy of
+  // the points is enabled.
+  std::string StoreBarTwoToThree(std::string dump) {
+    dump = DumpUntil(program, dumpFile, [](const std::string& d) {
+      return WindowOfKind(d, kInfoPanelKind).visible && Rectangle(d, "counterindicator 1 ").size() == 4;
+    });
+    WindowLine panel = WindowOfKind(dump, kInfoPanelKind);
+    std::vector<int> punch = Rectangle(dump, "counterindicator 1 ");
+    EXPECT_EQ(4u, punch.size()) << dump;
+    if (punch.size() != 4) return dump;
+    const int px = panel.left + (punch[0] + punch[2]) / 2, py = panel.top + (punch[1] + punch[3]) / 2;
+    x.Drag(px, py, px, py, {}, 0, 3);
+    dump = DumpUntil(program, dumpFile, NibDialogUp);
+    EXPECT_TRUE(NibDialogUp(dump)) << "no punch dialog\n" << dump << Errors();
+    // The punch-in bar has the focus: bar 2, beat 1, tick 0; Tab on to the punch-out: bar 3.
+    for (const char* text : {"2", "\t", "1", "\t", "0", "\t", "3", "\t", "1", "\t", "0"}) {
+      if (std::string(text) == "\t") x.Chord({}, "Tab");
+      else x.Type(text);
+    }
+    x.Chord({}, "Return");
+    return DumpUntil(program, dumpFile, [](const std::string& d) { return !NibDialogUp(d) && ParsePunch(d).songEnabled == 1; });
+  }
+};
 
 TEST_F(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
   std::string dump;
@@ -42,23 +68,7 @@ TEST_F(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
   ASSERT_TRUE(before.valid) << dump;
   EXPECT_EQ(0, before.songEnabled);
 
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) {
-    return WindowOfKind(d, kInfoPanelKind).visible && Rectangle(d, "counterindicator 1 ").size() == 4;
-  });
-  WindowLine panel = WindowOfKind(dump, kInfoPanelKind);
-  std::vector<int> punch = Rectangle(dump, "counterindicator 1 ");
-  ASSERT_EQ(4u, punch.size()) << dump;
-  const int px = panel.left + (punch[0] + punch[2]) / 2, py = panel.top + (punch[1] + punch[3]) / 2;
-  x.Drag(px, py, px, py, {}, 0, 3);
-  dump = DumpUntil(program, dumpFile, NibDialogUp);
-  ASSERT_TRUE(NibDialogUp(dump)) << "no punch dialog\n" << dump << Errors();
-  // The punch-in bar has the focus: bar 2, beat 1, tick 0; Tab on to the punch-out: bar 3.
-  for (const char* text : {"2", "\t", "1", "\t", "0", "\t", "3", "\t", "1", "\t", "0"}) {
-    if (std::string(text) == "\t") x.Chord({}, "Tab");
-    else x.Type(text);
-  }
-  x.Chord({}, "Return");
-  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !NibDialogUp(d) && ParsePunch(d).songEnabled == 1; });
+  dump = StoreBarTwoToThree(dump);
   Punch p = ParsePunch(dump);
   ASSERT_TRUE(p.valid) << dump;
   EXPECT_EQ(1, p.songEnabled) << dump;
@@ -67,6 +77,40 @@ TEST_F(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
   EXPECT_EQ(p.in - 1, p.out - p.in) << "bar 2 to bar 3: one bar";
   EXPECT_EQ(p.in, p.songIn) << "the song's copy";
   EXPECT_EQ(p.out, p.songOut);
+}
+
+// The song saved with its points and opened again in a new run: the points are the punch
+// range again as soon as the song is current, and the song's copy holds them; punching is not
+// armed by the file (the song's enable bit is not kept).
+TEST_F(PunchPoints, ASavedSongBringsItsPointsBackWhenOpenedAgain) {
+  const std::string document = home.File("Punched Song");
+  env["ZARIN_NAV_REPLY"] = document;
+  std::string dump;
+  ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 80, 80, 80})}, &dump))
+      << dump;
+  dump = StoreBarTwoToThree(dump);
+  const Punch stored = ParsePunch(dump);
+  ASSERT_EQ(1, stored.songEnabled) << dump;
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Punched Song"); });
+  ASSERT_TRUE(HasLine(dump, "document", "Punched Song")) << dump << Errors();
+  x.Chord({"Control_L"}, "q");
+  ASSERT_EQ(0, program.Wait(kProgramWait)) << Errors();
+
+  env.erase("ZARIN_NAV_REPLY");
+  Program second;
+  ASSERT_TRUE(second.Start({document}, env, home.File("errors2.txt")));
+  dump = DumpUntil(second, dumpFile, [](const std::string& d) {
+    return HasLine(d, "document", "Punched Song") && ParsePunch(d).songIn > 1;
+  });
+  Punch p = ParsePunch(dump);
+  EXPECT_EQ(stored.in, p.in) << dump << zarin_test::ReadWholeFile(home.File("errors2.txt"));
+  EXPECT_EQ(stored.out, p.out);
+  EXPECT_EQ(stored.in, p.songIn) << "the song's copy, read from the file";
+  EXPECT_EQ(stored.out, p.songOut);
+  EXPECT_EQ(0, p.songEnabled) << "reading clears the song's enable bit";
+  EXPECT_EQ(0, p.options & 1) << "and the range takes it";
+  second.Terminate();
 }
 
 }  // namespace

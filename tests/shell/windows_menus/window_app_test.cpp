@@ -24,6 +24,7 @@
 #include "platform/windows/scrap.h"
 #include "platform/windows/windows.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/mmc_sender.h"
 #include "sequencer/transport/transport_engine.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/param_text.h"
@@ -608,6 +609,45 @@ TEST_F(WindowsMenus, LocatorMemoriesAreStoredInTheSongAndRecalled) {
   gLocatorMatchMask = 0;
 }
 
+// Storing locators that make no range (never set, or the right before the left) is refused,
+// from the menu as from the panel's armed Store: the memory and the song keep the pair they
+// hold, its button does not light, the song is not changed, and the Store button is disarmed.
+TEST_F(WindowsMenus, StoringLocatorsThatMakeNoRangeKeepsTheMemory) {
+  ASSERT_TRUE(gCurrentSong);
+  std::vector<uint8_t> saved(gCurrentSong + 220, gCurrentSong + 220 + 8 * 12);
+  const ClockPosition savedRange[2] = {gClockPlayRange[0], gClockPlayRange[1]};
+  const struct {
+    uint32_t left, right;
+    bool panel;
+  } cases[] = {{0, 0, false}, {0, 960, true}, {1441, 481, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    SetTimeRange(300, 700);
+    CommitTimeSelection();
+    gLocatorMatchMask = kLocatorStoreArmed;
+    ASSERT_EQ(noErr, DispatchMenuCommand(kStoreMemoryMenuId, 2));
+    std::vector<uint8_t> kept(gCurrentSong + 220, gCurrentSong + 220 + 8 * 12);
+    gClockPlayRange[0] = ClockPosition{};
+    gClockPlayRange[1] = ClockPosition{};
+    gClockPlayRange[0].tick = c.left;
+    gClockPlayRange[1].tick = c.right;
+    gLocatorMatchMask = kLocatorStoreArmed;
+    gSongModified = 0;
+    if (c.panel) StoreOrRecallLocatorMemory(1, (gLocatorMatchMask & kLocatorStoreArmed) != 0);
+    else EXPECT_EQ(noErr, DispatchMenuCommand(kStoreMemoryMenuId, 2));
+    EXPECT_EQ(0, gLocatorMatchMask) << "nothing lit, the Store button disarmed";
+    EXPECT_EQ(0, gSongModified);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), gCurrentSong + 220)) << "the song's memories stay";
+    EXPECT_EQ(300u, gLocatorMemories[1].left.tick) << "memory 2 keeps its pair";
+    EXPECT_EQ(700u, gLocatorMemories[1].right.tick);
+  }
+  std::copy(saved.begin(), saved.end(), gCurrentSong + 220);
+  gClockPlayRange[0] = savedRange[0];
+  gClockPlayRange[1] = savedRange[1];
+  for (LocatorMemory& m : gLocatorMemories) m = LocatorMemory();
+  gLocatorMatchMask = 0;
+}
+
 // Activating a song replaces the memories with the ones its header keeps: a memory the
 // previous song had filled is empty again, and a stored one can be recalled at once.
 TEST_F(WindowsMenus, SongActivationBringsBackItsLocatorMemories) {
@@ -652,6 +692,44 @@ TEST_F(WindowsMenus, SongActivationBringsBackItsLocatorMemories) {
   std::copy(saved.begin(), saved.end(), gCurrentSong + 220);
   for (LocatorMemory& m : gLocatorMemories) m = LocatorMemory();
   gLocatorMatchMask = 0;
+}
+
+// Activating a song puts its punch points in force when it keeps any (a stored punch-in is
+// at least 1, so 0 means none) and its enable bit in every case: a song without points leaves
+// the program's points as they were.
+TEST_F(WindowsMenus, SongActivationTakesThePunchPointsTheSongKeeps) {
+  ASSERT_TRUE(gCurrentSong);
+  const uint8_t options = gCurrentSong[kSongOptions];
+  const struct {
+    uint32_t songIn, songOut;
+    bool songEnabled;
+    uint8_t programEnabled;
+    uint32_t wantIn, wantOut;
+    uint8_t wantEnabled;
+  } cases[] = {
+      {961, 2881, true, kPunchUsePoints, 961, 2881, kPunchEnable | kPunchUsePoints},
+      {1921, 3841, false, kPunchEnable, 1921, 3841, 0},
+      {0, 777, false, kPunchEnable | kPunchUsePoints, 5, 6, kPunchUsePoints},  // no points kept
+      {0, 0, true, 0, 5, 6, kPunchEnable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.songIn);
+    gPunchInTick = 5;
+    gPunchOutTick = 6;
+    gPunchEnabled = c.programEnabled;
+    WriteU32BE(gCurrentSong + kSongPunchIn, c.songIn);
+    WriteU32BE(gCurrentSong + kSongPunchOut, c.songOut);
+    gCurrentSong[kSongOptions] = uint8_t((options & ~kSongOptionPunch) | (c.songEnabled ? kSongOptionPunch : 0));
+    ActivateCurrentSong(false);
+    EXPECT_EQ(c.wantIn, gPunchInTick);
+    EXPECT_EQ(c.wantOut, gPunchOutTick);
+    EXPECT_EQ(c.wantEnabled, gPunchEnabled) << "the song's bit, the program's other bits kept";
+  }
+  gCurrentSong[kSongOptions] = options;
+  WriteU32BE(gCurrentSong + kSongPunchIn, 0);
+  WriteU32BE(gCurrentSong + kSongPunchOut, 0);
+  gPunchInTick = gPunchOutTick = 0;
+  gPunchEnabled = 0;
 }
 
 // The idle step follows the target pane's track: a track that plays through its instrument
