@@ -228,7 +228,8 @@ struct EngineChannel {
   void* renderBlock = nullptr;  // the chain's mix output before the output stage takes it
   // The side input (audio/render/channel_render.h, FillChainSideInput): where in the stream's
   // halves a plug-in's side input reads next, and how many frames of the block rendering now
-  // it has been given. Set at each block's render, on the engine thread.
+  // it has been given. Set at each block's render, on the engine thread, and cleared once the
+  // chain has rendered.
   uint8_t* sideInputPointer = nullptr;
   int32_t sideInputFrames = 0;
   int32_t renderBlockBytes = 0;

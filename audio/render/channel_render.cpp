@@ -598,6 +598,9 @@ void* RenderEngineChannel(EngineChannel* channel, void* source, void* output, in
   for (int32_t i = 0; i < inCount; ++i) inputs[i] = gRenderBuffers.chain[i];
   int32_t sourceChannels = channel->sourceChannels ? channel->sourceChannels : channel->frameChannels;
   RenderChannelChain(state, inputs, inCount, wet, outCount, frames, sourceChannels, &channel->halfReady[half]);
+  // The side input is read only while the chain renders: no later call finds a position in
+  // halves the disk may be refilling.
+  channel->sideInputPointer = nullptr;
   if (output && channel->halfReady[half]) {
     MixContext m{channel, source, wet, outCount, frames, wetGain, d};
     if (!WriteMixKind(state->mixKind, state, m, output)) LatchAudioEngineError(kEngineErrUnsupported);

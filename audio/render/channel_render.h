@@ -85,7 +85,7 @@ void RenderChannelChain(ChannelRenderState* state, float* const* inputs, int32_t
 // position: from the block rendering now, `frames` frames at the chain input gain (the
 // stream's channels on each side pair, a mono stream on both sides), on into the other half
 // when they run past the half's end (that half plays next; silence while it has not arrived
-// from the disk). The position then stands after them. The frames of the block given
+// from the disk). The position then stands after them, until the chain has rendered. The frames of the block given
 // already are not filled again, so every plug-in of the chain hears the same side input.
 // Nothing without render buffers or a chain plug-in; silence where the half holds no data
 // (as for the chain's own input). Engine thread: never allocates or waits.

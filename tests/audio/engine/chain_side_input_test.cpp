@@ -25,12 +25,16 @@ constexpr int32_t kHalfFrames = kBlock * kBlocksPerHalf;
 struct SideRequest {
   EngineChannel* channel = nullptr;
   std::vector<int32_t> pieces;  // each piece asks for the frames up to its value
+  uint8_t* positionAfter = nullptr;  // the side-input position after the requests
+  int32_t framesAfter = 0;
 };
 
 int32_t SideChainPlugin(void* context, float* const* inputs, int32_t, float** outputs, int32_t outputCount,
                         int32_t frames) {
   auto* request = static_cast<SideRequest*>(context);
   for (int32_t upTo : request->pieces) FillChainSideInput(request->channel, upTo);
+  request->positionAfter = request->channel->sideInputPointer;
+  request->framesAfter = request->channel->sideInputFrames;
   for (int32_t i = 0; i < outputCount; ++i) {
     outputs[i] = gRenderBuffers.second[i];
     for (int32_t f = 0; f < frames; ++f) outputs[i][f] = i < 2 ? inputs[2 + i][f] : 0.0f;
@@ -146,8 +150,9 @@ TEST(ChainSideInput, APluginHearsTheStreamFromTheRenderedBlockWhenItAsks) {
       after = c.otherHalfArrived
                   ? stream.halves[1].data() + size_t(first + requested - kHalfFrames) * size_t(frameBytes)
                   : nullptr;
-    EXPECT_EQ(channel.sideInputPointer, after) << c.name;
-    EXPECT_EQ(channel.sideInputFrames, requested) << c.name;
+    EXPECT_EQ(request.positionAfter, after) << c.name;
+    EXPECT_EQ(request.framesAfter, requested) << c.name;
+    EXPECT_EQ(channel.sideInputPointer, nullptr) << c.name << ": a position outlived the render";
   }
   gEnginePluginHooks.getFirstPluginGains = gains;
   FreeRenderBuffers();
@@ -195,7 +200,7 @@ TEST(ChainSideInput, FedPairsAndBlocksOutsideTheStreamAreLeftAlone) {
       EXPECT_NEAR(out[2 * f], fed ? feed[f] : 0.0f, 1e-6) << (fed ? "fed" : "own block") << " frame " << f;
       EXPECT_EQ(out[2 * f + 1], 0.0f) << (fed ? "fed" : "own block") << " frame " << f;
     }
-    if (!fed) EXPECT_EQ(channel.sideInputPointer, nullptr);
+    if (!fed) EXPECT_EQ(request.positionAfter, nullptr) << "a block outside the stream";
   }
   gEnginePluginHooks.getFirstPluginGains = gains;
   FreeRenderBuffers();
