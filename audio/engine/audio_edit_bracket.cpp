@@ -6,6 +6,7 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_play_state.h"
 #include "audio/engine/region_lookup.h"
+#include "audio/engine/track_audio_lists.h"
 #include "audio/regions/region_lists.h"
 #include "audio/regions/region_placement.h"
 #include "audio/regions/region_spans.h"
@@ -19,7 +20,9 @@
 #include "song/model/track_numbers.h"
 #include "platform/system/host_time.h"
 #include "platform/threads/thread_pauses.h"
+#include "sequencer/transport/song_modes.h"
 #include "song/documents/playback_reset.h"
+#include "song/instruments/track_audio_kinds.h"
 
 namespace {
 
@@ -87,9 +90,19 @@ bool WaitForRefillsOver(EngineChannel* channel) {
   });
 }
 
-// A record without regions: a channel that plays the current track as a copy of another is
-// located at the track's end, any other stops.
-void FollowMissingRegions(EngineChannel* channel, uint32_t t, float rate) {
+// A record without regions: while the song records into its own (not a frozen track's) list,
+// the track gets its lists and the channel plays on from the track's end; otherwise a channel
+// that plays the current track as a copy of another is located at the track's end, any other
+// stops.
+void FollowMissingRegions(EngineChannel* channel, Handle trackAudio, uint32_t t, float rate) {
+  if (!IsTrackFrozen() && IsSongStepOrRecordMode()) {
+    GetTrackInstrumentBus(nullptr, nullptr, nullptr);
+    if (TrackAudioRegionList(trackAudio)) {
+      channel->startTick = int32_t(t);
+      channel->position = channel->locatePosition = TickToSamplePosition(int32_t(t), rate);
+      return;
+    }
+  }
   if (channel->trackNumber == channel->trackNumberCopy || gCurrentTrackNumber != channel->trackNumberCopy) {
     channel->stopped = 1;
     channel->startTick = 0;
@@ -155,7 +168,7 @@ bool FollowTrackAudio(EngineChannel* channel, Handle trackAudio, int32_t command
   // audio alone has no events to give it a length).
   uint32_t t = GetTrackLength();
   if (list) t = std::max(t, SamplePositionToTick(RegionListEnd(list), TrackAudioRate(trackAudio)));
-  if (!list) FollowMissingRegions(channel, t, rate);
+  if (!list) FollowMissingRegions(channel, trackAudio, t, rate);
   else if (command == kEditResume && EnginePlays(channel) && !ResumeEditedChannel(channel, trackAudio, list, t, rate))
     return false;
   return true;

@@ -22,8 +22,12 @@ constexpr uint32_t kEditWaitMicros = 500000;  // the longest the bracket waits f
 // ran out.
 //
 // With the track audio record the channel plays (trackAudio), acting also follows the record:
-// - a record without a region list: the channel stops, unless it plays the current track as a
-//   copy of another, which is located at the track's end;
+// - a record without a region list: while the song is in step or record mode and the track
+//   is not frozen, the track gets its lists (GetTrackInstrumentBus: an empty region list and
+//   automation list, one bar of length for a track without one) and the channel plays on,
+//   started and located at the track's end as it was before the edit; otherwise the channel
+//   stops, unless it plays the current track as a copy of another, which is located at the
+//   track's end;
 // - resuming while the engine plays the channel: the channel's play list is built again from
 //   the record's list over its span (its in-memory blocks made afresh) and taken over between
 //   two refills, so the stream plays on seamlessly with the edited regions; when the track's

@@ -35,14 +35,6 @@ int32_t CountRecords(Handle list) { return list ? int32_t(GetHandleSize(list) / 
 
 uint8_t* RecordAt(Handle list, int32_t i) { return reinterpret_cast<uint8_t*>(*list) + size_t(i) * kAutomationRecordSize; }
 
-OSErr NewAutomationList(Handle* list) {
-  Handle h = NewHandleClear(kAutomationRecordSize);
-  if (!h) return memFullErr;
-  AutomationView{reinterpret_cast<uint8_t*>(*h)}.SetTime(kAutomationEndTime);
-  *list = h;
-  return noErr;
-}
-
 float Value32AsFloat(uint32_t bits) {
   float v;
   std::memcpy(&v, &bits, sizeof v);
@@ -71,6 +63,14 @@ void ApplyParameterPoints(Handle list, int32_t passed, EngineChannel* channel) {
 }
 
 }  // namespace
+
+OSErr NewAutomationList(Handle* list) {
+  Handle h = NewHandleClear(kAutomationRecordSize);
+  if (!h) return memFullErr;
+  AutomationView{reinterpret_cast<uint8_t*>(*h)}.SetTime(kAutomationEndTime);
+  *list = h;
+  return noErr;
+}
 
 uint8_t* FindAutomationRecord(Handle list, uint64_t position) {
   int32_t count = CountRecords(list);

@@ -45,6 +45,8 @@ struct AutomationView {
   void SetPluginIndex(int32_t v);
 };
 
+// An empty list (its end record alone) into *list; 0, or -108 (*list unchanged).
+OSErr NewAutomationList(Handle* list);
 // The first record whose time is not below position (a position above 32 bits is past every
 // point): the end record when none is; null for an empty or malformed list.
 uint8_t* FindAutomationRecord(Handle list, uint64_t position);

@@ -226,6 +226,12 @@ struct EngineChannel {
   uint8_t offDevice = 0;
   float heldFrame[2] = {0.0f, 0.0f};  // the channel's own frame a fade ramp starts from
   void* renderBlock = nullptr;  // the chain's mix output before the output stage takes it
+  // The side input (audio/render/channel_render.h, FillChainSideInput): where in the stream's
+  // halves a plug-in's side input reads next, and how many frames of the block rendering now
+  // it has been given. Set at each block's render, on the engine thread, and cleared once the
+  // chain has rendered.
+  uint8_t* sideInputPointer = nullptr;
+  int32_t sideInputFrames = 0;
   int32_t renderBlockBytes = 0;
   // Set (2 or 4 bytes a sample) when the channel this one is linked to wrote the channel's
   // outputs into renderBlock this cycle; the channel's own pass mixes them and clears it.

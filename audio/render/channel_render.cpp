@@ -242,21 +242,58 @@ void* ConvertSourceLayout(EngineChannel* channel, void* source, void* output, in
   return output;
 }
 
-// Feeds chain input pair `pair` from the channel's own block.
-void FillOwnPair(EngineChannel* channel, const void* source, int32_t pair, int32_t frames, float gain, bool data) {
+// The scale a block of the channel's own reaches a chain at: a float block holds samples in
+// its source's scale, and floatGain takes them to full scale, the scale a chain renders in
+// (what it hands back is mixed at 1.0); integer samples take the chain's input gain.
+float OwnBlockScale(const EngineChannel* channel, float inputGain) {
+  return channel->sampleBits <= 16 ? inputGain : channel->floatGain > 0.0f ? channel->floatGain : 1.0f;
+}
+
+// Frames [at, at + count) of chain input pair `pair` from a block of the channel's own layout
+// (a mono block on both sides), or silence without one.
+void PutOwnFrames(const EngineChannel* channel, const void* block, int32_t pair, int32_t at, int32_t count,
+                  float scale) {
   float* left = gRenderBuffers.chain[2 * pair];
   float* right = gRenderBuffers.chain[2 * pair + 1];
   int32_t fc = channel->frameChannels > 1 ? 2 : 1;
-  // A float block holds samples in its source's scale: floatGain takes them to full scale, the
-  // scale a chain renders in (what it hands back is mixed at 1.0).
-  float scale = channel->sampleBits <= 16 ? gain : channel->floatGain > 0.0f ? channel->floatGain : 1.0f;
-  data = data && source != nullptr;  // a channel without a stream of its own feeds silence
-  for (int32_t f = 0; f < frames; ++f) {
-    float l = data && pair == 0 ? SourceSample(source, channel->sampleBits, f * fc) * scale : 0.0f;
-    float r = data && pair == 0 ? SourceSample(source, channel->sampleBits, f * fc + fc - 1) * scale : 0.0f;
-    if (left) left[f] = l;
-    if (right) right[f] = r;
+  for (int32_t f = 0; f < count; ++f) {
+    float l = block ? SourceSample(block, channel->sampleBits, f * fc) * scale : 0.0f;
+    float r = block ? SourceSample(block, channel->sampleBits, f * fc + fc - 1) * scale : 0.0f;
+    if (left) left[at + f] = l;
+    if (right) right[at + f] = r;
   }
+}
+
+// Feeds chain input pair `pair` from the channel's own block: only pair 0 hears it here, the
+// pairs past it are silence until a plug-in asks for its side input (FillChainSideInput).
+void FillOwnPair(EngineChannel* channel, const void* source, int32_t pair, int32_t frames, float gain, bool data) {
+  data = data && source != nullptr && pair == 0;  // a channel without a stream of its own feeds silence
+  PutOwnFrames(channel, data ? source : nullptr, pair, 0, frames, OwnBlockScale(channel, gain));
+}
+
+// The half of the channel's stream that holds `at`, or -1 (a block of its own, no stream).
+int32_t HalfHolding(const EngineChannel* channel, const void* at) {
+  int64_t bytes = int64_t(channel->blocksPerHalf) * channel->blockBytes;
+  for (int32_t h = 0; h < 2; ++h) {
+    const auto* base = static_cast<const uint8_t*>(channel->halfBuffer[h]);
+    const auto* p = static_cast<const uint8_t*>(at);
+    if (base && bytes > 0 && p >= base && p < base + bytes) return h;
+  }
+  return -1;
+}
+
+bool HalfHasArrived(const EngineChannel* channel, int32_t half) {
+  return channel->halfRequested[half].load(std::memory_order_acquire) ==
+         channel->halfCompleted[half].load(std::memory_order_acquire);
+}
+
+// What the channel's own stream feeds a chain while half `half` plays: nothing while the half
+// is not ready, for a source of kind 2 (no dry signal), or while the track's input is
+// monitored and no input is attached.
+bool OwnStreamHasData(EngineChannel* channel, int32_t half) {
+  if (!channel->halfReady[half & 1] || channel->sourceKind == 2) return false;
+  bool monitor = std::atomic_ref<uint32_t>(channel->trackFlags).load(std::memory_order_relaxed) & 0x10;
+  return !(monitor && !channel->externalSource);
 }
 
 // Feeds chain input pair `pair` from another channel's output: its current output block in
@@ -298,11 +335,8 @@ void FillChainInputs(EngineChannel* channel, const ChannelRenderState* state, co
         FillPairFromChannel(from, pair, frames, inputGain);
         continue;
       }
-      bool data = channel->halfReady[half] != 0;
-      bool monitor = std::atomic_ref<uint32_t>(channel->trackFlags).load(std::memory_order_relaxed) & 0x10;
-      if (channel->sourceKind == 2 || (monitor && !channel->externalSource)) data = false;
       if (channel->sourceKind == 2) *d = 0;
-      FillOwnPair(channel, source, pair, frames, inputGain, data);
+      FillOwnPair(channel, source, pair, frames, inputGain, OwnStreamHasData(channel, half));
     }
   }
   if (!state->audioInput) {
@@ -411,6 +445,46 @@ void StorePluginGainField(float* inputGain, float* wetGain, uint16_t* dryLevel, 
   }
 }
 
+void FillChainSideInput(EngineChannel* channel, int32_t frames) {
+  ChannelRenderState* state = channel ? channel->renderState : nullptr;
+  if (!state || !state->chainHead || !gRenderBuffers.second[1]) return;
+  int32_t inCount = std::min(state->inputChannels, kRenderBufferCount);
+  frames = std::min(frames, gRenderBuffers.chainFrames);
+  int32_t at = channel->sideInputFrames;
+  uint8_t* p = channel->sideInputPointer;
+  if (!p || frames <= at || inCount <= 2) return;
+  float inputGain = 0.0f, wetGain = 0.0f;
+  uint16_t dryLevel = 0;
+  GetPluginGains(state, &inputGain, &wetGain, &dryLevel);
+  const float scale = OwnBlockScale(channel, inputGain);
+  const int32_t frameBytes = (channel->frameChannels > 1 ? 2 : 1) * (channel->sampleBits > 16 ? 4 : 2);
+  const int64_t halfBytes = int64_t(channel->blocksPerHalf) * channel->blockBytes;
+  int32_t half = halfBytes >= frameBytes ? HalfHolding(channel, p) : -1;
+  while (at < frames) {
+    // The rest of the half, then on into the other half (the one that plays next), which the
+    // mix cycle asked to be refilled when it was played: it is read only once it has arrived.
+    int32_t count = frames - at;
+    bool data = false;
+    if (half >= 0) {
+      const uint8_t* end = static_cast<uint8_t*>(channel->halfBuffer[half]) + halfBytes;
+      count = std::min<int64_t>(count, (end - p) / frameBytes);
+      data = OwnStreamHasData(channel, half);
+    }
+    for (int32_t pair = 1; 2 * pair < inCount && pair < kMaxChainInputPairs; ++pair)
+      if (!channel->inputSource[pair]) PutOwnFrames(channel, data ? p : nullptr, pair, at, count, scale);
+    at += count;
+    if (half < 0) break;
+    p += int64_t(count) * frameBytes;
+    if (at < frames || p + frameBytes > static_cast<uint8_t*>(channel->halfBuffer[half]) + halfBytes) {
+      half ^= 1;
+      p = static_cast<uint8_t*>(channel->halfBuffer[half]);
+      if (!p || !HalfHasArrived(channel, half)) half = -1;
+    }
+  }
+  channel->sideInputPointer = half >= 0 ? p : nullptr;
+  channel->sideInputFrames = frames;
+}
+
 // A bypassed chain passes its inputs on; outputs without an input are silence, never what an
 // earlier channel left in the buffers.
 void PassChainInputs(const ChannelRenderState* state, float* const* inputs, int32_t inputCount, float** outputs,
@@ -509,6 +583,10 @@ void* RenderEngineChannel(EngineChannel* channel, void* source, void* output, in
     wetGain = wetGain * float(level) * (1.0f / 32768.0f);
   }
   FillChainInputs(channel, state, source, inCount, frames, inputGain, half, &d);
+  // A plug-in that asks for its side input while the chain renders hears the stream from
+  // this block on.
+  channel->sideInputPointer = HalfHolding(channel, source) >= 0 ? static_cast<uint8_t*>(source) : nullptr;
+  channel->sideInputFrames = 0;
   // Automation is only tried: a busy lock (the editor replacing the playback copy) plays
   // none this block.
   uint32_t expected = 0;
@@ -520,6 +598,9 @@ void* RenderEngineChannel(EngineChannel* channel, void* source, void* output, in
   for (int32_t i = 0; i < inCount; ++i) inputs[i] = gRenderBuffers.chain[i];
   int32_t sourceChannels = channel->sourceChannels ? channel->sourceChannels : channel->frameChannels;
   RenderChannelChain(state, inputs, inCount, wet, outCount, frames, sourceChannels, &channel->halfReady[half]);
+  // The side input is read only while the chain renders: no later call finds a position in
+  // halves the disk may be refilling.
+  channel->sideInputPointer = nullptr;
   if (output && channel->halfReady[half]) {
     MixContext m{channel, source, wet, outCount, frames, wetGain, d};
     if (!WriteMixKind(state->mixKind, state, m, output)) LatchAudioEngineError(kEngineErrUnsupported);

@@ -79,6 +79,18 @@ void StorePluginGainField(float* inputGain, float* wetGain, uint16_t* dryLevel, 
 void RenderChannelChain(ChannelRenderState* state, float* const* inputs, int32_t inputCount, float** outputs,
                         int32_t outputCount, int32_t frames, int32_t channels, uint8_t* rendered);
 
+// A plug-in of the channel's chain asks for its side input while the chain renders: the
+// pairs of the chain input past the first that no other channel feeds (inputSource) get the
+// channel's own stream, which FillChainInputs left silent there, at the channel's side-input
+// position: from the block rendering now, `frames` frames at the chain input gain (the
+// stream's channels on each side pair, a mono stream on both sides), on into the other half
+// when they run past the half's end (that half plays next; silence while it has not arrived
+// from the disk). The position then stands after them, until the chain has rendered. The frames of the block given
+// already are not filled again, so every plug-in of the chain hears the same side input.
+// Nothing without render buffers or a chain plug-in; silence where the half holds no data
+// (as for the chain's own input). Engine thread: never allocates or waits.
+void FillChainSideInput(EngineChannel* channel, int32_t frames);
+
 // Returns the block that now holds the channel's result: `source` unchanged without a render
 // state (or without render buffers), else `output`.
 void* RenderEngineChannel(EngineChannel* channel, void* source, void* output, int32_t frames, int32_t level,

@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "audio/engine/engine_channels.h"
+#include "audio/render/channel_render.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/vst_dispatch.h"
+#include "plugins/host/vst_host_callback.h"
 #include "plugins/render/plugin_render_errors.h"
 
 namespace {
 
 constexpr OSStatus kNoSuchInput = -50;
+constexpr uint32_t kSignalChannels = 2;  // the chain's signal: a plug-in's first two inputs
 constexpr uint32_t kTimeStampSampleTimeValid = 1;
 constexpr int32_t kMaxBuffersPerBus = 32;
 // 60 dB past full scale: no plug-in working as meant gets there.
@@ -307,12 +310,16 @@ void RenderAudioUnitSlice(PluginInstance* instance, float** outputs, int32_t fra
 }
 
 OSStatus ProvideRenderInput(void* reference, AudioUnitRenderActionFlags*, const AudioTimeStamp*, uint32_t bus,
-                            uint32_t, AudioBufferList* data) {
+                            uint32_t frames, AudioBufferList* data) {
   auto* p = static_cast<PluginInstance*>(reference);
   if (!p || bus >= uint32_t(kMaxPluginBuses)) return kNoSuchInput;
   uint32_t index = 0;
   for (uint32_t b = 0; b < bus; ++b) index += p->inputBusChannels[b];
   uint32_t count = p->inputBusChannels[bus];
+  // Channels past the first pair are the unit's side input: the rendering channel's stream
+  // where no other channel feeds them.
+  if (index + count > kSignalChannels && frames <= uint32_t(kMaxChainRenderFrames))
+    if (EngineChannel* channel = GetPluginRenderChannel()) FillChainSideInput(channel, int32_t(frames));
   data->mNumberBuffers = count;
   for (uint32_t i = 0; i < count; ++i, ++index) {
     if (index >= p->inputChannels || index >= uint32_t(kRenderBufferCount)) return kNoSuchInput;

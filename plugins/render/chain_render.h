@@ -47,7 +47,9 @@ void RenderAudioUnit(PluginInstance* instance, float** outputs, int32_t frames, 
 // bus's buffers (the first buffer of a bus must hold frames x 2 samples).
 void RenderAudioUnitSlice(PluginInstance* instance, float** outputs, int32_t frames, int32_t outputCount);
 
-// The input callbacks of component effects (reference value: the instance).
+// The input callbacks of component effects (reference value: the instance). A request that
+// covers channels past the first two (a side input) while a channel renders has them filled
+// from that channel's stream first (FillChainSideInput).
 OSStatus ProvideRenderInput(void* reference, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,
                             uint32_t bus, uint32_t frames, AudioBufferList* data);
 OSStatus ProvideInterleavedInput(void* reference, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* time,

@@ -2,6 +2,7 @@
 // and mix-back follow the plug-ins' kinds, and every VST call gets pointer tables as long as
 // the plug-in's own channel counts.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +17,8 @@
 #include "audio/devices/audio_driver.h"
 #include "plugins/render/chain_render.h"
 #include "plugins/render/plugin_render_errors.h"
+#include "plugins/render/plugin_render_hooks.h"
+#include "audio/engine/engine_plugin_hooks.h"
 #include "plugins/host/insert_chains.h"
 #include "plugins/host/plugin_instances.h"
 #include "plugins/library/plugin_table.h"
@@ -190,6 +193,118 @@ TEST_F(ChainRender, AMonoLv2EffectPlaysAToneAsAnotherHostDoes) {
   ReleaseChainPlugins(head);
   EXPECT_LT(most, 1e-5) << "the chain's comb filter differs from lv2apply's";
   EXPECT_LT(std::sqrt(heardSquares / toneSquares), 0.3) << "the tone came through the comb filter as it was";
+}
+
+// A side-chain gate (Debian's lsp-plugins-lv2 "Sidechain Gate Stereo", keyed by the right side
+// of its side input) on a stereo audio track's channel: a steady tone on the left, the key, a
+// burst of another tone in the middle, on the right; attack and release 5 ms. The plug-in asks for its side input while
+// it renders and hears the track's stream there, so the tone comes through where the key
+// sounds and is held down by the gate's reduction (-24 dB) elsewhere, block after block as
+// lv2apply, an independent host, plays the same four inputs from a file.
+TEST_F(ChainRender, ASideChainGateOpensAsItsKeyDoes) {
+  int32_t index =
+      instances_test::AppendComponentEntry("LSP LV2: LSP Sidechain Gate Stereo", kPluginKindAuEffect, FourCC("tcr3"));
+  if (index < 0) GTEST_SKIP() << "lsp-plugins-lv2 is not installed";
+  if (std::system("command -v lv2apply >/dev/null") != 0) GTEST_SKIP() << "lilv-utils is not installed";
+  constexpr int32_t kBlocksPerHalf = 4;
+  constexpr int32_t kBlocks = 240;
+  constexpr size_t kLength = size_t(kFrames) * kBlocks;
+  constexpr size_t kKeyFrom = kLength / 3, kKeyTo = 2 * kLength / 3;
+  // The gate's controls (port indexes): keyed externally (sci), by the right side (scs), with
+  // attack and release of 5 ms (at, rt).
+  const std::vector<std::pair<uint32_t, float>> controls = {{11, 1.0f}, {15, 3.0f}, {27, 5.0f}, {28, 5.0f}};
+  std::vector<float> tone(kLength), key(kLength, 0.0f);
+  for (size_t i = 0; i < kLength; ++i) {
+    tone[i] = 0.25f * float(std::sin(2.0 * M_PI * 440.0 * double(i) / 44100.0));
+    if (i >= kKeyFrom && i < kKeyTo) key[i] = 0.5f * float(std::sin(2.0 * M_PI * 1000.0 * double(i) / 44100.0));
+  }
+  // lv2apply takes the file's four channels as the plug-in's four audio inputs in order: the
+  // signal (in_l, in_r), then the side input (sc_l, sc_r), both the track's two sides.
+  zarin_test::TempFolder folder;
+  {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 4;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(folder.File("keyed.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> frames;
+    for (size_t i = 0; i < kLength; ++i) frames.insert(frames.end(), {tone[i], key[i], tone[i], key[i]});
+    sf_writef_float(file, frames.data(), sf_count_t(kLength));
+    sf_close(file);
+  }
+  const std::string apply = "LV2_PATH=/usr/lib/lv2 lv2apply -i '" + folder.File("keyed.wav") + "' -o '" +
+                            folder.File("gated.wav") + "' -c sci 1 -c scs 3 -c at 5 -c rt 5 " +
+                            "http://lsp-plug.in/plugins/lv2/sc_gate_stereo >/dev/null 2>&1";
+  ASSERT_EQ(0, std::system(apply.c_str())) << "lv2apply could not run the gate";
+  const std::vector<float> expected = capture_test::ReadLeft(folder.File("gated.wav"));
+  ASSERT_EQ(expected.size(), kLength);
+
+  uint32_t head = 0;
+  OSErr err = 1;
+  ASSERT_NE(0u, OpenPluginInstance(nullptr, 512, &head, index, 0, PluginInfoAt(index), kOpenQuietly, nullptr, 44100.0, &err))
+      << err;
+  PluginInstance* gate = GetChainPlugin(head, 0);
+  ASSERT_NE(nullptr, gate);
+  ASSERT_EQ(gate->inputChannels, 4u);
+  ResumePlugin(gate, 1);
+  AssignChainIndices(head, 1, nullptr);
+  for (auto [port, value] : controls)
+    ASSERT_EQ(noErr, AudioUnitSetParameter(gate->unit, port, kAudioUnitScope_Global, 0, value, 0)) << port;
+
+  // The track's channel as the engine plays it: float stereo blocks in two stream halves, the
+  // chain's (wet) signal alone in its output.
+  const EnginePluginHooks hooks = gEnginePluginHooks;
+  InstallPluginRenderHooks();
+  std::vector<float> halves[2];
+  for (auto& h : halves) h.assign(size_t(kFrames) * kBlocksPerHalf * 2, 0.0f);
+  ChannelRenderState state;
+  state.chainHead = gate;
+  state.mixKind = 9;
+  state.inputChannels = 4;
+  state.outputChannels = 2;
+  SetPluginGains(&state, 1.0f / 32768.0f, 32768.0f, 0);
+  EngineChannel channel;
+  channel.frameChannels = 2;
+  channel.sampleBits = 32;
+  channel.floatGain = 1.0f;
+  channel.halfBuffer[0] = halves[0].data();
+  channel.halfBuffer[1] = halves[1].data();
+  channel.blocksPerHalf = kBlocksPerHalf;
+  channel.blockBytes = kFrames * 2 * int32_t(sizeof(float));
+  channel.framesPerBlock = kFrames;
+  channel.halfReady[0] = channel.halfReady[1] = 1;
+  channel.renderState = &state;
+  std::vector<float> heard;
+  std::vector<float> out(2 * kFrames);
+  for (int32_t block = 0; block < kBlocks; ++block) {
+    int32_t half = (block / kBlocksPerHalf) % 2;
+    float* at = halves[half].data() + size_t(block % kBlocksPerHalf) * kFrames * 2;
+    for (int32_t f = 0; f < kFrames; ++f) {
+      at[2 * f] = tone[size_t(block) * kFrames + size_t(f)];
+      at[2 * f + 1] = key[size_t(block) * kFrames + size_t(f)];
+    }
+    RenderEngineChannel(&channel, at, out.data(), kFrames, 32768, half);
+    for (int32_t f = 0; f < kFrames; ++f) heard.push_back(out[2 * f]);
+  }
+  gEnginePluginHooks = hooks;
+  ReleaseChainPlugins(head);
+
+  auto level = [](const std::vector<float>& s, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from));
+  };
+  // Past the gate's attack and release: the tone alone before the key, with it, after it.
+  const size_t settle = 2048;
+  const double before = level(heard, settle, kKeyFrom), during = level(heard, kKeyFrom + settle, kKeyTo);
+  const double after = level(heard, kKeyTo + settle, kLength);
+  EXPECT_GT(during, 0.15) << "the gate did not open while its key sounded";
+  EXPECT_GT(during, 8.0 * before) << "the gate was open before its key sounded";
+  EXPECT_GT(during, 8.0 * after) << "the gate stayed open after its key stopped";
+  double most = 0.0;
+  for (size_t i = 0; i < kLength; ++i) most = std::max(most, double(std::fabs(heard[i] - expected[i])));
+  EXPECT_LT(most, 1e-3) << "the gated tone differs from lv2apply's";
 }
 
 // A bypassed instrument does not hand on what the scratch buffers held from an earlier
