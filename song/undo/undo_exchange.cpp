@@ -325,8 +325,10 @@ OSErr ExchangeUndoState(UndoRecord* record, int32_t) {
     err = ExchangeSongTable(record);
   } else if (err == noErr) {
     if (record->keepsClipboard) ExchangeClipboard(record);
+    const Handle shown = gCurrentSongHandle;
     if (record->songCopy && record->spareSong) err = ExchangeSongContents(record);
-    if (err == noErr) ExchangeEditorView(record);
+    // A step of another song leaves the view alone: the view shown belongs to this one.
+    if (err == noErr && gCurrentSongHandle == shown) ExchangeEditorView(record);
   }
   // The racks follow the tracks back, so that the devices they play find their players.
   if (err == noErr) ExchangeUndoExtraState(&record->extraState);
