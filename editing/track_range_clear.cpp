@@ -229,6 +229,7 @@ int32_t RunUndoableEditKeepingTracks(const uint8_t* scope, UndoableEdit edit, vo
   SaveTrackSelection(kept.selection);
   RestoreTrackSelection(scope);
   int32_t ran = RunUndoableEdit(RunWithUserSelection, &kept);
+  if (ran) KeepSelectionForUndo(kept.selection);  // Undo shows the user's tracks, not the scope
   RestoreTrackSelection(kept.selection);
   return ran;
 }

@@ -30,7 +30,9 @@ namespace {
 
 constexpr int16_t kAudioViewMode = kWaveformViewMode;
 
-void ToggleDottedFromKey() { ToggleTupletBit(kTupletDotted); }
+// The key's own command state chooses the grid: the key may be up again by the time its event
+// is taken.
+void ToggleDottedFromKey(bool grid) { ToggleTupletBitFor(kTupletDotted, grid); }
 
 void GoToAdjacentMarkerFromKey(bool backward) { GoToAdjacentMarker(backward); }
 
@@ -75,11 +77,11 @@ void SetNoteValueFromKey(int16_t fraction) {
     if (fraction == (1 << k)) return NoteValueKey(k);
 }
 
-void ToggleTupletFromKey(int16_t tuplet) {
+void ToggleTupletFromKey(int16_t tuplet, bool grid) {
   switch (tuplet) {
-    case 3: return ToggleTupletBit(kTupletTriplet);
-    case 5: return ToggleTupletBit(kTupletQuintuplet);
-    case 7: return ToggleTupletBit(kTupletSeptuplet);
+    case 3: return ToggleTupletBitFor(kTupletTriplet, grid);
+    case 5: return ToggleTupletBitFor(kTupletQuintuplet, grid);
+    case 7: return ToggleTupletBitFor(kTupletSeptuplet, grid);
     default: return;
   }
 }

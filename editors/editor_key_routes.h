@@ -10,7 +10,7 @@ void SelectViewModeFromKey(int16_t mode);
 // The note value of a note-value key: 1 whole, 2 half, 4 quarter, 8 eighth, 16 sixteenth.
 void SetNoteValueFromKey(int16_t fraction);
 // '3', '5' and '7' toggle triplet, quintuplet and septuplet.
-void ToggleTupletFromKey(int16_t tuplet);
+void ToggleTupletFromKey(int16_t tuplet, bool grid);
 // Scroll-bar parts 20..23 of the keys: the timeline's horizontal scroll action.
 void ScrollEditorFromKey(int16_t part);
 // Fills the key-command and step-input entries that the editors own.

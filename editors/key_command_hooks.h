@@ -30,8 +30,9 @@ struct KeyCommandHooks {
   void (*selectViewMode)(int16_t mode) = nullptr;
   void (*selectEditTool)(int16_t tool) = nullptr;
   void (*setNoteValue)(int16_t fraction) = nullptr;   // 1 whole .. 16 sixteenth
-  void (*toggleTuplet)(int16_t tuplet) = nullptr;     // 3, 5, 7
-  void (*toggleDotted)() = nullptr;
+  // 3, 5, 7, and the dotted value: of the grid when grid is set (the key came with command).
+  void (*toggleTuplet)(int16_t tuplet, bool grid) = nullptr;
+  void (*toggleDotted)(bool grid) = nullptr;
   void (*scrollEditor)(int16_t part) = nullptr;       // scroll bar parts 20..23
   void (*scrollEventList)(int16_t part) = nullptr;
   void (*scrollInstrumentWindow)(int16_t part) = nullptr;  // one strip (20, 21) or a page (22, 23)

@@ -116,7 +116,7 @@ void VerticalArrow(const KeyContext& k, int16_t direction) {
 
 void CounterAtLocateBar() { Call(gKeyCommandHooks.showCounterAtLocateBar); }
 
-bool NoteValueKey(uint8_t ch) {
+bool NoteValueKey(const KeyContext& k, uint8_t ch) {
   if (!IsNoteView()) return true;
   switch (ch) {
     case '1': Call(gKeyCommandHooks.setNoteValue, int16_t(1)); break;
@@ -124,7 +124,7 @@ bool NoteValueKey(uint8_t ch) {
     case '4': Call(gKeyCommandHooks.setNoteValue, int16_t(4)); break;
     case '8': Call(gKeyCommandHooks.setNoteValue, int16_t(8)); break;
     case '6': Call(gKeyCommandHooks.setNoteValue, int16_t(16)); break;
-    default: Call(gKeyCommandHooks.toggleTuplet, int16_t(ch - '0')); break;
+    default: Call(gKeyCommandHooks.toggleTuplet, int16_t(ch - '0'), Has(k, cmdKey)); break;
   }
   return true;
 }
@@ -198,13 +198,13 @@ bool HandleTableKey(const KeyContext& k, uint8_t upper) {
     case '-': LocateKey(PreviousBarLineTick(SongPosition())); return true;
     case '.':
       if (k.keyCode == kKeypadDecimalKeyCode) CounterAtLocateBar();
-      else if (IsNoteView()) Call(gKeyCommandHooks.toggleDotted);
+      else if (IsNoteView()) Call(gKeyCommandHooks.toggleDotted, Has(k, cmdKey));
       return true;
     case '/':
       if (Has(k, cmdKey) && Has(k, shiftKey)) ShowContextHelp();
       return true;
     case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
-      return NoteValueKey(upper);
+      return NoteValueKey(k, upper);
     case 'C': CKey(); return true;
     case 'E': Call(gKeyCommandHooks.selectEditTool, int16_t(4)); return true;
     case 'Q': Call(gKeyCommandHooks.selectEditTool, int16_t(0)); return true;

@@ -119,7 +119,8 @@ void ShowDropTarget(WindowDragState* state, WindowRef window, DragRef drag) {
   Rect r{};
   int16_t target = 0;
   if (state->kind == kTrackWindowKind) target = TrackRowTarget(window, local, &r);
-  else if (state->kind == kMainEditorWindowKind && (!IsPluginFlavor(state->flavor) || PaneTrackTarget(local) >= 0))
+  else if (state->kind == kMainEditorWindowKind && (!IsPluginFlavor(state->flavor) || PaneTrackTarget(local) >= 0) &&
+           !IsEditorDropRefused(drag, local))
     target = PaneTarget(local, &r);
   if (target == state->target) return;
   RemoveTargetHilite(state, drag);

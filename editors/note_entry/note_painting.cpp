@@ -76,7 +76,7 @@ int32_t RoundDrumRow(const PaintStroke& s, Point mouse) {
 // The step is signed, so that painted notes spread both ways around the pointer.
 int32_t RoundPitch(const PaintStroke& s, Point mouse) {
   const NotePaintSettings& p = gNotePaintSettings;
-  int32_t pitch = PitchAtPaneY(mouse.v);
+  int32_t pitch = PitchAtPointerY(mouse.v);
   if ((p.flags & kPaintWeightedLengths) && s.pitch >= 0 && mouse.v != s.lastY)
     pitch = s.pitch + std::clamp(pitch - s.pitch, -int32_t(p.maximumStep), int32_t(p.maximumStep));
   if (!(p.flags & kPaintNoScaleSteps) && p.maximumStep > 0) {

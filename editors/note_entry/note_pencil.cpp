@@ -187,7 +187,7 @@ int32_t RunPencilStroke(void* context) {
     // selection start, and step entry moves on.
     int32_t time = IsClockTaskPlaying() ? int32_t(GetPanePlayPosition())
                                         : std::max<int32_t>(int32_t(gTimeSelection.start.tick), 1);
-    int32_t pitch = PitchAtPaneY(stroke->where.v);
+    int32_t pitch = PitchAtPointerY(stroke->where.v);
     if (pitch >= 0 && InsertPencilNote(time, pitch, gNoteEntryVelocity) == noErr) {
       stroke->changed = 1;
       StepInputAdvance();
@@ -196,7 +196,7 @@ int32_t RunPencilStroke(void* context) {
     return 0;
   }
   int32_t hit = stroke->resize ? -1 : FindNoteAtPoint(stroke->where);
-  int32_t pitch = PitchAtPaneY(stroke->where.v);
+  int32_t pitch = PitchAtPointerY(stroke->where.v);
   if (hit >= 0) {
     DeleteNoteAt(hit, stroke);
     FollowErasingStroke(stroke);
@@ -243,18 +243,13 @@ OSErr InsertNoteAt(int32_t time, int32_t pitch, int32_t velocity, uint16_t lengt
   return noErr;
 }
 
-int16_t PitchAtPaneY(int16_t y) {
-  if (PaneShowsDrumMap()) return DrumNoteAtY(y);
-  return GetPitchAtY(int16_t(y - gTimelineFrame.top));
-}
-
 int32_t FindNoteAtPoint(Point where) {
   int32_t found = -1;
   int32_t savedLoopOffset = gLoopDrawOffset;
   gLoopDrawOffset = 0;
   // The row under the point is the one the pencil draws into, so that a note just drawn is
   // found again wherever in its row the click lies.
-  int32_t pitch = PitchAtPaneY(where.v);
+  int32_t pitch = PitchAtPointerY(where.v);
   bool drums = PaneShowsDrumMap();
   // A drum row's hit: its note at the pointer's snapped time, or one drawn under the pointer.
   int32_t time = drums ? SnappedTimeAtX(where.h) : 0;

@@ -33,9 +33,6 @@ void SetVelocityFromDigit(int16_t k);
 // or -1. In a drum view with a drum map, the last note of the drum row under the point that
 // starts at the point's snapped time or whose mark spans its x.
 int32_t FindNoteAtPoint(Point where);
-// The pitch of the note row under a window y of the current pane, 0..127; in a drum view with
-// a drum map, the note of the drum row under y, -1 off the rows.
-int16_t PitchAtPaneY(int16_t y);
 // The length a note entered at time takes: SwingOffset x the length percentage / 100, held
 // in 1..kMaxNoteDuration.
 uint16_t EnteredNoteLength(int32_t time);

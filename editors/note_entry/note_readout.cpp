@@ -62,7 +62,7 @@ void ReadoutValuesAt(Point mouse, int16_t pane, int32_t* time, int32_t* value) {
   int16_t savedPane = gCurrentPaneIndex;
   SelectPaneForDrawing(pane);
   *time = SnappedTimeAtX(mouse.h);
-  *value = IsNoteOrDrumView(gCurrentViewMode) ? PitchAtPaneY(mouse.v) : kNoReadoutValue;
+  *value = IsNoteOrDrumView(gCurrentViewMode) ? PitchAtPointerY(mouse.v) : kNoReadoutValue;
   if (*value < 0) *value = kNoReadoutValue;  // off a drum view's rows
   // In a drum view the row under the pointer lights up in the list, over the lane too.
   if (PaneShowsDrumMap()) HighlightDrumRowAt(mouse.v);

@@ -80,8 +80,8 @@ int32_t TakeNoteLengthKeys() {
     switch (ch) {
       case '1': case '2': case '4': case '8': SetNoteValueFromKey(int16_t(ch - '0')); break;
       case '6': SetNoteValueFromKey(16); break;
-      case '3': case '5': case '7': ToggleTupletFromKey(int16_t(ch - '0')); break;
-      case '.': ToggleTupletBit(kTupletDotted); break;
+      case '3': case '5': case '7': ToggleTupletFromKey(int16_t(ch - '0'), false); break;
+      case '.': ToggleTupletBitFor(kTupletDotted, false); break;
       default: return before - GetNoteValue();
     }
     GetNextEvent(keyDownMask | autoKeyMask, &event);

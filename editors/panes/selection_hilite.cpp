@@ -31,22 +31,57 @@ int32_t SelectionX(const TimePosition& at) {
 
 bool TrackPlaysAudio() { return gCurrentTrack && RegionListHasRegions(TrackEntryView(gCurrentTrack).ActiveRegionList()); }
 
-// A drum view's rows of the notes low..high: from the first such row's top - 1 to the last
-// one's bottom - 2 (the line under it left out). False when no row plays a note of the range.
+bool IsDrumRowInRange(int32_t row, uint8_t low, uint8_t high) {
+  int16_t note = DrumNoteOfRow(row);
+  return note >= low && note <= high;
+}
+
+// The band of drum rows first..last: from the first row's top - 1 to the last one's bottom - 2
+// (the line under it left out). The rows scrolled away lie under the list's caption.
+void DrumRowBand(int32_t first, int32_t last, int32_t* top, int32_t* bottom) {
+  *top = std::max(GetDrumRowTop(first), GetDrumRowTop(GetFirstVisibleDrumRow())) - 1;
+  *bottom = GetDrumRowTop(last + 1) - 2;
+}
+
+// A drum view's rows of the notes low..high: the band from the first such row to the last.
+// False when no row plays a note of the range.
 bool DrumRowsOfRange(uint8_t low, uint8_t high, int32_t* top, int32_t* bottom) {
   int32_t first = 0, last = 0;
   for (int32_t row = 1, count = DrumRowCount(); row <= count; ++row) {
-    int16_t note = DrumNoteOfRow(row);
-    if (note < low || note > high) continue;
+    if (!IsDrumRowInRange(row, low, high)) continue;
     if (!first) first = row;
     last = row;
   }
   if (!first) return false;
-  // The rows scrolled away lie under the list's caption.
-  *top = std::max(GetDrumRowTop(first), GetDrumRowTop(GetFirstVisibleDrumRow())) - 1;
-  *bottom = GetDrumRowTop(last + 1) - 2;
+  DrumRowBand(first, last, top, bottom);
   return true;
 }
+
+// The rows of a drum map need not run in note order: the hilite inverts each run of adjacent
+// rows of the range within the selection's rectangle, and leaves the rows between them.
+void HiliteDrumRowRuns(uint8_t low, uint8_t high) {
+  const Rect bounds = gScratchRect;
+  for (int32_t row = 1, count = DrumRowCount(); row <= count; ++row) {
+    if (!IsDrumRowInRange(row, low, high)) continue;
+    int32_t last = row;
+    while (last < count && IsDrumRowInRange(last + 1, low, high)) ++last;
+    int32_t top = 0, bottom = 0;
+    DrumRowBand(row, last, &top, &bottom);
+    Rect band = bounds;
+    band.top = int16_t(std::clamp<int32_t>(top, bounds.top, bounds.bottom));
+    band.bottom = int16_t(std::clamp<int32_t>(bottom, bounds.top, bounds.bottom));
+    if (band.right > band.left && band.bottom > band.top) InvertRect(&band);
+    row = last;
+  }
+}
+
+// The pitch range of the selection, low first.
+void SelectionPitchRange(uint8_t* low, uint8_t* high) {
+  *low = std::min(gFilterLowNote, gFilterHighNote);
+  *high = std::max(gFilterLowNote, gFilterHighNote);
+}
+
+bool IsWholePitchRange(uint8_t low, uint8_t high) { return low == 0 && high == kHighestPitch; }
 
 }  // namespace
 
@@ -57,10 +92,11 @@ void SetScratchToSelection() {
   int32_t left = SelectionX(gTimeSelection.start);
   int32_t right = any ? SelectionX(gTimeSelection.end) : left + 1;
   int32_t top = pane.top, bottom = pane.bottom;
-  uint8_t low = std::min(gFilterLowNote, gFilterHighNote), high = std::max(gFilterLowNote, gFilterHighNote);
+  uint8_t low = 0, high = 0;
+  SelectionPitchRange(&low, &high);
   if (PaneShowsDrumMap()) {
     // The rows of the range; a range no row plays shows nothing.
-    if ((low != 0 || high != kHighestPitch) && !DrumRowsOfRange(low, high, &top, &bottom)) bottom = top;
+    if (!IsWholePitchRange(low, high) && !DrumRowsOfRange(low, high, &top, &bottom)) bottom = top;
   } else if (GetPaneDrawingClass() == kNoteRowsClass && !TrackPlaysAudio()) {
     top = PitchRowY(high) - 1;
     bottom = PitchRowY(low) + gNoteMetric + 1;
@@ -72,7 +108,11 @@ void SetScratchToSelection() {
 
 void HiliteSelection() {
   SetScratchToSelection();
-  if (gScratchRect.right > gScratchRect.left && gScratchRect.bottom > gScratchRect.top) InvertRect(&gScratchRect);
+  if (gScratchRect.right <= gScratchRect.left || gScratchRect.bottom <= gScratchRect.top) return;
+  uint8_t low = 0, high = 0;
+  SelectionPitchRange(&low, &high);
+  if (PaneShowsDrumMap() && !IsWholePitchRange(low, high)) HiliteDrumRowRuns(low, high);
+  else InvertRect(&gScratchRect);
 }
 
 void HiliteSelectionInPanes() {

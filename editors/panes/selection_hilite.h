@@ -16,6 +16,8 @@
 // lie in the pitch range (from the first such row to the last; none when no row's note does),
 // or the pane's height for the whole range 0..127; else over the pane's height.
 void SetScratchToSelection();
+// Inverts the selection's rectangle; in a drum view only the rows whose notes lie in the
+// pitch range, which need not be adjacent when the map's rows are not in note order.
 void HiliteSelection();
 // The selection hilited in every selected pane (gPaneVisitMask); the current pane stays.
 void HiliteSelectionInPanes();

@@ -296,6 +296,33 @@ void FollowDragTime(DragRef drag, Point mouse, Point local) {
 
 }  // namespace
 
+namespace {
+
+// The pane a drop at v (window coordinates) lands in: the pane under it when that shows
+// another track of the source's kind (audio or MIDI), else the source's own pane. Only a
+// track's pane names a track: the tempo's, the master's and an instrument's do not.
+int16_t DropTargetPane(int16_t v) {
+  int16_t pane = FindEditorPaneAt(v);
+  bool other = pane >= 0 && gEditorPanes[pane].kind == 0 && gEditorPanes[pane].track != gOutgoing.sourceTrack &&
+               IsPaneAudio(pane) == gOutgoing.sourceAudio;
+  SelectPaneForDrawing(gOutgoing.sourcePane);
+  return other ? pane : gOutgoing.sourcePane;
+}
+
+// A frozen track's events stay where its rendered audio has them: nothing lands on them.
+bool IsPaneFrozen(int16_t pane) {
+  SelectPaneForDrawing(pane);
+  const bool frozen = IsAlternateRegionListActive();
+  SelectPaneForDrawing(gOutgoing.sourcePane);
+  return frozen;
+}
+
+}  // namespace
+
+bool IsEditorDropRefused(DragRef drag, Point local) {
+  return drag && drag == gOutgoing.drag && IsPaneFrozen(DropTargetPane(local.v));
+}
+
 OSErr DropSelectionInEditor(DragRef drag) {
   Point mouse;
   if (GetDragMouse(drag, &mouse, nullptr) != noErr || !gMainEditorRecord.window) return dragNotAcceptedErr;
@@ -303,19 +330,9 @@ OSErr DropSelectionInEditor(DragRef drag) {
   Point local = PointInEditor(mouse);
   uint32_t start = gTimeSelection.start.tick, length = gTimeSelection.end.tick - start;
   uint32_t newStart = DroppedSelectionStart(local.h, AcceptsDragFlavor(FirstDragFlavor(drag)));
-  int16_t target = gOutgoing.sourceTrack, targetPane = gOutgoing.sourcePane;
-  int16_t pane = FindEditorPaneAt(local.v);
-  // Only a track's pane names a track: the tempo's, the master's and an instrument's do not.
-  if (pane >= 0 && gEditorPanes[pane].kind == 0 && gEditorPanes[pane].track != gOutgoing.sourceTrack &&
-      IsPaneAudio(pane) == gOutgoing.sourceAudio) {
-    target = gEditorPanes[pane].track;
-    targetPane = pane;
-  }
-  // A frozen track's events stay where its rendered audio has them: nothing lands on them.
-  SelectPaneForDrawing(targetPane);
-  const bool frozen = IsAlternateRegionListActive();
-  SelectPaneForDrawing(gOutgoing.sourcePane);
-  if (frozen) {
+  const int16_t targetPane = DropTargetPane(local.v);
+  const int16_t target = targetPane == gOutgoing.sourcePane ? gOutgoing.sourceTrack : gEditorPanes[targetPane].track;
+  if (IsPaneFrozen(targetPane)) {
     ShowFrozenReadout();
     return dragNotAcceptedErr;
   }

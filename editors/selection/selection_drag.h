@@ -43,5 +43,8 @@ FlavorType FirstDragFlavor(DragRef drag);
 // dragNotAcceptedErr when neither changes, when the target track is frozen (the readout says
 // so), or when the move could not run.
 OSErr DropSelectionInEditor(DragRef drag);
+// True while drag is the editor's own drag of its selection and a drop at local (window
+// coordinates) would land on a frozen track, which takes none: the drop target is not shown.
+bool IsEditorDropRefused(DragRef drag, Point local);
 // Waits n ticks; answers the tick count at the end.
 uint32_t WaitTicks(uint32_t n);

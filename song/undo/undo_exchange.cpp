@@ -7,6 +7,7 @@
 #include "base/error_report.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_index.h"
+#include "song/events/time_selection.h"
 #include "song/instruments/instrument_assignments.h"
 #include "song/instruments/plugin_hooks.h"
 #include "song/instruments/rack_sharing.h"
@@ -253,6 +254,21 @@ OSErr ExchangeSongContents(UndoRecord* record) {
   return err;
 }
 
+// The editors show the view the step kept, and the step keeps the one they showed, for the
+// opposite direction.
+void ExchangeEditorView(UndoRecord* record) {
+  if (!record->hasView) return;
+  uint8_t shown[kTrackSelectionSize];
+  SaveTrackSelection(shown);
+  const TimeSelection shownTime = gTimeSelection;
+  RestoreTrackSelection(record->viewTracks);
+  gTimeSelection = record->viewTime;
+  std::memcpy(record->viewTracks, shown, kTrackSelectionSize);
+  record->viewTime = shownTime;
+  CommitTimeSelection();
+  NoteTrackSelectionChanged();
+}
+
 }  // namespace
 
 void ExchangeSongHeaders(Handle live, Handle copy) {
@@ -309,7 +325,10 @@ OSErr ExchangeUndoState(UndoRecord* record, int32_t) {
     err = ExchangeSongTable(record);
   } else if (err == noErr) {
     if (record->keepsClipboard) ExchangeClipboard(record);
+    const Handle shown = gCurrentSongHandle;
     if (record->songCopy && record->spareSong) err = ExchangeSongContents(record);
+    // A step of another song leaves the view alone: the view shown belongs to this one.
+    if (err == noErr && gCurrentSongHandle == shown) ExchangeEditorView(record);
   }
   // The racks follow the tracks back, so that the devices they play find their players.
   if (err == noErr) ExchangeUndoExtraState(&record->extraState);

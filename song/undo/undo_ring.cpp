@@ -200,6 +200,7 @@ void DisposeUndoRecord(UndoRecord* record) {
   record->keepsClipboard = 0;
   record->hasEntryOrder = 0;
   record->entryOrderCount = 0;
+  record->hasView = 0;
   record->kind = kNoUndoKind;
   gAppState[1] = uint16_t((gAppState[1] & ~kAppWord1DrawingSuppressed) |
                           (saved & kAppWord1DrawingSuppressed));

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/memory/mac_types.h"
+#include "song/events/time_selection.h"
 
 constexpr int32_t kDefaultUndoLevels = 48;
 // Kinds: below this a record can be restored; 39 restores nothing; 49 is a change of the
@@ -44,6 +45,11 @@ struct UndoRecord {
   Handle extraState;         // filled by the stored procedure when a step asks for it
   Handle pluginWindows;      // the plug-in editor windows' states (shown or hidden)
   uint8_t selection[16] = {};  // the TrackSelection of the step
+  // The editors' view as the step found it: the track and time selections they showed. Undo
+  // and Redo exchange it with the view shown then (the song's own bytes stay as kept).
+  uint8_t viewTracks[16] = {};
+  TimeSelection viewTime;
+  uint8_t hasView = 0;
   uint8_t keepsClipboard = 0;
   uint8_t hasEntryOrder = 0;
   uint16_t currentEntry = 0;   // the live song's current entry index

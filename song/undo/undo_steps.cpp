@@ -88,6 +88,9 @@ int32_t BeginUndoableStep(void* context, UndoableEdit edit, int32_t keepExtra) {
   DisposeHandleAndClear(&record->pluginWindows);
   KeepPluginWindowStatesInUndo(&record->pluginWindows);
   std::memcpy(record->selection, gTrackSelection, kTrackSelectionSize);
+  std::memcpy(record->viewTracks, gTrackSelection, kTrackSelectionSize);
+  record->viewTime = gTimeSelection;
+  record->hasView = 1;
   record->ownerSong = song;
   if (keepExtra && gUndoExtraStateProc) {
     DisposeUndoExtraState(&record->extraState);
@@ -96,6 +99,10 @@ int32_t BeginUndoableStep(void* context, UndoableEdit edit, int32_t keepExtra) {
   HUnlock(record->spareSong);
   edit(context);
   return 1;
+}
+
+void KeepSelectionForUndo(const uint8_t* selection) {
+  if (UndoRecord* record = GetCurrentUndoRecord()) std::memcpy(record->viewTracks, selection, kTrackSelectionSize);
 }
 
 int32_t RunUndoableEdit(UndoableEdit edit, void* context) {
@@ -114,6 +121,7 @@ int32_t RunUndoableEditInScopeKeeping(UndoableEdit edit, const uint8_t* scope, i
   if (ran && edit) {
     if (UndoRecord* record = GetCurrentUndoRecord()) StoreSelection(record->songCopy, scope);
     StoreSelection(gCurrentSongHandle, scope);
+    KeepSelectionForUndo(saved);  // the editors showed theirs, not the scope
   }
   RestoreTrackSelection(saved);
   return ran;

@@ -34,6 +34,11 @@ void DisposeUndoExtraState(Handle* block);
 // kept: the undo history is then reset, the error text shown and edit is not called.
 int32_t BeginUndoableStep(void* context, UndoableEdit edit, int32_t keepExtra);
 int32_t RunUndoableEdit(UndoableEdit edit, void* context = nullptr);
+// The track selection (16 bytes) the editors get back when the current step is taken back, in
+// place of the one the step started with (a step that ran in a scope of its own); the steps
+// in a scope (RunUndoableEditInScope and those over it) keep the selection from before the
+// scope themselves.
+void KeepSelectionForUndo(const uint8_t* selection);
 // The step runs with scope (16 bytes) as the track selection; when it ran, scope is also
 // stored in the step's song copy and in the current song's selection field.
 int32_t RunUndoableEditInScope(UndoableEdit edit, const uint8_t* scope, void* context = nullptr);

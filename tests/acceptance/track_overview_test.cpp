@@ -298,7 +298,8 @@ Notes Joined(Notes a, const Notes& b) {
 
 // A range of the overview dropped three bars later, as a user drags it: with Option held the
 // range is copied there (the notes it held stay where they were) and one Undo takes the copy
-// back; without a key it moves. The song's notes are read from what Save As writes.
+// back, the range selected again where it was; without a key it moves. The song's notes are
+// read from what Save As writes.
 TEST(TrackOverview, OptionDragCopiesTheRangeAndAPlainDragMovesIt) {
   UserSession session;
   std::string why;
@@ -342,9 +343,12 @@ TEST(TrackOverview, OptionDragCopiesTheRangeAndAPlainDragMovesIt) {
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   EXPECT_EQ(before, program_test::DocumentNotes(session.SaveAs("undone"))) << "one Undo takes the copy back";
 
-  dropThreeBarsOn({});
+  // The Undo gave the selection back where the step found it: a plain drag from the old bars
+  // moves that range, with no new selection first.
+  session.x().Drag(origin + kBarPixels, RowY(0), origin + 4 * kBarPixels, RowY(0));
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   EXPECT_EQ(Joined(behind, dropped), program_test::DocumentNotes(session.SaveAs("moved")))
-      << "a plain drop moves the range";
+      << "a plain drop moves the range the Undo selected again";
 }
 
 }  // namespace

@@ -413,6 +413,23 @@ TEST_F(EditorRoutesTest, TheTripletKeyTurnsTheGridIntoThirdsOfABeat) {
   EXPECT_EQ(ChooseGridStep(3, gConductorState).ticks, 120);
 }
 
+// With command the tuplet and dotted keys change the grid, not the note value, whatever the
+// keyboard holds by the time the key is taken: the tool bar's grid field shows the snap step.
+TEST_F(EditorRoutesTest, TheTupletKeysWithCommandChangeTheGridAlone) {
+  struct Case { std::vector<uint8_t> keys; int32_t grid; };
+  const Case cases[] = {
+      {{'3'}, 320}, {{'.'}, 720}, {{'5'}, 192}, {{'3', '3'}, 480}, {{'3', '7'}, 137},
+  };
+  for (const Case& c : cases) {
+    UseSong(480, 4, 4, 8);
+    ASSERT_EQ(GetCurrentKeyModifiers() & cmdKey, 0u);
+    for (uint8_t k : c.keys) Key(k, cmdKey);
+    EXPECT_EQ(GetNoteValue(), 480) << c.keys.size() << " " << int(c.keys[0]);
+    EXPECT_EQ(GetSnapGrid(), c.grid) << c.keys.size() << " " << int(c.keys[0]);
+    ClearEditorPanes();
+  }
+}
+
 // The ruler shows time code while the counter does, bars in its other modes.
 TEST_F(EditorRoutesTest, TheRulerFollowsTheCountersTimeDisplay) {
   for (int16_t mode : {1, 0, 2}) {

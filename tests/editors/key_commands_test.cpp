@@ -49,8 +49,8 @@ void InstallRecordingHooks() {
   h.selectViewMode = [](int16_t m) { Record("view " + std::to_string(m)); };
   h.selectEditTool = [](int16_t t) { Record("tool " + std::to_string(t)); };
   h.setNoteValue = [](int16_t v) { Record("note " + std::to_string(v)); };
-  h.toggleTuplet = [](int16_t v) { Record("tuplet " + std::to_string(v)); };
-  h.toggleDotted = [] { Record("dotted"); };
+  h.toggleTuplet = [](int16_t v, bool grid) { Record(std::string(grid ? "grid " : "") + "tuplet " + std::to_string(v)); };
+  h.toggleDotted = [](bool grid) { Record(grid ? "grid dotted" : "dotted"); };
   h.scrollEditor = [](int16_t p) { Record("scroll " + std::to_string(p)); };
   h.scrollEventList = [](int16_t p) { Record("list scroll " + std::to_string(p)); };
   h.doEditMenuItem = [](int16_t i) { Record("edit " + std::to_string(i)); };
@@ -108,6 +108,7 @@ TEST_F(KeyCommandTest, EachKeyOfTheMainEditorReachesItsCommand) {
       {'8', 0, 0, 9, "note 8"}, {'6', 0, 0, 0, "note 16"}, {'3', 0, 0, 0, "tuplet 3"},
       {'5', 0, 0, 0, "tuplet 5"}, {'7', 0, 0, 0, "tuplet 7"}, {'8', 0, 0, 5, ""},
       {'.', 0, 0, 0, "dotted"}, {'.', 0, kKeypadDecimalKeyCode, 0, "counter"},
+      {'3', cmdKey, 0, 0, "grid tuplet 3"}, {'7', cmdKey, 0, 16, "grid tuplet 7"}, {'.', cmdKey, 0, 0, "grid dotted"},
       {11, 0, 0, 0, "scroll 22"}, {11, shiftKey, 0, 0, "scroll 20"}, {'<', 0, 0, 0, "scroll 20"},
       {12, 0, 0, 0, "scroll 23"}, {12, shiftKey, 0, 0, "scroll 21"}, {'>', 0, 0, 0, "scroll 21"},
       {30, 0, 0, 0, "velocities 3"}, {31, 0, 0, 0, "velocities -3"},

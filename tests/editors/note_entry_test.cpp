@@ -304,7 +304,7 @@ TEST_F(NoteEntryTest, PencilAddsTheNoteOfTheAxisRowsAndGridAtEveryZoom) {
     // A pixel right of the step, less than half a grid step away.
     int32_t dx = (grid >> c.zoom) >= 4 ? 1 : 0;
     Point where = At(target, pitch, dx);
-    ASSERT_EQ(pitch, PitchAtPaneY(where.v));
+    ASSERT_EQ(pitch, PitchAtPointerY(where.v));
     Draw();
     uint32_t before = Pixel(where.h, where.v);
     ASSERT_EQ(1, DrawOrEraseNotesAt(where, false));
@@ -337,7 +337,7 @@ TEST_F(NoteEntryTest, PencilOnANoteErasesItAndEachClickIsOneUndoStep) {
   EXPECT_TRUE(undo_test::SameImage(erased, undo_test::SongImage(gCurrentSongHandle)));
   // The pencil finds the note it drew at every y of the row it drew into.
   for (int16_t y = int16_t(PitchRowY(119) - gOctaveHeight); y < PitchRowY(119) + gOctaveHeight; ++y) {
-    if (PitchAtPaneY(y) != 119) continue;
+    if (PitchAtPointerY(y) != 119) continue;
     Point p = At(1 + 5760, 119, 3);
     p.v = y;
     ASSERT_EQ(1, DrawOrEraseNotesAt(p, false));

@@ -1,5 +1,7 @@
 // The time selection's rectangle in a pane: held inside the pane at every zoom, over the rows
 // of the pitch range in note views, and inverted where it lies.
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "editors/note_drawing/note_boxes.h"
@@ -107,9 +109,9 @@ TEST_F(SelectionHiliteTest, NoteViewsHiliteTheRowsOfThePitchRangeOnly) {
 }
 
 // A drum view of a map whose rows are not in note order (42, 36, 49, 38): the hilite covers the
-// rows whose notes lie in the range, from the first such row's top - 1 to the last one's
-// bottom - 2; a range no row plays shows nothing; the whole range the whole pane. The rows
-// outside stay as drawn.
+// rows whose notes lie in the range, each run of adjacent such rows from its first row's top - 1
+// to its last one's bottom - 2; a range no row plays shows nothing; the whole range the whole
+// pane. The rows outside, and those between the runs, stay as drawn.
 TEST_F(SelectionHiliteTest, DrumViewsHiliteTheRowsOfThePitchRange) {
   gEditorPanes[0].viewMode = 16;
   SetPaneScroll(0, 0);  // no row scrolled away
@@ -131,7 +133,7 @@ TEST_F(SelectionHiliteTest, DrumViewsHiliteTheRowsOfThePitchRange) {
   const Case cases[] = {
       {49, 49, GetDrumRowTop(3) - 1, GetDrumRowTop(4) - 2},  // one row
       {36, 37, GetDrumRowTop(2) - 1, GetDrumRowTop(3) - 2},  // row 2
-      {38, 49, GetDrumRowTop(1) - 1, GetDrumRowTop(5) - 2},  // rows 1, 3 and 4: from the first to the last
+      {38, 49, GetDrumRowTop(1) - 1, GetDrumRowTop(5) - 2},  // rows 1, 3 and 4: bounded by the first and last
       {50, 60, 0, 0},                                        // no row
       {0, 127, pane.top, pane.bottom},
   };
@@ -146,28 +148,46 @@ TEST_F(SelectionHiliteTest, DrumViewsHiliteTheRowsOfThePitchRange) {
     EXPECT_EQ(c.top, gScratchRect.top) << int(c.low) << ".." << int(c.high);
     EXPECT_EQ(c.bottom, gScratchRect.bottom) << int(c.low) << ".." << int(c.high);
   }
-  // Drawn: every pixel of the third row's band changes, and none of the rows above or below.
+  // Drawn: every pixel of the bands of the rows in the range changes, and none of the rows
+  // between or around them: 38..49 lights rows 1, 3 and 4 but not row 2 (note 36).
   HideBarAndGridLines();
   Draw();
-  gFilterLowNote = gFilterHighNote = 49;
-  SetScratchToSelection();
-  const Rect r = gScratchRect;
-  const Rect column{pane.top, r.left, pane.bottom, r.right};
-  const auto pixels = [&] {
-    std::vector<uint32_t> out;
-    for (int v = column.top; v < column.bottom; ++v)
-      for (int h = column.left; h < column.right; ++h) out.push_back(Pixel(h, v));
-    return out;
+  struct Drawn {
+    uint8_t low, high;
+    std::vector<std::pair<int32_t, int32_t>> bands;  // first and last row of each lit run
   };
-  const std::vector<uint32_t> before = pixels();
-  HiliteSelection();
-  const std::vector<uint32_t> after = pixels();
-  size_t i = 0;
-  for (int v = column.top; v < column.bottom; ++v)
-    for (int h = column.left; h < column.right; ++h, ++i) {
-      const bool inside = v >= r.top && v < r.bottom;
-      ASSERT_EQ(inside, before[i] != after[i]) << h << "," << v << " (band " << r.top << ".." << r.bottom << ")";
-    }
+  const Drawn drawn[] = {
+      {49, 49, {{3, 3}}},
+      {38, 49, {{1, 1}, {3, 4}}},
+      {36, 42, {{1, 2}, {4, 4}}},
+  };
+  for (const Drawn& d : drawn) {
+    SCOPED_TRACE(std::to_string(d.low) + ".." + std::to_string(d.high));
+    gFilterLowNote = d.low;
+    gFilterHighNote = d.high;
+    SetScratchToSelection();
+    const Rect r = gScratchRect;
+    const Rect column{pane.top, r.left, pane.bottom, r.right};
+    const auto pixels = [&] {
+      std::vector<uint32_t> out;
+      for (int v = column.top; v < column.bottom; ++v)
+        for (int h = column.left; h < column.right; ++h) out.push_back(Pixel(h, v));
+      return out;
+    };
+    const std::vector<uint32_t> before = pixels();
+    HiliteSelection();
+    const std::vector<uint32_t> after = pixels();
+    HiliteSelection();  // back as drawn for the next range
+    ASSERT_EQ(before, pixels()) << "a second hilite takes the first away";
+    size_t i = 0;
+    for (int v = column.top; v < column.bottom; ++v)
+      for (int h = column.left; h < column.right; ++h, ++i) {
+        bool inside = false;
+        for (const auto& [first, last] : d.bands)
+          inside = inside || (v >= GetDrumRowTop(first) - 1 && v < GetDrumRowTop(last + 1) - 2);
+        ASSERT_EQ(inside, before[i] != after[i]) << h << "," << v;
+      }
+  }
   gEditorPanes[0].viewMode = 0;
   DisposeTrackDrumMap();
 }

@@ -8,6 +8,7 @@
 #include "editors/panes/pane_stack.h"
 #include "editors/selection/event_hit_test.h"
 #include "editors/note_entry/grid_snapping.h"
+#include "application/app/window_drags.h"
 #include "editors/selection/selection_drag.h"
 #include "editors/selection/selection_hooks.h"
 #include "editors/selection/selection_tracker.h"
@@ -797,6 +798,52 @@ TEST_F(SelectionDragTest, NothingIsDraggedFromOrDroppedOntoAFrozenTrack) {
     EXPECT_EQ(gTimeSelection.end.tick, before.end.tick);
     EXPECT_EQ(gPaneVisitMask, 1u);
   }
+}
+
+// Whether the drop target was shown while the drag was over the second pane, and how many
+// steps of the drag were.
+bool gTargetShownOverSecondPane = false;
+int gStepsOverSecondPane = 0;
+int16_t gSecondPaneV = 0;
+OSErr SeeTargetOverSecondPane(DragTrackingMessage message, WindowRef window, void*, DragRef drag) {
+  Point mouse{};
+  if (message != kDragTrackingInWindow || GetDragMouse(drag, &mouse, nullptr) != noErr) return noErr;
+  QDGlobalToLocalPoint(GetWindowPort(window), &mouse);
+  if (FindEditorPaneAt(mouse.v) != FindEditorPaneAt(gSecondPaneV)) return noErr;
+  ++gStepsOverSecondPane;
+  gTargetShownOverSecondPane |= IsDragHiliteShown(drag) != 0;
+  return noErr;
+}
+
+// The program's drag handler shows the pane under the editor's own drag as its target, but
+// not the pane of a frozen track, which refuses the drop.
+TEST_F(SelectionDragTest, AFrozenTracksPaneIsNotShownAsTheDropTarget) {
+  gSelectionHooks.trackRangeClipboardOp = RecordRangeMove;
+  const TimeSelection before = gTimeSelection;
+  gSecondPaneV = v1_;
+  ASSERT_EQ(noErr, InstallTrackingHandler(TrackDragInWindow, nullptr, &gWindowDragState));
+  ASSERT_EQ(noErr, InstallTrackingHandler(SeeTargetOverSecondPane, gMainEditorRecord.window, nullptr));
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen target" : "plain target");
+    SetTimeRange(before.start.tick, before.end.tick);
+    gPaneVisitMask = 1;
+    gRangeMove = RangeMove();
+    gTargetShownOverSecondPane = false;
+    gStepsOverSecondPane = 0;
+    SelectPaneForDrawing(1);
+    if (frozen) gCurrentTrack[kTrackOutputFlags] |= kTrackOutputSecondRegions;
+    SelectPaneForDrawing(0);
+    Drag({Point{v0_, 200}, Point{v1_, 220}, Point{v1_, 240}, Point{v1_, 250}}, 0);
+    SelectPaneForDrawing(1);
+    gCurrentTrack[kTrackOutputFlags] &= uint8_t(~kTrackOutputSecondRegions);
+    SelectPaneForDrawing(0);
+    ASSERT_GT(gStepsOverSecondPane, 0) << "the drag never crossed the second pane";
+    EXPECT_EQ(!frozen, gTargetShownOverSecondPane);
+    EXPECT_EQ(frozen ? 0 : 1, gRangeMove.calls);
+  }
+  RemoveTrackingHandler(SeeTargetOverSecondPane, gMainEditorRecord.window);
+  RemoveTrackingHandler(TrackDragInWindow, nullptr);
+  StopDragScrollTimer(&gWindowDragState.scroll);
 }
 
 // The panes of the tempo, the master and an instrument show no track: a selection dropped on

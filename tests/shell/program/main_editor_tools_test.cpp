@@ -229,6 +229,22 @@ TEST_F(MainEditorTools, ThePencilDrawsANoteOfTheNoteValueOnTheGridAndUndoTakesIt
   EXPECT_FALSE(Has(v, drawnNote));
 }
 
+// Command with the dotted key changes the grid alone: the tool bar's grid field shows the
+// dotted step while the note value stays; again, and the grid follows the note value once more.
+TEST_F(MainEditorTools, CommandPeriodDotsTheGridAndLeavesTheNoteValue) {
+  const int noteValue = view_.noteValue;
+  ASSERT_GT(noteValue, 0);
+  ASSERT_EQ(noteValue, view_.snapGrid) << "the grid follows the note value at first";
+  x_.Chord(kCommand, "period");
+  EditorView v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.snapGrid != noteValue || w.noteValue != noteValue; }));
+  EXPECT_EQ(noteValue, v.noteValue) << "the note value stays";
+  EXPECT_EQ(noteValue * 3 / 2, v.snapGrid) << "the grid is dotted";
+  x_.Chord(kCommand, "period");
+  v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.snapGrid == noteValue; }));
+  EXPECT_EQ(noteValue, v.snapGrid);
+  EXPECT_EQ(noteValue, v.noteValue);
+}
+
 TEST_F(MainEditorTools, ThePencilErasesTheNoteItClicksAndUndoPutsItBack) {
   ShownNote note = IsolatedNote();
   ASSERT_GT(note.tick, 0) << "no isolated note in view";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "song/conductor/conductor_map.h"
+#include "song/events/time_selection.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_steps.h"
 #include "undo_fixture.h"
@@ -88,6 +89,57 @@ TEST_F(UndoRingTest, ThreeMixedEditsUndoAndRedoByteForByte) {
   SelectSong(song0_);
   EXPECT_EQ(1100, ReadU16BE(gCurrentSong + kSongTempo));
   EXPECT_EQ(0, CountConductorRecords(gCurrentSong));
+}
+
+// An edit that moves the selection as the track overview's drop does: an event on track 2,
+// then its range and track become the selection the song keeps.
+int32_t EditTrack2AndSelectIt(void*) {
+  SelectTrackWithNumber(2);
+  InsertShortEvent(0, 2401, 0xB0, 7, 90);
+  SetTimeRange(2401, 2881);
+  SelectTrackSlotRange(2, 2);
+  return 0;
+}
+
+// The editors' selection (tracks and time) as a comparable value.
+std::vector<uint32_t> ShownSelection() {
+  std::vector<uint32_t> v(gTrackSelection, gTrackSelection + kTrackSelectionSize);
+  for (const TimePosition* p : {&gTimeSelection.start, &gTimeSelection.end}) {
+    v.push_back(p->tick);
+    v.push_back(uint32_t(p->sample));
+  }
+  return v;
+}
+
+// Undo gives the editors back the selection the step started from, and Redo the one they
+// showed when the step was taken back, whatever the song's own bytes keep; the song's bytes
+// come back as they were.
+TEST_F(UndoRingTest, UndoAndRedoGiveTheEditorsTheSelectionOfTheStep) {
+  BuildSongs();
+  const std::vector<uint8_t> tracks = undo_test::Scope({0, 2});  // the edit's track among them
+  RestoreTrackSelection(tracks.data());
+  SetTimeRange(481, 961);
+  const std::vector<uint32_t> before = ShownSelection();
+  const std::string image = SongImage(song0_);
+  ASSERT_EQ(1, RunUndoableEdit(EditTrack2AndSelectIt, nullptr));
+  SetCurrentUndoKind(2);
+  const std::vector<uint32_t> after = ShownSelection();
+  ASSERT_NE(before, after);
+
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(before, ShownSelection()) << "Undo";
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(after, ShownSelection()) << "Redo";
+  // Another selection made before the step is taken back once more is the one Redo gives.
+  SelectTrackSlotRange(1, 1);
+  SetTimeRangeFromSamples(44100, 88200, 44100.0f);
+  const std::vector<uint32_t> other = ShownSelection();
+  ASSERT_EQ(noErr, UndoLastEdit());
+  EXPECT_EQ(before, ShownSelection()) << "Undo again";
+  EXPECT_TRUE(undo_test::SameImage(image, SongImage(song0_)));
+  ASSERT_EQ(noErr, RedoEdit());
+  EXPECT_EQ(other, ShownSelection()) << "Redo again";
+  gTimeSelection = TimeSelection();
 }
 
 TEST_F(UndoRingTest, EveryHandleHasOneOwnerWhileStepsAreKept) {
