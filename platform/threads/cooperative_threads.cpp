@@ -49,9 +49,16 @@ ThreadManager& Manager() {
 
 thread_local CoopThread* tSelf = nullptr;
 
+// Whether this thread is the process's first one, asked of the system once a thread: a plug-in's
+// own threads and the render thread ask at every host call.
+// A child made by fork asks again: the thread that forked is its first.
+thread_local int8_t tIsProcessThread = -1;
+const int kForgetAfterFork = pthread_atfork(nullptr, nullptr, [] { tIsProcessThread = -1; });
+
 ThreadID CallerID() {
   if (tSelf != nullptr) return tSelf->id;
-  return gettid() == getpid() ? kApplicationThreadID : kNoThreadID;
+  if (tIsProcessThread < 0) tIsProcessThread = gettid() == getpid() ? 1 : 0;
+  return tIsProcessThread != 0 ? kApplicationThreadID : kNoThreadID;
 }
 
 CoopThread* FindScheduled(ThreadID id) {
