@@ -17,9 +17,12 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/song_modes.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_records.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
@@ -115,6 +118,48 @@ TEST_F(RegionTrack, WithoutReanchoringOrTheOptionTheAudioStays) {
   gAudioFollowsTempo = true;
   PieceAt(&start, &offset);
   EXPECT_EQ(start, start_);
+}
+
+// A track whose audio has no audible region keeps its point list at its ticks across a tempo
+// change only while the song is in step or record mode: mode 3, or mode 1 with the current
+// instrument on a plug-in instrument device. Mode 1 on another device is not that mode; there
+// the points keep their sample positions.
+TEST_F(RegionTrack, SilentAudioPointsFollowTheTempoOnlyInStepOrRecordMode) {
+  ASSERT_EQ(CreateInstrumentTable(1, kDeviceKindMidiPort), noErr);
+  gCurrentInstrument = 0;
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    uint8_t device;
+    bool follows;
+  };
+  const Case cases[] = {{"record mode", 3, kDeviceKindMidiPort, true},
+                        {"mode 1 on a plug-in instrument", 1, kPluginInstrumentDevice, true},
+                        {"mode 1 on a MIDI port", 1, kDeviceKindMidiPort, false},
+                        {"mode 0 on a plug-in instrument", 0, kPluginInstrumentDevice, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(SetTempoAt(1200, 1), noErr);
+    ResetList();
+    WriteU16BE(RegionRecord(List(), 1) + kRegionFlagsAt, kRegionFlagSilent);
+    const int64_t before = Position(kTakeTick);
+    Handle points = NewHandleClear(2 * 16);
+    WriteU32BE(HandleData(points), uint32_t(before));
+    WriteU32BE(HandleData(points) + 16, 0x7FFFFFFF);
+    WriteU32BE(HandleData(record_) + kPluginRecordTail, points.id);
+    SongHeaderView(gCurrentSong).SetSongMode(c.mode);
+    GetInstrumentRecord(0)[kInstDeviceKinds] = c.device;
+    KeepAudioAtTicks();
+    ASSERT_EQ(SetTempoAt(600, 1), noErr);
+    MoveAudioToTicks(1);
+    EXPECT_EQ(HandleData(record_)[kPluginRecordFlags] & kPluginFlag40, 0) << "the mark is cleared";
+    EXPECT_EQ(int64_t(ReadU32BE(HandleData(points))), c.follows ? Position(kTakeTick) : before);
+    EXPECT_NE(Position(kTakeTick), before) << "the tempo change moves the tick";
+    EXPECT_EQ(ReadU32BE(HandleData(points) + 16), 0x7FFFFFFFu) << "the end record stays";
+    WriteU32BE(HandleData(record_) + kPluginRecordTail, 0);
+    DisposeHandle(points);
+  }
+  SongHeaderView(gCurrentSong).SetSongMode(0);
 }
 
 TEST_F(RegionTrack, TickEditsInsertAndRemoveTheTicksOfTheRange) {
