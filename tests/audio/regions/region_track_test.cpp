@@ -287,6 +287,70 @@ TEST_F(RegionTrack, AnUnpunchedTakeLeavesTheAudioAfterItInPlace) {
   gRegionMediaHooks.registerMediaFile = nullptr;
 }
 
+// A take on a track without audible audio (no list yet, or an empty one) plays the file's frames
+// behind the latency from its tick's sample position, frame-exact: the first frame it plays is
+// the file's frame `skip` (read back from the file's ramp), its length the file's frames less the
+// skip, a negative latency's silence ahead of it, and nothing audible after it.
+TEST_F(RegionTrack, ATakeOnAnEmptyTrackPlaysItsFramesFromItsTick) {
+  zarin_test::TempFolder folder;
+  gRegionMediaHooks.registerMediaFile = [](const FSSpec*, uint16_t* index, int16_t) -> OSErr {
+    *index = 1;
+    return noErr;
+  };
+  constexpr uint32_t kFrames = 1013;
+  const std::string path = folder.File("take.aif");
+  const std::string bytes = TakeFile(kFrames);
+  ASSERT_TRUE(zarin_test::WriteWholeFile(path, bytes));
+  FSSpec file;
+  ASSERT_EQ(PathToSpec(path, &file), noErr);
+  struct Case {
+    const char* what;
+    bool emptyList;
+    int64_t skip, lead;
+    uint32_t tick;
+  };
+  const Case cases[] = {{"no list, no latency", false, 0, 0, 481},
+                        {"empty list, no latency", true, 0, 0, 481},
+                        {"empty list, 100 frames of latency", true, 100, 0, 481},
+                        {"no list, 100 frames of latency, from tick 1", false, 100, 0, 1},
+                        {"empty list, negative latency", true, 0, 37, 721}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (Handle old = List()) DisposeHandle(old);
+    SetTrackAudioRegionList(record_, c.emptyList ? NewHandleClear(0) : Handle());
+    TakePlacement placement;
+    placement.startTick = c.tick;
+    placement.skipFrames = c.skip;
+    placement.leadSilence = c.lead;
+    ASSERT_EQ(MakeRegionFromTake(record_, &file, placement), noErr);
+    const int64_t takeStart = Position(c.tick) + c.lead;
+    const int64_t takeEnd = takeStart + kFrames - c.skip;
+    bool found = false;
+    for (int32_t i = 0; i < CountAudioRegions(List()); ++i) {
+      const uint8_t* r = RegionRecord(List(), i);
+      int64_t a = 0, b = 0;
+      RegionSpan(List(), i, &a, &b);
+      if (IsSilentRegion(r)) {
+        EXPECT_TRUE(b <= takeStart || a >= takeEnd) << "silence inside the take at " << a;
+        if (a >= takeEnd) EXPECT_LE(b - a, 1) << "the border past the list's end, at most";
+        continue;
+      }
+      ASSERT_FALSE(found) << "one record plays the take";
+      found = true;
+      EXPECT_EQ(a, takeStart);
+      EXPECT_EQ(b, takeEnd);
+      uint32_t offset = ReadU32BE(r + kRegionFileOffsetAt);
+      ASSERT_LE(offset + 2, bytes.size());
+      uint32_t first = (uint32_t(uint8_t(bytes[offset])) << 8) | uint8_t(bytes[offset + 1]);
+      EXPECT_EQ(first, uint32_t(c.skip * 7) & 0xFFFF) << "the file's frame " << c.skip;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(ReadU16BE(HandleData(record_) + kPluginRecordChannels), 1) << "the take's format adopted";
+    EXPECT_EQ(ReadU16BE(HandleData(record_) + kPluginRecordBits), 16);
+  }
+  gRegionMediaHooks.registerMediaFile = nullptr;
+}
+
 // A take recorded in replace mode removes the track's audio over its span to the pass's end
 // tick, even where the take itself ends sooner: the piece's part inside the span is gone, its
 // part after the span plays at its own place and from the same file frames. A take of normal
