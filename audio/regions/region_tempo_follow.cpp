@@ -8,6 +8,7 @@
 #include "audio/regions/region_track_edits.h"
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
+#include "sequencer/transport/song_modes.h"
 #include "base/error_report.h"
 #include "song/conductor/conductor_refresh_hooks.h"
 #include "song/conductor/sample_position.h"
@@ -25,13 +26,6 @@ namespace {
 constexpr uint8_t kPointTimesInTicks = kPluginFlag40;
 constexpr int32_t kPointRecordSize = 16;
 constexpr uint32_t kLastPointTime = 0x7FFFFFFE;
-constexpr uint8_t kSongModeStep = 1;
-constexpr uint8_t kSongModeRecord = 3;
-
-bool InStepOrRecordMode() {
-  uint8_t mode = gCurrentSong ? gCurrentSong[kSongMode] : 0;
-  return mode == kSongModeStep || mode == kSongModeRecord;
-}
 
 Handle PointList(Handle trackAudio) { return Handle(ReadU32BE(HandleData(trackAudio) + kPluginRecordTail)); }
 
@@ -116,7 +110,7 @@ void KeepTrackAudioAtTicks(Handle trackAudio) {
   Handle list = TrackAudioRegionList(trackAudio);
   float rate = TrackAudioRate(trackAudio);
   Handle points = PointList(trackAudio);
-  if (InStepOrRecordMode() && !HasAudibleRegions(list) && points) {
+  if (IsSongStepOrRecordMode() && !HasAudibleRegions(list) && points) {
     ConvertPointTimes(points, rate, true);
     TrackAudioFlags(trackAudio) |= kPointTimesInTicks;
     return;

@@ -17,9 +17,12 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/song_modes.h"
 #include "sequencer/transport/transport_engine.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/sample_position.h"
+#include "song/instruments/instrument_record.h"
+#include "song/instruments/instrument_table.h"
 #include "song/instruments/plugin_records.h"
 #include "song/model/audio_region.h"
 #include "song/model/song_context.h"
@@ -115,6 +118,48 @@ TEST_F(RegionTrack, WithoutReanchoringOrTheOptionTheAudioStays) {
   gAudioFollowsTempo = true;
   PieceAt(&start, &offset);
   EXPECT_EQ(start, start_);
+}
+
+// A track whose audio has no audible region keeps its point list at its ticks across a tempo
+// change only while the song is in step or record mode: mode 3, or mode 1 with the current
+// instrument on a plug-in instrument device. Mode 1 on another device is not that mode; there
+// the points keep their sample positions.
+TEST_F(RegionTrack, SilentAudioPointsFollowTheTempoOnlyInStepOrRecordMode) {
+  ASSERT_EQ(CreateInstrumentTable(1, kDeviceKindMidiPort), noErr);
+  gCurrentInstrument = 0;
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    uint8_t device;
+    bool follows;
+  };
+  const Case cases[] = {{"record mode", 3, kDeviceKindMidiPort, true},
+                        {"mode 1 on a plug-in instrument", 1, kPluginInstrumentDevice, true},
+                        {"mode 1 on a MIDI port", 1, kDeviceKindMidiPort, false},
+                        {"mode 0 on a plug-in instrument", 0, kPluginInstrumentDevice, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(SetTempoAt(1200, 1), noErr);
+    ResetList();
+    WriteU16BE(RegionRecord(List(), 1) + kRegionFlagsAt, kRegionFlagSilent);
+    const int64_t before = Position(kTakeTick);
+    Handle points = NewHandleClear(2 * 16);
+    WriteU32BE(HandleData(points), uint32_t(before));
+    WriteU32BE(HandleData(points) + 16, 0x7FFFFFFF);
+    WriteU32BE(HandleData(record_) + kPluginRecordTail, points.id);
+    SongHeaderView(gCurrentSong).SetSongMode(c.mode);
+    GetInstrumentRecord(0)[kInstDeviceKinds] = c.device;
+    KeepAudioAtTicks();
+    ASSERT_EQ(SetTempoAt(600, 1), noErr);
+    MoveAudioToTicks(1);
+    EXPECT_EQ(HandleData(record_)[kPluginRecordFlags] & kPluginFlag40, 0) << "the mark is cleared";
+    EXPECT_EQ(int64_t(ReadU32BE(HandleData(points))), c.follows ? Position(kTakeTick) : before);
+    EXPECT_NE(Position(kTakeTick), before) << "the tempo change moves the tick";
+    EXPECT_EQ(ReadU32BE(HandleData(points) + 16), 0x7FFFFFFFu) << "the end record stays";
+    WriteU32BE(HandleData(record_) + kPluginRecordTail, 0);
+    DisposeHandle(points);
+  }
+  SongHeaderView(gCurrentSong).SetSongMode(0);
 }
 
 TEST_F(RegionTrack, TickEditsInsertAndRemoveTheTicksOfTheRange) {
@@ -238,6 +283,70 @@ TEST_F(RegionTrack, AnUnpunchedTakeLeavesTheAudioAfterItInPlace) {
     RegionSpan(List(), CountAudioRegions(List()) - 1, &after, &end);
     EXPECT_EQ(after, start_) << "the piece after the take, " << frames;
     EXPECT_EQ(end - after, kPieceFrames);
+  }
+  gRegionMediaHooks.registerMediaFile = nullptr;
+}
+
+// A take on a track without audible audio (no list yet, or an empty one) plays the file's frames
+// behind the latency from its tick's sample position, frame-exact: the first frame it plays is
+// the file's frame `skip` (read back from the file's ramp), its length the file's frames less the
+// skip, a negative latency's silence ahead of it, and nothing audible after it.
+TEST_F(RegionTrack, ATakeOnAnEmptyTrackPlaysItsFramesFromItsTick) {
+  zarin_test::TempFolder folder;
+  gRegionMediaHooks.registerMediaFile = [](const FSSpec*, uint16_t* index, int16_t) -> OSErr {
+    *index = 1;
+    return noErr;
+  };
+  constexpr uint32_t kFrames = 1013;
+  const std::string path = folder.File("take.aif");
+  const std::string bytes = TakeFile(kFrames);
+  ASSERT_TRUE(zarin_test::WriteWholeFile(path, bytes));
+  FSSpec file;
+  ASSERT_EQ(PathToSpec(path, &file), noErr);
+  struct Case {
+    const char* what;
+    bool emptyList;
+    int64_t skip, lead;
+    uint32_t tick;
+  };
+  const Case cases[] = {{"no list, no latency", false, 0, 0, 481},
+                        {"empty list, no latency", true, 0, 0, 481},
+                        {"empty list, 100 frames of latency", true, 100, 0, 481},
+                        {"no list, 100 frames of latency, from tick 1", false, 100, 0, 1},
+                        {"empty list, negative latency", true, 0, 37, 721}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (Handle old = List()) DisposeHandle(old);
+    SetTrackAudioRegionList(record_, c.emptyList ? NewHandleClear(0) : Handle());
+    TakePlacement placement;
+    placement.startTick = c.tick;
+    placement.skipFrames = c.skip;
+    placement.leadSilence = c.lead;
+    ASSERT_EQ(MakeRegionFromTake(record_, &file, placement), noErr);
+    const int64_t takeStart = Position(c.tick) + c.lead;
+    const int64_t takeEnd = takeStart + kFrames - c.skip;
+    bool found = false;
+    for (int32_t i = 0; i < CountAudioRegions(List()); ++i) {
+      const uint8_t* r = RegionRecord(List(), i);
+      int64_t a = 0, b = 0;
+      RegionSpan(List(), i, &a, &b);
+      if (IsSilentRegion(r)) {
+        EXPECT_TRUE(b <= takeStart || a >= takeEnd) << "silence inside the take at " << a;
+        if (a >= takeEnd) EXPECT_LE(b - a, 1) << "the border past the list's end, at most";
+        continue;
+      }
+      ASSERT_FALSE(found) << "one record plays the take";
+      found = true;
+      EXPECT_EQ(a, takeStart);
+      EXPECT_EQ(b, takeEnd);
+      uint32_t offset = ReadU32BE(r + kRegionFileOffsetAt);
+      ASSERT_LE(offset + 2, bytes.size());
+      uint32_t first = (uint32_t(uint8_t(bytes[offset])) << 8) | uint8_t(bytes[offset + 1]);
+      EXPECT_EQ(first, uint32_t(c.skip * 7) & 0xFFFF) << "the file's frame " << c.skip;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(ReadU16BE(HandleData(record_) + kPluginRecordChannels), 1) << "the take's format adopted";
+    EXPECT_EQ(ReadU16BE(HandleData(record_) + kPluginRecordBits), 16);
   }
   gRegionMediaHooks.registerMediaFile = nullptr;
 }
