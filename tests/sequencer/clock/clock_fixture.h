@@ -57,8 +57,10 @@ void StartManualSequencerClock();
 // at least `edits` were made and readEnough() holds, or `seconds` have passed. The thread is
 // stopped and joined and the switch put back whatever happens. Answers the first edit's
 // problem, or that the two did not run side by side long enough; nothing when all went well.
+// The bound only ends a case that hangs: under the sanitizers with the move switch on, the
+// growing event list's case takes 18 s on an idle machine and more than 30 s on a busy one.
 std::string EditBesideThread(const std::function<std::string(int32_t)>& edit, const std::function<void()>& read,
-                             int32_t edits, const std::function<bool()>& readEnough, double seconds = 30.0);
+                             int32_t edits, const std::function<bool()>& readEnough, double seconds = 180.0);
 
 // Edits for EditBesideThread (n: which edit). The current song's block grown by 16 bytes;
 // six sections added to the current track and all taken out again, which disposes its list.

@@ -218,7 +218,9 @@ const PlayingEdit& PlayingEditCase(size_t i) {
        GrowCurrentSong},
       {"EventListGrows", {SevenTickNotes()}, {}, true, 400,
        [](int32_t n) {
-         OSErr err = InsertShortEvent(0, 200000 + uint32_t(n), 0xB0, 7, 90);
+         // Far past the notes: on one busy processor the clock has run past tick 200,000
+         // before the 400 edits were made.
+         OSErr err = InsertShortEvent(0, 100000000 + uint32_t(n), 0xB0, 7, 90);
          return err == noErr ? std::string() : EditFailed("entering an event", err);
        }},
       {"SectionListChanges", {SevenTickNotes(0x04 | kTrackLoops, 200000)}, {}, false, 200, AddAndRemoveSections},
