@@ -33,9 +33,6 @@ bool IsLv2Bundle(const std::string& path) {
 
 constexpr uint32_t kDesktopPixel = 0x5A6E82;  // the screen where no window lies
 
-// The least a dialog coming up changes.
-constexpr size_t kDialogPixels = 20000;
-
 }  // namespace
 
 size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
@@ -195,29 +192,16 @@ void UserSession::Key(const std::string& key, const std::vector<std::string>& mo
 void UserSession::Type(const std::string& text) { x_.Type(text); }
 
 bool UserSession::WaitUntilDialogUp(const std::vector<uint32_t>& before, double seconds) {
-  return WaitUntil([&] { return Differing(Screen(), before) > kDialogPixels; }, seconds) && WaitUntilSettled();
+  return program_.Alive() && program_test::WaitUntilDialogUp(x_, before, seconds) && program_.Alive();
 }
 
 bool UserSession::OpenWithDialog(const std::string& path) {
-  if (!WaitUntilSettled()) return false;
-  std::vector<uint32_t> before = Screen();
-  Key("o", {"Control_L"});
-  if (!WaitUntilDialogUp(before)) return false;
-  Type(path);
-  Key("Return");
-  return true;
+  return program_.Alive() && program_test::AnswerFileDialog(x_, {"Control_L"}, "o", path, false);
 }
 
 bool UserSession::NameInDialog(const std::string& key, const std::vector<std::string>& modifiers,
                                const std::string& name) {
-  if (!WaitUntilSettled()) return false;
-  std::vector<uint32_t> before = Screen();
-  Key(key, modifiers);
-  if (!WaitUntilDialogUp(before)) return false;
-  Key("BackSpace");  // the proposed name is selected
-  Type(name);
-  Key("Return");
-  return WaitUntilSettled();
+  return program_.Alive() && program_test::AnswerFileDialog(x_, modifiers, key, name) && program_.Alive();
 }
 
 std::string UserSession::SaveAs(const std::string& name) {

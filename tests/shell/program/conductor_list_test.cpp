@@ -74,12 +74,13 @@ class ConductorListProgram : public ProgramCase {
     if (!WriteTempoAndMeterChanges(home.File("changes.mid"))) GTEST_SKIP() << "csvmidi (midicsv) is not installed";
     ProgramCase::SetUp();
     if (IsSkipped()) return;
-    env["ZARIN_NAV_REPLY"] = document;
     std::string dump;
     ASSERT_TRUE(StartProgram({home.File("changes.mid")}, &dump)) << dump;
   }
+  // Control-S; the first one names the untitled song in the save dialog.
   std::string Save() {
-    x.Chord({"Control_L"}, "s");
+    if (SongUntitled(program.Dump(dumpFile))) EXPECT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document));
+    else x.Chord({"Control_L"}, "s");
     return DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0") && HasLine(d, "document", "Conductor Song"); });
   }
   // Window > Conductor List with the mouse.
@@ -99,7 +100,7 @@ class ConductorListProgram : public ProgramCase {
     x.Type(text);
     x.Chord({}, "Return");
   }
-  const std::string document = home.File("Conductor Song");
+  const std::string document = home.File("Conductor Song.msd");
 };
 
 TEST_F(ConductorListProgram, ListsTheFilesChangesAndTypedValuesReachTheSavedSong) {

@@ -272,9 +272,8 @@ TEST(EventListOfARealFile, TypedCellsChangeTheirNoteAloneAndUndoGivesTheSavedByt
   std::string why;
   if (!x.Start(&why)) GTEST_SKIP() << why;
   zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), document = home.File("Typed Song"), errors = home.File("errors.txt");
+  std::string dumpFile = home.File("state.txt"), document = home.File("Typed Song.msd"), errors = home.File("errors.txt");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  env["ZARIN_NAV_REPLY"] = document;
   Program program;
   ASSERT_TRUE(program.Start({song}, env, errors));
   std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) {
@@ -282,8 +281,10 @@ TEST(EventListOfARealFile, TypedCellsChangeTheirNoteAloneAndUndoGivesTheSavedByt
     return !t.empty() && t[0] != "0";
   });
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight)) << dump;
+  // Control-S; the first one names the untitled song in the save dialog.
   auto save = [&] {
-    x.Chord({"Control_L"}, "s");
+    if (SongUntitled(program.Dump(dumpFile))) EXPECT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document));
+    else x.Chord({"Control_L"}, "s");
     return DumpUntil(program, dumpFile, [](const std::string& d) {
       return HasLine(d, "document", "Typed Song") && HasLine(d, "modified", "0");
     });

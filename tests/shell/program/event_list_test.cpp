@@ -22,11 +22,10 @@ using namespace program_test;
 class EventList : public ProgramCase {};
 
 TEST_F(EventList, TypedCellsChangeTheirNoteAloneUndoGivesTheSongBackAndDeleteRemovesARow) {
-  const std::string document = home.File("Listed Song");
-  env["ZARIN_NAV_REPLY"] = document;
+  const std::string document = home.File("Listed Song.msd");
   std::string dump;
   ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 81, 82, 83})}, &dump)) << dump;
-  x.Chord({"Control_L"}, "s");
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document)) << Errors();
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Listed Song"); });
   ASSERT_TRUE(HasLine(dump, "document", "Listed Song")) << dump << Errors();
   const std::multiset<NoteKey> before = DocumentNotes(document);

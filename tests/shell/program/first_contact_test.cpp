@@ -66,8 +66,7 @@ int InkedPixels(const std::vector<uint32_t>& pixels) {
 // the first slot; a MIDI file dropped on the main editor then goes into the second slot, and
 // the list lists both songs. Control-S saves, Control-Q quits.
 TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
-  std::string saved = home.File("Opened Song");
-  env["ZARIN_NAV_REPLY"] = zarin_test::FixturePath("smf/tempo_track_notes.mid") + ";" + saved;
+  std::string saved = home.File("Opened Song.msd");
   ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")}));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
   x.Chord({"Control_L"}, "2");  // Window > Song List
@@ -79,7 +78,10 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   EXPECT_GT(InkedPixels(tracksBefore), 0) << "the track window lists the first song's tracks";
 
   x.Chord({"Control_L"}, "o");
+  const std::vector<uint32_t> asking = ProgramScreen(x);
   x.Chord({}, "d");  // the imported song is not saved
+  ASSERT_TRUE(WaitUntilDialogUp(x, asking)) << "no Open dialog\n" << Errors();
+  ASSERT_TRUE(TypeIntoFileDialog(x, zarin_test::FixturePath("smf/tempo_track_notes.mid"), false)) << Errors();
   dump = Until([](const std::string& d) { return HasLine(d, "track", "Bass"); });
   ASSERT_TRUE(HasLine(dump, "track", "Bass")) << dump << Errors();
   EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"1"}) << "the first file's song is gone with its workspace";
@@ -126,7 +128,7 @@ TEST_F(FirstContact, OpenShowsTheNewSongAndTheControlKeyIsTheCommandKey) {
   EXPECT_GT(InkedPixels({songsAfter.begin(), songsAfter.begin() + long(half)}), 0) << "the opened song is listed";
   EXPECT_GT(InkedPixels({songsAfter.begin() + long(half), songsAfter.end()}), 0) << "the dropped song is listed";
 
-  x.Chord({"Control_L"}, "s");
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", saved)) << Errors();
   dump = Until([](const std::string& d) { return HasLine(d, "document", "Opened Song"); });
   EXPECT_FALSE(zarin_test::ReadWholeFile(saved).empty()) << dump;
   x.Chord({"Control_L"}, "q");
@@ -144,7 +146,6 @@ int64_t ModificationTime(const std::string& path) {
 // editor come back where and as large as they were.
 TEST_F(FirstContact, ASavedSongReopensWithItsWindowsAsTheyWere) {
   const std::string saved = home.File("Kept.msd");
-  env["ZARIN_NAV_REPLY"] = saved;
   ASSERT_TRUE(Start({zarin_test::FixturePath("smf/tempo_track_notes.mid")}));
   auto shown = [](const std::string& d) {
     return WindowOfKind(d, kTrackWindowKind).visible && HasLine(d, "track", "Bass");
@@ -153,7 +154,7 @@ TEST_F(FirstContact, ASavedSongReopensWithItsWindowsAsTheyWere) {
   ASSERT_TRUE(shown(dump)) << dump << Errors();
   const WindowLine tracks = WindowOfKind(dump, kTrackWindowKind), editor = WindowOfKind(dump, 4);
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
-  x.Chord({"Control_L"}, "s");
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", saved)) << Errors();
   dump = Until([](const std::string& d) { return HasLine(d, "document", "Kept"); });
   ASSERT_TRUE(HasLine(dump, "document", "Kept")) << dump << Errors();
   x.Chord({"Control_L"}, "q");

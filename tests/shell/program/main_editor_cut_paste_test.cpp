@@ -67,9 +67,8 @@ TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
   std::string why;
   if (!x.Start(&why)) GTEST_SKIP() << why;
   zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), document = home.File("Moved Song"), errors = home.File("errors.txt");
+  std::string dumpFile = home.File("state.txt"), document = home.File("Moved Song.msd"), errors = home.File("errors.txt");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  env["ZARIN_NAV_REPLY"] = document;
   Program program;
   ASSERT_TRUE(program.Start({WriteEightNotes(home.File("eight.mid"))}, env, errors));
   auto viewUntil = [&](auto pred, double seconds = kProgramWait) {
@@ -87,8 +86,8 @@ TEST(MainEditorCutPaste, NotesCutAndPastedFurtherOnAreSavedAtTheirNewPlace) {
   view = WaitForDrawnView(x, program, dumpFile);
   ASSERT_TRUE(view.valid) << "the editor shows no notes where the dump puts them";
 
-  // The untitled song gets its document (the save dialog is answered at once).
-  x.Chord({"Control_L"}, "s");
+  // The untitled song gets its document: its path typed into the save dialog.
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document)) << zarin_test::ReadWholeFile(errors);
   std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Moved Song"); });
   ASSERT_TRUE(HasLine(dump, "document", "Moved Song")) << dump << zarin_test::ReadWholeFile(errors);
   std::multiset<NoteKey> before = DocumentNotes(document);

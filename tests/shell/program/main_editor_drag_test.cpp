@@ -53,9 +53,8 @@ TEST(MainEditorDrag, ADraggedNoteIsSavedMovedAndUndoSavesTheDocumentAsBefore) {
   std::string why;
   if (!x.Start(&why)) GTEST_SKIP() << why;
   zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), document = home.File("Drag Song"), errors = home.File("errors.txt");
+  std::string dumpFile = home.File("state.txt"), document = home.File("Drag Song.msd"), errors = home.File("errors.txt");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  env["ZARIN_NAV_REPLY"] = document;
   Program program;
   ASSERT_TRUE(program.Start({WriteFourNotes(home.File("four.mid"))}, env, errors));
   std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return DumpNotes(d).size() == 4; });
@@ -67,8 +66,8 @@ TEST(MainEditorDrag, ADraggedNoteIsSavedMovedAndUndoSavesTheDocumentAsBefore) {
   int titleX = (editor.left + editor.right) / 2, titleY = editor.top - 6;
   x.Drag(titleX, titleY, titleX, titleY);
 
-  // The untitled song gets its document (the save dialog is answered at once).
-  x.Chord({"Control_L"}, "s");
+  // The untitled song gets its document: its path typed into the save dialog.
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document)) << zarin_test::ReadWholeFile(errors);
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Drag Song"); });
   ASSERT_TRUE(HasLine(dump, "document", "Drag Song")) << dump << zarin_test::ReadWholeFile(errors);
 

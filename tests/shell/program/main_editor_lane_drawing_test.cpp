@@ -54,9 +54,8 @@ class MainEditorLaneDrawing : public ::testing::Test {
     std::string why;
     if (!x_.Start(&why)) GTEST_SKIP() << why;
     dumpFile_ = home_.File("state.txt");
-    document_ = home_.File("Lane Song");
+    document_ = home_.File("Lane Song.msd");
     std::map<std::string, std::string> env = SessionEnvironment(x_, home_, dumpFile_);
-    env["ZARIN_NAV_REPLY"] = document_;
     // Eight quarter notes: the pane shows the track over two bars.
     std::string song = WriteQuarterNotes(home_.File("notes.mid"), {60, 62, 64, 65, 67, 69, 71, 72},
                                          {90, 90, 90, 90, 90, 90, 90, 90});
@@ -72,9 +71,10 @@ class MainEditorLaneDrawing : public ::testing::Test {
   void TearDown() override { program_.Terminate(); }
 
   std::string Errors() const { return zarin_test::ReadWholeFile(home_.File("errors.txt")); }
-  // The document saved (the first save answers the dialog with document_).
+  // The document saved (the first save names it document_ in the save dialog).
   void Save() {
-    x_.Chord(kCommand, "s");
+    if (SongUntitled(program_.Dump(dumpFile_))) EXPECT_TRUE(AnswerFileDialog(x_, kCommand, "s", document_)) << Errors();
+    else x_.Chord(kCommand, "s");
     DumpUntil(program_, dumpFile_, [](const std::string& d) {
       return HasLine(d, "modified", "0") && HasLine(d, "document", "Lane Song");
     });

@@ -25,7 +25,6 @@ class MainEditorViewModes : public ::testing::Test {
     if (!x_.Start(&why)) GTEST_SKIP() << why;
     dumpFile_ = home_.File("state.txt");
     std::map<std::string, std::string> env = SessionEnvironment(x_, home_, dumpFile_);
-    env["ZARIN_NAV_REPLY"] = home_.File("Viewed Song");  // where Save puts the song
     ASSERT_TRUE(program_.Start({kSongFile}, env, home_.File("errors.txt")));
     view_ = ParseEditorView(ViewUntil([](const EditorView& v) { return v.panes.front().track > 0; }));
     ASSERT_TRUE(view_.valid) << Errors();
@@ -36,10 +35,11 @@ class MainEditorViewModes : public ::testing::Test {
   }
   void TearDown() override { program_.Terminate(); }
 
-  // Saves the song (Control-S), so that what follows starts from a song with no changes;
-  // true once the program says so.
+  // Saves the song (Control-S; the first one names it in the save dialog), so that what
+  // follows starts from a song with no changes; true once the program says so.
   bool SaveUnchanged() {
-    x_.Chord({"Control_L"}, "s");
+    if (!SongUntitled(program_.Dump(dumpFile_))) x_.Chord({"Control_L"}, "s");
+    else if (!AnswerFileDialog(x_, {"Control_L"}, "s", home_.File("Viewed Song.msd"))) return false;
     return HasLine(DumpUntil(program_, dumpFile_, [](const std::string& d) {
                      return HasLine(d, "document", "Viewed Song") && HasLine(d, "modified", "0");
                    }),
@@ -195,9 +195,8 @@ TEST(MainEditorDrumColumn, ASavedDrumViewOpensWithItsDrumListAsWideAsItWas) {
   std::string why;
   if (!x.Start(&why)) GTEST_SKIP() << why;
   zarin_test::TempFolder home;
-  const std::string dumpFile = home.File("state.txt"), document = home.File("Drum Song");
+  const std::string dumpFile = home.File("state.txt"), document = home.File("Drum Song.msd");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  env["ZARIN_NAV_REPLY"] = document;
   auto viewUntil = [&](Program& program, auto pred) {
     return ParseEditorView(DumpUntil(program, dumpFile, [&](const std::string& d) {
       EditorView v = ParseEditorView(d);
@@ -220,7 +219,7 @@ TEST(MainEditorDrumColumn, ASavedDrumViewOpensWithItsDrumListAsWideAsItWas) {
     ASSERT_EQ(1, view.panes.front().viewMode) << "'D' shows the drums";
     drumOrigin = view.originX;
     ASSERT_GT(drumOrigin, keyOrigin) << "the drum list is wider than the keyboard";
-    x.Chord({"Control_L"}, "s");
+    ASSERT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document)) << zarin_test::ReadWholeFile(home.File("errors.txt"));
     std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) {
       return HasLine(d, "document", "Drum Song") && HasLine(d, "modified", "0");
     });

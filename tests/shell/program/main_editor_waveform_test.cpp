@@ -161,13 +161,12 @@ bool WriteSongDocument(XServer& x, const zarin_test::TempFolder& home, const std
                        const std::string& document) {
   std::string dumpFile = home.File("import.txt");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  env["ZARIN_NAV_REPLY"] = document;
   Program importing;
   if (!importing.Start({audio}, env, home.File("import-errors.txt"))) return false;
   if (!x.FindProgramWindow(kScreenWidth, kScreenHeight)) return false;
   std::string dump = DumpUntil(importing, dumpFile, [](const std::string& d) { return HasLine(d, "track", "tones"); });
   if (!HasLine(dump, "track", "tones")) return false;
-  x.Chord({"Super_L"}, "s");
+  if (!AnswerFileDialog(x, {"Super_L"}, "s", document)) return false;
   DumpUntil(importing, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Tones Song"); });
   x.Chord({"Super_L"}, "q");
   return importing.Wait(kProgramWait) == 0;
@@ -179,7 +178,7 @@ class MainEditorWaveform : public ::testing::Test {
     if (!x_.Start(&why_)) GTEST_SKIP() << why_;
     audio_ = home_.File("tones.aif");
     ASSERT_TRUE(WriteFile(audio_));
-    std::string document = home_.File("Tones Song");
+    std::string document = home_.File("Tones Song.msd");
     ASSERT_TRUE(WriteSongDocument(x_, home_, audio_, document)) << zarin_test::ReadWholeFile(home_.File("import-errors.txt"));
     dumpFile_ = home_.File("state.txt");
     ASSERT_TRUE(program_.Start({document}, SessionEnvironment(x_, home_, dumpFile_), home_.File("errors.txt")));

@@ -47,15 +47,16 @@ MarkerPlaces ParseMarkers(const std::string& dump) {
 class MarkerList : public ProgramCase {};
 
 TEST_F(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
-  const std::string document = home.File("Marked Song");
-  env["ZARIN_NAV_REPLY"] = document;
+  const std::string document = home.File("Marked Song.msd");
   std::string dump;
   ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65, 67, 69, 71, 72},
                                               {80, 80, 80, 80, 80, 80, 80, 80})},
                            &dump))
       << dump;
+  // Control-S; the first one names the untitled song in the save dialog.
   auto save = [&] {
-    x.Chord({"Control_L"}, "s");
+    if (SongUntitled(program.Dump(dumpFile))) EXPECT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document));
+    else x.Chord({"Control_L"}, "s");
     return DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0") && HasLine(d, "document", "Marked Song"); });
   };
   dump = save();

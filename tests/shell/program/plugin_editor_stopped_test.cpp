@@ -53,7 +53,6 @@ TEST_F(PluginEditorStopped, ValuesSetInTheEditorWhileStoppedStandAtPlay) {
   std::string wav = session_.File("heard.wav");
   ASSERT_TRUE(ExamineInFirstRun({PluginInfoAt(equaliser)->uniqueId})) << "the plug-in was never examined";
   env["ZARIN_NULL_CAPTURE"] = wav;
-  env["ZARIN_NAV_REPLY"] = session_.File("after.bysq");
   const std::string errors = session_.File("errors.txt");
   ASSERT_TRUE(program_.Start({Path("rack.bysq")}, env, errors));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
@@ -98,7 +97,8 @@ TEST_F(PluginEditorStopped, ValuesSetInTheEditorWhileStoppedStandAtPlay) {
 
   // Play, then the song saved under another name.
   ASSERT_TRUE(PlayFor(wav, 1.0)) << "the song did not play and stop again\n" << zarin_test::ReadWholeFile(errors);
-  x.Chord({"Control_L", "Shift_L"}, "s");
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L", "Shift_L"}, "s", session_.File("after.bysq")))
+      << zarin_test::ReadWholeFile(errors);
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "document", "after"); });
   ASSERT_TRUE(HasLine(shown, "document", "after")) << shown << zarin_test::ReadWholeFile(errors);
   EXPECT_EQ(set, SavedValues(session_.File("after.bysq"))) << "Play took the plug-in back to earlier values";

@@ -622,6 +622,8 @@ bool HasLine(const std::string& dump, const std::string& word, const std::string
   return false;
 }
 
+bool SongUntitled(const std::string& dump) { return DumpLines(dump, "document") == std::vector<std::string>{"-"}; }
+
 bool NibDialogUp(const std::string& dump) { return !DumpLines(dump, "nibdialog").empty(); }
 
 std::string DialogItemText(const std::string& dump, int item) {
@@ -714,6 +716,28 @@ bool ProgramCase::StartProgram(const std::vector<std::string>& args, std::string
 }
 
 std::string ProgramCase::Errors() const { return zarin_test::ReadWholeFile(errors); }
+
+std::vector<uint32_t> ProgramScreen(XServer& x) { return x.Grab(0, 0, x.windowWidth(), x.windowHeight()); }
+
+bool WaitUntilDialogUp(XServer& x, const std::vector<uint32_t>& before, double seconds) {
+  return ScreenUntil([&] { return ChangedPixels(ProgramScreen(x), before) > kDialogPixels; }, seconds) &&
+         x.Settle();
+}
+
+bool TypeIntoFileDialog(XServer& x, const std::string& path, bool eraseProposal) {
+  if (eraseProposal) x.Chord({}, "BackSpace");
+  x.Type(path);
+  x.Chord({}, "Return");
+  return x.Settle();
+}
+
+bool AnswerFileDialog(XServer& x, const std::vector<std::string>& modifiers, const std::string& key,
+                      const std::string& path, bool eraseProposal) {
+  if (!x.Settle()) return false;
+  const std::vector<uint32_t> before = ProgramScreen(x);
+  x.Chord(modifiers, key);
+  return WaitUntilDialogUp(x, before) && TypeIntoFileDialog(x, path, eraseProposal);
+}
 
 int QuitDiscardingChanges(Program& program, XServer& x, const std::string& dumpFile) {
   const std::string before = program.Dump(dumpFile);

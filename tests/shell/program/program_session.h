@@ -215,6 +215,8 @@ std::vector<std::string> DumpLines(const std::string& dump, const std::string& w
 bool HasLine(const std::string& dump, const std::string& word, const std::string& text);
 // True when the dump shows the transport playing (its "transport" line begins with 1).
 bool TransportPlaying(const std::string& dump);
+// True when the dump shows the song untitled (never saved: Save asks where).
+bool SongUntitled(const std::string& dump);
 // True when the dump shows a nib dialog up.
 bool NibDialogUp(const std::string& dump);
 // The text of item n of the classic dialog shown (its "ditem" line; "" when absent).
@@ -274,6 +276,24 @@ class ProgramCase : public ::testing::Test {
   std::map<std::string, std::string> env;
   Program program;
 };
+
+// The least a dialog coming up changes on the program's screen.
+constexpr size_t kDialogPixels = 20000;
+// The program's whole screen as the X server shows it (FindProgramWindow first).
+std::vector<uint32_t> ProgramScreen(XServer& x);
+// Waits (up to the time) until a dialog is up over the screen `before` (a good part of it
+// changed) and the program settled; false when none came.
+bool WaitUntilDialogUp(XServer& x, const std::vector<uint32_t>& before, double seconds = kProgramWait);
+// Answers the file dialog that is up as a user does: the name field's proposal erased (a save
+// dialog selects it; an open dialog's path field starts empty), the path (a name, "~/..." or
+// an absolute path) typed, Return, and the program settled. False when it did not settle.
+bool TypeIntoFileDialog(XServer& x, const std::string& path, bool eraseProposal = true);
+// A command whose file dialog asks for a file (Control-S of an untitled song, Save As by
+// Shift-Control-S, Open by Control-O): the key once the program settled, and the dialog
+// answered with the path once it is up (TypeIntoFileDialog). A save dialog gives a name
+// without an extension the document's. False when the dialog did not come.
+bool AnswerFileDialog(XServer& x, const std::vector<std::string>& modifiers, const std::string& key,
+                      const std::string& path, bool eraseProposal = true);
 
 // Quits as a user does: Control-Q, and "Don't Save" when the program asks whether to save a
 // changed song. The exit status, or -1 when the program still ran after kProgramWait (it is

@@ -1,8 +1,8 @@
 // The zarin program end to end on a private X server: started with a MIDI file, it lists
 // the file's tracks; a window moved by its title bar; a second MIDI file dropped on the main
 // editor from the desktop goes into a new song; File > Save of the untitled document asks for
-// a place (answered through ZARIN_NAV_REPLY) and writes it, File > Save As (by the mouse) a
-// copy; Command-Q ends it. Started again with that document, it shows both songs, the current
+// a place (typed into the save dialog, which adds the document extension) and writes it,
+// File > Save As (by the mouse) a copy; Command-Q ends it. Started again with that document, it shows both songs, the current
 // one's tracks and the window where it was left. A changed song is asked about before New,
 // Open and Quit (the alert answered by its keys), and a document whose audio file was moved
 // keeps its reference.
@@ -40,10 +40,10 @@ TEST(ProgramSession, OpensSavesQuitsAndComesBackWithItsDocumentAndLayout) {
   if (!x.Start(&why)) GTEST_SKIP() << why;
   zarin_test::TempFolder home;
   std::string dumpFile = home.File("state.txt");
-  std::string saved = home.File("Saved Song");
+  // Typed without an extension: the dialog gives the names the document's.
+  std::string saved = home.File("Saved Song.msd");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  std::string copy = home.File("Copy Song");
-  env["ZARIN_NAV_REPLY"] = saved + ";" + copy;
+  std::string copy = home.File("Copy Song.msd");
 
   Program first;
   ASSERT_TRUE(first.Start({zarin_test::FixturePath("smf/format2.mid")}, env, home.File("errors1.txt")));
@@ -77,37 +77,40 @@ TEST(ProgramSession, OpensSavesQuitsAndComesBackWithItsDocumentAndLayout) {
   EXPECT_TRUE(HasLine(dump, "track", "Bass")) << dump;
   EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"});
 
-  // File > Save of the untitled song asks where (the second answer) and writes there.
-  x.Chord({"Super_L"}, "s");
+  // File > Save of the untitled song asks where and writes there.
+  ASSERT_TRUE(AnswerFileDialog(x, {"Super_L"}, "s", home.File("Saved Song")))
+      << zarin_test::ReadWholeFile(home.File("errors1.txt"));
   dump = DumpUntil(first, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Saved Song"); });
-  EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Saved Song"}) << dump;
+  EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Saved Song.msd"}) << dump;
   std::string written = zarin_test::ReadWholeFile(saved);
   EXPECT_FALSE(written.empty());
   // Save again, now under its name: no question, the same document.
   x.Chord({"Super_L"}, "s");
   dump = DumpUntil(first, dumpFile, [](const std::string& d) { return !d.empty(); });
-  EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Saved Song"}) << dump;
+  EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Saved Song.msd"}) << dump;
   EXPECT_EQ(zarin_test::ReadWholeFile(saved).size(), written.size());
 
   // File > Save As with the mouse: a copy under a new name; the first document stays as it was.
   std::vector<int> title = Rectangle(dump, "menu 428 "), item = Rectangle(dump, "item 428 7 ");
   ASSERT_EQ(title.size(), 4u) << dump;
   ASSERT_EQ(item.size(), 4u) << dump;
+  std::vector<uint32_t> screen = ProgramScreen(x);
   x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  ASSERT_TRUE(WaitUntilDialogUp(x, screen)) << "no Save As dialog";
+  ASSERT_TRUE(TypeIntoFileDialog(x, home.File("Copy Song")));
   dump = DumpUntil(first, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Copy Song"); });
-  EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Copy Song"}) << dump;
+  EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Copy Song.msd"}) << dump;
   EXPECT_EQ(zarin_test::ReadWholeFile(copy), zarin_test::ReadWholeFile(saved));
 
   x.Chord({"Super_L"}, "q");
   EXPECT_EQ(first.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(home.File("errors1.txt"));
 
   // Again, with the saved document: its track, and the window where it was left.
-  env.erase("ZARIN_NAV_REPLY");
   Program second;
   ASSERT_TRUE(second.Start({saved}, env, home.File("errors2.txt")));
   dump = DumpUntil(second, dumpFile, [](const std::string& d) { return HasLine(d, "track", "Bass"); });
   EXPECT_TRUE(HasLine(dump, "track", "Bass")) << dump << zarin_test::ReadWholeFile(home.File("errors2.txt"));
-  EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Saved Song"});
+  EXPECT_EQ(DumpLines(dump, "document"), std::vector<std::string>{"Saved Song.msd"});
   EXPECT_EQ(DumpLines(dump, "songs"), std::vector<std::string>{"2"}) << dump;
   WindowLine restored = WindowOfKind(dump, before.kind);
   EXPECT_EQ(std::vector<int>({restored.left, restored.top, restored.right, restored.bottom}),
@@ -321,9 +324,8 @@ TEST(ProgramSession, ChangesAreSavedOrKeptBeforeNewOpenAndQuit) {
   if (!x.Start(&why)) GTEST_SKIP() << why;
   zarin_test::TempFolder home;
   std::string dumpFile = home.File("state.txt");
-  std::string saved = home.File("Kept Song");
+  std::string saved = home.File("Kept Song.msd");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  env["ZARIN_NAV_REPLY"] = "-;" + saved;  // the first save dialog is cancelled
   Program program;
   ASSERT_TRUE(program.Start({zarin_test::FixturePath("smf/format2.mid")}, env, home.File("errors.txt")));
   std::string dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "track", "Pattern"); });
@@ -346,16 +348,22 @@ TEST(ProgramSession, ChangesAreSavedOrKeptBeforeNewOpenAndQuit) {
   }
   EXPECT_TRUE(zarin_test::ReadWholeFile(saved).empty()) << "nothing was saved";
 
-  // Save (Return) with the save dialog cancelled: New is cancelled as well.
+  // Save (Return) with the save dialog cancelled (Escape): New is cancelled as well.
   x.Chord({"Super_L"}, "n");
+  std::vector<uint32_t> alert = ProgramScreen(x);
   x.Chord({}, "Return");
+  ASSERT_TRUE(WaitUntilDialogUp(x, alert)) << "no save dialog";
+  x.Chord({}, "Escape");
   dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return HasLine(d, "alerts", std::to_string(++asked) + " 511"); });
   EXPECT_TRUE(HasLine(dump, "track", "Pattern")) << dump;
   EXPECT_EQ(DumpLines(dump, "modified"), std::vector<std::string>{"1"});
 
-  // Save (Return): the save dialog's scripted answer is where the song goes; then New runs.
+  // Save (Return): the path typed into the save dialog is where the song goes; then New runs.
   x.Chord({"Super_L"}, "n");
+  alert = ProgramScreen(x);
   x.Chord({}, "Return");
+  ASSERT_TRUE(WaitUntilDialogUp(x, alert)) << "no save dialog";
+  ASSERT_TRUE(TypeIntoFileDialog(x, saved));
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !HasLine(d, "track", "Pattern"); });
   EXPECT_FALSE(HasLine(dump, "track", "Pattern")) << dump;
   EXPECT_EQ(DumpLines(dump, "modified"), std::vector<std::string>{"0"});
@@ -366,7 +374,6 @@ TEST(ProgramSession, ChangesAreSavedOrKeptBeforeNewOpenAndQuit) {
   EXPECT_EQ(program.Wait(kProgramWait), 0) << zarin_test::ReadWholeFile(home.File("errors.txt"));
 
   // The saved document holds the song that was kept.
-  env.erase("ZARIN_NAV_REPLY");
   Program again;
   ASSERT_TRUE(again.Start({saved}, env, home.File("errors2.txt")));
   dump = DumpUntil(again, dumpFile, [](const std::string& d) { return HasLine(d, "track", "Pattern"); });

@@ -83,21 +83,19 @@ TEST_F(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
 // range again as soon as the song is current, and the song's copy holds them; punching is not
 // armed by the file (the song's enable bit is not kept).
 TEST_F(PunchPoints, ASavedSongBringsItsPointsBackWhenOpenedAgain) {
-  const std::string document = home.File("Punched Song");
-  env["ZARIN_NAV_REPLY"] = document;
+  const std::string document = home.File("Punched Song.msd");
   std::string dump;
   ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 80, 80, 80})}, &dump))
       << dump;
   dump = StoreBarTwoToThree(dump);
   const Punch stored = ParsePunch(dump);
   ASSERT_EQ(1, stored.songEnabled) << dump;
-  x.Chord({"Control_L"}, "s");
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document)) << Errors();
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Punched Song"); });
   ASSERT_TRUE(HasLine(dump, "document", "Punched Song")) << dump << Errors();
   x.Chord({"Control_L"}, "q");
   ASSERT_EQ(0, program.Wait(kProgramWait)) << Errors();
 
-  env.erase("ZARIN_NAV_REPLY");
   Program second;
   ASSERT_TRUE(second.Start({document}, env, home.File("errors2.txt")));
   dump = DumpUntil(second, dumpFile, [](const std::string& d) {

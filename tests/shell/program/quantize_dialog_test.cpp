@@ -45,10 +45,9 @@ TEST(QuantizeDialog, ConfirmedQuantizePutsTheSavedNotesOnTheGrid) {
   std::string why;
   if (!x.Start(&why)) GTEST_SKIP() << why;
   zarin_test::TempFolder home;
-  std::string dumpFile = home.File("state.txt"), document = home.File("Tight Song"),
+  std::string dumpFile = home.File("state.txt"), document = home.File("Tight Song.msd"),
               errors = home.File("errors.txt");
   std::map<std::string, std::string> env = SessionEnvironment(x, home, dumpFile);
-  env["ZARIN_NAV_REPLY"] = document;
   // Starts at file ticks 30, 410, 700, 1130, 1450: off the eighths by 30, 70, 20, 70, 10.
   const std::vector<Played> played{{30, 60}, {280, 62}, {190, 64}, {330, 65}, {220, 67}};
   Program program;
@@ -63,7 +62,7 @@ TEST(QuantizeDialog, ConfirmedQuantizePutsTheSavedNotesOnTheGrid) {
   int titleX = (view.window.left + view.window.right) / 2, titleY = view.window.top - 6;
   x.Drag(titleX, titleY, titleX, titleY);
 
-  x.Chord({"Control_L"}, "s");
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L"}, "s", document)) << zarin_test::ReadWholeFile(errors);
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "document", "Tight Song"); });
   ASSERT_TRUE(HasLine(dump, "document", "Tight Song")) << dump << zarin_test::ReadWholeFile(errors);
   const std::multiset<NoteKey> before = DocumentNotes(document);

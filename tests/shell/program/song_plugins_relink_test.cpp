@@ -57,7 +57,6 @@ TEST_F(SongPluginsRelink, AMovedPlugInIsFoundByItsIdAndAMissingOneIsToldAndKept)
   std::filesystem::rename(plugins_.File(kDelayFile), moved_.File(kDelayFile));
   std::filesystem::rename(plugins_.File(kCompressorFile), gone_.File(kCompressorFile));
   env["VST_PATH"] = plugins_.path() + ":" + moved_.path();
-  env["ZARIN_NAV_REPLY"] = session_.File("again.bysq");
   const std::string errors = session_.File("errors.txt");
   ASSERT_TRUE(program_.Start({Path("rack.bysq")}, env, errors));
   const std::string told = " " + std::to_string(kMissingPluginAlert);
@@ -70,7 +69,9 @@ TEST_F(SongPluginsRelink, AMovedPlugInIsFoundByItsIdAndAMissingOneIsToldAndKept)
   ASSERT_TRUE(WindowOfKind(dump, kEditorKind).visible) << dump << zarin_test::ReadWholeFile(errors);
   EXPECT_TRUE(HasLine(dump, "alerts", "1" + told)) << "told once\n" << dump;
 
-  x.Chord({"Control_L", "Shift_L"}, "s");  // Save As, the file dialog answered with again.bysq
+  // Save As, again.bysq typed into its dialog.
+  ASSERT_TRUE(AnswerFileDialog(x, {"Control_L", "Shift_L"}, "s", session_.File("again.bysq")))
+      << zarin_test::ReadWholeFile(errors);
   dump = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "document", "again"); });
   ASSERT_TRUE(HasLine(dump, "document", "again")) << dump << zarin_test::ReadWholeFile(errors);
   x.Chord({"Control_L"}, "q");
