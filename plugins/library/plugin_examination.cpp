@@ -84,6 +84,7 @@ void QueueExamination(int32_t index, const PluginInfo& entry, int32_t longestWai
 }  // namespace
 
 int32_t gFirstExaminationWaitMs = kProbeLongestWaitMs;
+int32_t gExaminationTimeoutMs = kExaminationTimeoutMs;
 
 namespace {
 
@@ -91,7 +92,7 @@ namespace {
 // says why, and it is tried again next run).
 bool StartExamination(const Pending& next) {
   PluginProbeResult failed;
-  if (StartPluginProbe(next.kind, next.target.c_str(), kExaminationTimeoutMs, next.index, &failed,
+  if (StartPluginProbe(next.kind, next.target.c_str(), gExaminationTimeoutMs, next.index, &failed,
                        next.longestWaitMs)) {
     gRunningExaminations.push_back(next);
     return true;

@@ -14,8 +14,10 @@
 #include "plugins/library/plugin_probe.h"
 #include "plugins/library/plugin_table.h"
 
-// An examination's own time (see plugin_probe.h): a plug-in that hangs costs no more.
+// An examination's own time (see plugin_probe.h): a plug-in that hangs costs no more. Taken
+// when an examination starts.
 constexpr int32_t kExaminationTimeoutMs = 4000;
+extern int32_t gExaminationTimeoutMs;
 constexpr int32_t kParallelExaminations = 4;
 // How long an examination may wait for a processor's share before it is stopped as starved
 // and started again (see plugin_probe.h); each new start of the same plug-in waits twice as

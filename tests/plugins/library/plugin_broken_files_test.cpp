@@ -144,13 +144,16 @@ TEST_F(PluginBrokenFilesTest, AChosenPluginIsExaminedAheadOfTheQueue) {
   ASSERT_NO_FATAL_FAILURE(ListFixturePlugin("synth", "Synth.so"));
   const int32_t synth = FindEntry("Synth");
   ASSERT_GE(synth, 0);
-  // The hanging ones are given the longest wait, so that on a busy machine, where the chosen
-  // one takes a while too, they are surely still running when it answers.
-  const int32_t firstWait = gFirstExaminationWaitMs;
+  // The hanging ones are given the longest wait and a minute of their own time, so that on a
+  // busy machine, where the chosen one takes a while too (seconds under the sanitizers on two
+  // loaded processors), they are surely still running when it answers.
+  const int32_t firstWait = gFirstExaminationWaitMs, ownTime = gExaminationTimeoutMs;
   gFirstExaminationWaitMs = kLongestExaminationWaitMs;
+  gExaminationTimeoutMs = 60000;
   ExamineNewPlugins(0);
   ServicePluginExaminations(0);  // the first ones in the queue take every place
   gFirstExaminationWaitMs = firstWait;
+  gExaminationTimeoutMs = ownTime;
   ASSERT_EQ(kParallelExaminations, CountRunningVstProbes());
   ASSERT_EQ(kPluginBeingExaminedErr, PluginInfoAt(synth)->failure);
 
