@@ -693,5 +693,25 @@ TEST_F(KitRows, ThePerNoteBuilderPlaysTheSelectedRowsNotesToTheLastRow) {
   EXPECT_EQ((std::set<int>{36, 38}), played);
 }
 
+// The kit's rhythm with the last row alone selected: whichever builder the draws choose, the
+// row's note is all it plays (with nothing chosen it would be the groove's default kit).
+TEST_F(KitRows, TheKitRhythmOfTheLastRowAlonePlaysItsNote) {
+  gRhythmPartKind = kPartDrumKit;
+  gFilterLowNote = 38;
+  gFilterHighNote = 38;
+  GetConductorStateAt(1);
+  const int32_t h = gSixteenthNoteTicks;
+  std::set<int> played;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    SetNotes({});
+    Select(1, uint32_t(2 * gConductorState.ticksPerBar + 1));
+    SetQDGlobalsRandomSeed(int32_t(seed));
+    BuildRhythm(h, h, h, 0);
+    for (const Note& n : TrackNotes()) played.insert(n.note);
+  }
+  EXPECT_EQ((std::set<int>{38}), played);
+}
+
 }  // namespace
 }  // namespace zodaruzi_test
