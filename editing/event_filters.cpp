@@ -76,7 +76,10 @@ bool IsEventInSelectedRows(const uint8_t* event) {
   const uint8_t* map = CurrentDrumMap();
   if (!map) return NoteInRange(note);
   if (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) return (map[kDrumMapNoteFlags + note] & kDrumNoteRowMarked) != 0;
-  return NoteInRange(map[kDrumMapRowOfNote + note]);
+  // The drum view's selection keeps the notes of its rows, as the hilite shows them: a narrowed
+  // range takes only notes that have a row.
+  if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
+  return map[kDrumMapRowOfNote + note] != 0 && NoteInRange(note);
 }
 
 int32_t IsCurrentEventInSelectedRows() {

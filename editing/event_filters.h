@@ -30,9 +30,9 @@ int32_t SelectedEventFilter();  // every selected event (IsCursorEventSelected)
 inline bool IsSelectionFilter(EventFilterProc filter) { return filter == SelectedEventFilter; }
 // A note-on in the note range that also passes the criteria test.
 int32_t CriteriaNoteFilter();
-// A note-on whose drum-map row lies in the note range (or, while the map selects by marked
-// rows, whose row is marked), with criteria also the criteria test. Without a drum map the
-// note itself stands for its row.
+// A note-on in a selected drum row: one that has a row and lies in the note range (every note
+// while the range is whole), or, while the map selects by marked rows, whose row is marked;
+// with criteria also the criteria test. Without a drum map the note range alone.
 int32_t IsCurrentEventInSelectedRows();
 // The same test of a note event's row, without the criteria (false for other events).
 bool IsEventInSelectedRows(const uint8_t* event);

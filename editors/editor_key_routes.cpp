@@ -72,9 +72,9 @@ void SelectViewModeFromKey(int16_t mode) {
   FollowViewModeChange();
 }
 
-void SetNoteValueFromKey(int16_t fraction) {
+void SetNoteValueFromKey(int16_t fraction, bool keepOthers) {
   for (int16_t k = 0; k <= 4; ++k)
-    if (fraction == (1 << k)) return NoteValueKey(k);
+    if (fraction == (1 << k)) return NoteValueKey(k, keepOthers);
 }
 
 void ToggleTupletFromKey(int16_t tuplet, bool grid) {

@@ -7,8 +7,9 @@
 // The view mode a view letter selects: the current pane takes it (the track remembers it), and
 // the tools of the view apply.
 void SelectViewModeFromKey(int16_t mode);
-// The note value of a note-value key: 1 whole, 2 half, 4 quarter, 8 eighth, 16 sixteenth.
-void SetNoteValueFromKey(int16_t fraction);
+// The note value of a note-value key: 1 whole, 2 half, 4 quarter, 8 eighth, 16 sixteenth;
+// with shift (the key event's own) the length is added to the value.
+void SetNoteValueFromKey(int16_t fraction, bool keepOthers);
 // '3', '5' and '7' toggle triplet, quintuplet and septuplet.
 void ToggleTupletFromKey(int16_t tuplet, bool grid);
 // Scroll-bar parts 20..23 of the keys: the timeline's horizontal scroll action.

@@ -29,7 +29,8 @@ struct KeyCommandHooks {
   // The main editor and its neighbours.
   void (*selectViewMode)(int16_t mode) = nullptr;
   void (*selectEditTool)(int16_t tool) = nullptr;
-  void (*setNoteValue)(int16_t fraction) = nullptr;   // 1 whole .. 16 sixteenth
+  // 1 whole .. 16 sixteenth; keepOthers (the key came with shift) adds it to the value.
+  void (*setNoteValue)(int16_t fraction, bool keepOthers) = nullptr;
   // 3, 5, 7, and the dotted value: of the grid when grid is set (the key came with command).
   void (*toggleTuplet)(int16_t tuplet, bool grid) = nullptr;
   void (*toggleDotted)(bool grid) = nullptr;

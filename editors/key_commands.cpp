@@ -119,11 +119,11 @@ void CounterAtLocateBar() { Call(gKeyCommandHooks.showCounterAtLocateBar); }
 bool NoteValueKey(const KeyContext& k, uint8_t ch) {
   if (!IsNoteView()) return true;
   switch (ch) {
-    case '1': Call(gKeyCommandHooks.setNoteValue, int16_t(1)); break;
-    case '2': Call(gKeyCommandHooks.setNoteValue, int16_t(2)); break;
-    case '4': Call(gKeyCommandHooks.setNoteValue, int16_t(4)); break;
-    case '8': Call(gKeyCommandHooks.setNoteValue, int16_t(8)); break;
-    case '6': Call(gKeyCommandHooks.setNoteValue, int16_t(16)); break;
+    case '1': Call(gKeyCommandHooks.setNoteValue, int16_t(1), Has(k, shiftKey)); break;
+    case '2': Call(gKeyCommandHooks.setNoteValue, int16_t(2), Has(k, shiftKey)); break;
+    case '4': Call(gKeyCommandHooks.setNoteValue, int16_t(4), Has(k, shiftKey)); break;
+    case '8': Call(gKeyCommandHooks.setNoteValue, int16_t(8), Has(k, shiftKey)); break;
+    case '6': Call(gKeyCommandHooks.setNoteValue, int16_t(16), Has(k, shiftKey)); break;
     default: Call(gKeyCommandHooks.toggleTuplet, int16_t(ch - '0'), Has(k, cmdKey)); break;
   }
   return true;

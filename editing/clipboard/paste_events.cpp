@@ -123,8 +123,8 @@ bool SelectDestinationEvents() {
 }
 
 // The destination range S .. S + length emptied with the clipboard's note range and the
-// clipboard track's drum data in force (the note range of a drum view counts the rows of that
-// map). *cleared tells what the clear found: the records ahead of the range (event_lists.h)
+// clipboard track's drum data in force (in a drum view the range takes the notes that have
+// rows in that map). *cleared tells what the clear found: the records ahead of the range (event_lists.h)
 // and the first run it took, left in place for the pasted records to overwrite
 // (time_range_clear.h).
 void ClearDestination(uint32_t length, uint32_t noteRangeWord, Handle drumData, ClearRequest* cleared) {

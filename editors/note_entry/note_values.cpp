@@ -119,9 +119,9 @@ void ToggleTupletBitFor(uint8_t bit, bool grid) {
 
 void ToggleTupletBit(uint8_t bit) { ToggleTupletBitFor(bit, (GetCurrentKeyModifiers() & cmdKey) != 0); }
 
-void NoteValueKey(int16_t k) {
+void NoteValueKey(int16_t k, bool keepOthers) {
   if (!IsNoteValueView(gCurrentViewMode)) return;
-  SetNoteValueBit(k, kNoteValueField);
+  SetNoteValueBitKeeping(k, kNoteValueField, keepOthers);
   RecomputeNoteValue(kNoteValueField);
 }
 

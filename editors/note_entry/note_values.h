@@ -45,8 +45,8 @@ void ResetNoteValues();
 void NoteWasEntered();
 
 // Sets length bit k (0 whole .. 6 64th) of the note value or the grid (which); unless
-// keepOthers the mask is first cut by the keep mask. SetNoteValueBit keeps the others while
-// shift is held.
+// keepOthers the mask is first cut by the keep mask. SetNoteValueBit, for the pop-up's choice,
+// keeps the others while shift is held; a key passes its own event's shift instead.
 void SetNoteValueBitKeeping(int16_t k, int16_t which, bool keepOthers);
 void SetNoteValueBit(int16_t k, int16_t which);
 // The value of a mask in ticks at the current resolution: the sum of its length bits,
@@ -57,8 +57,9 @@ void RecomputeNoteValue(int16_t which);
 // drum and audio views.
 void ToggleTupletBitFor(uint8_t bit, bool grid);
 void ToggleTupletBit(uint8_t bit);
-// The digit keys '1', '2', '4', '8', '6' give k = 0..4 (note, drum and audio views only).
-void NoteValueKey(int16_t k);
+// The digit keys '1', '2', '4', '8', '6' give k = 0..4 (note, drum and audio views only);
+// keepOthers is the key's own shift: it adds the length to the value instead of replacing it.
+void NoteValueKey(int16_t k, bool keepOthers = false);
 // The note-length table index nearest to length (a tie goes to the shorter entry); 0 when
 // the length lies between none of the first 15 pairs.
 int16_t NearestNoteLengthIndex(int32_t length);

@@ -78,8 +78,8 @@ int32_t TakeNoteLengthKeys() {
   while (EventAvail(keyDownMask | autoKeyMask, &event) && !(event.modifiers & cmdKey)) {
     const char ch = char(event.message & charCodeMask);
     switch (ch) {
-      case '1': case '2': case '4': case '8': SetNoteValueFromKey(int16_t(ch - '0')); break;
-      case '6': SetNoteValueFromKey(16); break;
+      case '1': case '2': case '4': case '8': SetNoteValueFromKey(int16_t(ch - '0'), event.modifiers & shiftKey); break;
+      case '6': SetNoteValueFromKey(16, event.modifiers & shiftKey); break;
       case '3': case '5': case '7': ToggleTupletFromKey(int16_t(ch - '0'), false); break;
       case '.': ToggleTupletBitFor(kTupletDotted, false); break;
       default: return before - GetNoteValue();

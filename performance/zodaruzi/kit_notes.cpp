@@ -152,5 +152,5 @@ int32_t IsKitSlotChosen(const uint8_t* map, int32_t row, uint8_t mode, const uin
   if (note > 127) return 0;
   if (mode & kDrumMapSelectsMarkedRows) return (flags[note] & kDrumNoteRowMarked) ? -1 : 0;
   bool whole = gFilterLowNote == 0 && gFilterHighNote == 127;
-  return !whole && row >= gFilterLowNote && row <= gFilterHighNote ? 1 : 0;
+  return !whole && note >= gFilterLowNote && note <= gFilterHighNote ? 1 : 0;
 }

@@ -46,6 +46,7 @@ bool WriteDecayingRepeats(int32_t span, int32_t start, int32_t n);
 int32_t RandomPercentOfRange(int32_t lo, int32_t hi, int32_t p);
 // Whole bars of the conductor state's length in the selection.
 int32_t BarsInSelection();
-// With mode bit 2: -1 for a note whose per-note flag has bit 8, else 0; otherwise 1 when the
-// note's row lies in the editors' chosen drum rows (the note range short of all of it).
+// The row's note (rows count from 1) with mode bit 2: -1 when its per-note flag has bit 8, else
+// 0; otherwise 1 when it lies in the drum view's selected range, which keeps notes as the
+// selection and its hilite do (the note range short of all of it).
 int32_t IsKitSlotChosen(const uint8_t* map, int32_t row, uint8_t mode, const uint8_t* flags);

@@ -86,7 +86,7 @@ bool BuildKitPerNote(int32_t a, int32_t b, int32_t c, uint8_t mode, const uint8_
   int32_t bars = BarsInSelection();
   uint8_t notes[kMaxCells];
   int32_t noteCount = 0;
-  for (int32_t row = 0; row < std::min<int32_t>(map[kDrumMapRowCount], 127); ++row)
+  for (int32_t row = 1; row <= std::min<int32_t>(map[kDrumMapRowCount], 127); ++row)
     if (IsKitSlotChosen(map, row, mode, flags) != 0 && noteCount < kMaxCells) notes[noteCount++] = map[kDrumMapNoteOfRow + row];
   if (noteCount == 0) {
     DiscardGeneratedNotes();

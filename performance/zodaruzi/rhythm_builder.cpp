@@ -145,7 +145,7 @@ bool BuildKitRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed, int32_t j) {
   uint8_t mode = map[kDrumMapFlags];
   map[kDrumMapFlags] = uint8_t(mode | kDrumMapSelectsMarkedRows);
   int32_t rows = std::min<int32_t>(map[kDrumMapRowCount], 127), marked = 0, conflicting = 0;
-  for (int32_t row = 0; row < rows; ++row) {
+  for (int32_t row = 1; row <= rows; ++row) {
     int32_t v = IsKitSlotChosen(map, row, mode, flags);
     marked += v > 0;
     conflicting += v < 0;
@@ -156,7 +156,7 @@ bool BuildKitRhythm(int32_t a, int32_t b, int32_t c, int32_t fixed, int32_t j) {
   } else if (!fixed && (marked == 0 || RandomBelow(3) != 0)) {
     built = BuildKitPerNote(a, b, c, mode, flags, s.DensityMin(), s.DensityMax(), int32_t(RandomBelow(uint32_t(j + 1))));
   } else {
-    for (int32_t row = 0; row < rows; ++row) {
+    for (int32_t row = 1; row <= rows; ++row) {
       map = reinterpret_cast<uint8_t*>(HandleData(drums));
       if (IsKitSlotChosen(map, row, mode, flags) <= 0) continue;
       uint8_t note = map[kDrumMapNoteOfRow + row];

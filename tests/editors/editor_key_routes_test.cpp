@@ -430,6 +430,27 @@ TEST_F(EditorRoutesTest, TheTupletKeysWithCommandChangeTheGridAlone) {
   }
 }
 
+// With shift a note-value key adds its length to the value, whatever the keyboard holds by
+// the time the key is taken; without it the key's length replaces the value (at 480 a
+// quarter).
+TEST_F(EditorRoutesTest, AShiftedNoteValueKeyAddsItsLengthByTheKeysOwnShift) {
+  struct Press { uint8_t ch; uint16_t modifiers; };
+  struct Case { std::vector<Press> keys; int32_t value; };
+  const Case cases[] = {
+      {{{'1', 0}, {'4', shiftKey}}, 2400},                  // a whole and a quarter
+      {{{'2', 0}, {'8', shiftKey}, {'6', shiftKey}}, 1320},  // half, eighth and sixteenth
+      {{{'1', 0}, {'4', 0}}, 480},                          // plain: the quarter alone
+      {{{'4', 0}, {'.', 0}, {'8', shiftKey}}, 1080},        // the dot stays on the sum
+  };
+  for (const Case& c : cases) {
+    UseSong(480, 4, 4, 8);
+    ASSERT_EQ(GetCurrentKeyModifiers() & shiftKey, 0u);
+    for (const Press& p : c.keys) Key(p.ch, p.modifiers);
+    EXPECT_EQ(c.value, GetNoteValue()) << c.keys.size() << " " << int(c.keys.back().ch);
+    ClearEditorPanes();
+  }
+}
+
 // The ruler shows time code while the counter does, bars in its other modes.
 TEST_F(EditorRoutesTest, TheRulerFollowsTheCountersTimeDisplay) {
   for (int16_t mode : {1, 0, 2}) {

@@ -48,7 +48,7 @@ void InstallRecordingHooks() {
   h.showContextHelp = [] { Record("help"); };
   h.selectViewMode = [](int16_t m) { Record("view " + std::to_string(m)); };
   h.selectEditTool = [](int16_t t) { Record("tool " + std::to_string(t)); };
-  h.setNoteValue = [](int16_t v) { Record("note " + std::to_string(v)); };
+  h.setNoteValue = [](int16_t v, bool keep) { Record(std::string(keep ? "add " : "") + "note " + std::to_string(v)); };
   h.toggleTuplet = [](int16_t v, bool grid) { Record(std::string(grid ? "grid " : "") + "tuplet " + std::to_string(v)); };
   h.toggleDotted = [](bool grid) { Record(grid ? "grid dotted" : "dotted"); };
   h.scrollEditor = [](int16_t p) { Record("scroll " + std::to_string(p)); };
@@ -109,6 +109,7 @@ TEST_F(KeyCommandTest, EachKeyOfTheMainEditorReachesItsCommand) {
       {'5', 0, 0, 0, "tuplet 5"}, {'7', 0, 0, 0, "tuplet 7"}, {'8', 0, 0, 5, ""},
       {'.', 0, 0, 0, "dotted"}, {'.', 0, kKeypadDecimalKeyCode, 0, "counter"},
       {'3', cmdKey, 0, 0, "grid tuplet 3"}, {'7', cmdKey, 0, 16, "grid tuplet 7"}, {'.', cmdKey, 0, 0, "grid dotted"},
+      {'4', shiftKey, 0, 0, "add note 4"}, {'6', shiftKey, 0, 16, "add note 16"},
       {11, 0, 0, 0, "scroll 22"}, {11, shiftKey, 0, 0, "scroll 20"}, {'<', 0, 0, 0, "scroll 20"},
       {12, 0, 0, 0, "scroll 23"}, {12, shiftKey, 0, 0, "scroll 21"}, {'>', 0, 0, 0, "scroll 21"},
       {30, 0, 0, 0, "velocities 3"}, {31, 0, 0, 0, "velocities -3"},

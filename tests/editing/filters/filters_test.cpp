@@ -7,6 +7,7 @@
 #include "editing/selection_spans.h"
 #include "toolkit/windows/app_windows.h"
 #include "song/conductor/conductor_map.h"
+#include "song/model/track_drum_map.h"
 #include "tests/editing/editing_fixture.h"
 
 using editing_test::EditingFixture;
@@ -95,19 +96,41 @@ TEST_F(FiltersTest, LaneFiltersFollowTheViewMode) {
   gFilterPolyKey = 60;
 }
 
-TEST_F(FiltersTest, DrumMapFilterUsesTheRowOfEachNote) {
-  Handle map = NewHandleClear(564);
+// A drum map whose rows do not run in note order (42, 36, 49, 38 from the top; 40 has no
+// row). The drum view's selection keeps the notes of the rows it spans, low and high, as the
+// selection drag stores them and the hilite inverts the rows whose note lies in them: the
+// filter takes exactly those rows' notes, never a note without a row unless the range is
+// whole. While the map selects by marked rows, the marked rows' notes alone.
+TEST_F(FiltersTest, DrumMapFilterTakesTheNotesOfTheSelectedRows) {
+  undo_test::SetTrackEvents(Events({{10, 0x90, 36}, {20, 0x90, 38}, {30, 0x90, 40}, {40, 0x90, 42},
+                                    {50, 0x90, 49}, {60, 0xB0, 7}}));
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  ASSERT_TRUE(map);
   auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
-  m[180 + 36] = 1;  // rows: 36 on row 1, 48 on row 2, 72 on row 3, 50 none
-  m[180 + 48] = 2;
-  m[180 + 72] = 3;
+  const uint8_t kRows[] = {42, 36, 49, 38};
+  m[kDrumMapRowCount] = 4;
+  for (int32_t r = 1; r <= 4; ++r) m[kDrumMapNoteOfRow + r] = kRows[r - 1];
+  RebuildSlotIndex(m);
   WriteU32BE(gCurrentTrack + kTrackDrumData, map.id);
-  gFilterLowNote = 2;
-  gFilterHighNote = 3;
-  EXPECT_EQ((Ticks{20, 30}), TicksTaken(IsCurrentEventInSelectedRows));
-  m[35] = 0x02;  // selection by marked rows
-  m[436 + 36] = 0x08;
-  EXPECT_EQ((Ticks{10}), TicksTaken(IsCurrentEventInSelectedRows));
+  const struct { uint8_t low, high; Ticks taken; } kCases[] = {
+      {36, 42, {10, 20, 40}},      // rows 1..2 dragged: 42 and 36, and 38's row inside them
+      {49, 49, {50}},              // row 3 alone
+      {36, 49, {10, 20, 40, 50}},  // rows 2..3
+      {38, 38, {20}},              // the last row
+      {1, 4, {}},                  // row numbers are not notes: nothing has notes 1..4
+      {0, 127, {10, 20, 30, 40, 50}},
+  };
+  for (const auto& c : kCases) {
+    gFilterLowNote = c.low;
+    gFilterHighNote = c.high;
+    EXPECT_EQ(c.taken, TicksTaken(IsCurrentEventInSelectedRows)) << int(c.low) << ".." << int(c.high);
+  }
+  m[kDrumMapFlags] = kDrumMapSelectsMarkedRows;
+  m[kDrumMapNoteFlags + 49] = kDrumNoteRowMarked;
+  m[kDrumMapNoteFlags + 36] = kDrumNoteRowMarked;
+  gFilterLowNote = 38;
+  gFilterHighNote = 38;
+  EXPECT_EQ((Ticks{10, 50}), TicksTaken(IsCurrentEventInSelectedRows));
 }
 
 TEST_F(FiltersTest, NoteRangeEditingByRangeAndPointerMode) {

@@ -127,18 +127,20 @@ Handle DrumMap(std::initializer_list<std::pair<uint8_t, uint8_t>> rows) {
 
 int16_t EditorInFront() { return kMainEditorWindowKind; }
 
-// A drum view's clipboard holds the notes of a range of rows of its own map: the paste clears
-// the notes on those rows of that map, not the notes the destination's map has there.
+// A drum view's clipboard holds the notes of a range of rows of its own map (the selection
+// keeps the rows' notes, 36..41): the paste clears the notes in that range that have rows in
+// that map, not a note (40) that only the destination's map has a row for.
 TEST_F(PasteTracksTest, TheClearOfAPasteReadsTheRowsOfTheClipboardTracksDrumMap) {
   RedrawHooks keptRedraw = gRedrawHooks;
   gRedrawHooks.frontWindowKind = EditorInFront;
   gCurrentViewMode = 1;
   SetEvents(1, {Note(1000, 5, 36)});
-  WriteU32BE(gCurrentTrack + kTrackDrumData, DrumMap({{36, 1}, {38, 2}}).id);
+  WriteU32BE(gCurrentTrack + kTrackDrumData, DrumMap({{36, 1}, {41, 2}}).id);
   SetEvents(2, {Note(2000, 5, 36), Note(2005, 5, 40)});
   Handle own = DrumMap({{36, 5}, {40, 1}});
   WriteU32BE(gCurrentTrack + kTrackDrumData, own.id);
-  gFilterLowNote = gFilterHighNote = 1;  // row 1
+  gFilterLowNote = 36;  // rows 1..2
+  gFilterHighNote = 41;
   Copy(1, 1000, 1010);
   SelectOnly(2);
   UpdateEventFilters();  // as the Edit menu installs them: the drum map's rows
@@ -146,7 +148,8 @@ TEST_F(PasteTracksTest, TheClearOfAPasteReadsTheRowsOfTheClipboardTracksDrumMap)
   ASSERT_EQ(noErr, PasteAt(2, 2000, kContextEditorNotes));
   EXPECT_EQ((std::vector<Ev>{Note(2000, 5, 36), Note(2005, 5, 40)}), EventsOf(2));
   EXPECT_EQ(own.id, ReadU32BE(gCurrentTrack + kTrackDrumData)) << "the track keeps its own map";
-  EXPECT_EQ(1, gFilterLowNote);
+  EXPECT_EQ(36, gFilterLowNote);
+  EXPECT_EQ(41, gFilterHighNote);
   gFilterLowNote = 0;
   gFilterHighNote = 127;
   gRedrawHooks = keptRedraw;

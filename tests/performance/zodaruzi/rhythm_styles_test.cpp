@@ -7,6 +7,7 @@
 
 #include "base/event_records.h"
 #include "base/random_numbers.h"
+#include "editors/timeline/click_state.h"
 #include "editing/transforms/quantize_settings.h"
 #include "performance/zodaruzi/rhythm_builder.h"
 #include "platform/memory/memory.h"
@@ -624,6 +625,92 @@ TEST_F(RhythmPieces, WithOptionHeldADrumTracksHitsAreTheGroove) {
   SetCurrentTrackIndex(1);
   DisposeTrackDrumMap();
   SetCurrentTrackIndex(0);
+}
+
+}  // namespace
+}  // namespace zodaruzi_test
+
+namespace zodaruzi_test {
+namespace {
+
+// A kit whose rows do not run in note order (42, 36, 49, 38 from the top). The drum view's
+// selection keeps the notes of the rows it spans, so rows 2 and 4 dragged (36 and 38) choose
+// the rows of 36 and 38, the last row among them; the per-note builder plays those two notes
+// and no others.
+class KitRows : public ZodaruziFixture {
+ protected:
+  void SetUp() override {
+    ZodaruziFixture::SetUp();
+    Handle map = NewHandleClear(kDrumMapMinimumSize);
+    ASSERT_TRUE(map);
+    map_ = reinterpret_cast<uint8_t*>(HandleData(map));
+    const uint8_t kRows[] = {42, 36, 49, 38};
+    map_[kDrumMapRowCount] = 4;
+    for (int32_t r = 1; r <= 4; ++r) map_[kDrumMapNoteOfRow + r] = kRows[r - 1];
+    RebuildSlotIndex(map_);
+    TrackEntryView(gCurrentTrack).SetDrumData(map);
+  }
+  void TearDown() override {
+    gFilterLowNote = 0;
+    gFilterHighNote = 127;
+    DisposeTrackDrumMap();
+    ZodaruziFixture::TearDown();
+  }
+  uint8_t* map_ = nullptr;
+};
+
+TEST_F(KitRows, TheSelectedRangeChoosesTheRowsOfItsNotes) {
+  const uint8_t flags[128] = {};
+  const struct { uint8_t low, high; std::vector<int32_t> chosen; } kCases[] = {
+      {36, 38, {0, 1, 0, 1}}, {36, 42, {1, 1, 0, 1}}, {49, 49, {0, 0, 1, 0}},
+      {1, 4, {0, 0, 0, 0}},  // row numbers are not notes
+      {0, 127, {0, 0, 0, 0}},  // the whole range chooses nothing
+  };
+  for (const auto& c : kCases) {
+    gFilterLowNote = c.low;
+    gFilterHighNote = c.high;
+    std::vector<int32_t> chosen;
+    for (int32_t row = 1; row <= 4; ++row) chosen.push_back(IsKitSlotChosen(map_, row, 0, flags));
+    EXPECT_EQ(c.chosen, chosen) << int(c.low) << ".." << int(c.high);
+  }
+}
+
+TEST_F(KitRows, ThePerNoteBuilderPlaysTheSelectedRowsNotesToTheLastRow) {
+  const uint8_t flags[128] = {};
+  gFilterLowNote = 36;
+  gFilterHighNote = 38;
+  GetConductorStateAt(1);
+  const int32_t h = gSixteenthNoteTicks;
+  std::set<int> played;
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    SetNotes({});
+    Select(1, uint32_t(2 * gConductorState.ticksPerBar + 1));
+    SetQDGlobalsRandomSeed(int32_t(seed));
+    ASSERT_TRUE(BuildKitPerNote(h, h, h, 0, flags, 60, 100, 0));
+    for (const Note& n : TrackNotes()) played.insert(n.note);
+  }
+  EXPECT_EQ((std::set<int>{36, 38}), played);
+}
+
+// The kit's rhythm with the last row alone selected: whichever builder the draws choose, the
+// row's note is all it plays (with nothing chosen it would be the groove's default kit).
+TEST_F(KitRows, TheKitRhythmOfTheLastRowAlonePlaysItsNote) {
+  gRhythmPartKind = kPartDrumKit;
+  gFilterLowNote = 38;
+  gFilterHighNote = 38;
+  GetConductorStateAt(1);
+  const int32_t h = gSixteenthNoteTicks;
+  std::set<int> played;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    SetNotes({});
+    Select(1, uint32_t(2 * gConductorState.ticksPerBar + 1));
+    SetQDGlobalsRandomSeed(int32_t(seed));
+    BuildRhythm(h, h, h, 0);
+    for (const Note& n : TrackNotes()) played.insert(n.note);
+  }
+  EXPECT_EQ((std::set<int>{38}), played);
 }
 
 }  // namespace

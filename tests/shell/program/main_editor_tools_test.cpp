@@ -245,6 +245,22 @@ TEST_F(MainEditorTools, CommandPeriodDotsTheGridAndLeavesTheNoteValue) {
   EXPECT_EQ(noteValue, v.noteValue);
 }
 
+// '1' makes the note value a whole note; shift with the keypad's '4' adds a quarter to it
+// (five quarters) though the shift is up again by the time the key is taken; the plain '4'
+// then makes it a quarter alone.
+TEST_F(MainEditorTools, AShiftedNoteValueKeyAddsItsLength) {
+  x_.Type("1");
+  EditorView v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.noteValue > view_.noteValue; }));
+  const int whole = v.noteValue;
+  ASSERT_EQ(whole % 4, 0) << "a whole note";
+  x_.Chord({"Shift_L"}, "KP_4");
+  v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.noteValue != whole; }));
+  EXPECT_EQ(whole + whole / 4, v.noteValue) << "a whole and a quarter";
+  x_.Type("4");
+  v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.noteValue < whole; }));
+  EXPECT_EQ(whole / 4, v.noteValue);
+}
+
 TEST_F(MainEditorTools, ThePencilErasesTheNoteItClicksAndUndoPutsItBack) {
   ShownNote note = IsolatedNote();
   ASSERT_GT(note.tick, 0) << "no isolated note in view";
