@@ -100,8 +100,8 @@ TEST_F(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   x.Click(w.left + 140, rowY);
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseMarkers(d).rowsText.size() == 1 && ParseMarkers(d).rowsText[0] == "2:1:0|Intro|128"; });
   ASSERT_EQ("2:1:0|Intro|128", ParseMarkers(dump).rowsText.at(0)) << dump;
-  title = Rectangle(dump, "menu " + std::to_string(kTransformMenuId) + " ");
-  item = Rectangle(dump, "item " + std::to_string(kTransformMenuId) + " " + std::to_string(kShiftItem) + " ");
+  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kTransformMenuId) + " ");
+  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kTransformMenuId) + " " + std::to_string(kShiftItem) + " ");
   ASSERT_EQ(4u, title.size()) << dump;
   ASSERT_EQ(4u, item.size()) << dump;
   x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
