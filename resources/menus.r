@@ -170,6 +170,8 @@ resource 'MENU' 89 {
   u8 0
 }
 
+# Tracks, Event List and Mixer have no command key: command with 3, 5 and 7 sets the
+# editors' grid to triplets, quintuplets and septuplets.
 resource 'MENU' 435 {
   i16 435 u16 0 u16 0 u32 0 u32 0xFFFFFFFF pstring "Window"
   pstring "Info Panel" u8 0 u8 49 u8 0 u8 0
@@ -177,9 +179,9 @@ resource 'MENU' 435 {
   pstring "On-screen Keyboard" u8 0 u8 0 u8 0 u8 0
   pstring "Takes" u8 0 u8 0 u8 0 u8 0
   pstring "Song List" u8 0 u8 50 u8 0 u8 0
-  pstring "Tracks" u8 0 u8 51 u8 0 u8 0
+  pstring "Tracks" u8 0 u8 0 u8 0 u8 0
   pstring "Editor" u8 0 u8 52 u8 0 u8 0
-  pstring "Event List" u8 0 u8 53 u8 0 u8 0
+  pstring "Event List" u8 0 u8 0 u8 0 u8 0
   pstring "Conductor List" u8 0 u8 0 u8 0 u8 0
   pstring "Instruments" u8 0 u8 54 u8 0 u8 0
   pstring "Markers" u8 0 u8 0 u8 0 u8 0
@@ -189,7 +191,7 @@ resource 'MENU' 435 {
   pstring "Vezaze Zodaruzi" u8 0 u8 0 u8 0 u8 0
   pstring "Notepad" u8 0 u8 0 u8 0 u8 0
   pstring "Plug-in Chooser" u8 0 u8 0 u8 0 u8 0
-  pstring "Mixer" u8 0 u8 55 u8 0 u8 0
+  pstring "Mixer" u8 0 u8 0 u8 0 u8 0
   u8 0
 }
 

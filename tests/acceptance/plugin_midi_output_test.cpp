@@ -2,7 +2,7 @@
 // tracks named on the command line, the first playing notes, the second empty; the tests' own
 // instrument that sends MIDI (tests/plugins/library/fixtures: each note it is given below key
 // 72 it sends back an octave higher, at the same frame) dragged from the plug-in chooser onto
-// the first track; in the mixer (Control-7) its row's contextual menu's "Use MIDI Output"; the
+// the first track; in the mixer (Window > Mixer) its row's contextual menu's "Use MIDI Output"; the
 // second track armed by its R and the info panel's Record pressed: the song saved under a
 // typed name holds, beside the first track's notes, the plug-in's notes, each an octave above
 // one of them and at its tick, for every note the first track played in the pass (a track that
@@ -120,8 +120,7 @@ void UseFirstTracksMidiOutput(UserSession& session) {
   program_test::XServer& x = session.x();
   x.Click(kTrackRowX, kTrackRowY);
   ASSERT_TRUE(session.WaitUntilSettled());
-  session.Key("7", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenMixer(session)) << "Window > Mixer" << session.Errors();
   const int h = kMixerLeft + kMixerRowNameX, v = kMixerTop + kMixerRowNameY;
   std::vector<uint32_t> shown = session.Screen();
   ASSERT_TRUE(x.PopUpDrag(h, v, h, v, kStepWait, kMenuPixels / 2, 3) &&

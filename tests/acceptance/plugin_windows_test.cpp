@@ -2,7 +2,7 @@
 // file named on the command line; Window > Plug-in Chooser where a first start draws the menu;
 // a search typed into the chooser's field; its one row dragged onto the song's first track in
 // the track window; the song saved under a typed name holds the plug-in in the track's rack.
-// The mixer (Control-7) shows the track's rack: its editor button opens the plug-in's own
+// The mixer (Window > Mixer) shows the track's rack: its editor button opens the plug-in's own
 // editor (LSP's, from Debian's lsp-plugins-vst), which draws itself in a window of the X
 // server inside the program's window (the notice it shows on a first start in a window of its
 // own closed as a window manager closes one); wheel turns over it change the plug-in's parameters,
@@ -192,7 +192,7 @@ class PluginWindows : public ::testing::Test {
   }
   // A second track (the row's Insert in New Track), the chooser's row dropped on the first
   // track's row or the new one's (the mixer then shows that track's rack), and the mixer's row
-  // (Control-7) dragged to the point `dropAt` gives (told the song saved then and the new
+  // (Window > Mixer) dragged to the point `dropAt` gives (told the song saved then and the new
   // track's number): the plug-in, with its settings, moves into the other track's rack.
   void MoveFromTheMixer(bool fromNewTrack,
                         const std::function<std::pair<int, int>(const std::string&, size_t)>& dropAt) {
@@ -211,8 +211,7 @@ class PluginWindows : public ::testing::Test {
     ASSERT_EQ(1u, before[from].size()) << "the dropped plug-in is in the rack of track " << from;
     ASSERT_TRUE(before[to].empty());
     const std::pair<int, int> target = dropAt(dropped, newTrack);
-    session.Key("7", {"Control_L"});
-    ASSERT_TRUE(session.WaitUntilSettled());
+    ASSERT_TRUE(OpenMixer(session)) << "Window > Mixer" << session.Errors();
     x.Drag(kMixerLeft + kMixerRowNameX, kMixerTop + kEditorButtonY, target.first, target.second);
     ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
     auto after = program_test::DocumentTrackPlugins(SavedSong(session, "moved"));
@@ -240,8 +239,7 @@ TEST_F(PluginWindows, AChooserRowDraggedOntoATrackShowsItsOwnEditorWhoseChangesA
   EXPECT_NE(0u, before[0].id);
   ASSERT_FALSE(before[0].values.empty());
 
-  session.Key("7", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenMixer(session)) << "Window > Mixer" << session.Errors();
   const std::set<Window> programWindows = ViewableTopWindows(x.name());
   x.Click(kMixerLeft + kEditorButtonX, kMixerTop + kEditorButtonY);
   ASSERT_TRUE(session.WaitUntilSettled());
@@ -419,8 +417,7 @@ TEST_F(PluginWindows, TwoEditorsOpenedWithoutKeptPlacesDoNotCoverEachOther) {
   SearchInChooser();
   if (HasFatalFailure()) return;
   DropChooserRowOnFirstTrack();
-  session.Key("7", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenMixer(session)) << "Window > Mixer" << session.Errors();
   constexpr int kButtonWidth = 48, kButtonHeight = 14;
   const int buttonLeft = kMixerLeft + kEditorButtonX - kButtonWidth / 2;
   const std::vector<uint32_t> button = x.Grab(buttonLeft, kMixerTop + kEditorButtonY - kButtonHeight / 2,

@@ -1,5 +1,5 @@
 // Pop-up menus open at the press that opens them, as a user meets them: a first start with no
-// file, the mixer (Control-7) where a first start places it, and a press held on its header's
+// file, the mixer (Window > Mixer) where a first start places it, and a press held on its header's
 // track name, which opens the pop-up of the channels the mixer can show. What the press drew
 // is read from the screen: the pop-up lies at the press, its first (current) item under it.
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST(PopUpPlacement, TheMixersChannelPopUpOpensAtThePress) {
   ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   const std::vector<uint32_t> before = session.Screen();
-  session.Key("7", {"Control_L"});
+  ASSERT_TRUE(OpenMixer(session)) << "Window > Mixer" << session.Errors();
   ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > 2000; })) << "no mixer\n" << session.Errors();
   ASSERT_TRUE(session.WaitUntilSettled());
   const int width = session.x().windowWidth();

@@ -2,7 +2,7 @@
 // swh-lv2 amplifier (one control, its gain from -70 to +70 dB) beside another of its plug-ins;
 // preset files written before the start into the user's preset folder for it, one at its top
 // and others in two sub-folders; the plug-in dragged from the chooser onto the song's first
-// track; in the mixer (Control-7) a press on its row's program line opens the pop-up, the
+// track; in the mixer (Window > Mixer) a press on its row's program line opens the pop-up, the
 // pointer goes down to the second folder and from there straight to its submenu's second
 // preset, and the song saved under a typed name holds the gain that preset gives.
 #include <gtest/gtest.h>
@@ -77,8 +77,7 @@ TEST(PresetFolders, APresetChosenInAFoldersSubmenuGivesThePluginItsValues) {
   ASSERT_EQ(1u, before[0].values.size());
   ASSERT_NE(wanted, before[0].values[0]);
 
-  session.Key("7", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenMixer(session)) << "Window > Mixer" << session.Errors();
   // The pop-up opened once to see where it lies: its last item is Rooms, the one before it
   // Echoes. Released where it was pressed, it chooses nothing.
   Box menu;

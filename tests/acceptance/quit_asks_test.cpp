@@ -3,7 +3,7 @@
 // keeps the program.
 // - The mixer: Debian's swh-lv2 amplifier (one control, its gain from -70 to +70 dB) dragged
 //   from the chooser onto the song's first track and the song saved under a typed name; in the
-//   mixer (Control-7) a click left of the gain knob's centre turns it. After Cancel the song
+//   mixer (Window > Mixer) a click left of the gain knob's centre turns it. After Cancel the song
 //   saved again holds the turned gain.
 // - The main editor's tool bar: the song saved under a typed name, the editor brought to the
 //   front (Control-4) and its swing field dragged up, which draws a new number there.
@@ -58,8 +58,7 @@ TEST(QuitAsks, AfterAKnobTurnedInTheMixer) {
   ASSERT_EQ(1u, before[0].values.size());
   ASSERT_NEAR(0.5f, before[0].values[0], 1e-3) << "the gain starts at 0 dB, the knob pointing up";
 
-  session.Key("7", {"Control_L"});
-  ASSERT_TRUE(session.WaitUntilSettled());
+  ASSERT_TRUE(OpenMixer(session)) << "Window > Mixer" << session.Errors();
   // The amplifier's row (a program line above its one knob) is the first, below the header.
   MixerRowShape row;
   row.parameters = 1;

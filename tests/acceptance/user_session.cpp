@@ -254,6 +254,11 @@ bool OpenPluginChooser(UserSession& session) {
   return WaitUntil([&] { return session.ChangedPixels(before) > kChooserPixels; }) && session.WaitUntilSettled();
 }
 
+bool OpenMixer(UserSession& session) {
+  return session.x().PopUpDrag(kWindowMenuX, kWindowMenuY, kChooserItemX, kMixerItemY, kStepWait, kMenuBarMenuPixels) &&
+         session.WaitUntilSettled();
+}
+
 bool SearchInChooser(UserSession& session, const std::string& text) {
   program_test::XServer& x = session.x();
   if (!OpenPluginChooser(session) || ShownChooserRows(x) < 2) return false;

@@ -36,6 +36,9 @@ constexpr int kToolsX = 318, kToolsItemX = 350;
 // (the program's resources place them so).
 constexpr int kWindowMenuX = 452, kWindowMenuY = 10;
 constexpr int kChooserItemX = 499, kChooserItemY = 359;
+// The Window menu's Mixer item, the one below the chooser's (it has no command key: command
+// with 7 belongs to the editors' grid).
+constexpr int kMixerItemY = 380;
 constexpr int kChooserLeft = 120, kChooserTop = 100;
 constexpr int kChooserFirstRow = 56, kChooserRowHeight = 16;
 
@@ -191,6 +194,8 @@ constexpr size_t kMenuBarMenuPixels = 1000, kChooserPixels = 20000;
 // Window > Plug-in Chooser: the Window menu's title pressed until the menu is drawn, released
 // on the item; true once the chooser's window is drawn and the program settled.
 bool OpenPluginChooser(UserSession& session);
+// Window > Mixer, as Window > Plug-in Chooser; true once the program settled after it.
+bool OpenMixer(UserSession& session);
 // The plug-in chooser, opened from the Window menu, with the text typed into its search field
 // (the chooser names a VST by its file); true once the search leaves exactly one row, which
 // is then the first.

@@ -20,7 +20,6 @@ namespace {
 using namespace program_test;
 
 constexpr int kConductorListKind = 8;
-constexpr int kWindowMenuId = 435;
 constexpr int kConductorListItem = 9;
 
 struct ListPlaces {
@@ -86,12 +85,9 @@ class ConductorListProgram : public ProgramCase {
   // Window > Conductor List with the mouse.
   std::string OpenList() {
     std::string dump = program.Dump(dumpFile);
-    std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
-    std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " " + std::to_string(kConductorListItem) + " ");
-    EXPECT_EQ(4u, title.size()) << dump;
-    EXPECT_EQ(4u, item.size()) << dump;
-    if (title.size() != 4 || item.size() != 4) return dump;
-    x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+    const bool chosen = ChooseWindowMenuItem(x, dump, kConductorListItem);
+    EXPECT_TRUE(chosen) << dump;
+    if (!chosen) return dump;
     return DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 3; });
   }
   // A click in the middle of a rectangle of the window, the text typed and Return.

@@ -1,6 +1,6 @@
 // The event list's bar field in the real program, with a real MIDI file (Debian's
 // planetblupi-music-midi, 4/4 throughout) and every event selected (Control-A), the list opened
-// with Control-5: a bar typed into the field and Return moves the song position to that bar
+// from the Window menu: a bar typed into the field and Return moves the song position to that bar
 // and the list to its first event; the keys typed while the field is open are the field's
 // alone: End leaves it open and the Backspaces after it edit the typed number, never the song.
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST_F(EventListBarField, ReturnGoesToTheTypedBarAndTheFieldKeepsItsKeys) {
   std::string dump;
   ASSERT_TRUE(StartProgram({kSong}, &dump, "8")) << dump;
   x.Chord({"Control_L"}, "a");
-  x.Chord({"Control_L"}, "5");
+  ASSERT_TRUE(ChooseEventListItem(x, program.Dump(dumpFile)));
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
   ASSERT_GE(ParseList(dump).cells.size(), 5u) << "no event list\n" << dump;
   const std::vector<std::string> events = DumpLines(dump, "events");

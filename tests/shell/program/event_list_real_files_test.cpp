@@ -385,10 +385,7 @@ TEST(EventListOfARealFile, TimeCodeFollowsATempoTypedIntoTheConductorList) {
   ASSERT_EQ("0|00|08|14|00", TimeOfRow(dump, "|E3|")) << "the list shows no time code\n" << dump;
 
   // Window > Conductor List; the first row's tempo (90) typed over as 100.
-  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
-  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " 9 ");
-  ASSERT_EQ(4u, item.size()) << dump;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  ASSERT_TRUE(ChooseWindowMenuItem(x, dump, 9)) << dump;
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return DumpLines(d, "conductorrow").size() >= 3; });
   std::vector<std::string> head = DumpLines(dump, "conductorlist");
   ASSERT_FALSE(head.empty()) << dump;

@@ -12,7 +12,6 @@
 namespace program_test {
 
 constexpr int kEventListKind = 7;
-constexpr int kWindowMenuId = 435;
 constexpr int kEventListItem = 8;
 
 struct ListPlaces {
@@ -46,11 +45,7 @@ inline void ClickCell(XServer& x, const WindowLine& w, const ListPlaces& p, int 
 
 // Window > Event List, dragged from the menu's title to the item where the dump places them.
 inline bool ChooseEventListItem(XServer& x, const std::string& dump) {
-  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
-  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " " + std::to_string(kEventListItem) + " ");
-  if (title.size() != 4 || item.size() != 4) return false;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
-  return true;
+  return ChooseWindowMenuItem(x, dump, kEventListItem);
 }
 
 // The open field's number and value ("eventfield"), {-1, -1} when none.

@@ -57,7 +57,7 @@ void InstrumentBypassPlay::ClickTheBoxTwice(bool expanded, float* bypassed, floa
     WindowLine opened;
     ASSERT_TRUE(OpenExpandedMixer(MenuItemHeight(shown), &opened, &shown)) << "the mixer did not expand\n" << shown;
   } else {
-    x.Chord({"Control_L"}, "7");
+    ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
     shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
       WindowLine w = WindowOfKind(d, kMixerKind);
       return w.visible && w.bottom - w.top >= box.bottom + 20;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "tests/shell/program/main_editor_view.h"
 #include "tests/shell/program/program_session.h"
@@ -17,6 +18,7 @@ using namespace program_test;
 
 const char kSongFile[] = "/usr/share/planetblupi/music/music007.mid";
 const std::vector<std::string> kCommand{"Control_L"};
+constexpr int kMainEditorKind = 4;
 constexpr int kPencilTool = 1;
 constexpr int kRubberBandTool = 3;
 constexpr int kToolCell = 26;
@@ -229,20 +231,32 @@ TEST_F(MainEditorTools, ThePencilDrawsANoteOfTheNoteValueOnTheGridAndUndoTakesIt
   EXPECT_FALSE(Has(v, drawnNote));
 }
 
-// Command with the dotted key changes the grid alone: the tool bar's grid field shows the
-// dotted step while the note value stays; again, and the grid follows the note value once more.
-TEST_F(MainEditorTools, CommandPeriodDotsTheGridAndLeavesTheNoteValue) {
+// Command with the dotted key or a tuplet key changes the grid alone: the tool bar's grid field
+// shows the new step while the note value stays and the editor stays in front (command-3, -5
+// and -7 are no Window-menu keys); again, and the grid follows the note value once more.
+TEST_F(MainEditorTools, CommandWithDotOrTupletKeyChangesTheGridAndLeavesTheNoteValue) {
   const int noteValue = view_.noteValue;
   ASSERT_GT(noteValue, 0);
   ASSERT_EQ(noteValue, view_.snapGrid) << "the grid follows the note value at first";
-  x_.Chord(kCommand, "period");
-  EditorView v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.snapGrid != noteValue || w.noteValue != noteValue; }));
-  EXPECT_EQ(noteValue, v.noteValue) << "the note value stays";
-  EXPECT_EQ(noteValue * 3 / 2, v.snapGrid) << "the grid is dotted";
-  x_.Chord(kCommand, "period");
-  v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.snapGrid == noteValue; }));
-  EXPECT_EQ(noteValue, v.snapGrid);
-  EXPECT_EQ(noteValue, v.noteValue);
+  const std::vector<std::string> editorInFront{std::to_string(kMainEditorKind)};
+  const struct {
+    const char* key;
+    int times, over;  // the grid is the note value times `times` over `over`, to the nearest tick
+  } cases[] = {{"period", 3, 2}, {"3", 2, 3}, {"5", 2, 5}, {"7", 2, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const int grid = int(std::lround(double(noteValue) * c.times / c.over));
+    x_.Chord(kCommand, c.key);
+    std::string dump = DumpUntil([&](const EditorView& w) { return w.snapGrid != noteValue || w.noteValue != noteValue; });
+    EditorView v = ParseEditorView(dump);
+    EXPECT_EQ(noteValue, v.noteValue) << "the note value stays";
+    EXPECT_EQ(grid, v.snapGrid) << "the grid's step";
+    EXPECT_EQ(editorInFront, DumpLines(dump, "front")) << "another window came to the front";
+    x_.Chord(kCommand, c.key);
+    v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.snapGrid == noteValue; }));
+    EXPECT_EQ(noteValue, v.snapGrid);
+    EXPECT_EQ(noteValue, v.noteValue);
+  }
 }
 
 // '1' makes the note value a whole note; shift with the keypad's '4' adds a quarter to it

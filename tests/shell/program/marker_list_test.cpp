@@ -21,7 +21,6 @@ namespace {
 using namespace program_test;
 
 constexpr int kMarkerListKind = 11;
-constexpr int kWindowMenuId = 435;
 constexpr int kMarkersItem = 11;
 constexpr int kTransformMenuId = 430;
 constexpr int kShiftItem = 7;
@@ -73,11 +72,7 @@ TEST_F(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !NibDialogUp(d) && HasLine(d, "modified", "1"); });
   ASSERT_TRUE(HasLine(dump, "modified", "1")) << dump;
 
-  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
-  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " " + std::to_string(kMarkersItem) + " ");
-  ASSERT_EQ(4u, title.size()) << dump;
-  ASSERT_EQ(4u, item.size()) << dump;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  ASSERT_TRUE(ChooseWindowMenuItem(x, dump, kMarkersItem)) << dump;
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseMarkers(d).rowsText.size() == 1; });
   MarkerPlaces list = ParseMarkers(dump);
   ASSERT_EQ(1u, list.rowsText.size()) << dump;
@@ -106,8 +101,8 @@ TEST_F(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   x.Click(w.left + 140, rowY);
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseMarkers(d).rowsText.size() == 1 && ParseMarkers(d).rowsText[0] == "2:1:0|Intro|128"; });
   ASSERT_EQ("2:1:0|Intro|128", ParseMarkers(dump).rowsText.at(0)) << dump;
-  title = Rectangle(dump, "menu " + std::to_string(kTransformMenuId) + " ");
-  item = Rectangle(dump, "item " + std::to_string(kTransformMenuId) + " " + std::to_string(kShiftItem) + " ");
+  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kTransformMenuId) + " ");
+  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kTransformMenuId) + " " + std::to_string(kShiftItem) + " ");
   ASSERT_EQ(4u, title.size()) << dump;
   ASSERT_EQ(4u, item.size()) << dump;
   x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);

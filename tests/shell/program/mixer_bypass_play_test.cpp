@@ -1,7 +1,7 @@
 // The mixer window of the real zarin program with real plug-ins: a song whose track plays a
 // rack of a synthesiser (Kars) and an oscillator effect (an LSP plug-in that adds a full-scale
 // tone to its input) is opened with the null audio device writing what it plays to a WAV
-// file. The mixer (Control-7) shows the track's rack; during playback the tone is heard,
+// file. The mixer (from the Window menu) shows the track's rack; during playback the tone is heard,
 // and a click on the oscillator row's bypass icon takes it out of what is heard; its editor
 // button then opens its editor window. A click on its name makes it the editor pane's plug-in.
 // The oscillator inserted from the mixer into the synthesiser's rack while the song is stopped
@@ -75,7 +75,7 @@ TEST_F(MixerBypassPlay, TheBypassIconTakesThePlugInOutOfWhatIsHeard) {
   WindowLine editor = WindowOfKind(shown, kEditorKind);
   ASSERT_TRUE(editor.visible) << shown;
   // The mixer shows the current track's rack.
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   // The window follows its rows on the idle pass after it is shown: tall enough for both
   // rows, the spare row and the margin.
   int16_t wanted = MixerBypassRect(false, oscillatorRowTop).bottom + 64;
@@ -223,7 +223,7 @@ TEST_F(MixerBypassPlay, UndoAndRedoOfRemovingTheSecondPlugInWhilePlayingAreHeard
   x.Chord({}, "space");
   ASSERT_TRUE(zarin_test::WaitUntil([&] { return PeakFrom(wav, 0) >= kTone; }, 30, 50)) << "the oscillator's tone was never heard" << errors();
   ASSERT_TRUE(WaitHeard(wav, 1.5)) << "the synthesiser's notes die away";
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", std::to_string(kMixerKind)); });
   ASSERT_TRUE(RemoveFromMixer(mixer, oscillatorRowTop, &shown)) << "the oscillator was not removed\n" << shown << errors();
   const float removed = PeakHeardAfterAStep(wav);

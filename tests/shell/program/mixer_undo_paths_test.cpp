@@ -102,7 +102,7 @@ TEST_F(MixerUndoPaths, EachRackEditWhilePlayingIsOneNamedStep) {
   ASSERT_GT(itemHeight, 0) << shown;
   // The mixer shows the first track's rack, its window as high as its rows (and moved to fit
   // the screen) once an idle pass followed it: where it stands in two dumps in a row.
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   const int wanted = rowTop[2] + 20;
   WindowLine last;
   shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
@@ -122,7 +122,7 @@ TEST_F(MixerUndoPaths, EachRackEditWhilePlayingIsOneNamedStep) {
   x.Chord({}, "space");
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "transport", "1 "); });
   ASSERT_TRUE(HasLine(shown, "transport", "1 ")) << "the song does not play\n" << shown;
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   // In front again, the window is kept on the screen: where it stands then.
   shown = DumpUntil(program_, dumpFile, [&](const std::string& d) {
     const WindowLine w = WindowOfKind(d, kMixerKind);

@@ -66,7 +66,7 @@ TEST_F(PluginEditorStopped, ValuesSetInTheEditorWhileStoppedStandAtPlay) {
                                  << zarin_test::ReadWholeFile(errors);
 
   // The mixer's row of the plug-in, its editor button.
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kMixerKind).visible; });
   WindowLine mixer = WindowOfKind(shown, kMixerKind);
   ASSERT_TRUE(mixer.visible) << shown;

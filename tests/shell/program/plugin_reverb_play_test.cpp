@@ -245,7 +245,7 @@ TEST_F(AudioTrackEqualiser, RemovedWhilePlayingTheTrackGoesOnSounding) {
   x.Chord({}, "space");
   HearUntil(before + 2 * 44100);
   // The mixer to the front, then its first row's Remove button (left of its editor button).
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   std::string front = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(front, "front", "14")) << front;
   const Rect remove = MixerRemoveButtonRect(true, MixerHeaderHeight(true));
@@ -281,7 +281,7 @@ TEST_F(AudioTrackEqualiser, InsertedWhilePlayingTheTrackGoesOnSounding) {
   const size_t before = NullCaptureSoFar(wav_).size();
   x.Chord({}, "space");
   HearUntil(before + 2 * 44100);
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   std::string front = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(front, "front", "14")) << front;
   InsertFromMixer();
@@ -390,7 +390,7 @@ TEST_F(AudioTrackLv2Amplifier, AChannelCountChosenWhilePlayingKeepsTheTrackSound
   auto levelOver = [&](size_t from, size_t seconds) { return LevelOver(recorder, from, seconds); };
   x.Chord({}, "space");
   ASSERT_TRUE(TransportPlaying(DumpUntil(program_, dumpFile, TransportPlaying))) << "Play did not start" << errors();
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
   const double through = levelOver(recorder.RawFrameCount(), 1);
@@ -437,7 +437,7 @@ TEST_F(AudioTrackTube, UndoAndRedoOfItsRemovalWhilePlayingSoundThroughTheChainAs
   const size_t second = size_t(recorder.SampleRate());
   x.Chord({}, "space");
   ASSERT_TRUE(TransportPlaying(DumpUntil(program_, dumpFile, TransportPlaying))) << "Play did not start" << Errors();
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
   const double through = LevelOver(recorder, recorder.RawFrameCount(), 1);
@@ -498,7 +498,7 @@ TEST_F(AudioTrackLv2Comb, ItsChangeIsHeardAsAnotherHostMakesIt) {
   const size_t second = size_t(recorder.SampleRate());
   x.Chord({}, "space");
   ASSERT_TRUE(TransportPlaying(DumpUntil(program_, dumpFile, TransportPlaying))) << "Play did not start" << Errors();
-  x.Chord({"Control_L"}, "7");
+  ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(shown, "front", "14")) << shown;
   const double through = LevelOver(recorder, recorder.RawFrameCount() + second, 2);

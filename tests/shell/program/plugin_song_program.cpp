@@ -177,7 +177,7 @@ bool PluginSongProgramTest::ExamineInFirstRun(const std::vector<uint32_t>& ids) 
 }
 
 bool PluginSongProgramTest::OpenExpandedMixer(int itemHeight, WindowLine* mixer, std::string* dump) {
-  x.Chord({"Control_L"}, "7");
+  if (!ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem)) return false;
   *dump = DumpUntil(program_, dumpFile, [](const std::string& d) { return WindowOfKind(d, kMixerKind).visible; });
   *mixer = WindowOfKind(*dump, kMixerKind);
   if (!mixer->visible) return false;
@@ -198,7 +198,7 @@ bool PluginSongProgramTest::RaiseMixer(WindowLine* mixer, std::string* dump) {
   const std::string mixerKind = std::to_string(kMixerKind);
   *dump = program_.Dump(dumpFile);
   if (!HasLine(*dump, "front", mixerKind)) {
-    x.Chord({"Control_L"}, "7");
+    if (!ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem)) return false;
     *dump = DumpUntil(program_, dumpFile, [&](const std::string& d) { return HasLine(d, "front", mixerKind); });
   }
   constexpr int kTitleBar = 8;        // the title bar's middle above the window's content

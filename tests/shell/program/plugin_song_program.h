@@ -65,12 +65,12 @@ class PluginSongProgramTest : public doc_test::DocumentTest {
   // seen so and at the end (-1 for a wait that failed).
   std::pair<int64_t, int64_t> PreparationsOverIdlePasses(int64_t above, std::string* dump);
 
-  // Opens the mixer (Command-7) and switches its compact view off by its header menu's sixth
+  // Opens the mixer (its Window-menu item) and switches its compact view off by its header menu's sixth
   // item (after three items and two separators); `*mixer` as the dump shows it then, `*dump`
   // that dump. False when the mixer never showed or never grew.
   bool OpenExpandedMixer(int itemHeight, WindowLine* mixer, std::string* dump);
 
-  // The mixer brought to the front (Command-7 when it is not) and dragged by its title bar up
+  // The mixer brought to the front (its Window-menu item when it is not) and dragged by its title bar up
   // clear of the floating info panel; `*mixer` as the dump shows it then, `*dump` that dump.
   // False when the mixer was not shown or, standing lower, did not move.
   bool RaiseMixer(WindowLine* mixer, std::string* dump);

@@ -49,7 +49,7 @@ TEST_F(UndoMenuTexts, EachItemNamesOnlyAStepItWouldTake) {
     EXPECT_EQ(redo, EditItem(dump, 2)) << "after " << step;
   };
   expectItems("opening the file", "Undo ", "Redo ");
-  x.Chord({"Control_L"}, "5");
+  ASSERT_TRUE(ChooseEventListItem(x, program.Dump(dumpFile)));
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
   const ListPlaces list = ParseList(dump);
   ASSERT_TRUE(list.valid) << dump;
