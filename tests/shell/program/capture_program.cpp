@@ -20,7 +20,6 @@ namespace program_test {
 namespace {
 
 constexpr int kMidiPortKind = 18;
-constexpr int kMainEditorKind = 4;
 
 }  // namespace
 

@@ -21,7 +21,6 @@ using namespace program_test;
 
 const std::string kSong = "/usr/share/planetblupi/music/music001.mid";  // Debian's planetblupi-music-midi
 const std::string kWave = "/usr/share/sounds/alsa/Front_Center.wav";  // Debian's alsa-utils
-constexpr int kInfoPanelKind = 3, kMainEditorKind = 4, kTrackWindowKind = 5;
 
 std::string Line(const std::string& dump, const std::string& word) {
   std::vector<std::string> lines = DumpLines(dump, word);

@@ -45,7 +45,6 @@ class FirstContact : public ::testing::Test {
   Program program;
 };
 
-constexpr int kTrackWindowKind = 5, kSongListKind = 2, kMainEditorKind = 4;
 constexpr int kRowHeight = 16, kSongListTop = 44, kTrackListTop = 31;
 
 // The pixels of the first rows of a window's list (empty when the window is not shown).
@@ -302,7 +301,6 @@ int DarkPixels(const std::vector<uint32_t>& pixels) {
 // The info panel at start: drawn (its picture, read-outs and texts, not a flat grey box) and
 // clear of the track window.
 TEST_F(FirstContact, TheInfoPanelIsDrawnAndClearOfTheTrackWindow) {
-  constexpr int kInfoPanelKind = 3, kMainEditorKind = 4;
   ASSERT_TRUE(Start({}));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
   std::string dump = Until([](const std::string& d) {

@@ -47,7 +47,6 @@ using namespace program_test;
 
 constexpr int kInstrumentWindowKind = 6;
 constexpr int kEditorKind = 4;
-constexpr int kTrackWindowKind = 5;
 constexpr int kStartVolume = 100;
 constexpr int kQuarters = 96;
 

@@ -18,7 +18,6 @@ using namespace program_test;
 
 const char kSongFile[] = "/usr/share/planetblupi/music/music007.mid";
 const std::vector<std::string> kCommand{"Control_L"};
-constexpr int kMainEditorKind = 4;
 constexpr int kPencilTool = 1;
 constexpr int kRubberBandTool = 3;
 constexpr int kToolCell = 26;

@@ -28,7 +28,7 @@ using namespace program_test;
 constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
 constexpr const char* kOscillator = "/usr/lib/vst/lsp-plugins/oscillator-mono.so";
 constexpr const char* kDelay = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
-constexpr int kEditorKind = 4, kTrackWindowKind = 5;
+constexpr int kEditorKind = 4;
 constexpr int kEditMenu = 429, kClearItem = 8;
 constexpr int kListTop = 31, kRowHeight = 16, kNameCellX = 100;  // the track list's rows
 

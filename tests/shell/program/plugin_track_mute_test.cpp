@@ -23,7 +23,7 @@ namespace {
 using namespace program_test;
 
 constexpr const char* kSynth = "/usr/lib/vst/amsynth_vst.so";
-constexpr int kEditorKind = 4, kTrackWindowKind = 5;
+constexpr int kEditorKind = 4;
 // In the track window: the M cell of a row (x 31..42) and the rows of 16 pixels below the
 // header's 31.
 constexpr int kMuteCellX = 36, kListTop = 31, kRowHeight = 16;

@@ -230,6 +230,8 @@ struct WindowLine {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 std::vector<WindowLine> Windows(const std::string& dump);
+// Window kinds as the dump names them.
+constexpr int kSongListKind = 2, kInfoPanelKind = 3, kMainEditorKind = 4, kTrackWindowKind = 5;
 // The window of that kind (kind -1 when there is none).
 WindowLine WindowOfKind(const std::string& dump, int kind);
 // A point of the program's screen inside the window of that kind that no other shown window

@@ -17,7 +17,6 @@ namespace {
 
 using namespace program_test;
 
-constexpr int kInfoPanelKind = 3;
 
 struct Punch {
   bool valid = false;

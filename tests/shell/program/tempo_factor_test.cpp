@@ -13,7 +13,6 @@ namespace {
 
 using namespace program_test;
 
-constexpr int kInfoPanelKind = 3, kMainEditorKind = 4;
 // The song: a ramp of keys from kFirstKey, one note a quarter, at 120 a minute in 4/4.
 constexpr uint32_t kDivision = 480;
 constexpr int kRampNotes = 32;

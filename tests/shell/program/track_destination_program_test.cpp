@@ -21,7 +21,6 @@ namespace {
 using namespace program_test;
 
 const std::string kSong = "/usr/share/planetblupi/music/music001.mid";  // Debian's planetblupi-music-midi
-constexpr int kTrackWindowKind = 5;
 
 // In the track window: the column box of the header, the channel column's cells once shown,
 // the rows of 16 pixels below the header's 31.

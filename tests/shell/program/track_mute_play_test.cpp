@@ -15,7 +15,6 @@ using namespace program_test;
 constexpr uint32_t kDivision = 480;
 constexpr uint8_t kKey = 60;
 constexpr uint32_t kHeldQuarters = 16;  // eight seconds at 120 a minute
-constexpr int kTrackWindowKind = 5;
 // In the track window: the M cell of a row (x 31..42) and the rows of 16 pixels below the
 // header's 31.
 constexpr int kMuteCellX = 36, kListTop = 31, kRowHeight = 16;

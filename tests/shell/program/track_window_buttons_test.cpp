@@ -15,7 +15,6 @@ namespace {
 
 using namespace program_test;
 
-constexpr int kTrackWindowKind = 5;
 
 std::string TwoTrackSong() {
   Bytes conductor;
