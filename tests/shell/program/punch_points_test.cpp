@@ -82,10 +82,14 @@ TEST_F(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
 // The points are saved with the song: storing them changes it, and Quit asks to save (Escape
 // keeps the program and its song; Don't Save quits).
 TEST_F(PunchPoints, StoredPointsAreAChangeQuitAsksToSave) {
+  env["ZARIN_NAV_REPLY"] = home.File("Saved Song");
   std::string dump;
   ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 80, 80, 80})}, &dump))
       << dump;
-  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump;
+  // Saved first: the imported file counts as a change of its own.
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump << Errors();
   dump = StoreBarTwoToThree(dump);
   ASSERT_EQ(1, ParsePunch(dump).songEnabled) << dump;
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "1"); });
