@@ -206,8 +206,11 @@ void ReleaseEveryEntry() {
   for (int32_t i = 0; i <= gInstrumentCount + gAuxBusCount; ++i) DisposeInstrumentResources(GetInstrumentRecord(i));
 }
 
+constexpr int32_t kTableNotGrown = -2;
+
 // Creates the instruments of the enabled groups after the table's instruments (or, with
-// replace, in place of them); the index of the first, -1 when none was made.
+// replace, in place of them); the index of the first, -1 when none was made, kTableNotGrown
+// (the user told, nothing changed) when the table could not take them.
 int32_t CreateInstrumentsFromDialog(const NewInstrumentChoices* c, bool replace) {
   const NewInstrumentDialog* d = c->d;
   int32_t total = 0;
@@ -215,12 +218,20 @@ int32_t CreateInstrumentsFromDialog(const NewInstrumentChoices* c, bool replace)
     if (c->settings & (2 << g)) total += d->count[g];
   if (total == 0) return -1;
   int32_t start = replace ? 0 : gInstrumentCount;
-  if (replace) ReleaseEveryEntry();
   Handle tail;
   int32_t clamped = 0;
-  if (ResizeInstrumentTable(start + total, &tail, &clamped, gAuxBusCount) != noErr) {
-    RestoreAuxAndMasterEntries(tail);
-    return -1;
+  // Replacing, the table is first made as large as either table needs, so that a table that
+  // cannot grow leaves the old instruments as they were.
+  OSErr err = replace ? ResizeInstrumentTable(std::max(total, gInstrumentCount), &tail, &clamped, gAuxBusCount) : noErr;
+  if (replace) RestoreAuxAndMasterEntries(tail);
+  if (err == noErr) {
+    if (replace) ReleaseEveryEntry();
+    err = ResizeInstrumentTable(start + total, &tail, &clamped, gAuxBusCount);
+    if (err != noErr) RestoreAuxAndMasterEntries(tail);
+  }
+  if (err != noErr) {
+    TellInstrumentTableFailed(err, "The new instruments could not be added", "The instruments stay as they were.");
+    return kTableNotGrown;
   }
   int32_t slot = start;
   for (int32_t g = 0; g < kGroups; ++g) {
@@ -252,8 +263,13 @@ int32_t ApplyNewInstruments(void* context) {
   } else {
     int32_t first = CreateInstrumentsFromDialog(c, c->replaceTable);
     c->firstNew = first >= 0 ? first + 1 : 0;
+    if (first == kTableNotGrown) {
+      ClampProcessorInstruments(held);
+      return 1;
+    }
   }
-  SetAuxBusCount(c->auxCount, c->d->kind[kAuxPart], c->d->port[kAuxPart], true);
+  if (OSErr err = SetAuxBusCount(c->auxCount, c->d->kind[kAuxPart], c->d->port[kAuxPart], true); err != noErr)
+    TellInstrumentTableFailed(err, "The aux busses could not be added", "The busses stay as they were.");
   for (int32_t i = 0; i < gInstrumentCount; ++i) {
     uint8_t* r = GetInstrumentRecord(i);
     ResolveInstrumentParts(r, r[kInstPartMask]);

@@ -386,7 +386,9 @@ int32_t RunPaste(void* arg) {
     run->result = PasteInstruments();
     // The pasted instruments open their plug-ins afresh from the states the clipboard kept.
     InstantiatePendingInsertRacks();
-    if (run->result != noErr) ReportError(run->result);
+    if (run->result != noErr)
+      TellInstrumentTableFailed(run->result, "The pasted instruments could not be added",
+                                "The instruments stay as they were.");
     return 1;
   }
   run->songList = PasteContext(kind) == kContextSongList;

@@ -114,26 +114,6 @@ int32_t NewInstrumentForBus() {
 
 void SetBusCountFromChain(uint32_t head) { LayOutStereoBuses(GetChainPlugin(head, 0), ChainOutputChannels(head)); }
 
-// Tells the user that the new aux bus a send asked for could not be added, and why. The
-// table's own report (a bare memory alert) is held so that this one alone is shown.
-void TellNewBusFailed(OSErr err) {
-  char why[200];
-  if (err == memFullErr) {
-    std::snprintf(why, sizeof why, "there is not enough memory to make the instrument table larger");
-  } else {
-    Str255 text;
-    FormatErrorText(err, text, 1);
-    std::snprintf(why, sizeof why, "%.*s (%d)", int(text[0]), reinterpret_cast<const char*>(text + 1), int(err));
-  }
-  char said[256];
-  std::snprintf(said, sizeof said, "The new aux bus could not be added: %s. The send and the busses stay as they were.",
-                why);
-  Str255 shown;
-  shown[0] = uint8_t(std::strlen(said));
-  std::memcpy(shown + 1, said, shown[0]);
-  ShowAlertText(shown);
-}
-
 // Grows the table by one aux bus for a send; on a failure the user is told and nothing changes.
 OSErr AddAuxBusForSend() {
   const int16_t memoryShown = gInsufficientMemoryShown;
@@ -141,7 +121,8 @@ OSErr AddAuxBusForSend() {
   OSErr err = SetAuxBusCount(gAuxBusCount + 1, gDefaultInstrumentDevice[0], gDefaultInstrumentDevice[1], false);
   --gAlertsHeld;
   gInsufficientMemoryShown = memoryShown;
-  if (err != noErr) TellNewBusFailed(err);
+  if (err != noErr)
+    TellInstrumentTableFailed(err, "The new aux bus could not be added", "The send and the busses stay as they were.");
   return err;
 }
 

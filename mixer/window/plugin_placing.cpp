@@ -99,7 +99,11 @@ void RemoveLastInstrument() {
   DisposeInstrumentResources(GetInstrumentRecord(gInstrumentCount - 1));
   Handle tail;
   int32_t clamped = 0;
-  if (ResizeInstrumentTable(gInstrumentCount - 1, &tail, &clamped, gAuxBusCount) == noErr) RestoreAuxAndMasterEntries(tail);
+  OSErr err = ResizeInstrumentTable(gInstrumentCount - 1, &tail, &clamped, gAuxBusCount);
+  RestoreAuxAndMasterEntries(tail);
+  if (err != noErr)
+    TellInstrumentTableFailed(err, "The new instrument could not be taken away again",
+                              "It stays in the table, empty of its plug-in.");
   RebuildInstrumentState();
 }
 

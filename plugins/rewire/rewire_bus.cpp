@@ -42,8 +42,11 @@ int32_t FindReWireAuxBus() {
 bool EnsureReWireAuxBus() {
   if (FindReWireAuxBus() >= 0) return true;
   if (gAuxBusCount >= kMaxAuxBuses) return false;
-  if (SetAuxBusCount(gAuxBusCount + 1, gDefaultInstrumentDevice[0], gDefaultInstrumentDevice[1], false) != 0)
+  if (OSErr err = SetAuxBusCount(gAuxBusCount + 1, gDefaultInstrumentDevice[0], gDefaultInstrumentDevice[1], false)) {
+    TellInstrumentTableFailed(err, "The aux bus for the ReWire devices could not be added",
+                              "The devices are closed; the busses stay as they were.");
     return false;
+  }
   int32_t bus = gAuxBusCount - 1;
   uint8_t* record = AuxRecord(bus);
   if (!record) return false;

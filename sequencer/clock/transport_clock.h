@@ -49,9 +49,10 @@ constexpr int32_t kImmediateOffRingSize = 128;
 constexpr int32_t kRandomVelocityNotes = 128;
 constexpr int32_t kRandomVelocityOffsets = 32;
 
-// flags bits. Bits 16..23 carry transport requests, which the transport actions drop.
+// flags bits. Bits 16..23 carry transport requests, which the transport actions drop. A start
+// received from the sync input is no bit here: it asks for play in the transport request byte
+// (sequencer/transport/transport_requests.h), which the idle pass acts on and clears.
 constexpr uint32_t kClockRequestBits = 0xFFu << 16;
-constexpr uint32_t kClockFlagExternalStart = 1u << 24;
 constexpr uint32_t kClockFlagHalted = 1u << 25;
 constexpr uint32_t kClockFlagStartBlocked = 1u << 26;
 constexpr uint32_t kClockFlagLoopSong = 1u << 28;

@@ -9,6 +9,7 @@
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/sync_source.h"
+#include "sequencer/transport/transport_requests.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/tempo_tables.h"
 
@@ -103,7 +104,8 @@ void ReceiveContinue() {
   C().midiClockGroup = 0;
   C().runBits |= 1;
   C().receivedSongPosition = C().songPositionPointer;
-  if (!(C().flags.load() & kClockFlagStartBlocked)) C().flags.fetch_or(kClockFlagExternalStart);
+  // The sender's start starts the song here as well, unless a stop holds it back.
+  if (!(C().flags.load() & kClockFlagStartBlocked)) RequestTransportPlay();
 }
 
 void ReceiveStop() {

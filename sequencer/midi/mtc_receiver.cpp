@@ -9,6 +9,7 @@
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/transport_requests.h"
 #include "song/conductor/tempo_tables.h"
 
 uint8_t gMtcState = 0;
@@ -99,17 +100,18 @@ void TakePiece(uint8_t data) {
 }
 
 void StartQuarterFrame() {
+  // A stop pressed while time code runs blocks the start the reference would make.
+  if (gClockButtonByte.load(std::memory_order_relaxed) & (1u << kCounterButtonStop))
+    C().flags.fetch_or(kClockFlagStartBlocked);
   if (!gAudioClockMode) {
     gAudioClockMode = 1;
     gMtcReceivedPosition.store(-1, std::memory_order_relaxed);
     C().syncRunning = 0;
     C().syncStarted = 0;
-    C().flags.fetch_or(kClockFlagExternalStart);
+    // The reference's time code starting starts the song (the idle pass's follower plays it).
+    if (!(C().flags.load() & kClockFlagStartBlocked)) RequestTransportPlay();
     if (gClockButtonByte.load(std::memory_order_relaxed) != 0 && IsClockTaskPlaying()) HaltSequencerTicks();
   }
-  // A stop pressed while time code runs blocks the start the reference would make.
-  if (gClockButtonByte.load(std::memory_order_relaxed) & (1u << kCounterButtonStop))
-    C().flags.fetch_or(kClockFlagStartBlocked);
   gMtcState |= kMtcQuarterFrameInProgress;
   if (gMachineControl && gMtcReceivedPosition.load(std::memory_order_relaxed) < 0 && C().syncRunning)
     StartMtcFollow();

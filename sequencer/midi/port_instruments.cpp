@@ -52,7 +52,12 @@ OSErr CreateInstrumentsFromPorts(uint8_t deviceKind, uint8_t subKind, bool rebui
   Handle savedTail = Handle();
   int32_t count = 0;
   OSErr err = ResizeInstrumentTable(total, &savedTail, &count, gAuxBusCount);
-  if (err != noErr) return err;
+  if (err != noErr) {
+    RestoreAuxAndMasterEntries(savedTail);
+    TellInstrumentTableFailed(err, "The instruments for the MIDI ports could not be added",
+                              "The instruments stay as they were.");
+    return err;
+  }
   FillPortInstruments(first, count, deviceKind, subKind);
   RestoreAuxAndMasterEntries(savedTail);
   return noErr;

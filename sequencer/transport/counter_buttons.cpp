@@ -60,7 +60,6 @@ uint32_t PreviousBarForWind(uint32_t tick) {
 }
 
 std::atomic<uint8_t> gClockButtonByte{0};
-uint32_t gPunchStartTick = 0;
 
 namespace {
 
@@ -75,15 +74,12 @@ void StopButton() {
   gClockButtonByte.fetch_and(uint8_t(~kClockButtonRecordHeld));
   if (gClockSyncSource == kSyncSourceAudioClock) {
     const uint16_t received = gTransportClock.receivedSongPosition;
+    // The continue must not ask for play: a stop never starts the song.
+    gTransportClock.flags.fetch_or(kClockFlagStartBlocked);
     ReceiveMidiClockByte(kMidiContinue);
     gTransportClock.receivedSongPosition = received;
   }
   RequestTransportStop();
-}
-
-void RecordButton() {
-  if (gTransportClock.flags.load() & kClockFlagExternalStart) gPunchStartTick = CurrentPosition();
-  RequestTransportRecord();
 }
 
 }  // namespace
@@ -95,7 +91,7 @@ void CounterButtonAction(int16_t button) {
   switch (button) {
     case kCounterButtonStop: StopButton(); break;
     case kCounterButtonPlay: RequestTransportPlay(); break;
-    case kCounterButtonRecord: RecordButton(); break;
+    case kCounterButtonRecord: RequestTransportRecord(); break;
     case kCounterButtonRewind: LocateFromCounterButton(1); break;
     case kCounterButtonForward:
       if (gCounterTempoMode == kTempoModeVarispeed) FastForwardWhileDown(button);

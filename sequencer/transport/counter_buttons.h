@@ -19,15 +19,13 @@ enum : int16_t {
 // button. The time-code receiver reads it from the MIDI thread.
 constexpr uint8_t kClockButtonRecordHeld = 0x10;
 extern std::atomic<uint8_t> gClockButtonByte;
-// Where a record press during a start asked for by the reference punches in.
-extern uint32_t gPunchStartTick;
 
 // Runs button 0..5 (other numbers do nothing): the button's bit is set while it acts; with the
 // clock timer off and another button already down the idle tasks run first. Stop ends
 // varispeed, the audio-clock mode of time code without machine control and a held record
 // button, and on the internal audio clock feeds a continue to the MIDI clock input keeping the
-// received song position; record during a start asked for by the reference keeps the position as the punch
-// start; forward winds bar by bar while held (plays fast while held when the counter's tempo
+// received song position (a continue that asks for no play); record asks for a record pass
+// (while the song plays the idle pass's follower punches in at the song position); forward winds bar by bar while held (plays fast while held when the counter's tempo
 // mode is varispeed). Afterwards the start block and the byte clear.
 void CounterButtonAction(int16_t button);
 // Locates to tick (the editors follow when they are installed); a pass that plays goes on

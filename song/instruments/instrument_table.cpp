@@ -2,6 +2,7 @@
 #include "song/instruments/instrument_table.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -194,10 +195,7 @@ OSErr ResizeInstrumentTable(int32_t newCount, Handle* savedTail, int32_t* clampe
   if (!gInstruments) return nilHandleErr;
   int32_t tailRecords = gAuxBusCount + 1;
   Handle tail = NewHandle(tailRecords * kInstrumentSize);
-  if (!tail) {
-    ReportError(memFullErr);
-    return memFullErr;
-  }
+  if (!tail) return memFullErr;
   std::memcpy(*tail, GetInstrumentRecord(gInstrumentCount), size_t(tailRecords) * kInstrumentSize);
   *savedTail = tail;
   int32_t oldCount = gInstrumentCount;
@@ -209,7 +207,6 @@ OSErr ResizeInstrumentTable(int32_t newCount, Handle* savedTail, int32_t* clampe
   if (err != noErr) {
     gAuxBusCount = oldAux;
     RefreshInstrumentTablePointer();
-    ReportError(err);
     return err;
   }
   gInstrumentCount = newCount;
@@ -219,6 +216,23 @@ OSErr ResizeInstrumentTable(int32_t newCount, Handle* savedTail, int32_t* clampe
   int32_t keep = std::min(oldCount, newCount);
   std::memset(GetInstrumentRecord(keep), 0, size_t(TableRecords() - keep) * kInstrumentSize);
   return noErr;
+}
+
+void TellInstrumentTableFailed(OSErr err, const char* failed, const char* kept) {
+  char why[200];
+  if (err == memFullErr) {
+    std::snprintf(why, sizeof why, "there is not enough memory to make the instrument table larger");
+  } else {
+    Str255 text;
+    FormatErrorText(err, text, 1);
+    std::snprintf(why, sizeof why, "%.*s (%d)", int(text[0]), reinterpret_cast<const char*>(text + 1), int(err));
+  }
+  char said[256];
+  std::snprintf(said, sizeof said, "%s: %s. %s", failed, why, kept);
+  Str255 shown;
+  shown[0] = uint8_t(std::strlen(said));
+  std::memcpy(shown + 1, said, shown[0]);
+  ShowAlertText(shown);
 }
 
 void RestoreAuxAndMasterEntries(Handle savedTail) {
@@ -300,7 +314,13 @@ OSErr AddInstrumentRecord(const uint8_t* record) {
   Handle tail;
   int32_t clamped = 0;
   OSErr err = ResizeInstrumentTable(gInstrumentCount + 1, &tail, &clamped, gAuxBusCount);
-  if (err == noErr && !full) {
+  if (err != noErr) {
+    char failed[120];
+    const uint8_t* name = record + kInstName;
+    std::snprintf(failed, sizeof failed, "The instrument \"%.*s\" could not be added",
+                  std::min<int>(name[0], kInstrumentNameMax), reinterpret_cast<const char*>(name + 1));
+    TellInstrumentTableFailed(err, failed, "The instruments stay as they were.");
+  } else if (!full) {
     uint8_t* slot = GetInstrumentRecord(gInstrumentCount - 1);
     std::memcpy(slot, record, kInstrumentSize);
     uint32_t device = InstrumentView(slot).PluginDevice();
@@ -309,7 +329,7 @@ OSErr AddInstrumentRecord(const uint8_t* record) {
   RestoreAuxAndMasterEntries(tail);
   gCurrentInstrument = saved;
   ClampProcessorInstruments(flags);
-  RebuildInstrumentState();
+  if (err == noErr) RebuildInstrumentState();  // a table that did not change has nothing to rebuild
   return err;
 }
 

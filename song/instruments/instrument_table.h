@@ -55,10 +55,15 @@ OSErr RecountInstrumentTable();
 OSErr SetInstrumentTableSize(int32_t count);
 // Copies the aux buses and master aside (savedTail), sets the aux count, resizes the block to
 // min(newCount, 254) instruments; records from the old instrument count on are cleared for
-// the caller to fill. On failure nothing changes (the insufficient-memory alert is shown).
-// The caller must call RestoreAuxAndMasterEntries (savedTail) afterwards.
+// the caller to fill. On failure nothing changes and nothing is shown: the caller says what
+// could not be done (TellInstrumentTableFailed). The caller must call
+// RestoreAuxAndMasterEntries (savedTail) afterwards.
 OSErr ResizeInstrumentTable(int32_t newCount, Handle* savedTail, int32_t* clampedCount,
                             int32_t newAuxCount);
+// One alert in words: "<failed>: <why err>. <kept>" (failed, e.g. "The new aux bus could not be
+// added"; kept, e.g. "The instruments stay as they were."). A full memory reads as the table
+// that could not be made larger.
+void TellInstrumentTableFailed(OSErr err, const char* failed, const char* kept);
 // Copies the saved aux buses (as many as fit) and the master back behind the instruments,
 // disposes savedTail and re-applies the master volume. A null savedTail does nothing.
 void RestoreAuxAndMasterEntries(Handle savedTail);

@@ -4,8 +4,12 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 
+// Points that move are a change to the song (they are saved with it); the enable bit alone is
+// not, since reading a document clears it.
 void CopyPunchRangeToSong(uint32_t in, uint32_t out, bool enable) {
   if (!gCurrentSong) return;
+  if (ReadU32BE(gCurrentSong + kSongPunchIn) != in || ReadU32BE(gCurrentSong + kSongPunchOut) != out)
+    SetSongModified();
   WriteU32BE(gCurrentSong + kSongPunchIn, in);
   WriteU32BE(gCurrentSong + kSongPunchOut, out);
   if (enable) gCurrentSong[kSongOptions] |= kSongOptionPunch;

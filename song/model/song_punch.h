@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-// Into the current song (nothing without one): the ticks and the enable bit.
+// Into the current song (nothing without one): the ticks and the enable bit. Ticks that differ
+// from the song's copy mark the song modified.
 void CopyPunchRangeToSong(uint32_t in, uint32_t out, bool enable);
 // The song's copy: *in and *out (0 and 0 when the song has none; both 0 for a null song);
 // true when its enable bit is set.

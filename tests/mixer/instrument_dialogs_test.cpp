@@ -11,17 +11,21 @@
 
 #include "audio/devices/audio_driver.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/param_text.h"
 #include "platform/events/host_input.h"
 #include "platform/memory/byte_order.h"
+#include "platform/memory/memory.h"
 #include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
 #include "base/app_strings.h"
+#include "base/error_report.h"
 #include "base/error_report_hooks.h"
 #include "editing/sysex_text.h"
 #include "mixer/outputs/instrument_values.h"
 #include "mixer/outputs/value_templates.h"
 #include "song/prefs/startup_settings.h"
 #include "sequencer/midi/quicktime_music_output.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_controls.h"
 #include "toolkit/dialogs/dialog_state.h"
 #include "toolkit/dialogs/drawn_popups.h"
@@ -311,6 +315,54 @@ TEST_F(InstrumentDialogsTest, NewInstrumentsComeFromTheEnabledGroupsAndUndoRemov
   ASSERT_EQ(noErr, UndoLastEdit());
   EXPECT_EQ(3, gInstrumentCount);
   EXPECT_EQ(2, gAuxBusCount);
+}
+
+// Instruments the table cannot take (memory runs short as OK is pressed, or before a single
+// instrument is added) are told in one alert that names them and says why; the table stays as
+// it was.
+TEST_F(InstrumentDialogsTest, InstrumentsTheTableCannotTakeAreToldInWordsAndChangeNothing) {
+  const struct {
+    const char* what;
+    uint64_t room;  // bytes left beside what is in use
+    bool dialog;    // through the new-instrument dialog, else one record added
+    const char* named;
+  } cases[] = {
+      {"three groups of 64 new instruments", 24000, true, "new instruments could not be added"},
+      {"one instrument, no room for the copy of the busses", 16, false, "instrument \"Strings-1\" could not be added"},
+      {"one instrument, room for the copy only", 1024, false, "instrument \"Strings-1\" could not be added"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> table(*gInstrumentTable, *gInstrumentTable + GetHandleSize(gInstrumentTable));
+    const int32_t count = gInstrumentCount, aux = gAuxBusCount, alerts = CountAlertsShown();
+    const unsigned char none[1] = {0};
+    ParamText(none, none, none, none);
+    const uint64_t budget = GetMemoryBudget();
+    {
+      classic_dialog_test::WhenDialogUp answer([](DialogRef) { classic_dialog_test::PostReturn(); });
+      ui_test::ModalGuard guard;
+      if (c.dialog) {
+        const uint64_t room = c.room;
+        RunWithSteps({Set(9, 1), Type(12, "64"), Set(10, 1), Type(15, "64"), Set(11, 1), Type(18, "64"), [room](WindowRef) { SetMemoryBudget(GetMemoryInUse() + room); }, Press(kOk)},
+                     [] { RunNewInstrumentDialog(kDeviceKindPlugin, 0); });
+      } else {
+        uint8_t record[kInstrumentSize];
+        const unsigned char name[] = {7, 'S', 't', 'r', 'i', 'n', 'g', 's'};
+        InitInstrumentRecord(record, 0, kDeviceKindMidiPort, 0, name, 0);
+        SetMemoryBudget(GetMemoryInUse() + c.room);
+        EXPECT_EQ(memFullErr, AddInstrumentRecord(record));
+      }
+      SetMemoryBudget(budget);
+    }
+    const std::string said = ui_test::FromPString(GetParamText(0));
+    EXPECT_EQ(alerts + 1, CountAlertsShown()) << "one alert: " << said;
+    EXPECT_NE(std::string::npos, said.find(c.named)) << said;
+    EXPECT_NE(std::string::npos, said.find("not enough memory")) << said;
+    EXPECT_EQ(count, gInstrumentCount);
+    EXPECT_EQ(aux, gAuxBusCount);
+    ASSERT_EQ(table.size(), size_t(GetHandleSize(gInstrumentTable)));
+    EXPECT_EQ(0, std::memcmp(*gInstrumentTable, table.data(), table.size())) << "the table is as it was";
+  }
 }
 
 TEST_F(InstrumentDialogsTest, NewInstrumentCancelMakesNoneButKeepsTheDevice) {

@@ -1,7 +1,8 @@
 // The punch points: what the punch dialog shows at opening (the remembered points, the time
 // selection when there is one, the song's length for an out before the in) and what its OK
 // stores (a punch-in of 0 kept as 1, the Punch indicator armed) and the current song's copy
-// of it (its own enable bit among the header's other options).
+// of it (its own enable bit among the header's other options); new points mark the song
+// modified.
 #include "tests/editing/clear/range_edit_fixture.h"
 
 #include "editing/punch_dialog.h"
@@ -91,6 +92,32 @@ TEST_F(PunchPointsTest, TheCurrentSongKeepsACopyOfThePoints) {
     EXPECT_EQ(c.out, ReadU32BE(gCurrentSong + kSongPunchOut));
     EXPECT_EQ(c.options & ~kSongOptionPunch, gCurrentSong[kSongOptions] & ~kSongOptionPunch) << "the other options stay";
   }
+}
+
+// The points are saved with the song: storing points that differ from the song's copy marks
+// it modified; the same points again, or only the enable bit changed, do not.
+TEST_F(PunchPointsTest, NewPointsMarkTheSongModified) {
+  MakeTracks(1);
+  ASSERT_TRUE(gCurrentSong);
+  const struct {
+    const char* name;
+    uint32_t in, out;
+    bool enable, marks;
+  } cases[] = {
+      {"the same points", 961, 2881, true, false},
+      {"only the enable bit", 961, 2881, false, false},
+      {"a new punch-in", 1441, 2881, true, true},
+      {"a new punch-out", 961, 3841, true, true},
+      {"a punch-in of 0 kept as the 1 stored", 0, 2881, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPunchRange(c.in == 0 ? 1 : 961, 2881, true);
+    gSongModified = 0;
+    SetPunchRange(c.in, c.out, c.enable);
+    EXPECT_EQ(c.marks, gSongModified != 0);
+  }
+  gSongModified = 0;
 }
 
 }  // namespace

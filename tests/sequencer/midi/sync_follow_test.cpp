@@ -15,6 +15,7 @@
 
 #include "platform/events/host_input.h"
 #include "sequencer/clock/time_code_values.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_clock_out.h"
@@ -29,6 +30,7 @@
 #include "sequencer/transport/transport_audio_hooks.h"
 #include "sequencer/transport/transport_plugin_hooks.h"
 #include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/varispeed.h"
 #include "song/conductor/song_start_offset.h"
 #include "song/conductor/tempo_tables.h"
@@ -43,6 +45,7 @@ class SyncFollowTest : public ::testing::Test {
     gTransportClock.syncStarted = 1;
     gTransportClock.tickDebt = 0;
     gTransportClock.flags.store(0);
+    KeepTransportRequestBits(0);
   }
   void TearDown() override {
     gTransportClock.syncStarted = 0;
@@ -55,6 +58,8 @@ class SyncFollowTest : public ::testing::Test {
     SetSyncSource(kSyncSourceInternal);
     SetSmpteFrameRate(3);
     ResetMtcReceiver();
+    KeepTransportRequestBits(0);
+    gTransportClock.installedProc.store(nullptr);
   }
 };
 
@@ -180,9 +185,56 @@ TEST_F(SyncFollowTest, TheCounterStopEndsVarispeedAndTimeCodesAudioClock) {
   EXPECT_EQ(0, gClockButtonByte.load()) << "the button byte clears after the action";
 }
 
+// A start from the sync input starts the song: the MIDI clock's start or continue and the
+// first quarter frame of time code ask the transport for play (the idle pass plays it). Clocks
+// alone, further quarter frames, a start while a stop blocks it, one while the counter's stop
+// is down, and one while the song already plays ask for nothing.
+TEST_F(SyncFollowTest, AStartFromTheSyncInputAsksTheTransportToPlay) {
+  enum Feed { kClockByte, kFirstQuarterFrame, kLaterQuarterFrame };
+  const struct {
+    const char* name;
+    Feed feed;
+    uint8_t byte;
+    bool blocked, stopDown, playing, asks;
+  } cases[] = {
+      {"MIDI start", kClockByte, kMidiStart, false, false, false, true},
+      {"MIDI continue", kClockByte, kMidiContinue, false, false, false, true},
+      {"MIDI clock", kClockByte, kMidiClock, false, false, false, false},
+      {"MIDI start while blocked", kClockByte, kMidiStart, true, false, false, false},
+      {"MIDI start while playing", kClockByte, kMidiStart, false, false, true, false},
+      {"first quarter frame", kFirstQuarterFrame, 0, false, false, false, true},
+      {"later quarter frame", kLaterQuarterFrame, 0, false, false, false, false},
+      {"first quarter frame, stop down", kFirstQuarterFrame, 0, false, true, false, false},
+      {"first quarter frame while playing", kFirstQuarterFrame, 0, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSyncSource(c.feed == kClockByte ? kSyncSourceMidiClock : kSyncSourceTimeCode);
+    ResetMidiClockInput();
+    ResetMtcReceiver();
+    KeepTransportRequestBits(0);
+    gTransportClock.flags.store(c.blocked ? kClockFlagStartBlocked : 0);
+    gTransportClock.runBits = 0;
+    gTransportClock.installedProc.store(c.playing ? ClockTimerPlayProc : nullptr);
+    gAudioClockMode = c.feed == kLaterQuarterFrame ? 1 : 0;
+    gClockButtonByte.store(c.stopDown ? uint8_t(1u << kCounterButtonStop) : 0);
+    if (c.feed == kClockByte) {
+      ReceiveMidiClockByte(c.byte);
+    } else {
+      const uint8_t frame[] = {0xF1, 0x00};
+      ReceiveMtcMessage(frame, 2, 0, 0);
+    }
+    EXPECT_EQ(c.asks, (GetTransportRequestByte() & kRequestRunning) != 0);
+    gClockButtonByte.store(0);
+  }
+  gTransportClock.installedProc.store(nullptr);
+  gTransportClock.midiClockGroup = kMidiClockGroup;
+  gTransportClock.songPositionPointer = 0;
+}
+
 // On the internal audio clock the counter's stop hands the MIDI clock input a continue: the
-// clock counts as started by its sender (run bit, start request, the next clock the first of a
-// group, the follow bit from the play bit) while the received song position stays the
+// clock counts as started by its sender (run bit, the next clock the first of a group, the
+// follow bit from the play bit) without asking the transport to play, while the received song position stays the
 // sender's, not the current one a continue takes. Other sources feed nothing.
 TEST_F(SyncFollowTest, TheCounterStopOnTheAudioClockContinuesTheClockInputKeepingItsPosition) {
   const struct { int16_t source; bool fed; } cases[] = {
@@ -202,7 +254,7 @@ TEST_F(SyncFollowTest, TheCounterStopOnTheAudioClockContinuesTheClockInputKeepin
     EXPECT_EQ(40, gTransportClock.receivedSongPosition) << "the received position is kept";
     EXPECT_EQ(52, gTransportClock.songPositionPointer);
     EXPECT_EQ(c.fed ? 1 : 0, gTransportClock.runBits & 1);
-    EXPECT_EQ(c.fed, (gTransportClock.flags.load() & kClockFlagExternalStart) != 0);
+    EXPECT_FALSE(GetTransportRequestByte() & kRequestRunning) << "a stop never asks for play";
     EXPECT_EQ(c.fed ? 0 : 5, gTransportClock.midiClockGroup);
     EXPECT_EQ(c.fed ? 0x50 : 0x40, gTransportClock.playBits);
     EXPECT_EQ(c.fed ? 0u : 9u, uint32_t(gTransportClock.firesSinceClock));

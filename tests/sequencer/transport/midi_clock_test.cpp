@@ -11,6 +11,7 @@
 #include "sequencer/midi/midi_input.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_requests.h"
 #include "song/conductor/conductor_time.h"
 #include "song/conductor/tempo_tables.h"
 #include "song/model/song_layout.h"
@@ -144,7 +145,8 @@ TEST_F(TransportTest, ReceivedSongPositionSetsTheTickWhileStopped) {
   gTransportClock.songTick = 144 * 120 + 1;
   ReceiveMidiClockByte(kMidiContinue);
   EXPECT_TRUE(gTransportClock.runBits & 1);
-  EXPECT_TRUE(gTransportClock.flags.load() & kClockFlagExternalStart);
+  EXPECT_TRUE(GetTransportRequestByte() & kRequestRunning) << "the sender's continue asks for play";
+  KeepTransportRequestBits(0);
   ReceiveMidiClockByte(kMidiClock);
   EXPECT_EQ(1, gTransportClock.syncRunning);
   EXPECT_EQ(0, gTransportClock.tickDebt);

@@ -2,7 +2,7 @@
 // panel's Punch indicator opens the punch dialog, bar 2 to bar 3 typed into its fields by Tab,
 // and Return stores them: the dump shows the punch range, punching enabled, and the current
 // song's own copy of the points with its enable bit; saved and opened again in a new run, the
-// song puts its points in force again.
+// song puts its points in force again. Storing points changes the song: Quit asks to save.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -76,6 +76,42 @@ TEST_F(PunchPoints, TheDialogsPointsReachTheRangeAndTheSongsCopy) {
   EXPECT_EQ(p.in - 1, p.out - p.in) << "bar 2 to bar 3: one bar";
   EXPECT_EQ(p.in, p.songIn) << "the song's copy";
   EXPECT_EQ(p.out, p.songOut);
+}
+
+// The points are saved with the song: storing them changes it, and Quit asks to save (Escape
+// keeps the program and its song; Don't Save quits).
+TEST_F(PunchPoints, StoredPointsAreAChangeQuitAsksToSave) {
+  env["ZARIN_NAV_REPLY"] = home.File("Saved Song");
+  std::string dump;
+  ASSERT_TRUE(StartProgram({WriteQuarterNotes(home.File("notes.mid"), {60, 62, 64, 65}, {80, 80, 80, 80})}, &dump))
+      << dump;
+  // Saved first: the imported file counts as a change of its own.
+  x.Chord({"Control_L"}, "s");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "0"); });
+  ASSERT_TRUE(HasLine(dump, "modified", "0")) << dump << Errors();
+  dump = StoreBarTwoToThree(dump);
+  ASSERT_EQ(1, ParsePunch(dump).songEnabled) << dump;
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "modified", "1"); });
+  EXPECT_TRUE(HasLine(dump, "modified", "1")) << "new points change the song\n" << dump;
+  // The alerts line: how many were shown, the last one's id (511 asks to save changes).
+  auto asked = [](const std::string& d, long count) {
+    std::vector<std::string> lines = DumpLines(d, "alerts");
+    long shown = 0, id = 0;
+    if (!lines.empty()) std::istringstream(lines[0]) >> shown >> id;
+    return shown >= count && id == 511;
+  };
+  std::vector<std::string> lines = DumpLines(dump, "alerts");
+  long before = 0;
+  if (!lines.empty()) std::istringstream(lines[0]) >> before;
+  x.Chord({"Control_L"}, "q");
+  dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return asked(d, before + 1); });
+  ASSERT_TRUE(asked(dump, before + 1)) << "Quit did not ask to save\n" << dump << Errors();
+  x.Chord({}, "Escape");
+  x.Chord({"Control_L"}, "q");
+  dump = DumpUntil(program, dumpFile, [&](const std::string& d) { return asked(d, before + 2); });
+  EXPECT_TRUE(asked(dump, before + 2)) << "Cancel kept the program and its change: Quit asks again\n" << dump;
+  x.Chord({}, "d");
+  EXPECT_EQ(0, program.Wait(kProgramWait)) << Errors();
 }
 
 // The song saved with its points and opened again in a new run: the points are the punch
