@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/shell/program/event_list_view.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/xdnd_drag_source.h"
 #include "tests/test_support.h"
@@ -446,11 +447,14 @@ TEST_F(FirstContact, DraggingTheGrowBoxResizesTheWindow) {
   std::string dump = Until([](const std::string& d) { return HasLine(d, "track", "Pattern"); });
   const struct {
     int kind;
-    const char* key;  // Control with it shows the window ("": shown at start)
-  } cases[] = {{kTrackWindowKind, ""}, {4, ""}, {kSongListKind, "2"}, {7, "5"}, {14, "7"}};
+    const char* key;  // Control with it shows the window ("": shown at start or by its item)
+    int item;         // the Window menu's item that shows it (0: none)
+  } cases[] = {{kTrackWindowKind, "", 0}, {4, "", 0}, {kSongListKind, "2", 0}, {7, "", kEventListItem},
+               {14, "", kWindowMenuMixerItem}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     if (*c.key) x.Chord({"Control_L"}, c.key);
+    if (c.item) ASSERT_TRUE(ChooseWindowMenuItem(x, Until([](const std::string&) { return true; }), c.item));
     // Shown, and settled: the mixer takes the height of its rows on an idle pass after it shows.
     WindowLine last;
     dump = Until([&](const std::string& d) {
