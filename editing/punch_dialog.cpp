@@ -1,6 +1,7 @@
 #include "editing/punch_dialog.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "editing/position_fields.h"
 #include "editing/transforms/event_dialog_fields.h"
@@ -98,7 +99,10 @@ void TakePunchRangeFromSong() {
   if (!gCurrentSong) return;
   uint32_t in = 0, out = 0;
   bool enable = GetSongPunchCopy(gCurrentSong, &in, &out);
-  if (in) {
+  // The bytes come from a document, maybe one whose writer kept something else there: only a
+  // pair the clock can play is taken (punch-in from tick 1, punch-out not before it).
+  constexpr uint32_t kLastTick = uint32_t(INT32_MAX);
+  if (in >= 1 && in <= out && out <= kLastTick) {
     gPunchInTick = in;
     gPunchOutTick = out;
   }

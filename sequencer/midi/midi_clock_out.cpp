@@ -109,6 +109,9 @@ void ReceiveContinue() {
 }
 
 void ReceiveStop() {
+  // A start the follower has not taken up yet is taken back: a sender's Start and Stop close
+  // together must leave the song stopped, not in a pass waiting for clocks that never come.
+  if (!IsClockTaskPlaying()) ClearTransportRequestBits(kRequestRunning);
   C().syncRunning = 0;
   C().syncStarted = 0;
   C().playBits &= uint8_t(~0x10);

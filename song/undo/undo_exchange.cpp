@@ -276,6 +276,10 @@ void ExchangeSongHeaders(Handle live, Handle copy) {
   uint8_t* b = reinterpret_cast<uint8_t*>(HandleData(copy));
   if (!a || !b || a == b) return;
   uint32_t packed = ReadU32BE(b + kSongPackedPosition);
+  // The song's copy of the punch points follows the punch dialog, not the edits: the points the
+  // user set stay with the song across Undo and Redo (the dialog and the transport keep them).
+  const uint32_t punchIn = ReadU32BE(a + kSongPunchIn), punchOut = ReadU32BE(a + kSongPunchOut);
+  const uint8_t punchBit = a[kSongOptions] & kSongOptionPunch;
   uint8_t buffer[kSongHeaderSize];
   size_t n = size_t(kSongHeaderSize - kHeaderSwapStart);
   std::memcpy(buffer, a + kHeaderSwapStart, n);
@@ -283,6 +287,9 @@ void ExchangeSongHeaders(Handle live, Handle copy) {
   std::memcpy(b + kHeaderSwapStart, buffer, n);
   WriteU32BE(b + kSongPackedPosition, packed);
   WriteU32BE(a + kSongPackedPosition, 0);
+  WriteU32BE(a + kSongPunchIn, punchIn);
+  WriteU32BE(a + kSongPunchOut, punchOut);
+  a[kSongOptions] = uint8_t((a[kSongOptions] & ~kSongOptionPunch) | punchBit);
 }
 
 OSErr ExchangeTrackEntries(UndoRecord* record) {

@@ -196,9 +196,11 @@ TEST_F(SyncFollowTest, AStartFromTheSyncInputAsksTheTransportToPlay) {
     Feed feed;
     uint8_t byte;
     bool blocked, stopDown, playing, asks;
+    uint8_t then = 0;  // a byte the sender sends next, before the follower took the start up
   } cases[] = {
       {"MIDI start", kClockByte, kMidiStart, false, false, false, true},
       {"MIDI continue", kClockByte, kMidiContinue, false, false, false, true},
+      {"MIDI start, then stop", kClockByte, kMidiStart, false, false, false, false, kMidiStop},
       {"MIDI clock", kClockByte, kMidiClock, false, false, false, false},
       {"MIDI start while blocked", kClockByte, kMidiStart, true, false, false, false},
       {"MIDI start while playing", kClockByte, kMidiStart, false, false, true, false},
@@ -220,6 +222,7 @@ TEST_F(SyncFollowTest, AStartFromTheSyncInputAsksTheTransportToPlay) {
     gClockButtonByte.store(c.stopDown ? uint8_t(1u << kCounterButtonStop) : 0);
     if (c.feed == kClockByte) {
       ReceiveMidiClockByte(c.byte);
+      if (c.then) ReceiveMidiClockByte(c.then);
     } else {
       const uint8_t frame[] = {0xF1, 0x00};
       ReceiveMtcMessage(frame, 2, 0, 0);

@@ -711,6 +711,9 @@ TEST_F(WindowsMenus, SongActivationTakesThePunchPointsTheSongKeeps) {
       {1921, 3841, false, kPunchEnable, 1921, 3841, 0},
       {0, 777, false, kPunchEnable | kPunchUsePoints, 5, 6, kPunchUsePoints},  // no points kept
       {0, 0, true, 0, 5, 6, kPunchEnable},
+      // Bytes no punch dialog wrote (another writer's header): the program's points stay.
+      {3841, 1921, false, kPunchUsePoints, 5, 6, kPunchUsePoints},
+      {0x80000000u, 0x80000001u, false, kPunchUsePoints, 5, 6, kPunchUsePoints},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.songIn);

@@ -6,6 +6,8 @@
 
 #include "song/conductor/conductor_map.h"
 #include "song/events/time_selection.h"
+#include "song/model/song_layout.h"
+#include "song/model/song_punch.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_steps.h"
 #include "undo_fixture.h"
@@ -139,6 +141,25 @@ TEST_F(UndoRingTest, UndoAndRedoGiveTheEditorsTheSelectionOfTheStep) {
   EXPECT_TRUE(undo_test::SameImage(image, SongImage(song0_)));
   ASSERT_EQ(noErr, RedoEdit());
   EXPECT_EQ(other, ShownSelection()) << "Redo again";
+  gTimeSelection = TimeSelection();
+}
+
+// Punch points set after an edit stay the song's through Undo and Redo of that edit: the song
+// keeps them in its header, which the steps exchange, and the transport and the punch dialog
+// still hold them, so a save after the Undo must write them.
+TEST_F(UndoRingTest, PunchPointsSetAfterAnEditOutliveItsUndoAndRedo) {
+  BuildSongs();
+  ASSERT_EQ(1, RunUndoableEdit(EditTrack2AndSelectIt, nullptr));
+  SetCurrentUndoKind(2);
+  CopyPunchRangeToSong(1921, 4801, true);
+  for (const char* step : {"Undo", "Redo"}) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(noErr, *step == 'U' ? UndoLastEdit() : RedoEdit());
+    uint32_t in = 0, out = 0;
+    EXPECT_TRUE(GetSongPunchCopy(gCurrentSong, &in, &out));
+    EXPECT_EQ(1921u, in);
+    EXPECT_EQ(4801u, out);
+  }
   gTimeSelection = TimeSelection();
 }
 
