@@ -5,6 +5,7 @@
 
 #include "platform/controls/control_creators.h"
 #include "platform/dialogs/dialog_internal.h"
+#include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/quickdraw/quickdraw.h"
 #include "platform/resources/resource_manager.h"
@@ -87,8 +88,7 @@ void DrawIconPane(ControlRef pane, SInt16) {
 WindowClass AlertWindowClass(SInt16 alertID) {
   Handle alrx = GetResource(FourCC("alrx"), alertID);
   if (!alrx || GetHandleSize(alrx) < 6) return kModalWindowClass;
-  const UInt8* bytes = reinterpret_cast<const UInt8*>(*alrx);
-  UInt32 flags = UInt32(bytes[2]) << 24 | UInt32(bytes[3]) << 16 | UInt32(bytes[4]) << 8 | bytes[5];
+  UInt32 flags = ReadU32BE(reinterpret_cast<const UInt8*>(*alrx) + 2);
   return (flags & kAlertFlagsAlertIsMovable) ? kMovableModalWindowClass : kModalWindowClass;
 }
 

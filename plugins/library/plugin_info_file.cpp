@@ -31,6 +31,9 @@ constexpr int32_t kInfoFileSetAsideMessage = 89;
 
 FSSpec gPluginInfoFileSpec;
 bool gHaveInfoFileSpec = false;
+// A file this version cannot read that could not be set aside: it is left as it is, and this
+// run's answers are not written over it.
+bool gInfoFileLeftUnwritten = false;
 
 // 128-byte records as in-memory records (the rest of each zeroed); nil when memory is short.
 Handle ExpandClassicRecords(const char* bytes, int32_t n) {
@@ -380,7 +383,10 @@ OSErr GetPluginInfoFileSpec(FSSpec* fileSpec) {
   return noErr;
 }
 
-void ForgetPluginInfoFileSpec() { gHaveInfoFileSpec = false; }
+void ForgetPluginInfoFileSpec() {
+  gHaveInfoFileSpec = false;
+  gInfoFileLeftUnwritten = false;
+}
 
 Handle OpenPluginInfoFile(bool purge, OSErr* error) {
   FSSpec location;
@@ -390,7 +396,7 @@ Handle OpenPluginInfoFile(bool purge, OSErr* error) {
   bool absent = true;
   bool damaged = false;
   OSErr err = ReadDataForkForm(&location, &block, &absent, &damaged);
-  if (damaged) SetDamagedFileAside(&location, kInfoFileSetAsideMessage);
+  if (damaged && SetDamagedFileAside(&location, kInfoFileSetAsideMessage) != noErr) gInfoFileLeftUnwritten = true;
   if (!absent && !damaged) {
     *error = err;
     return block;
@@ -405,6 +411,7 @@ OSErr WritePluginInfoFile(Handle cache) {
   FSSpec location;
   OSErr err = GetPluginInfoFileSpec(&location);
   if (err != noErr) return err;
+  if (gInfoFileLeftUnwritten) return wrPermErr;
   // Written aside and renamed into place, without the program's file stream: the idle pass
   // writes it while the stream may be reading a document.
   if (!SpecExists(&location)) {

@@ -1,5 +1,8 @@
 // The plug-in information file: its byte layout, damaged and older files, the record keys,
 // and the vendor and name rules that decide what a record holds.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/files/file_locations.h"
@@ -199,6 +202,26 @@ TEST_F(PluginInfoFileTest, ADamagedFileIsSetAsideAndAnEmptyOneTakesItsPlace) {
     SetName(&entry, "After");
     EXPECT_EQ(noErr, AddPluginTableEntry(nullptr, Handle(), &entry, kPluginKindVstBundle, Handle()));
   }
+}
+
+// A file this version cannot read that cannot be set aside either (a folder holds the name it
+// would take) is left as it is: neither the open nor a later write goes over it.
+TEST_F(PluginInfoFileTest, AnUnreadableFileThatCannotBeSetAsideIsNotWrittenOver) {
+  const std::string later = Header(3, 0) + "later";
+  ASSERT_TRUE(zarin_test::WriteWholeFile(InfoFilePath(), later));
+  const std::string aside = InfoFilePath() + ".damaged";
+  ASSERT_EQ(0, mkdir(aside.c_str(), 0700));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(aside + "/kept", "x"));
+  OSErr err = noErr;
+  Handle cache = OpenPluginInfoFile(false, &err);
+  if (cache) DisposeHandle(cache);
+  EXPECT_EQ(later, zarin_test::ReadWholeFile(InfoFilePath()));
+  Handle answers = NewHandle(0);
+  EXPECT_NE(noErr, WritePluginInfoFile(answers));
+  DisposeHandle(answers);
+  EXPECT_EQ(later, zarin_test::ReadWholeFile(InfoFilePath()));
+  unlink((aside + "/kept").c_str());
+  rmdir(aside.c_str());
 }
 
 // Records in the older resource forms are taken over once into the data fork.
