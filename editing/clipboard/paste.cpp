@@ -388,7 +388,7 @@ int32_t RunPaste(void* arg) {
     InstantiatePendingInsertRacks();
     if (run->result != noErr)
       TellInstrumentTableFailed(run->result, "The pasted instruments could not be added",
-                                "The instruments stay as they were.");
+                                "The selected instruments the paste was to replace have been taken out.");
     return 1;
   }
   run->songList = PasteContext(kind) == kContextSongList;
