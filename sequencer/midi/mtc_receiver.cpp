@@ -108,8 +108,9 @@ void StartQuarterFrame() {
     gMtcReceivedPosition.store(-1, std::memory_order_relaxed);
     C().syncRunning = 0;
     C().syncStarted = 0;
-    // The reference's time code starting starts the song (the idle pass's follower plays it).
-    if (!(C().flags.load() & kClockFlagStartBlocked)) RequestTransportPlay();
+    // Time code arriving does not ask the transport to play by itself: the counter's Stop turns
+    // this mode off while the reference runs on, and the next quarter frame would start the
+    // song again at once. A pass started by the user follows the reference.
     if (gClockButtonByte.load(std::memory_order_relaxed) != 0 && IsClockTaskPlaying()) HaltSequencerTicks();
   }
   gMtcState |= kMtcQuarterFrameInProgress;

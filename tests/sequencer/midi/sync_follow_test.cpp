@@ -204,7 +204,9 @@ TEST_F(SyncFollowTest, AStartFromTheSyncInputAsksTheTransportToPlay) {
       {"MIDI clock", kClockByte, kMidiClock, false, false, false, false},
       {"MIDI start while blocked", kClockByte, kMidiStart, true, false, false, false},
       {"MIDI start while playing", kClockByte, kMidiStart, false, false, true, false},
-      {"first quarter frame", kFirstQuarterFrame, 0, false, false, false, true},
+      // Time code starting asks nothing: after the counter's Stop the next quarter frame is a
+      // first one again, and the song must stay stopped while the reference runs on.
+      {"first quarter frame", kFirstQuarterFrame, 0, false, false, false, false},
       {"later quarter frame", kLaterQuarterFrame, 0, false, false, false, false},
       {"first quarter frame, stop down", kFirstQuarterFrame, 0, false, true, false, false},
       {"first quarter frame while playing", kFirstQuarterFrame, 0, false, false, true, false},
