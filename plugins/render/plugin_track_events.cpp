@@ -144,15 +144,15 @@ void QueueTrackEvent(PluginMidiState* state, uint8_t* song, const uint8_t* track
   QueueBlockEvent(state, BlockOffset(state, exact), status, e[kEventData1], data2);
 }
 
-// How a track takes part in a piece: 2 it plays the device, 1 it only starts the child
-// sequences it calls, 0 its cursor only keeps in step (muted, another output), -1 it is left
-// alone while it is being edited (its list may move).
 // Whether a track sounds: neither muted nor silenced by another track's solo.
 bool TrackSounds(const uint8_t* track) {
   const uint8_t flags = track[kTrackFlags];
   return !(flags & kTrackFlagSilent) && (flags & kTrackFlagAudible);
 }
 
+// How a track takes part in a piece: 2 it plays the device, 1 it only starts the child
+// sequences it calls, 0 its cursor only keeps in step (muted, another output), -1 it is left
+// alone while it is being edited (its list may move).
 int32_t TrackMode(const uint8_t* track, uint32_t device) {
   uint8_t& playFlags = const_cast<uint8_t&>(track[kTrackPlayFlags]);
   if (std::atomic_ref<uint8_t>(playFlags).load(std::memory_order_acquire) & kTrackPlayFlagEditing)
