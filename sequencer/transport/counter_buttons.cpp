@@ -64,9 +64,13 @@ std::atomic<uint8_t> gClockButtonByte{0};
 namespace {
 
 // Stop: a running varispeed ends; the audio-clock mode that time code without machine control
-// turned on goes off; a held record button is let go. On the internal audio clock the MIDI
-// clock input takes a continue, as if received, but the received song position stays what the
-// sender last gave (a continue would take the current one).
+// turned on goes off (time code that runs on gives no new start: the song stays stopped until
+// the reference stops and starts again); a held record button is let go. On the internal
+// audio clock the MIDI clock input takes a continue, as if received, but the received song
+// position stays what the sender last gave (a continue would take the current one), and the
+// song does not count as started by a sender: a stop leaves the run bit clear, also when the
+// song was stopped already (the Stop command then changes nothing), so that the next Play
+// starts on the audio clock and not as a followed start.
 void StopButton() {
   if (gTransportClock.varispeedRate != kNormalPlaybackRate || (gTransportClock.flags.load() & kClockFlagVarispeed))
     ResetPlaybackRate();
@@ -78,6 +82,7 @@ void StopButton() {
     gTransportClock.flags.fetch_or(kClockFlagStartBlocked);
     ReceiveMidiClockByte(kMidiContinue);
     gTransportClock.receivedSongPosition = received;
+    gTransportClock.runBits &= uint8_t(~1);
   }
   RequestTransportStop();
 }

@@ -23,8 +23,10 @@ extern std::atomic<uint8_t> gClockButtonByte;
 // Runs button 0..5 (other numbers do nothing): the button's bit is set while it acts; with the
 // clock timer off and another button already down the idle tasks run first. Stop ends
 // varispeed, the audio-clock mode of time code without machine control and a held record
-// button, and on the internal audio clock feeds a continue to the MIDI clock input keeping the
-// received song position (a continue that asks for no play); record asks for a record pass
+// button (time code running on starts nothing: the song stays stopped until the reference
+// stops and starts again), and on the internal audio clock feeds a continue to the
+// MIDI clock input keeping the received song position (a continue that asks for no play and
+// leaves the run bit clear); record asks for a record pass
 // (while the song plays the idle pass's follower punches in at the song position); forward winds bar by bar while held (plays fast while held when the counter's tempo
 // mode is varispeed). Afterwards the start block and the byte clear.
 void CounterButtonAction(int16_t button);

@@ -237,9 +237,9 @@ TEST_F(SyncFollowTest, AStartFromTheSyncInputAsksTheTransportToPlay) {
   gTransportClock.songPositionPointer = 0;
 }
 
-// On the internal audio clock the counter's stop hands the MIDI clock input a continue: the
-// clock counts as started by its sender (run bit, the next clock the first of a group, the
-// follow bit from the play bit) without asking the transport to play, while the received song position stays the
+// On the internal audio clock the counter's stop hands the MIDI clock input a continue (the
+// next clock the first of a group, the follow bit from the play bit) without asking the
+// transport to play or leaving the run bit set, while the received song position stays the
 // sender's, not the current one a continue takes. Other sources feed nothing.
 TEST_F(SyncFollowTest, TheCounterStopOnTheAudioClockContinuesTheClockInputKeepingItsPosition) {
   const struct { int16_t source; bool fed; } cases[] = {
@@ -258,7 +258,7 @@ TEST_F(SyncFollowTest, TheCounterStopOnTheAudioClockContinuesTheClockInputKeepin
     SCOPED_TRACE("source " + std::to_string(c.source));
     EXPECT_EQ(40, gTransportClock.receivedSongPosition) << "the received position is kept";
     EXPECT_EQ(52, gTransportClock.songPositionPointer);
-    EXPECT_EQ(c.fed ? 1 : 0, gTransportClock.runBits & 1);
+    EXPECT_EQ(0, gTransportClock.runBits & 1) << "a stop leaves the song not started by a sender";
     EXPECT_FALSE(GetTransportRequestByte() & kRequestRunning) << "a stop never asks for play";
     EXPECT_EQ(c.fed ? 0 : 5, gTransportClock.midiClockGroup);
     EXPECT_EQ(c.fed ? 0x50 : 0x40, gTransportClock.playBits);

@@ -16,6 +16,7 @@
 #include "sequencer/midi/midi_clock_out.h"
 #include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/transport/count_in.h"
+#include "sequencer/transport/counter_buttons.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/playback_stop.h"
 #include "sequencer/transport/record_pass.h"
@@ -25,6 +26,7 @@
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_idle.h"
 #include "sequencer/transport/transport_position.h"
+#include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "base/error_report_hooks.h"
 #include "platform/dialogs/param_text.h"
@@ -329,6 +331,37 @@ TEST_F(TransportTest, PlayOnTheInternalAudioClockStartsTheAudioAndPlaysPastTheDe
     DrainIdleTasks();
     EXPECT_EQ(0, IdleTaskDepth());
     SetSyncSource(kSyncSourceInternal);
+  }
+}
+
+// The counter's Stop on the internal audio clock, pressed while the song plays and again while
+// it is stopped: the next Play starts on the audio clock as the first did, its audio prepared
+// and started once and its ticks waiting for the output's first cycle, not as a start that a
+// sender's continue made (which prepares the audio again and lets the ticks run at once).
+TEST_F(TransportTest, AStopWhileStoppedOnTheAudioClockLeavesTheNextPlayAnAudioClockStart) {
+  const EngineRequestRecorder engine;
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {400, 0x90, 62, 100, 10}})}, {});
+  const zarin_test::AtScopeEnd internal([] { SetSyncSource(kSyncSourceInternal); });
+  gTransportAudioHooks.isAnyOutputActive = [] { return true; };
+  SetSyncSource(kSyncSourceAudioClock);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "the first Play" : "Play after a Stop while stopped");
+    EngineRequestRecorder::Forget();
+    ::Play(gLocatePoint.tick);
+    ASSERT_TRUE(IsClockTaskPlaying());
+    RunIdleTask(false);  // the pass's end watcher
+    EXPECT_EQ(1u, EngineRequestRecorder::Prepared().size()) << "the audio was prepared again";
+    EXPECT_EQ(1, EngineRequestRecorder::Started());
+    EXPECT_EQ(0, gTransportClock.syncStarted) << "the ticks ran before the output's first cycle";
+    CounterButtonAction(kCounterButtonStop);
+    StopTransport(false);  // the follower's Stop
+    RunFor(20'000'000);
+    DrainIdleTasks();
+    ASSERT_FALSE(IsClockTaskPlaying());
+    CounterButtonAction(kCounterButtonStop);  // stopped already
+    StopTransport(false);
+    EXPECT_EQ(0, gTransportClock.runBits & 1) << "Stop left the song started by a sender";
+    KeepTransportRequestBits(0);
   }
 }
 
