@@ -33,6 +33,15 @@ bool gWantPiece = false;
 int64_t gLastPosition = -1;
 uint8_t gJumpCount = 0, gJumpLimitNow = kMtcDefaultJumpLimit;
 
+// A run of the reference: its first quarter frame asks the transport for play, once, so that
+// a song stopped while the reference runs on (the counter's Stop) stays stopped. The main
+// thread ends the run when quarter frames stopped coming (EndTimeCodeRunIfSilent).
+std::atomic<uint8_t> gRunStarted{0};
+std::atomic<uint32_t> gQuarterFrameCount{0};
+// Main thread: the quarter frames counted at its last look, and the tick count when that
+// count last changed.
+uint32_t gSeenQuarterFrames = 0, gSeenSince = 0;
+
 // Published to the main thread: the last completed time code and the count of them.
 std::atomic<uint32_t> gCompletedCode{0};  // hours, minutes, seconds, frames; bit 7 of hours: quarter frames
 std::atomic<uint32_t> gCompletedCount{0};
@@ -108,11 +117,13 @@ void StartQuarterFrame() {
     gMtcReceivedPosition.store(-1, std::memory_order_relaxed);
     C().syncRunning = 0;
     C().syncStarted = 0;
-    // Time code arriving does not ask the transport to play by itself: the counter's Stop turns
-    // this mode off while the reference runs on, and the next quarter frame would start the
-    // song again at once. A pass started by the user follows the reference.
     if (gClockButtonByte.load(std::memory_order_relaxed) != 0 && IsClockTaskPlaying()) HaltSequencerTicks();
   }
+  gQuarterFrameCount.fetch_add(1, std::memory_order_release);
+  // The reference starting starts the song (the idle pass's follower plays it), once a run: a
+  // song stopped while the reference runs on stays stopped until the reference stops and
+  // starts again.
+  if (gRunStarted.exchange(1) == 0 && !(C().flags.load() & kClockFlagStartBlocked)) RequestTransportPlay();
   gMtcState |= kMtcQuarterFrameInProgress;
   if (gMachineControl && gMtcReceivedPosition.load(std::memory_order_relaxed) < 0 && C().syncRunning)
     StartMtcFollow();
@@ -234,7 +245,22 @@ int64_t ReceivedTimeCodeSubframes(const ReceivedTimeCode& tc) {
   return s < 0 ? 0 : s;
 }
 
+bool EndTimeCodeRunIfSilent(uint32_t now, uint32_t silentTicks) {
+  const uint32_t count = gQuarterFrameCount.load(std::memory_order_acquire);
+  if (count != gSeenQuarterFrames) {
+    gSeenQuarterFrames = count;
+    gSeenSince = now;
+    return false;
+  }
+  if (now - gSeenSince <= silentTicks || gRunStarted.load() == 0) return false;
+  gRunStarted.store(0);
+  return true;
+}
+
 void ResetMtcReceiver() {
+  gRunStarted.store(0);
+  gSeenSince = 0;
+  gSeenQuarterFrames = gQuarterFrameCount.load();
   gMtcState = 0;
   gSysExIndex = 0;
   gWantPiece = false;

@@ -59,6 +59,13 @@ bool TakeReceivedTimeCode(uint32_t* count, ReceivedTimeCode* out);
 // The subframes from the song's start of a received time code at the program's frame rate
 // (the caller applies the received rate first), with the quarter-frame lead; never below 0.
 int64_t ReceivedTimeCodeSubframes(const ReceivedTimeCode& tc);
+// The reference's runs. The first quarter frame of a run asks the transport for play (unless
+// the start is blocked, kClockFlagStartBlocked: the counter's Stop down as it came); the rest
+// of the run asks nothing, so a song stopped while the reference runs on (the counter's Stop,
+// any stop) stays stopped. EndTimeCodeRunIfSilent (main thread, each idle pass, with the tick
+// count now): once no quarter frame came for longer than silentTicks, the run has ended and
+// the next quarter frame starts a new one; answers true when it ended the run here.
+bool EndTimeCodeRunIfSilent(uint32_t now, uint32_t silentTicks);
 // Clears the receiver: nothing received, no time code being assembled (tests; a change of
 // sync source forgets only the received position, which the MIDI thread may be setting).
 void ResetMtcReceiver();

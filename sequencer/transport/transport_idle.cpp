@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "platform/system/host_time.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_engine.h"
 #include "sequencer/midi/mmc_sender.h"
+#include "sequencer/midi/mtc_receiver.h"
 #include "sequencer/transport/sync_callbacks.h"
 #include "sequencer/transport/time_code_follow.h"
 
@@ -37,6 +39,8 @@ void TempoFollowerIdle() {}
 // while playing is prepared again where the song is.
 void SequencerIdleTaskService() {
   StampMainThreadIdle();  // the movie follow knows the main thread is alive
+  // Time code that stopped coming ends the reference's run: its next start starts the song.
+  EndTimeCodeRunIfSilent(TickCount(), gTimeCodeDropoutTicks);
   FollowReceivedTimeCode();
   StopAfterFailedExternalStart();  // a received start whose audio did not start
   RecordPassIdleTask();

@@ -186,9 +186,9 @@ TEST_F(SyncFollowTest, TheCounterStopEndsVarispeedAndTimeCodesAudioClock) {
 }
 
 // A start from the sync input starts the song: the MIDI clock's start or continue and the
-// first quarter frame of time code ask the transport for play (the idle pass plays it). Clocks
-// alone, further quarter frames, a start while a stop blocks it, one while the counter's stop
-// is down, and one while the song already plays ask for nothing.
+// first quarter frame of a run of time code ask the transport for play (the idle pass plays
+// it). Clocks alone, further quarter frames of the run, a start while a stop blocks it, one
+// while the counter's stop is down, and one while the song already plays ask for nothing.
 TEST_F(SyncFollowTest, AStartFromTheSyncInputAsksTheTransportToPlay) {
   enum Feed { kClockByte, kFirstQuarterFrame, kLaterQuarterFrame };
   const struct {
@@ -204,29 +204,27 @@ TEST_F(SyncFollowTest, AStartFromTheSyncInputAsksTheTransportToPlay) {
       {"MIDI clock", kClockByte, kMidiClock, false, false, false, false},
       {"MIDI start while blocked", kClockByte, kMidiStart, true, false, false, false},
       {"MIDI start while playing", kClockByte, kMidiStart, false, false, true, false},
-      // Time code starting asks nothing: after the counter's Stop the next quarter frame is a
-      // first one again, and the song must stay stopped while the reference runs on.
-      {"first quarter frame", kFirstQuarterFrame, 0, false, false, false, false},
+      {"first quarter frame", kFirstQuarterFrame, 0, false, false, false, true},
       {"later quarter frame", kLaterQuarterFrame, 0, false, false, false, false},
       {"first quarter frame, stop down", kFirstQuarterFrame, 0, false, true, false, false},
       {"first quarter frame while playing", kFirstQuarterFrame, 0, false, false, true, false},
   };
+  const uint8_t frame[] = {0xF1, 0x00};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetSyncSource(c.feed == kClockByte ? kSyncSourceMidiClock : kSyncSourceTimeCode);
     ResetMidiClockInput();
     ResetMtcReceiver();
+    if (c.feed == kLaterQuarterFrame) ReceiveMtcMessage(frame, 2, 0, 0);  // the run began
     KeepTransportRequestBits(0);
     gTransportClock.flags.store(c.blocked ? kClockFlagStartBlocked : 0);
     gTransportClock.runBits = 0;
     gTransportClock.installedProc.store(c.playing ? ClockTimerPlayProc : nullptr);
-    gAudioClockMode = c.feed == kLaterQuarterFrame ? 1 : 0;
     gClockButtonByte.store(c.stopDown ? uint8_t(1u << kCounterButtonStop) : 0);
     if (c.feed == kClockByte) {
       ReceiveMidiClockByte(c.byte);
       if (c.then) ReceiveMidiClockByte(c.then);
     } else {
-      const uint8_t frame[] = {0xF1, 0x00};
       ReceiveMtcMessage(frame, 2, 0, 0);
     }
     EXPECT_EQ(c.asks, (GetTransportRequestByte() & kRequestRunning) != 0);
@@ -235,6 +233,48 @@ TEST_F(SyncFollowTest, AStartFromTheSyncInputAsksTheTransportToPlay) {
   gTransportClock.installedProc.store(nullptr);
   gTransportClock.midiClockGroup = kMidiClockGroup;
   gTransportClock.songPositionPointer = 0;
+}
+
+// Time code from a reference that runs, stops and runs again, as the idle pass sees it (the
+// tick count in 1/60 s, a look every 5 ticks, a quarter frame at each look while it runs):
+// the run's first quarter frame asks for play; after the counter's Stop the frames that go on
+// ask for nothing, also after a pause shorter than the drop-out time; once the frames stopped
+// for longer, the reference's next start asks again. A Stop pressed while the reference is
+// silent holds nothing back.
+TEST_F(SyncFollowTest, TimeCodeStartsTheSongOnceARunAndTheCounterStopHoldsTheRun) {
+  SetSyncSource(kSyncSourceTimeCode);
+  const uint8_t frame[] = {0xF1, 0x00};
+  uint32_t now = 1000;
+  // Frames for a while (or a pause): whether they asked for play; the follower takes it up.
+  auto run = [&](uint32_t ticks, bool frames) {
+    bool asked = false;
+    for (uint32_t end = now + ticks; now < end; now += 5) {
+      if (frames) ReceiveMtcMessage(frame, 2, 0, 0);
+      EndTimeCodeRunIfSilent(now, gTimeCodeDropoutTicks);
+      asked = asked || (GetTransportRequestByte() & kRequestRunning);
+      KeepTransportRequestBits(0);
+    }
+    return asked;
+  };
+  auto stop = [&] {
+    gTransportClock.installedProc.store(ClockTimerPlayProc);  // the song plays
+    CounterButtonAction(kCounterButtonStop);
+    gTransportClock.installedProc.store(nullptr);  // the follower stopped it
+    gTransportClock.flags.store(0);
+    KeepTransportRequestBits(0);
+  };
+  EXPECT_TRUE(run(20, true)) << "the reference starting";
+  EXPECT_FALSE(run(100, true)) << "the reference running on";
+  stop();
+  EXPECT_FALSE(run(100, true)) << "after the counter's Stop, the reference running on";
+  EXPECT_FALSE(run(gTimeCodeDropoutTicks / 2, false));
+  EXPECT_FALSE(run(20, true)) << "after a pause shorter than the drop-out time";
+  EXPECT_FALSE(run(gTimeCodeDropoutTicks + 20, false));
+  EXPECT_TRUE(run(20, true)) << "the reference starting again";
+  EXPECT_FALSE(run(gTimeCodeDropoutTicks + 20, false));
+  stop();
+  EXPECT_FALSE(run(5, false));
+  EXPECT_TRUE(run(20, true)) << "the reference starting after a Stop while it was silent";
 }
 
 // On the internal audio clock the counter's stop hands the MIDI clock input a continue (the
