@@ -5,7 +5,14 @@
 // under a typed name holds the tempos the clock ran at in its tempo map. With "Internal (audio
 // clock)" in place of "MIDI clock" the clock's arrival times measure the tempos, and the map
 // holds them where the song was when each was measured.
+//
+// A sender's start starting the song: with "MIDI clock" chosen, the other client's Start and
+// clocks play the song on a JACK synth of the test's and its Stop stops it; with "MIDI time
+// code", the quarter frames of a recorder that starts play it, the counter's Stop stops it and
+// it stays stopped while the time code runs on, and the recorder stopping and starting again
+// plays it again.
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <algorithm>
 #include <climits>
@@ -53,8 +60,9 @@ std::string ChooseSyncInput(UserSession& session, const std::string& port) {
   return session.WaitUntilSettled() ? "" : "the screen did not settle after the set-up";
 }
 
-// The rows of the sync label's pop-up: "MIDI clock" and "Internal (audio clock)".
-constexpr int kMidiClockRow = 4, kAudioClockRow = 2;
+// The rows of the sync label's pop-up: "MIDI clock", "MIDI time code" and "Internal (audio
+// clock)".
+constexpr int kMidiClockRow = 4, kTimeCodeRow = 3, kAudioClockRow = 2;
 
 using Tempos = std::vector<std::pair<long, int>>;
 
@@ -195,6 +203,114 @@ TEST(FollowedClock, OnTheAudioClockTheMeasuredTemposLandWhereTheSongWas) {
   const bool inOrder = slow.back().first < fast.front().first;
   if (!inOrder && overran) GTEST_SKIP() << "the server overran while the clock ran; the tempos:\n" << Listed(all);
   EXPECT_TRUE(inOrder) << "the tempos are not where the song was:\n" << Listed(all);
+}
+
+// A song of 48 quarter notes at 120 a minute, pitches 48 up, playing on the synth's port;
+// the sender's port as the sync input and the sync source of the pop-up's row. "" or what
+// failed.
+std::string OpenSongFollowing(UserSession& session, const program_test::MidiCapture& synth, const JackClockSource& sender,
+                              int sourceRow) {
+  std::vector<int> pitches;
+  for (int p = 48; p < 96; ++p) pitches.push_back(p);
+  const std::string document = session.home().File("followed.msd");
+  std::string failed = MakeDocumentOnMidiOut1(document, pitches);
+  if (!failed.empty()) return failed;
+  if (!session.StartProgram({document})) return "the program did not start\n" + session.Errors();
+  if (!(failed = ChooseOutputForMissing(session, synth.Name())).empty()) return failed;
+  if (!WaitUntil([&] { return synth.FedByProcess(session.pid()); })) return "the program does not feed the synth";
+  if (!(failed = ChooseSyncInput(session, sender.PortName())).empty()) return failed;
+  return ChooseSyncSourceRow(session, sourceRow);
+}
+
+// The notes the synth heard from an index on: pitch and when (the server's microseconds).
+std::vector<std::pair<int, uint64_t>> NotesFrom(const program_test::MidiCapture& synth, size_t from) {
+  std::vector<std::pair<int, uint64_t>> notes;
+  const std::vector<program_test::CapturedEvent> events = synth.Events();
+  for (size_t i = from; i < events.size(); ++i)
+    if (events[i].size == 3 && (events[i].bytes[0] & 0xF0) == 0x90 && events[i].bytes[2] > 0)
+      notes.emplace_back(events[i].bytes[1], events[i].usecs);
+  return notes;
+}
+
+std::string Listed(const std::vector<std::pair<int, uint64_t>>& notes) {
+  std::string text;
+  for (const auto& [pitch, at] : notes) text += std::to_string(pitch) + " at " + std::to_string(at / 1000) + " ms\n";
+  return text;
+}
+
+// The notes heard after a moment (the server's microseconds), later than a margin for what
+// was on its way then.
+size_t NotesAfter(const std::vector<std::pair<int, uint64_t>>& notes, uint64_t moment) {
+  constexpr uint64_t kOnItsWay = 250000;
+  return size_t(std::count_if(notes.begin(), notes.end(), [&](const auto& n) { return n.second > moment + kOnItsWay; }));
+}
+
+// The synth's server runs the cycles of that many seconds (a bound of the server's time, not
+// the test's).
+bool ServerRuns(program_test::MidiCapture& synth, double seconds) {
+  const int cycles = int(seconds * synth.SampleRate() / synth.BufferSize()) + 1;
+  return synth.WaitForCycles(cycles, seconds * 10 + 10);
+}
+
+// "MIDI clock": the sender's Start and 8 quarters of clocks at 120 a minute play the song from
+// its first note, in order; its Stop stops it (nothing heard for two seconds after it). The
+// song, 48 quarters long, would play on without the Stop. A server that overran while the
+// clock ran is told apart (a note of a lost cycle is missing): the order is judged then.
+TEST(FollowedClock, ASendersStartPlaysTheSongAndItsStopStopsIt) {
+  JackClockSource clock;
+  program_test::MidiCapture synth;
+  UserSession session;
+  if (const std::string skip = OpenClockAndDisplay(clock, session); !skip.empty()) GTEST_SKIP() << skip;
+  if (!synth.Open("clockstartcap-")) GTEST_SKIP() << "no JACK server runs";
+  ASSERT_EQ("", OpenSongFollowing(session, synth, clock, kMidiClockRow));
+  const size_t from = synth.Events().size();
+  clock.Run({{120, 8}});
+  ASSERT_TRUE(WaitUntil([&] { return clock.Done(); }, 60)) << "the clock did not run its plan";
+  const uint64_t stoppedAt = jack_get_time();
+  ASSERT_TRUE(ServerRuns(synth, 2.0)) << "the server did not run two seconds";
+  const std::vector<std::pair<int, uint64_t>> notes = NotesFrom(synth, from);
+  ASSERT_GE(notes.size(), 4u) << "the sender's Start did not play the song\n" << Listed(notes) << session.Errors();
+  if (clock.OverrunsWhileRunning() == 0) EXPECT_EQ(48, notes.front().first) << "not from the song's start\n" << Listed(notes);
+  for (size_t i = 1; i < notes.size(); ++i)
+    EXPECT_LT(notes[i - 1].first, notes[i].first) << "the song's notes out of order\n" << Listed(notes);
+  EXPECT_EQ(0u, NotesAfter(notes, stoppedAt)) << "the sender's Stop did not stop the song\n" << Listed(notes);
+}
+
+// "MIDI time code": a recorder's quarter frames from 00:00:00:00 play the song; the counter's
+// Stop while they run stops it, and for the rest of the recorder's run (at least two seconds
+// of it) nothing is heard. The recorder stops, is silent for a second and a half (longer
+// than the drop-out time, 1 s), and starts again at 10 s: the song plays again from where
+// the recorder is (at 10 s the 21st quarter, pitch 68, is due: the song starts there or a
+// little later, within a second of it, as the start takes its time).
+TEST(FollowedClock, TimeCodeStartsTheSongTheCountersStopHoldsItUntilTheRecorderStartsAgain) {
+  JackClockSource recorder;
+  program_test::MidiCapture synth;
+  UserSession session;
+  if (const std::string skip = OpenClockAndDisplay(recorder, session); !skip.empty()) GTEST_SKIP() << skip;
+  if (!synth.Open("tcstartcap-")) GTEST_SKIP() << "no JACK server runs";
+  ASSERT_EQ("", OpenSongFollowing(session, synth, recorder, kTimeCodeRow));
+  size_t from = synth.Events().size();
+  recorder.RunTimeCode(0, 10 * 30);
+  ASSERT_TRUE(WaitUntil([&] { return NotesFrom(synth, from).size() >= 3; }, 30))
+      << "the recorder's time code did not start the song\n" << Listed(NotesFrom(synth, from)) << session.Errors();
+  PressPanelButton(session, kPanelStopX);
+  ASSERT_TRUE(session.WaitUntilSettled());
+  const uint64_t stoppedAt = jack_get_time();
+  ASSERT_TRUE(WaitUntil([&] { return recorder.Done(); }, 60)) << "the recorder did not run its time code";
+  const uint64_t recorderStopped = jack_get_time();
+  if (recorderStopped < stoppedAt + 2000000)
+    GTEST_SKIP() << "the recorder ran less than two seconds past the Stop: the server ran slow";
+  EXPECT_EQ(0u, NotesAfter(NotesFrom(synth, from), stoppedAt))
+      << "the song played again while the time code ran on after Stop\n" << Listed(NotesFrom(synth, from));
+
+  ASSERT_TRUE(ServerRuns(synth, 1.5)) << "the server did not run a second and a half";
+  from = synth.Events().size();
+  recorder.RunTimeCode(10 * 30, 6 * 30);
+  ASSERT_TRUE(WaitUntil([&] { return NotesFrom(synth, from).size() >= 2; }, 30))
+      << "the recorder starting again did not start the song\n" << session.Errors();
+  const int first = NotesFrom(synth, from).front().first;
+  EXPECT_TRUE(first >= 68 && first <= 70) << "the song did not start where the recorder is\n" << Listed(NotesFrom(synth, from));
+  PressPanelButton(session, kPanelStopX);
 }
 
 }  // namespace

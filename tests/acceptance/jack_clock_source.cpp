@@ -10,8 +10,14 @@ namespace acceptance {
 struct JackClockSource::Shared {
   jack_client_t* client = nullptr;
   jack_port_t* port = nullptr;
-  // The plan as bytes and their frames after the start; written before `armed`, read-only after.
-  std::vector<std::pair<uint64_t, uint8_t>> bytes;
+  // The plan as messages and their frames after the start; written before `armed`, read-only
+  // after.
+  struct Message {
+    uint64_t at;
+    uint8_t bytes[2];
+    uint8_t size;
+  };
+  std::vector<Message> bytes;
   std::atomic<bool> armed{false}, done{false};
   // The process thread's own: the start frame, the next byte, the end of the last cycle.
   uint64_t start = 0, lastEnd = 0;
@@ -35,28 +41,52 @@ bool JackClockSource::Open(const std::string& prefix) {
   return s_->port && jack_activate(s_->client) == 0;
 }
 
-void JackClockSource::Run(const std::vector<Stretch>& plan) {
-  if (!s_->client || (s_->armed.load() && !s_->done.load())) return;
+bool JackClockSource::BeginPlan() {
+  if (!s_->client || (s_->armed.load() && !s_->done.load())) return false;
   // The process thread leaves the plan alone until it is armed again.
   s_->armed.store(false);
   s_->bytes.clear();
   s_->next = 0;
   s_->overrunsAtStart.store(-1);
   s_->late.store(0);
+  return true;
+}
+
+void JackClockSource::ArmPlan() {
+  s_->done.store(false);
+  s_->armed.store(true);
+}
+
+void JackClockSource::Run(const std::vector<Stretch>& plan) {
+  if (!BeginPlan()) return;
   const double rate = jack_get_sample_rate(s_->client);
   double at = 0;
-  s_->bytes.push_back({0, 0xFA});
+  s_->bytes.push_back({0, {0xFA, 0}, 1});
   double interval = 0;
   for (const Stretch& stretch : plan) {
     interval = rate * 60.0 / stretch.beatsPerMinute / 24.0;
     for (int32_t k = 0; k < stretch.quarters * 24; ++k) {
       at += interval;
-      s_->bytes.push_back({uint64_t(at + 0.5), 0xF8});
+      s_->bytes.push_back({uint64_t(at + 0.5), {0xF8, 0}, 1});
     }
   }
-  s_->bytes.push_back({uint64_t(at + interval + 0.5), 0xFC});
-  s_->done.store(false);
-  s_->armed.store(true);
+  s_->bytes.push_back({uint64_t(at + interval + 0.5), {0xFC, 0}, 1});
+  ArmPlan();
+}
+
+void JackClockSource::RunTimeCode(int32_t firstFrame, int32_t frames) {
+  if (!BeginPlan()) return;
+  const double interval = jack_get_sample_rate(s_->client) / 120.0;  // 30 frames, 4 pieces each
+  int32_t piece = 0;
+  for (int32_t frame = firstFrame; frame < firstFrame + frames; frame += 2) {
+    // The time code of the pair's first frame, in eight pieces over the two frames.
+    const int32_t ff = frame % 30, ss = frame / 30 % 60, mm = frame / 1800 % 60, hh = frame / 108000 % 24;
+    const uint8_t values[8] = {uint8_t(ff & 15), uint8_t(ff >> 4), uint8_t(ss & 15), uint8_t(ss >> 4),
+                               uint8_t(mm & 15), uint8_t(mm >> 4), uint8_t(hh & 15), uint8_t((hh >> 4) | 3 << 1)};
+    for (int32_t k = 0; k < 8; ++k, ++piece)
+      s_->bytes.push_back({uint64_t(piece * interval + 0.5), {0xF1, uint8_t(k << 4 | values[k])}, 2});
+  }
+  ArmPlan();
 }
 
 bool JackClockSource::Done() const { return s_->done.load(); }
@@ -82,10 +112,11 @@ int JackClockSource::Process(jack_nframes_t frames, void* arg) {
   }
   s.lastEnd = first + frames;
   while (s.next < s.bytes.size()) {
-    const uint64_t due = s.start + s.bytes[s.next].first;
+    const Shared::Message& m = s.bytes[s.next];
+    const uint64_t due = s.start + m.at;
     if (due >= first + frames) break;
     const jack_nframes_t offset = due > first ? jack_nframes_t(due - first) : 0;
-    if (jack_midi_event_write(buffer, offset, &s.bytes[s.next].second, 1) != 0) break;  // the rest next cycle
+    if (jack_midi_event_write(buffer, offset, m.bytes, m.size) != 0) break;  // the rest next cycle
     ++s.next;
   }
   if (s.next == s.bytes.size()) s.done.store(true);

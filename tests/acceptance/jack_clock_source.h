@@ -1,6 +1,7 @@
 // A MIDI clock source of the test's own, as a drum machine or another sequencer on the JACK
 // server is one: a client with one MIDI output port "out" that, once told to run, sends Start,
-// then clocks (24 a quarter note) at each tempo of its plan in turn, then Stop. Each byte is
+// then clocks (24 a quarter note) at each tempo of its plan in turn, then Stop; or, as a tape
+// recorder sends its time code, quarter frames at 30 frames a second. Each byte is
 // written at the frame its tempo puts it on, counted from the server's frame clock, so the
 // clocks are as even as the server's timeline; a cycle the client ran late for writes what
 // fell due meanwhile at the cycle's start, and the server's overruns are counted.
@@ -35,7 +36,11 @@ class JackClockSource {
   std::string PortName() const { return name_ + ":out"; }
   // Starts the plan at the next cycle: Start, the clocks, Stop. Again once Done.
   void Run(const std::vector<Stretch>& plan);
-  // True once Stop has gone out.
+  // Quarter frames of 30-frame time code (rate bits 3) from the frame firstFrame (counted
+  // from 00:00:00:00) for that many frames (a whole number of pairs), then nothing: the
+  // recorder stops. Again once Done.
+  void RunTimeCode(int32_t firstFrame, int32_t frames);
+  // True once Stop (the last quarter frame) has gone out.
   bool Done() const;
   // Cycles the server reported as overrun since the last plan started.
   int32_t OverrunsWhileRunning() const;
@@ -45,6 +50,9 @@ class JackClockSource {
 
  private:
   struct Shared;
+  // A new plan may be written (false while one runs); then armed for the next cycle.
+  bool BeginPlan();
+  void ArmPlan();
   static int Process(jack_nframes_t frames, void* arg);
   static int OnXrun(void* arg);
   std::shared_ptr<Shared> s_;
