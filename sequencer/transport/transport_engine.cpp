@@ -361,6 +361,24 @@ void FollowExternalStart() {
   C().countInHold = hold;
 }
 
+namespace {
+
+// The received position at the end watcher's last look.
+int64_t gDeadlineSeenPosition = -1;
+
+// A pass that follows time code plays on while its time code comes: the deadline bounds the
+// wait for the reference (its start, or its next time code once it stopped coming), not how
+// long the song follows it. Each time code that came since the last look moves it on.
+void MoveDeadlineWhileTimeCodeComes() {
+  const int64_t position = gMtcReceivedPosition.load(std::memory_order_relaxed);
+  if (position == gDeadlineSeenPosition) return;
+  gDeadlineSeenPosition = position;
+  if (gEndOfSongDeadline != 0 && IsTimecodeSyncMode() && C().syncStarted && position >= 0)
+    gEndOfSongDeadline = TickCount() + gPrerollTicks;
+}
+
+}  // namespace
+
 // The pass's end watcher for the whole pass: it follows an external start once (the movie's
 // follow sets the start bit again on every fire) and stays on the stack, so that the tasks
 // below it (the cycle's end) run only when the pass has ended.
@@ -390,6 +408,7 @@ void EndOfSongTask() {
   // On the internal audio clock the deadline bounds only the wait for the output's first
   // cycle: once that has started the ticks, the song plays on to its end or a Stop.
   if (gClockSyncSource == kSyncSourceAudioClock && C().syncRunning && C().syncStarted) gEndOfSongDeadline = 0;
+  MoveDeadlineWhileTimeCodeComes();
   if (gEndOfSongDeadline != 0 && TickCount() > gEndOfSongDeadline) HaltSequencerTicks();
 }
 

@@ -205,13 +205,13 @@ TEST(FollowedClock, OnTheAudioClockTheMeasuredTemposLandWhereTheSongWas) {
   EXPECT_TRUE(inOrder) << "the tempos are not where the song was:\n" << Listed(all);
 }
 
-// A song of 48 quarter notes at 120 a minute, pitches 48 up, playing on the synth's port;
+// A song of 64 quarter notes at 120 a minute, pitches 48 up, playing on the synth's port;
 // the sender's port as the sync input and the sync source of the pop-up's row. "" or what
 // failed.
 std::string OpenSongFollowing(UserSession& session, const program_test::MidiCapture& synth, const JackClockSource& sender,
                               int sourceRow) {
   std::vector<int> pitches;
-  for (int p = 48; p < 96; ++p) pitches.push_back(p);
+  for (int p = 48; p < 112; ++p) pitches.push_back(p);
   const std::string document = session.home().File("followed.msd");
   std::string failed = MakeDocumentOnMidiOut1(document, pitches);
   if (!failed.empty()) return failed;
@@ -254,7 +254,7 @@ bool ServerRuns(program_test::MidiCapture& synth, double seconds) {
 
 // "MIDI clock": the sender's Start and 8 quarters of clocks at 120 a minute play the song from
 // its first note, in order; its Stop stops it (nothing heard for two seconds after it). The
-// song, 48 quarters long, would play on without the Stop. A server that overran while the
+// song, 64 quarters long, would play on without the Stop. A server that overran while the
 // clock ran is told apart (a note of a lost cycle is missing): the order is judged then.
 TEST(FollowedClock, ASendersStartPlaysTheSongAndItsStopStopsIt) {
   JackClockSource clock;
@@ -281,7 +281,8 @@ TEST(FollowedClock, ASendersStartPlaysTheSongAndItsStopStopsIt) {
 // of it) nothing is heard. The recorder stops, is silent for a second and a half (longer
 // than the drop-out time, 1 s), and starts again at 10 s: the song plays again from where
 // the recorder is (at 10 s the 21st quarter, pitch 68, is due: the song starts there or a
-// little later, within a second of it, as the start takes its time).
+// little later, within a second of it, as the start takes its time), and follows the
+// recorder for the 14 s it runs, longer than the pass's deadline (10 s), to its last second.
 TEST(FollowedClock, TimeCodeStartsTheSongTheCountersStopHoldsItUntilTheRecorderStartsAgain) {
   JackClockSource recorder;
   program_test::MidiCapture synth;
@@ -305,11 +306,16 @@ TEST(FollowedClock, TimeCodeStartsTheSongTheCountersStopHoldsItUntilTheRecorderS
 
   ASSERT_TRUE(ServerRuns(synth, 1.5)) << "the server did not run a second and a half";
   from = synth.Events().size();
-  recorder.RunTimeCode(10 * 30, 6 * 30);
+  recorder.RunTimeCode(10 * 30, 14 * 30);
   ASSERT_TRUE(WaitUntil([&] { return NotesFrom(synth, from).size() >= 2; }, 30))
       << "the recorder starting again did not start the song\n" << session.Errors();
   const int first = NotesFrom(synth, from).front().first;
   EXPECT_TRUE(first >= 68 && first <= 70) << "the song did not start where the recorder is\n" << Listed(NotesFrom(synth, from));
+  ASSERT_TRUE(WaitUntil([&] { return recorder.Done(); }, 90)) << "the recorder did not run its time code again";
+  const uint64_t ended = jack_get_time();
+  const std::vector<std::pair<int, uint64_t>> followed = NotesFrom(synth, from);
+  EXPECT_GT(followed.back().second + 1500000, ended)
+      << "the song stopped more than 1.5 s before the recorder did\n" << Listed(followed);
   PressPanelButton(session, kPanelStopX);
 }
 

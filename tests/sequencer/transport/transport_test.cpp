@@ -365,6 +365,40 @@ TEST_F(TransportTest, AStopWhileStoppedOnTheAudioClockLeavesTheNextPlayAnAudioCl
   }
 }
 
+// A pass started by time code plays on past the pass's deadline while the time code comes:
+// the deadline bounds the wait for the reference, not how long the song follows it. Once the
+// time code has stopped coming, the deadline still stops the pass.
+TEST_F(TransportTest, APassOnTimeCodePlaysPastItsDeadlineWhileTheTimeCodeComes) {
+  const EngineRequestRecorder engine;
+  gTransportSong = MakeSong({Track({{1, 0x90, 60, 100, 10}, {30000, 0x90, 62, 100, 10}})}, {});
+  const zarin_test::AtScopeEnd internal([] {
+    SetSyncSource(kSyncSourceInternal);
+    gMtcReceivedPosition.store(-1);
+  });
+  for (const bool timeCodeComes : {true, false}) {
+    SCOPED_TRACE(timeCodeComes ? "the time code comes" : "the time code stopped");
+    SetSyncSource(kSyncSourceTimeCode);
+    gAudioClockMode = 1;
+    int64_t position = 2400;
+    gMtcReceivedPosition.store(position);
+    ::Play(gLocatePoint.tick);
+    ASSERT_EQ(EndOfSongTask, TopIdleTask());
+    gTransportClock.runBits |= 1;  // the reference's start
+    RunIdleTask(false);
+    ASSERT_EQ(1, gTransportClock.syncStarted) << "the start was not followed";
+    for (int look = 0; look < 3; ++look) {
+      if (timeCodeComes) gMtcReceivedPosition.store(position += 80);
+      gEndOfSongDeadline = 1;  // the deadline of the pass has passed
+      RunIdleTask(false);
+    }
+    EXPECT_EQ(timeCodeComes, !(gTransportClock.flags.load() & kClockFlagHalted));
+    StopTransport(false);
+    RunFor(20'000'000);
+    DrainIdleTasks();
+    gTransportClock.flags.fetch_and(~kClockFlagHalted);
+  }
+}
+
 // A record pass on time code or machine control holds its count-in for the external start;
 // once the source is the internal clock again, the next Play or record pass counts in no
 // longer than its own setting and plays (the hold was kept, and the song stood still).
