@@ -32,8 +32,8 @@ void PositionDisplayIdle() {
 // step is left for the main thread, so this one does nothing by design.
 void TempoFollowerIdle() {}
 
-// An external start whose audio did not start is stopped and said; received time code while
-// stopped; the recorder's punch-in and punch-out while a pass plays
+// An external start whose audio did not start is stopped and said; the end of a run of
+// received time code (it stopped coming); received time code while stopped; the recorder's punch-in and punch-out while a pass plays
 // with machine control; what a record pass recorded goes into its tracks; the playing
 // tracks follow the MIDI destinations they name, and an audio engine that an edit stopped
 // while playing is prepared again where the song is.
