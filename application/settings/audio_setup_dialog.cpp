@@ -10,8 +10,8 @@
 // 25 on, the device's own record); Cancel puts back the device, rate, buffer size and sound
 // input settings that were current when the dialog opened. With the Sound Manager's driver,
 // the saved sound input device is opened again as the dialog opens and after a device is
-// chosen. After trouble with the device at start-up, the dialog first says once that the
-// settings want checking (error text 70).
+// chosen. After trouble with the device at start-up, the dialog first says once what was
+// wrong and that the settings want checking (error text 70).
 #include "application/settings/audio_setup_dialog.h"
 
 #include <cstdio>
@@ -34,6 +34,7 @@
 #include "audio/engine/engine_run_state.h"
 #include "audio/render/render_profile.h"
 #include "base/app_state.h"
+#include "base/app_strings.h"
 #include "base/error_report.h"
 #include "editors/lanes/modifier_keys.h"
 #include "media/jukebox/jukebox_player.h"
@@ -348,6 +349,26 @@ bool RunSetupLoop(Kept* kept, int32_t* level) {
 
 constexpr int32_t kCheckSettingsText = 70;
 
+// What the start found wrong with the audio devices, in words (nullptr: nothing): the notice
+// says it before the set-up opens, or stderr when nobody could answer.
+const char* gAudioTrouble = nullptr;
+
+// The notice after trouble at start-up: what was wrong, then that the settings want checking
+// (text 70), so that a user who hears nothing is told why.
+void ShowAudioTroubleNotice() {
+  gStringBuffer[0] = 0;
+  if (gAudioTrouble) {
+    Str255 said;
+    CopyCStringToPascal(gAudioTrouble, said);
+    if (said[0] > 0 && said[1] >= 'a' && said[1] <= 'z') said[1] = uint8_t(said[1] - 'a' + 'A');
+    AppendPString(gStringBuffer, said);
+    AppendPChar(gStringBuffer, '.');
+    AppendPChar(gStringBuffer, ' ');
+  }
+  AppendIndString(kAppMessagesStrList, int16_t(kCheckSettingsText));
+  ShowAlertText(gStringBuffer);
+}
+
 }  // namespace
 
 uint16_t gAudioStateWord = 0;
@@ -355,7 +376,7 @@ uint16_t gAudioStateWord = 0;
 bool RunAudioSetupDialog() {
   if ((gAudioStateWord & kAudioDeviceTrouble) && !(gAudioStateWord & kAudioNoticeShown)) {
     gAudioStateWord |= kAudioNoticeShown;
-    ReportAppErrorText(kCheckSettingsText);
+    ShowAudioTroubleNotice();
   }
   if (!OpenDialogById(kAudioSetupDialogId)) return false;
   LoadSoundInputSettings();
@@ -391,6 +412,7 @@ bool RunAudioSetupAtStartup(bool canAsk) {
     trouble = "the audio driver found no input device";
   if (trouble == nullptr) return false;
   gAudioStateWord |= kAudioDeviceTrouble;
+  gAudioTrouble = trouble;
   if (!canAsk) {
     // Nobody could answer the set-up: the words go to the console and the program runs on.
     gAudioStateWord |= kAudioNoticeShown;

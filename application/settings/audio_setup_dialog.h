@@ -17,7 +17,8 @@ bool RunAudioSetupDialog();
 // The start-up's look at the audio drivers it opened: when the driver found no input device,
 // no output device is ready, or sound could only go to the null device though neither the
 // user nor the machine's settings chose it, the trouble is noted in the state word and the
-// set-up runs (saying first that the settings want checking). Without canAsk (nobody sees the
-// screen) the trouble is said in words on stderr instead and nothing waits for an answer.
+// set-up runs (saying first, in its alert, what was wrong and that the settings want
+// checking). Without canAsk (nobody sees the screen) the trouble is said in words on stderr
+// instead and nothing waits for an answer.
 // True when the set-up ran and changed the rate or the buffer size.
 bool RunAudioSetupAtStartup(bool canAsk);

@@ -38,6 +38,16 @@ uint32_t LengthOf(const uint8_t* e) {
   return end > s ? end - s : 0;
 }
 
+// Whether position lies behind the entry's repeats. A counted section's repeats are over at
+// its repeats end: that tick is the track's own (or the next section's first), as the clock
+// plays it, not the section's start once more. An endless section's never end; the end
+// record (repeats end 0) stops the walk.
+bool BehindRepeats(const uint8_t* e, uint32_t position) {
+  uint32_t repeatsEnd = Word(e, kSectionRepeatsEnd);
+  if (repeatsEnd == 0) return false;
+  return Word(e, kSectionRepeatCount) != 0 ? position >= repeatsEnd : position > repeatsEnd;
+}
+
 // The end record the mapping stops at (a zeroed record when the list is full to its end).
 const uint8_t kNoEntry[kSectionEntryBytes] = {};
 
@@ -239,8 +249,7 @@ SectionMapping PeekPositionThroughSections(const uint8_t* entry, uint32_t positi
   if (count == 0) return m;
   const uint8_t* e = EntryOrEnd(list, 0, count);
   if (position > Word(e, kSectionStart)) {
-    while (Word(e, kSectionRepeatsEnd) != 0 && position > Word(e, kSectionRepeatsEnd))
-      e = EntryOrEnd(list, ++m.index, count);
+    while (BehindRepeats(e, position)) e = EntryOrEnd(list, ++m.index, count);
   }
   uint32_t s = Word(e, kSectionStart), length = LengthOf(e), b = 0;
   if (position > s && length != 0) {

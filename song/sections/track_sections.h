@@ -81,7 +81,8 @@ bool GetSectionListSavedLength(Handle list, uint32_t* length);
 uint32_t GetLastSectionEnd(Handle list);
 
 // The mapping without any effect on the list or the track: for the editors and counters,
-// which run beside the playing sequencer.
+// which run beside the playing sequencer. A counted section's repeats end is the first tick
+// behind them: it maps to itself, or into a section that starts there, as the clock plays it.
 SectionMapping PeekPositionThroughSections(const uint8_t* entry, uint32_t position);
 // The mapping as playback runs it: stores the entry found, its repeat and current start, the
 // play limit in the track's length field, and refreshes the entries' event words.
@@ -92,7 +93,8 @@ uint32_t WrapTrackPosition(uint32_t position);
 
 // The repeat of the first entry that the counters show for position, counted from 1: 0
 // unless the track has a list, loops, is active and position lies in the first entry's
-// start..repeats end. Leaves the list alone (the sequencer may be mapping it).
+// repeats (from its start, before its repeats end). Leaves the list alone (the sequencer may
+// be mapping it).
 uint32_t GetDisplayedSectionRepeat(const uint8_t* entry, uint32_t position);
 
 // Disposes entry's list and clears its loop flag.

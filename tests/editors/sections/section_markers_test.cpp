@@ -105,7 +105,7 @@ TEST_F(SectionMarkersTest, CountersShowTheFirstSectionsRepeat) {
   std::vector<uint8_t> list = HandleBytes(GetTrackSectionList(gCurrentTrack));
   struct Case {
     uint32_t position, repeat;
-  } cases[] = {{99, 0}, {100, 1}, {150, 1}, {250, 2}, {350, 3}, {400, 3}, {401, 0}};
+  } cases[] = {{99, 0}, {100, 1}, {150, 1}, {250, 2}, {350, 3}, {399, 3}, {400, 0}, {401, 0}};
   for (const Case& c : cases) EXPECT_EQ(c.repeat, GetDisplayedSectionRepeat(gCurrentTrack, c.position)) << c.position;
   EXPECT_EQ(list, HandleBytes(GetTrackSectionList(gCurrentTrack)));
   gCurrentTrack[kTrackFlags] |= kTrackInactiveFlag;

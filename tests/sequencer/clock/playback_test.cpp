@@ -221,6 +221,71 @@ TEST_F(ClockTest, AStartInsideTheSectionsPlaysOnAsPlayingFromTheStartWould) {
   }
 }
 
+// The tick where a section's repeats end plays the track's own tick there (or the first tick
+// of a section that begins there), not the section's start once more; the editors' mapping of
+// a song tick through the sections (the play bars, the repeat the counters and markers show)
+// finds at every tick the track tick the clock plays. Bar-long sections at 480 ticks a
+// quarter: in 4/4 (1920 a bar) bar 2 twice, in 6/8 (1440 a bar) bar 2 three times, both
+// ending their repeats on the bar line at 5761; notes just before, on and after the section's
+// start, on the last tick of a pass, on both sides of the repeats end, and on the track's own
+// tick 5760, which the repeats take the place of and which never sounds.
+TEST_F(ClockTest, AtTheRepeatsEndTheTrackGoesOnFromThatTick) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<uint32_t, 3>> sections;     // start, span, count (MakeSections)
+    std::vector<std::pair<uint32_t, uint32_t>> heard;  // event time of the note, song tick
+  } cases[] = {
+      {"4/4, bar 2 twice",
+       {{1921, 1921, 2}},
+       {{1920, 1920}, {1921, 1921}, {1922, 1922}, {3840, 3840}, {1921, 3841}, {1922, 3842}, {3840, 5760},
+        {5761, 5761}, {5762, 5762}}},
+      {"6/8, bar 2 three times",
+       {{1441, 1441, 3}},
+       {{1440, 1440}, {1441, 1441}, {1442, 1442}, {2880, 2880}, {1441, 2881}, {1442, 2882}, {2880, 4320},
+        {1441, 4321}, {1442, 4322}, {2880, 5760}, {5761, 5761}, {5762, 5762}}},
+      // A second section from the bar line where the first one's repeats end: its first pass
+      // begins there.
+      {"4/4, bar 2 twice, then bar 4 twice",
+       {{1921, 1921, 2}, {5761, 1921, 2}},
+       {{1920, 1920}, {1921, 1921}, {1922, 1922}, {3840, 3840}, {1921, 3841}, {1922, 3842}, {3840, 5760},
+        {5761, 5761}, {5762, 5762}, {5761, 7681}, {5762, 7682}}},
+  };
+  constexpr uint32_t kTicks = 7700, kLength = 20000;
+  for (const Case& c : cases) {
+    std::map<uint32_t, uint8_t> keyAt;  // a note on each tick the case names, a key each
+    TestTrack track;
+    track.flags = 0x04 | kTrackLoops;
+    track.length = kLength;
+    for (const auto& h : c.heard) keyAt.emplace(h.first, uint8_t(20 + keyAt.size()));
+    keyAt.emplace(5760, uint8_t(20 + keyAt.size()));
+    for (auto [time, key] : keyAt) track.events.push_back({time, 0x90, key, 100, 1});
+    Handle song = MakeSong({track}, {});
+    uint8_t* entry = reinterpret_cast<uint8_t*>(*song) + kSongHeaderSize;
+    Handle sections = MakeSections(c.sections);
+    handles.push_back(sections);
+    WriteU32BE(reinterpret_cast<uint8_t*>(*sections) + kSectionSavedLength, kLength);
+    WriteU32BE(entry + kTrackSectionList, sections.id);
+    gSent.clear();
+    Play(song, kTicks);
+    RemoveClockTimer();
+    std::map<uint32_t, uint32_t> timeOfKey;
+    for (auto [time, key] : keyAt) timeOfKey[key] = time;
+    std::vector<std::pair<uint32_t, uint32_t>> heard;
+    for (const SentMessage& m : gSent)
+      if ((m.status & 0xF0) == 0x90 && m.data2 > 0) heard.push_back({timeOfKey[m.data1], m.tick});
+    EXPECT_EQ(c.heard, heard) << c.what;
+    // The mapping's track tick at every song tick: a note lies there exactly when the clock
+    // played it then.
+    entry = reinterpret_cast<uint8_t*>(*song) + kSongHeaderSize;
+    for (uint32_t tick = 1; tick <= kTicks; ++tick) {
+      const uint32_t mapped = PeekPositionThroughSections(entry, tick).mapped;
+      const bool played = std::find(heard.begin(), heard.end(), std::make_pair(mapped, tick)) != heard.end();
+      EXPECT_EQ(keyAt.count(mapped) != 0, played) << c.what << ": song tick " << tick << " maps to " << mapped;
+    }
+    ReleasePlayback();
+  }
+}
+
 TEST(SectionPlace, ThePlaceAfterSoManyTicks) {
   // Joined: the track's ticks 1..4 (stretch 0), A: start 5, 6 ticks a pass, 3 passes (1), B:
   // start 21, 4 ticks, once, its repeats reached at 23: its ticks 23..24 (2), the track on

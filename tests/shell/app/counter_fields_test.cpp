@@ -404,7 +404,8 @@ TEST_F(CounterFields, AClickOnTheReadoutsDigitsOpensTheirField) {
 }
 
 // The repeat of the current track's first section stands beside the position while the
-// position lies in its repeats, and goes when it leaves them.
+// position lies in its repeats, and goes when it leaves them: at their end the track plays
+// its own tick again.
 TEST_F(CounterFields, ThePositionReadoutShowsTheRepeatOfTheCurrentTracksSection) {
   ASSERT_NE(nullptr, gCurrentTrack);
   uint32_t start = uint32_t(BarBeatTickToTick(1, 0, 0)), end = uint32_t(BarBeatTickToTick(2, 0, 0));
@@ -419,7 +420,7 @@ TEST_F(CounterFields, ThePositionReadoutShowsTheRepeatOfTheCurrentTracksSection)
   const struct {
     int32_t bar, beat;
     uint32_t repeat;
-  } cases[] = {{1, 0, 1}, {1, 3, 1}, {2, 0, 2}, {3, 0, 2} /* the repeats' end still counts */, {3, 1, 0},
+  } cases[] = {{1, 0, 1}, {1, 3, 1}, {2, 0, 2}, {2, 3, 2}, {3, 0, 0} /* the repeats' end */, {3, 1, 0},
                {2, 2, 2}, {0, 3, 0}};
   for (const auto& c : cases) {
     Locate(c.bar, c.beat, 0);

@@ -19,6 +19,7 @@
 #include "audio/devices/coreaudio_settings.h"
 #include "audio/devices/sound_input_settings.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/param_text.h"
 #include "platform/memory/byte_order.h"
 #include "platform/system/sys_beep.h"
 #include "platform/windows/windows.h"
@@ -193,8 +194,8 @@ TEST_F(AppTest, AudioSetupOffersTheBufferSizesTheDeviceTakes) {
 }
 
 // The start-up runs the set-up only when the driver found no input device (or no output device
-// is ready), and the set-up then says once, before it opens, that the settings want checking;
-// opened again from the menu it says nothing more. When nobody could answer (no screen anyone
+// is ready), and the set-up then says once, before it opens, what was wrong and that the
+// settings want checking; opened again from the menu it says nothing more. When nobody could answer (no screen anyone
 // sees) the trouble is said on stderr and nothing waits. The null device is named as the
 // default device here, so that no JACK server or sound card of the machine changes a case.
 TEST_F(AppTest, TheStartUpRunsTheSetUpOnlyWhenTheDeviceCannotBeOpened) {
@@ -222,6 +223,10 @@ TEST_F(AppTest, TheStartUpRunsTheSetUpOnlyWhenTheDeviceCannotBeOpened) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.runs, played) << c.driverOpen << " " << c.canAsk;
     EXPECT_EQ(c.runs ? alerts + 1 : alerts, CountAlertsShown()) << "the notice, once, only with the trouble";
+    if (c.runs) {
+      EXPECT_EQ("The audio driver found no input device. Check the audio device settings.",
+                ui_test::FromPString(GetParamText(0)));
+    }
     EXPECT_EQ(c.runs || c.saidOnConsole, (gAudioStateWord & kAudioNoticeShown) != 0);
     EXPECT_EQ(c.saidOnConsole, said.find("check the audio device settings") != std::string::npos) << said;
     if (c.saidOnConsole) {

@@ -17,10 +17,52 @@ TEST_F(SectionListTest, PositionsMapThroughTheRepeatsOfASection) {
   struct Case {
     uint32_t position, mapped, repeat;
   } cases[] = {{50, 50, 0},   {100, 100, 0}, {150, 150, 0}, {250, 150, 1},
-               {350, 150, 2}, {400, 100, 3}, {401, 401, 0}, {5000, 5000, 0}};
+               {350, 150, 2}, {399, 199, 2}, {400, 400, 0}, {401, 401, 0}, {5000, 5000, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(c.mapped, MapPositionThroughSections(c.position)) << c.position;
-    if (c.position <= 400) { EXPECT_EQ(c.repeat, Entry(0).currentRepeat) << c.position; }
+    if (c.position < 400) { EXPECT_EQ(c.repeat, Entry(0).currentRepeat) << c.position; }
+  }
+}
+
+// At the tick where a section's repeats end they are over: the track goes on from that tick,
+// or a section that begins there plays its first pass; the counters show no repeat there.
+// Bar-long sections at 480 ticks a quarter: 4/4 bar 2 (1921..3841) twice, 6/8 bar 2
+// (1441..2881) three times, both over at the bar line 5761; behind the 4/4 one, bar 4
+// (5761..7681) twice.
+TEST_F(SectionListTest, WhereTheRepeatsEndTheTrackGoesOn) {
+  StoreTrackLength(20000);
+  struct Case {
+    const char* what;
+    std::vector<std::array<uint32_t, 3>> sections;
+    struct Tick {
+      uint32_t position, mapped;
+      int32_t index;    // the entry the mapping found (the count of entries: behind them all)
+      uint32_t shown;   // the repeat the counters show
+    };
+    std::vector<Tick> ticks;
+  } cases[] = {
+      {"4/4",
+       {{1921, 3841, 2}},
+       {{1920, 1920, 0, 0}, {1921, 1921, 0, 1}, {3840, 3840, 0, 1}, {3841, 1921, 0, 2}, {5760, 3840, 0, 2},
+        {5761, 5761, 1, 0}, {5762, 5762, 1, 0}}},
+      {"6/8",
+       {{1441, 2881, 3}},
+       {{1441, 1441, 0, 1}, {2880, 2880, 0, 1}, {2881, 1441, 0, 2}, {4321, 1441, 0, 3}, {5760, 2880, 0, 3},
+        {5761, 5761, 1, 0}, {5762, 5762, 1, 0}}},
+      {"4/4, then bar 4",
+       {{1921, 3841, 2}, {5761, 7681, 2}},
+       {{5760, 3840, 0, 2}, {5761, 5761, 1, 0}, {7680, 7680, 1, 0}, {7681, 5761, 1, 0}, {9600, 7680, 1, 0},
+        {9601, 9601, 2, 0}}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& s : c.sections) ASSERT_EQ(noErr, InsertSection(s[0], s[1], s[2]));
+    for (const auto& t : c.ticks) {
+      SectionMapping m = PeekPositionThroughSections(gCurrentTrack, t.position);
+      EXPECT_EQ(t.mapped, m.mapped) << c.what << " at " << t.position;
+      EXPECT_EQ(t.index, m.index) << c.what << " at " << t.position;
+      EXPECT_EQ(t.shown, GetDisplayedSectionRepeat(gCurrentTrack, t.position)) << c.what << " at " << t.position;
+    }
+    DisposeTrackSectionList(gCurrentTrack);
   }
 }
 
