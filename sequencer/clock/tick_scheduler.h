@@ -78,6 +78,7 @@ struct SongPlayState {
   bool active = false;           // a child sequence that plays
   uint32_t countdown = 0;
   uint32_t startTick = 0;
+  uint32_t baseTick = 0;  // a child's: the song position when it last started (its tick 0)
   SongPlayState* nextActive = nullptr;
   std::vector<std::unique_ptr<TrackPlayState>> tracks;
 };
