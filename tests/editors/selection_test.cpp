@@ -489,7 +489,8 @@ TEST_F(SelectionTest, APitchRangeClickInADrumViewTakesTheRowsNote) {
 
 // Rows that do not run in note order (42, 36, 38 from the top): a click on the first row and a
 // shift-click on the second select those two rows, and the edits take their notes alone, not
-// 38, whose note lies between theirs; a further shift-click on the third takes it in.
+// 38, whose note lies between theirs; a click on the third then selects it, not a drag of the
+// selection, and a shift-click on the first takes in all three.
 TEST_F(SelectionTest, APitchRangeInADrumViewIsTheRowsClickedNotTheNotesBetween) {
   ShowThreeRowDrumList({42, 36, 38});
   SelectCurrentTrackSlot();
@@ -514,8 +515,16 @@ TEST_F(SelectionTest, APitchRangeInADrumViewIsTheRowsClickedNotTheNotesBetween) 
   EXPECT_TRUE(taken(42));
   EXPECT_TRUE(taken(36));
   EXPECT_FALSE(taken(38)) << "row 3 was not clicked";
-  Drag({rowPoint(3)}, shiftKey);
+  // A plain click on row 3 within the time range is outside the selection (no drag of it):
+  // row 3 alone.
+  SetTimeRange(uint32_t(XToTime(int16_t(x - 40))), uint32_t(XToTime(int16_t(x + 40))));
+  Drag({rowPoint(3)}, 0);
+  ASSERT_TRUE(GetClickDrumRows(&first, &last));
+  EXPECT_EQ(3, first);
+  EXPECT_EQ(3, last);
+  Drag({rowPoint(1)}, shiftKey);
   EXPECT_TRUE(taken(38));
+  EXPECT_TRUE(taken(36));
   EXPECT_TRUE(taken(42));
   Drag({Point{int16_t(GetDrumRowRect(3).bottom + 40), x}}, 0);  // below the rows: whole panes
   EXPECT_FALSE(GetClickDrumRows(nullptr, nullptr));
