@@ -146,5 +146,8 @@ int32_t SendTrackEvent(DriverProcId send, const uint8_t* event, uint8_t output,
                        TrackPlayState* track, uint8_t device, uint8_t status, uint8_t kind);
 // Folds a transposed key into 0..127 by octaves.
 uint8_t FoldKey(int32_t key);
+// Starts (or starts again) the child sequence the reference event names, sounding or not. At
+// every tick after, a child that plays sounds while the track that started it sounds: a mute,
+// a solo elsewhere or a silent parent ends the notes it (and the children it started) holds.
 void StartChildSequence(SongPlayState* parent, TrackPlayState* track, const uint8_t* event,
                         bool sounds);
