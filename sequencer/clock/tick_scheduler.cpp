@@ -539,10 +539,6 @@ TrackPlayState* GetTrackPlayState(int32_t index) {
   return gRoot->tracks[index].get();
 }
 
-void RequestTrackReseek(int32_t index) {
-  if (TrackPlayState* t = GetTrackPlayState(index)) t->flagsB.fetch_or(kTrackReseek);
-}
-
 void RequestTrackListReseek(Handle song, int32_t index) {
   for (auto& s : gSongStates) {
     if (s->song != song || index < 0 || index >= int32_t(s->tracks.size())) continue;

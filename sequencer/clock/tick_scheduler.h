@@ -105,8 +105,8 @@ void FlushNoteOffsOfAllSongs();
 // The play state of a track of the playing song (null when there is none).
 TrackPlayState* GetTrackPlayState(int32_t index);
 // Main-thread requests, consumed at the next tick.
-void RequestTrackReseek(int32_t index);
-// Track index of song holds a new event list: its cursor is found again at the next tick.
+// Track index of song holds a new event list (or plays otherwise): every prepared play state of
+// that song block finds its cursor again at the next tick.
 void RequestTrackListReseek(Handle song, int32_t index);
 // Track index of song stopped sounding (muted, or silenced by another track's solo): every
 // prepared play state of that song block ends the notes it holds at its next tick, unless it
