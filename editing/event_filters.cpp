@@ -76,9 +76,14 @@ bool IsEventInSelectedRows(const uint8_t* event) {
   const uint8_t* map = CurrentDrumMap();
   if (!map) return NoteInRange(note);
   if (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) return (map[kDrumMapNoteFlags + note] & kDrumNoteRowMarked) != 0;
-  // The drum view's selection keeps the notes of its rows, as the hilite shows them: a narrowed
-  // range takes only notes that have a row.
   if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
+  // The rows clicked in the drum view: the notes of those rows, not those between the ends.
+  int16_t first = 0, last = 0;
+  if (GetClickDrumRows(&first, &last)) {
+    int16_t row = map[kDrumMapRowOfNote + note];
+    return row >= first && row <= last;
+  }
+  // A narrowed range set otherwise takes only notes that have a row.
   return map[kDrumMapRowOfNote + note] != 0 && NoteInRange(note);
 }
 

@@ -174,7 +174,7 @@ void ToolbarClick(Point where, EventRecord* event) {
     return;
   }
   uint8_t tuplet = IsEditableView(gCurrentViewMode) ? TupletButtonAt(where) : 0;
-  if (tuplet) ToggleTupletBit(tuplet);
+  if (tuplet) ToggleTupletBit(tuplet, event ? event->modifiers : 0);
 }
 
 }  // namespace

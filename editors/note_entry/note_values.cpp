@@ -117,7 +117,7 @@ void ToggleTupletBitFor(uint8_t bit, bool grid) {
   RecomputeNoteValue(which);
 }
 
-void ToggleTupletBit(uint8_t bit) { ToggleTupletBitFor(bit, (GetCurrentKeyModifiers() & cmdKey) != 0); }
+void ToggleTupletBit(uint8_t bit, uint32_t clickModifiers) { ToggleTupletBitFor(bit, (clickModifiers & cmdKey) != 0); }
 
 void NoteValueKey(int16_t k, bool keepOthers) {
   if (!IsNoteValueView(gCurrentViewMode)) return;

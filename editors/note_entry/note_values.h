@@ -56,7 +56,9 @@ void RecomputeNoteValue(int16_t which);
 // One of the tuplet buttons (kTuplet*); the grid's with command held. Only in the note,
 // drum and audio views.
 void ToggleTupletBitFor(uint8_t bit, bool grid);
-void ToggleTupletBit(uint8_t bit);
+// A tool bar button's click: command in the click's own modifiers picks the grid (the key may
+// be up again by the time the click is taken).
+void ToggleTupletBit(uint8_t bit, uint32_t clickModifiers);
 // The digit keys '1', '2', '4', '8', '6' give k = 0..4 (note, drum and audio views only);
 // keepOthers is the key's own shift: it adds the length to the value instead of replacing it.
 void NoteValueKey(int16_t k, bool keepOthers = false);

@@ -6,6 +6,7 @@
 #include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_content.h"
 #include "editors/panes/pane_stack.h"
+#include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
 #include "platform/quickdraw/drawing.h"
 #include "platform/windows/windows.h"
@@ -31,7 +32,10 @@ int32_t SelectionX(const TimePosition& at) {
 
 bool TrackPlaysAudio() { return gCurrentTrack && RegionListHasRegions(TrackEntryView(gCurrentTrack).ActiveRegionList()); }
 
+// The rows clicked in a drum view, or, for a note range set otherwise, the rows of its notes.
 bool IsDrumRowInRange(int32_t row, uint8_t low, uint8_t high) {
+  int16_t first = 0, last = 0;
+  if (GetClickDrumRows(&first, &last)) return row >= first && row <= last && DrumNoteOfRow(row) >= 0;
   int16_t note = DrumNoteOfRow(row);
   return note >= low && note <= high;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editors/panes/drum_list_names.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
 #include "song/conductor/conductor_map.h"
@@ -79,26 +80,49 @@ int32_t ClickTimeSelection(int32_t tick, bool extend) {
   return tick;
 }
 
+namespace {
+
+// A click on a drum row selects that row, a shift-click the rows from the selected ones to it:
+// rows, not the notes between the ends, for the rows need not run in note order.
+int16_t SelectDrumRows(uint8_t note, bool extend) {
+  int16_t row = int16_t(DrumRowOfNote(note));
+  if (row <= 0) return 1;
+  int16_t first = row, last = row, wasFirst = 0, wasLast = 0;
+  if (extend && GetClickDrumRows(&wasFirst, &wasLast)) {
+    first = std::min(first, wasFirst);
+    last = std::max(last, wasLast);
+  } else if (extend && gFilterLowNote == 0 && gFilterHighNote == 127) {
+    return 1;  // whole panes stay whole
+  }
+  uint8_t low = 127, high = 0;
+  for (int16_t r = first; r <= last; ++r) {
+    int16_t n = DrumNoteOfRow(r);
+    if (n < 0) continue;
+    low = std::min(low, uint8_t(n));
+    high = std::max(high, uint8_t(n));
+  }
+  SetClickDrumRows(first, last, low, high);
+  return 1;
+}
+
+}  // namespace
+
 int16_t BeginEditorSelection(int32_t tick, int16_t pitch, bool extend, bool noteOrDrumView) {
   // A selection made in the notes ends a selection of drum rows.
   if (ClearDrumRowSelection()) {
-    gFilterLowNote = 0;
-    gFilterHighNote = 127;
+    ResetClickPitchRange();
     InvalidateEditorWindow();
   }
   ClickTimeSelection(tick, extend);
   if (!noteOrDrumView || gPointerMode != kPitchRangePointerMode || gClickInRuler) return 1;
   if (pitch < 0) {  // off a drum view's rows: the whole pane
-    if (!extend) gFilterLowNote = 0, gFilterHighNote = 127;
+    if (!extend) ResetClickPitchRange();
     return 1;
   }
   uint8_t p = uint8_t(std::min<int16_t>(pitch, 127));
-  if (!extend) {
-    if (CountSelectedTracks() != 1) return 0;
-    gFilterLowNote = gFilterHighNote = p;
-  } else {
-    gFilterLowNote = std::min(gFilterLowNote, p);
-    gFilterHighNote = std::max(gFilterHighNote, p);
-  }
+  if (!extend && CountSelectedTracks() != 1) return 0;
+  if (PaneShowsDrumMap()) return SelectDrumRows(p, extend);
+  if (!extend) SetClickDrumRows(0, 0, p, p);
+  else SetClickDrumRows(0, 0, std::min(gFilterLowNote, p), std::max(gFilterHighNote, p));
   return 1;
 }

@@ -23,3 +23,11 @@ extern int32_t gSelectionAnchorTick;
 
 // The pitch range back to whole panes (0..127).
 void ResetClickPitchRange();
+
+// In a drum view the pitch range is a range of rows, first..last (1-based), which need not
+// run in note order: the note range is then the lowest and highest note of those rows. The
+// rows stand while the note range is the one they were set with (any other change of the
+// note range ends them).
+void SetClickDrumRows(int16_t first, int16_t last, uint8_t lowNote, uint8_t highNote);
+// True with the rows while they stand.
+bool GetClickDrumRows(int16_t* first, int16_t* last);

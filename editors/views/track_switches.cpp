@@ -236,7 +236,9 @@ void ToggleTrackPlaySwitch() {
   gCurrentTrack[kTrackFlags] ^= kTrackFlag40;
   SetSongModified();
   InvalidateTrackWindow();
-  if (IsClockTaskPlaying()) RequestTrackReseek(GetCurrentTrackIndex());
+  // The track of the current song wherever it plays: a child sequence made current while its
+  // parent plays has its own tracks in the play state, not the parent's of the same place.
+  if (IsClockTaskPlaying()) RequestTrackListReseek(gCurrentSongHandle, GetCurrentTrackIndex());
 }
 
 void PlaySwitchSelectedTracks() { ForTargetTracks(TogglePlaySwitchOf, nullptr); }

@@ -152,5 +152,8 @@ int32_t IsKitSlotChosen(const uint8_t* map, int32_t row, uint8_t mode, const uin
   if (note > 127) return 0;
   if (mode & kDrumMapSelectsMarkedRows) return (flags[note] & kDrumNoteRowMarked) ? -1 : 0;
   bool whole = gFilterLowNote == 0 && gFilterHighNote == 127;
-  return !whole && note >= gFilterLowNote && note <= gFilterHighNote ? 1 : 0;
+  if (whole) return 0;
+  int16_t first = 0, last = 0;  // the rows clicked in the drum view, not the notes between them
+  if (GetClickDrumRows(&first, &last)) return row >= first && row <= last ? 1 : 0;
+  return note >= gFilterLowNote && note <= gFilterHighNote ? 1 : 0;
 }

@@ -302,6 +302,39 @@ void SendToInstruments(const uint8_t* entry, const uint8_t* event, TrackPlayStat
   }
 }
 
+// A child sequence falls silent: the notes its tracks hold end now, and the sequences its own
+// tracks started fall silent with it (bounded by the depth of the prepared children).
+void SilenceChildSong(SongPlayState* child, int32_t depth) {
+  child->flags &= uint8_t(~1);
+  for (auto& t : child->tracks) {
+    FlushNoteOffsForTrack(t.get());
+    if (depth >= kMaxChildDepth) continue;
+    for (SongPlayState* grandchild : t->children)
+      if (grandchild && grandchild->active && grandchild != gRoot) SilenceChildSong(grandchild, depth + 1);
+  }
+}
+
+// The child sequences a track has started sound while the track sounds: a mute (or a solo
+// elsewhere, or the track's own song falling silent) ends the notes they hold at once and
+// keeps them silent; sounding again lets their next notes play.
+void FollowChildSound(TrackPlayState& t, bool sounds) {
+  for (SongPlayState* child : t.children) {
+    if (!child || !child->active || child == gRoot) continue;
+    if (sounds) child->flags |= 1;
+    else if (child->flags & 1) SilenceChildSong(child, 1);
+  }
+}
+
+// Where a song's tracks stand (the tick before the one playing now): the song position for
+// the playing song; for a child sequence its own time, counted from the song position at which
+// it last started, so that a track of it found again (its list edited while it plays, say from
+// the child opened in the editors) goes on from its own place, not from the parent's.
+uint32_t PlayPosition(const SongPlayState& s) {
+  uint32_t position = C().songTick - 1;
+  if (&s == gRoot) return position;
+  return position > s.baseTick ? position - s.baseTick : 0;
+}
+
 // Takes the track's play settings from its record when the main thread asked for it.
 void TakeSettingsRequest(const uint8_t* entry, TrackPlayState& t) {
   if (!(t.requests.load(std::memory_order_relaxed) & kTrackRequestSettings)) return;
@@ -324,12 +357,13 @@ void PlayTrack(SongPlayState& s, uint8_t* songBytes, uint8_t* entry, TrackPlaySt
   if ((t.requests.load(std::memory_order_relaxed) & kTrackRequestFlush) &&
       (t.requests.fetch_and(uint8_t(~kTrackRequestFlush)) & kTrackRequestFlush) && !(flagsA & kTrackSounds))
     FlushNoteOffsForTrack(&t);
+  FollowChildSound(t, (s.flags & 1) && (flagsA & kTrackSounds));
   uint8_t flagsB = t.flagsB.load();
   // A pattern track plays only the child sequences it calls; without any it only counts.
   bool pattern = t.mode != 0;
   bool countOnly = (flagsB & kTrackCountOnly) || (pattern && entry[kTrackChildCount] == 0);
   if (flagsB & kTrackReseek) {
-    ResetTrack(t, entry, C().songTick - 1);
+    ResetTrack(t, entry, PlayPosition(s));
     t.typeFlags |= kTrackTypeWrapped;
     t.flagsB.store(kTrackReseeked);
   } else if (t.cursor == kNoCursor || !list.bytes || countOnly) {
@@ -368,7 +402,7 @@ void PlayTrack(SongPlayState& s, uint8_t* songBytes, uint8_t* entry, TrackPlaySt
     uint8_t status = e[kEventStatus];
     if (loops && at >= span.length) break;
     if ((status & 0xF0) == kKindSequenceRef) {
-      StartChildSequence(&s, &t, e, (flagsA & kTrackSounds) != 0);
+      StartChildSequence(&s, &t, e, sounds);
     } else if (pattern) {
       // Other events of a pattern track are passed over, so that the references after them
       // still play.
@@ -503,10 +537,6 @@ void FlushNoteOffsOfAllSongs() {
 TrackPlayState* GetTrackPlayState(int32_t index) {
   if (!gRoot || index < 0 || index >= int32_t(gRoot->tracks.size())) return nullptr;
   return gRoot->tracks[index].get();
-}
-
-void RequestTrackReseek(int32_t index) {
-  if (TrackPlayState* t = GetTrackPlayState(index)) t->flagsB.fetch_or(kTrackReseek);
 }
 
 void RequestTrackListReseek(Handle song, int32_t index) {
@@ -688,6 +718,7 @@ void StartChildSequence(SongPlayState* parent, TrackPlayState* track, const uint
     *link = child;
     child->nextActive = nullptr;
   }
+  child->baseTick = C().songTick - 1;  // its tracks count from 0 again
   child->countdown = GetEventLongDuration(event);
   child->flags = uint8_t((child->flags & ~1) | (sounds ? 1 : 0));
   uint8_t* childBytes = SongBytes(child->song);

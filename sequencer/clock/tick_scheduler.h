@@ -78,6 +78,7 @@ struct SongPlayState {
   bool active = false;           // a child sequence that plays
   uint32_t countdown = 0;
   uint32_t startTick = 0;
+  uint32_t baseTick = 0;  // a child's: the song position when it last started (its tick 0)
   SongPlayState* nextActive = nullptr;
   std::vector<std::unique_ptr<TrackPlayState>> tracks;
 };
@@ -104,8 +105,8 @@ void FlushNoteOffsOfAllSongs();
 // The play state of a track of the playing song (null when there is none).
 TrackPlayState* GetTrackPlayState(int32_t index);
 // Main-thread requests, consumed at the next tick.
-void RequestTrackReseek(int32_t index);
-// Track index of song holds a new event list: its cursor is found again at the next tick.
+// Track index of song holds a new event list (or plays otherwise): every prepared play state of
+// that song block finds its cursor again at the next tick.
 void RequestTrackListReseek(Handle song, int32_t index);
 // Track index of song stopped sounding (muted, or silenced by another track's solo): every
 // prepared play state of that song block ends the notes it holds at its next tick, unless it
@@ -145,5 +146,8 @@ int32_t SendTrackEvent(DriverProcId send, const uint8_t* event, uint8_t output,
                        TrackPlayState* track, uint8_t device, uint8_t status, uint8_t kind);
 // Folds a transposed key into 0..127 by octaves.
 uint8_t FoldKey(int32_t key);
+// Starts (or starts again) the child sequence the reference event names, sounding or not. At
+// every tick after, a child that plays sounds while the track that started it sounds: a mute,
+// a solo elsewhere or a silent parent ends the notes it (and the children it started) holds.
 void StartChildSequence(SongPlayState* parent, TrackPlayState* track, const uint8_t* event,
                         bool sounds);

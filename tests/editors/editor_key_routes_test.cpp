@@ -27,6 +27,7 @@
 #include "editors/rulers/bar_ruler.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
+#include "platform/events/key_codes.h"
 #include "platform/controls/controls.h"
 #include "platform/events/classic_events.h"
 #include "platform/events/host_input.h"
@@ -94,10 +95,10 @@ class EditorRoutesTest : public PaneDrawingTest {
     ShowWindow(gMainEditorRecord.window);
     SelectWindow(gMainEditorRecord.window);
   }
-  void Key(uint8_t ch, uint16_t modifiers = 0) {
+  void Key(uint8_t ch, uint16_t modifiers = 0, uint8_t keyCode = 0) {
     EventRecord e{};
     e.what = keyDown;
-    e.message = ch;
+    e.message = uint32_t(ch) | uint32_t(keyCode) << 8;
     e.modifiers = modifiers;
     HandleKeyCommand(ch, &e);
   }
@@ -432,20 +433,25 @@ TEST_F(EditorRoutesTest, TheTupletKeysWithCommandChangeTheGridAlone) {
 
 // With shift a note-value key adds its length to the value, whatever the keyboard holds by
 // the time the key is taken; without it the key's length replaces the value (at 480 a
-// quarter).
+// quarter). Shift makes a main-row digit type its symbol ('$' for the 4, '*' for the 8, '#'
+// for the 3): the key, not the character, says which value it is; the keypad's digits stay
+// digits.
 TEST_F(EditorRoutesTest, AShiftedNoteValueKeyAddsItsLengthByTheKeysOwnShift) {
-  struct Press { uint8_t ch; uint16_t modifiers; };
+  struct Press { uint8_t ch; uint16_t modifiers; uint8_t keyCode; };
   struct Case { std::vector<Press> keys; int32_t value; };
+  const Press one{'1', 0, kVK_ANSI_1}, two{'2', 0, kVK_ANSI_2}, four{'4', 0, kVK_ANSI_4}, dot{'.', 0, kVK_ANSI_Period};
   const Case cases[] = {
-      {{{'1', 0}, {'4', shiftKey}}, 2400},                  // a whole and a quarter
-      {{{'2', 0}, {'8', shiftKey}, {'6', shiftKey}}, 1320},  // half, eighth and sixteenth
-      {{{'1', 0}, {'4', 0}}, 480},                          // plain: the quarter alone
-      {{{'4', 0}, {'.', 0}, {'8', shiftKey}}, 1080},        // the dot stays on the sum
+      {{one, {'4', shiftKey, kVK_ANSI_Keypad4}}, 2400},                              // a whole and a quarter
+      {{one, {'$', shiftKey, kVK_ANSI_4}}, 2400},                                    // the same from the main row
+      {{two, {'*', shiftKey, kVK_ANSI_8}, {'^', shiftKey, kVK_ANSI_6}}, 1320},       // half, eighth and sixteenth
+      {{one, four}, 480},                                                            // plain: the quarter alone
+      {{four, dot, {'*', shiftKey, kVK_ANSI_8}}, 1080},                              // the dot stays on the sum
+      {{four, {'#', shiftKey, kVK_ANSI_3}}, 320},                                    // shift-3 is the triplet
   };
   for (const Case& c : cases) {
     UseSong(480, 4, 4, 8);
     ASSERT_EQ(GetCurrentKeyModifiers() & shiftKey, 0u);
-    for (const Press& p : c.keys) Key(p.ch, p.modifiers);
+    for (const Press& p : c.keys) Key(p.ch, p.modifiers, p.keyCode);
     EXPECT_EQ(c.value, GetNoteValue()) << c.keys.size() << " " << int(c.keys.back().ch);
     ClearEditorPanes();
   }

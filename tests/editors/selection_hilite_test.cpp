@@ -152,17 +152,23 @@ TEST_F(SelectionHiliteTest, DrumViewsHiliteTheRowsOfThePitchRange) {
   // between or around them: 38..49 lights rows 1, 3 and 4 but not row 2 (note 36).
   HideBarAndGridLines();
   Draw();
+  // Rows clicked in the view (first..last) light those rows alone, though another row's note
+  // lies between theirs.
   struct Drawn {
     uint8_t low, high;
     std::vector<std::pair<int32_t, int32_t>> bands;  // first and last row of each lit run
+    int16_t firstRow = 0, lastRow = 0;                // the rows clicked, when set
   };
   const Drawn drawn[] = {
       {49, 49, {{3, 3}}},
       {38, 49, {{1, 1}, {3, 4}}},
       {36, 42, {{1, 2}, {4, 4}}},
+      {36, 42, {{1, 2}}, 1, 2},
   };
   for (const Drawn& d : drawn) {
-    SCOPED_TRACE(std::to_string(d.low) + ".." + std::to_string(d.high));
+    SCOPED_TRACE(std::to_string(d.low) + ".." + std::to_string(d.high) + " rows " + std::to_string(d.firstRow));
+    ResetClickPitchRange();
+    if (d.firstRow) SetClickDrumRows(d.firstRow, d.lastRow, d.low, d.high);
     gFilterLowNote = d.low;
     gFilterHighNote = d.high;
     SetScratchToSelection();
@@ -188,6 +194,7 @@ TEST_F(SelectionHiliteTest, DrumViewsHiliteTheRowsOfThePitchRange) {
         ASSERT_EQ(inside, before[i] != after[i]) << h << "," << v;
       }
   }
+  ResetClickPitchRange();
   gEditorPanes[0].viewMode = 0;
   DisposeTrackDrumMap();
 }

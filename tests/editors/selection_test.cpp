@@ -1,8 +1,10 @@
 // What lies under the mouse in a pane, the time selection a ruler click or drag makes, the
 // rubber band and its modifiers, and the autoscroll of the selection tracker; notes placed by
 // the timeline mapping and read back through the hit tests, the events posted as a host would.
+#include <array>
 #include <cmath>
 
+#include "editing/event_filters.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_stack.h"
@@ -65,7 +67,7 @@ class SelectionTest : public PaneDrawingTest {
   }
   // A wide drum view (16) of a track whose map has three rows (notes 42, 38, 36), the second
   // tall; the pane not scrolled.
-  void ShowThreeRowDrumList() {
+  void ShowThreeRowDrumList(std::array<uint8_t, 3> notes = {42, 38, 36}) {
     AddTrack(0, NoteRecords({{161, 38, 40}}));
     AddPane(0, 0);
     gEditorPanes[0].viewMode = 16;
@@ -73,9 +75,8 @@ class SelectionTest : public PaneDrawingTest {
     Handle map = NewHandleClear(kDrumMapMinimumSize);
     auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
     m[kDrumMapRowCount] = 3;
-    const uint8_t notes[] = {42, 38, 36};
     for (int r = 1; r <= 3; ++r) m[kDrumMapNoteOfRow + r] = notes[r - 1], m[kDrumMapRowOfNote + notes[r - 1]] = uint8_t(r);
-    m[kDrumMapNoteFlags + 38] = kDrumNoteTallRow;
+    m[kDrumMapNoteFlags + notes[1]] = kDrumNoteTallRow;
     TrackEntryView(gCurrentTrack).SetDrumData(map);
   }
   void TearDown() override {
@@ -484,6 +485,50 @@ TEST_F(SelectionTest, APitchRangeClickInADrumViewTakesTheRowsNote) {
   Drag({Point{int16_t(third.bottom + 40), x}}, 0);
   EXPECT_EQ(0, gFilterLowNote);
   EXPECT_EQ(127, gFilterHighNote);
+}
+
+// Rows that do not run in note order (42, 36, 38 from the top): a click on the first row and a
+// shift-click on the second select those two rows, and the edits take their notes alone, not
+// 38, whose note lies between theirs; a click on the third then selects it, not a drag of the
+// selection, and a shift-click on the first takes in all three.
+TEST_F(SelectionTest, APitchRangeInADrumViewIsTheRowsClickedNotTheNotesBetween) {
+  ShowThreeRowDrumList({42, 36, 38});
+  SelectCurrentTrackSlot();
+  gNoteTool = kRubberBandNoteTool;
+  const int16_t x = int16_t(gTimelineFrame.originX + 300);
+  auto rowPoint = [&](int32_t row) { return Point{int16_t(GetDrumRowRect(row).top + 1), x}; };
+  auto taken = [](uint8_t note) {
+    uint8_t event[kLongEventSize] = {};
+    WriteU32BE(event, 100);
+    event[kEventStatus] = kKindNote;
+    event[kEventData1] = note;
+    return IsEventInSelectedRows(event);
+  };
+  Drag({rowPoint(1)}, 0);
+  Drag({rowPoint(2)}, shiftKey);
+  int16_t first = 0, last = 0;
+  ASSERT_TRUE(GetClickDrumRows(&first, &last));
+  EXPECT_EQ(1, first);
+  EXPECT_EQ(2, last);
+  EXPECT_EQ(36, gFilterLowNote);
+  EXPECT_EQ(42, gFilterHighNote);
+  EXPECT_TRUE(taken(42));
+  EXPECT_TRUE(taken(36));
+  EXPECT_FALSE(taken(38)) << "row 3 was not clicked";
+  // A plain click on row 3 within the time range is outside the selection (no drag of it):
+  // row 3 alone.
+  SetTimeRange(uint32_t(XToTime(int16_t(x - 40))), uint32_t(XToTime(int16_t(x + 40))));
+  Drag({rowPoint(3)}, 0);
+  ASSERT_TRUE(GetClickDrumRows(&first, &last));
+  EXPECT_EQ(3, first);
+  EXPECT_EQ(3, last);
+  Drag({rowPoint(1)}, shiftKey);
+  EXPECT_TRUE(taken(38));
+  EXPECT_TRUE(taken(36));
+  EXPECT_TRUE(taken(42));
+  Drag({Point{int16_t(GetDrumRowRect(3).bottom + 40), x}}, 0);  // below the rows: whole panes
+  EXPECT_FALSE(GetClickDrumRows(nullptr, nullptr));
+  EXPECT_TRUE(taken(38));
 }
 
 TEST_F(SelectionTest, ARubberBandSelectsExactlyTheNotesInsideAsOneUndoableStep) {

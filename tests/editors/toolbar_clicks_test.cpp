@@ -331,6 +331,22 @@ TEST_F(ToolbarClickTest, TheNoteValuePopUpSetsTheNoteValueOrWithCommandTheGrid) 
   EXPECT_EQ(GetNoteValue(), NoteValueOfMask(1u << 3));
 }
 
+// A tuplet button takes command from its click, whatever the keyboard holds by the time the
+// click is taken: the command-click puts the triplet on the grid, the plain click on the note
+// value (an eighth at first: the triplet gives two thirds of it).
+TEST_F(ToolbarClickTest, ATupletButtonTakesCommandFromItsClick) {
+  NoteValueKey(3);
+  const int32_t eighth = GetNoteValue();
+  const Rect triplet = GetTupletButtonRect(kTupletTriplet);
+  const Point middle{int16_t((triplet.top + triplet.bottom) / 2), int16_t((triplet.left + triplet.right) / 2)};
+  ASSERT_EQ(0u, GetCurrentKeyModifiers() & cmdKey);
+  Press(middle, {middle}, -1, cmdKey);
+  EXPECT_EQ(eighth, GetNoteValue()) << "the note value stays";
+  EXPECT_EQ(NoteValueOfMask((1u << 3) | kTripletBit), GetSnapGrid()) << "the grid is an eighth triplet";
+  Press(middle, {middle}, -1, 0);
+  EXPECT_EQ(NoteValueOfMask((1u << 3) | kTripletBit), GetNoteValue());
+}
+
 // The pop-up opens with its current row over the field, not where the pop-up window last was.
 TEST_F(ToolbarClickTest, TheNoteValuePopUpOpensOverItsFieldEveryTime) {
   Rect field = GetToolbarFieldRect(kNoteValuePopUpField);

@@ -30,7 +30,14 @@
 #include "sequencer/midi/realtime_processors.h"
 #include "sequencer/transport/record_pass.h"
 #include "sequencer/transport/transport_idle.h"
+#include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
+#include "song/model/song_copies.h"
+#include "song/model/song_slots.h"
+#include "song/model/songs.h"
+#include "song/model/track_entries.h"
+#include "song/model/track_numbers.h"
+#include "sequencer/clock/tick_scheduler.h"
 #include "tests/platform/coremidi/midi_test_support.h"
 #include "tests/sequencer/playback/jack_capture.h"
 #include "tests/sequencer/playback/jack_player.h"
@@ -169,6 +176,64 @@ TEST_F(HeaderPlayback, MutingATrackEndsTheNoteItHolds) {
   if (!ended && !pending && capture.Stalls() > stalls) GTEST_SKIP() << "the server overran after the click: the note-off sent was lost";
   EXPECT_FALSE(pending) << "the muted track's note is still to end";
   EXPECT_TRUE(ended) << "the muted track's note sounded on after the mute";
+}
+
+// A track that plays a child sequence: muting it in its pane header ends the note the child
+// holds then, not at the note's own end. The child is a copy of a song whose track holds key 62
+// for eight seconds on the capture client's port; the parent song's only track places it from
+// its first tick.
+TEST_F(HeaderPlayback, MutingATrackEndsTheNoteOfTheChildSequenceItPlays) {
+  std::vector<std::vector<SmfNote>> tracks(1);
+  tracks[0].push_back({0, 0, 62, 100, 480 * 16});
+  ASSERT_TRUE(OpenSmfAsSong(MakeSmf(480, {{0, 500000}}, tracks), port));
+  const int32_t childSlot = gCurrentSongIndex;
+  AssignUniqueSongId();
+  int32_t parentSlot = 0;  // the parent in a slot of its own
+  while (parentSlot < gSongCount && GetSongHandleAt(parentSlot)) ++parentSlot;
+  ASSERT_LT(parentSlot, gSongCount);
+  gCurrentSongIndex = parentSlot;
+  ASSERT_EQ(noErr, AddSong(SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(1, 1));
+  RebuildTrackNumberMap();
+  SetCurrentTrackIndex(0);
+  ASSERT_EQ(0, SetChildCount(1));
+  ASSERT_EQ(0, AttachSongAsChild(true, childSlot, 0));
+  ASSERT_EQ(noErr, InsertSequenceReference(0, 1, 1 + 480 * 16));
+  gCurrentTrack[kTrackFlags] |= kTrackSounds;
+  gTransportSong = gCurrentSongHandle;  // the parent plays, not the song the child copies
+  ASSERT_EQ(noErr, CreateEditorPane(56, true, GetTrackEntryAt(0)[kTrackNumber]));
+  LayoutEditorPanes();
+  SelectEditorPane(0);
+  ClearTrackSelectionMask();
+
+  auto heard = [&](size_t from, bool noteOn) {
+    for (const CapturedMidi& m : capture.Events(from)) {
+      if (m.size != 3 || m.bytes[1] != 62) continue;
+      bool on = (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
+      bool off = (m.bytes[0] & 0xF0) == 0x80 || ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] == 0);
+      if (noteOn ? on : off) return true;
+    }
+    return false;
+  };
+  const size_t from = capture.Count();
+  Play(1);
+  ASSERT_TRUE(WaitUntil(3, [&] { return heard(from, true); })) << "the child's long note did not start";
+  const size_t atClick = capture.Count();
+  const int32_t stalls = capture.Stalls();
+  ClickColumn(0, 1);
+  const bool ended = WaitUntil(2, [&] { return heard(atClick, false); });
+  bool pending = true;
+  WaitUntil(1, [&] {
+    int32_t lock = TryLockClock(kClockOwnerHolder);
+    if (lock == 0) pending = HasPendingNoteOffs();
+    UnlockClock(lock);
+    return lock == 0;
+  });
+  StopTransport(false);
+  WaitForPassEnd(1);
+  if (!ended && !pending && capture.Stalls() > stalls) GTEST_SKIP() << "the server overran after the click: the note-off sent was lost";
+  EXPECT_FALSE(pending) << "the child's note is still to end";
+  EXPECT_TRUE(ended) << "the child's note sounded on after its track's mute";
 }
 
 // The track armed from its pane header's record column is where a MIDI recording goes:

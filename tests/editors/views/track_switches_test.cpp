@@ -13,7 +13,13 @@
 #include "editors/views/track_switches.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/editor_panes.h"
+#include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/tick_scheduler.h"
+#include "sequencer/clock/transport_clock.h"
 #include "song/model/audio_engine_hooks.h"
+#include "song/model/child_sequences.h"
+#include "song/model/songs.h"
+#include "song/model/track_entries.h"
 #include "song/model/song_context.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_layout.h"
@@ -247,6 +253,34 @@ TEST_F(TrackSwitches, ColumnClickActsOnThePanesTrack) {
   EXPECT_FALSE(HandlePaneHeaderClick(Point{v, int16_t(127 + 1)}, &click));  // record
   EXPECT_TRUE(Armed(2));
   EXPECT_EQ(2, int8_t(gCurrentSong[kSongRecordTrack]));
+}
+
+// The play switch of a track of a child sequence made current while its parent plays finds
+// that track again where the child plays, not the parent's track of the same place.
+TEST_F(TrackSwitches, ThePlaySwitchOfAChildsTrackIsFoundAgainInTheChild) {
+  Handle parent = gCurrentSongHandle;
+  SetCurrentTrackIndex(0);
+  ASSERT_EQ(0, SetChildCount(1));
+  ASSERT_EQ(noErr, PushSongContext());
+  GetChildSequence(0);
+  ASSERT_EQ(noErr, AddChildSequence(false, SongBlockSize(0)));
+  ASSERT_EQ(noErr, CreateSongTracks(1, 1));
+  PopSongContext();
+  ASSERT_EQ(noErr, PreparePlayback(parent, 0));
+  ASSERT_TRUE(SelectChildSequence(0));  // the child opened for editing
+  SetCurrentTrackIndex(0);
+  TimerUPP installed = gTransportClock.installedProc.load();
+  gTransportClock.installedProc.store(ClockTimerPlayProc);  // as while the clock plays
+  ToggleTrackPlaySwitch();
+  gTransportClock.installedProc.store(installed);
+  SongPlayState* root = GetPlayingSongState();
+  ASSERT_TRUE(root && root->tracks.size() == 4 && root->tracks[0]->children.size() == 1);
+  SongPlayState* child = root->tracks[0]->children[0];
+  ASSERT_TRUE(child && child->tracks.size() == 1);
+  EXPECT_TRUE(child->tracks[0]->flagsB.load() & kTrackReseek) << "the child's track";
+  EXPECT_FALSE(root->tracks[0]->flagsB.load() & kTrackReseek) << "not the parent's";
+  ReleasePlayback();
+  SelectSong(parent);
 }
 
 // A click in the content of a pane outside the pane selection selects it and leaves the time

@@ -387,6 +387,27 @@ TEST_F(ClockTest, ChildSequencePlaysForItsLengthFromTheReference) {
   EXPECT_FALSE(GetPlayingSongState()->nextActive);
 }
 
+// A child sequence's track found again while it plays (its list edited, as from the child
+// opened in the editors while the parent plays) goes on from the child's own time, not the
+// parent's: the child starts at song tick 10 and is re-sought at its tick 4; its notes at its
+// ticks 8 and 12 still sound at song ticks 17 and 21.
+TEST_F(ClockTest, AChildTrackFoundAgainWhileItPlaysGoesOnFromItsOwnTime) {
+  TestTrack childTrack;
+  childTrack.events = {{1, 0x91, 40, 90, 1}, {8, 0x91, 41, 90, 1}, {12, 0x91, 42, 90, 1}};
+  Handle child = MakeSong({childTrack}, {});
+  TestTrack parent;
+  parent.children = {child};
+  parent.references = {{10, 0, 50}};
+  Play(MakeSong({parent}, {}), 13);
+  ASSERT_EQ(std::vector<uint32_t>({40}), NoteOnNotes());
+  RequestTrackListReseek(child, 0);
+  RunTicks(40);
+  std::vector<std::pair<uint8_t, uint32_t>> played;
+  for (const SentMessage& m : gSent)
+    if ((m.status & 0xF0) == 0x90 && m.data2 > 0) played.push_back({m.data1, m.tick});
+  EXPECT_EQ((std::vector<std::pair<uint8_t, uint32_t>>{{40, 10}, {41, 17}, {42, 21}}), played);
+}
+
 // A child sequence taken out of playback takes the sequences it started along, and the song
 // plays on without them.
 TEST_F(ClockTest, AnUnlinkedChildTakesTheSequencesItStartedAlong) {

@@ -263,6 +263,38 @@ TEST_F(TrackPlayRulesTest, FlushRequestEndsTheLongNoteOfATrackThatNoLongerWalksI
   }
 }
 
+// Muting a track that plays a child sequence (which itself plays another) ends the notes both
+// hold at the next tick, and their later notes stay silent while the track is muted; once it
+// sounds again their next notes play. The parent starts its child at tick 5 for 100 ticks; the
+// child holds 40 from its tick 1 and starts the inner sequence, which holds 50; both would hold
+// their notes past tick 100.
+TEST_F(TrackPlayRulesTest, MutingATrackEndsTheNotesOfTheChildSequencesItPlays) {
+  TestTrack inner;
+  inner.events = {{1, 0x92, 50, 90, 1000}};
+  TestTrack middle;
+  middle.children = {MakeSong({inner}, {})};
+  middle.references = {{1, 0, 100}};
+  middle.events = {{1, 0x91, 40, 90, 1000}, {20, 0x91, 41, 90, 1}, {40, 0x91, 42, 90, 1}};
+  TestTrack parent;
+  parent.children = {MakeSong({middle}, {})};
+  parent.references = {{5, 0, 100}};
+  Handle song = MakeSong({parent}, {});
+  Play(song, 10);
+  ASSERT_EQ(std::vector<uint32_t>({40, 50}), NoteOnNotes());
+  gSent.clear();
+  EntryOf(song)[kTrackFlags] &= uint8_t(~kTrackSounds);
+  RequestTrackFlush(song, 0);
+  RunTicks(30);
+  std::vector<std::pair<uint8_t, uint32_t>> ended;
+  for (const SentMessage& m : gSent)
+    if ((m.status & 0xF0) == 0x80 || ((m.status & 0xF0) == 0x90 && m.data2 == 0)) ended.push_back({m.data1, m.tick});
+  EXPECT_EQ((std::vector<std::pair<uint8_t, uint32_t>>{{40, 11}, {50, 11}}), ended) << "both end at the next tick";
+  EXPECT_TRUE(NoteOnNotes().empty()) << "the child's tick-20 note stays silent while muted";
+  EntryOf(song)[kTrackFlags] |= kTrackSounds;
+  RunTicks(50);
+  EXPECT_EQ(std::vector<uint32_t>({42}), NoteOnNotes()) << "sounding again: the next note plays";
+}
+
 TEST_F(TrackPlayRulesTest, FlushingEverySongEndsTheNotesOfEachTrackAndClearsThePendingFlag) {
   TestTrack a, b;
   a.events = {{1, 0x90, 60, 100, 500}};

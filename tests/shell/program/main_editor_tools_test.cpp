@@ -260,7 +260,8 @@ TEST_F(MainEditorTools, CommandWithDotOrTupletKeyChangesTheGridAndLeavesTheNoteV
 
 // '1' makes the note value a whole note; shift with the keypad's '4' adds a quarter to it
 // (five quarters) though the shift is up again by the time the key is taken; the plain '4'
-// then makes it a quarter alone.
+// then makes it a quarter alone. Shift with the main row's '4' (which types '$') adds the
+// quarter the same way.
 TEST_F(MainEditorTools, AShiftedNoteValueKeyAddsItsLength) {
   x_.Type("1");
   EditorView v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.noteValue > view_.noteValue; }));
@@ -272,6 +273,11 @@ TEST_F(MainEditorTools, AShiftedNoteValueKeyAddsItsLength) {
   x_.Type("4");
   v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.noteValue < whole; }));
   EXPECT_EQ(whole / 4, v.noteValue);
+  x_.Type("1");
+  ASSERT_EQ(whole, ParseEditorView(DumpUntil([&](const EditorView& w) { return w.noteValue == whole; })).noteValue);
+  x_.Chord({"Shift_L"}, "4");
+  v = ParseEditorView(DumpUntil([&](const EditorView& w) { return w.noteValue != whole; }));
+  EXPECT_EQ(whole + whole / 4, v.noteValue) << "shift and the main row's 4: a whole and a quarter";
 }
 
 TEST_F(MainEditorTools, ThePencilErasesTheNoteItClicksAndUndoPutsItBack) {
