@@ -1,5 +1,6 @@
 #include "application/state_dump/transport_state_dump.h"
 
+#include "audio/render/output_render.h"
 #include "editors/follow/play_cursor.h"
 #include "editors/follow/step_input.h"
 #include "editors/note_entry/editor_clicks.h"
@@ -13,6 +14,7 @@
 #include "platform/memory/memory.h"
 #include "plugins/library/click_plugin.h"
 #include "sequencer/clock/note_off_queue.h"
+#include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/coremidi_driver.h"
 #include "sequencer/midi/mmc_sender.h"
 #include "sequencer/midi/synth_preload.h"
@@ -107,6 +109,10 @@ void AppendPlayStateDump(std::string* out) {
   AppendSources(out);
   // JACK MIDI messages that came after their frame had gone by (the clock thread was late).
   *out += Line("midilate", {int64_t(JackMidiLateCount())});
+  // Output cycles that found the engine's block not mixed yet (the sound slips a cycle), and
+  // passes whose clock began after the tick the output's start named.
+  *out += Line("latemix", {int64_t(gLateMixHandOffs.load())});
+  *out += Line("latestarts", {int64_t(gTransportClock.lateStarts.load())});
   *out += Line("noteoffs", {int64_t(HasPendingNoteOffs() ? 1 : 0)});
   AppendTrackOutputs(out);
   AppendSynthInstruments(out);

@@ -10,6 +10,9 @@
 #include "audio/render/mix_cycle.h"
 #include "audio/render/stream_pair_sums.h"
 #include "audio/render/stream_priming.h"
+#include "platform/coremidi/midi_services.h"
+#include "platform/system/host_time.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_tempo.h"
@@ -19,6 +22,40 @@ std::atomic<int32_t> gEngineWarmUpCount{0};
 int32_t gAudioSetupFrames = 0;
 
 namespace {
+
+// Device thread: the cycles the first hand-off of a start still waits (-1: not worked out).
+int32_t gFirstHandOffHold = -1;
+// The most cycles a first hand-off waits.
+constexpr int32_t kMaxFirstHandOffHold = 16;
+// How much sooner than the clock's first tick the clock must hear of it, beside one of its
+// periods.
+constexpr int64_t kClockStartMarginNanos = 1000000;
+
+// Names the clock's first tick for the song's first sample, played at `songHost`, and answers
+// the cycles the hand-off waits so that the tick lies ahead of the clock (0 when the clock
+// keeps its own start).
+int32_t StartClockWithTheFirstSample(uint64_t songHost, int32_t frames, float sampleRate) {
+  const int64_t lead = int64_t(MIDIGetSendLeadNanos());
+  TransportClock& clock = gTransportClock;
+  if (lead == 0 || songHost == 0 || frames <= 0 || sampleRate <= 0.0f || ClockWaitsForSyncStart() ||
+      clock.installedProc.load() != ClockTimerSyncProc)
+    return 0;
+  const int64_t period = int64_t(double(frames) * 1e9 / double(sampleRate));
+  const int64_t ready = int64_t(HostTimeNanos()) + int64_t(clock.periodMicroseconds) * 1000 + kClockStartMarginNanos;
+  int64_t start = int64_t(songHost) - int64_t(MIDIGetOutputDelayNanos()) - lead;
+  int32_t hold = 0;
+  while (start < ready && hold < kMaxFirstHandOffHold) {
+    start += period;
+    ++hold;
+  }
+  clock.tickDebt = 0;
+  clock.startDueNanos.store(uint64_t(start > 0 ? start : 1), std::memory_order_release);
+  // The clock runs from now on, so that it is waiting for the tick when it comes; the hand-off
+  // starts it again (StartSyncAtWarmUp), which changes nothing then.
+  clock.syncRunning = 1;
+  clock.syncStarted = 1;
+  return hold;
+}
 
 constexpr uint8_t kSyncSourceTimeCode = 2;
 
@@ -120,6 +157,7 @@ void ApplyEngineStartOffset(int64_t offset, float sampleRate) {
 }
 
 void RenderPrimeState(EngineChannel* list) {
+  gFirstHandOffHold = -1;  // a new start works its wait out afresh
   if (!PrimeEngineRender(list, gAudioBufferFrames.load(), false)) return;
   TransportClock& clock = gTransportClock;
   // Following the audio clock, the device stays primed until the sync source runs.
@@ -131,6 +169,17 @@ void RenderPrimeState(EngineChannel* list) {
   int64_t before = gAudioBufferFrames.load() - sampleClock;
   if (before > 0 && !waits) clock.tickDebt = TickDebtForFrames(before, ListRate(list));
   if (!waits) clock.syncRunning = clock.syncStarted = 1;
+}
+
+bool HoldFirstHandOff(EngineChannel* list, uint64_t outputHostNanos) {
+  if (gFirstHandOffHold < 0)
+    gFirstHandOffHold = StartClockWithTheFirstSample(outputHostNanos, gAudioBufferFrames.load(), ListRate(list));
+  if (gFirstHandOffHold > 0) {
+    --gFirstHandOffHold;
+    return true;
+  }
+  gFirstHandOffHold = -1;
+  return false;
 }
 
 void StartSyncAtWarmUp() {

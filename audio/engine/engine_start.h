@@ -47,3 +47,12 @@ void RenderPrimeState(EngineChannel* list);
 // the slaved clock runs from here (the prime state left it stopped while the sample clock
 // was still short of the song's start).
 void StartSyncAtWarmUp();
+// The warm-up state's first hand-off, with the host time the device plays this cycle's
+// output at: true while the hand-off waits (the cycle plays silence). With a MIDI output that
+// needs a lead (a message is placed on its frame only when sent that long before it), the
+// clock that sends a tick's MIDI at the tick would send it that lead (and the output's own
+// delay) behind the tick's audio; so the clock's first tick is named for the host time the
+// song's first sample plays less both, its fires fall on it, and the first hand-off waits
+// whole cycles until that time is still ahead of the clock. Without such an output, on a
+// play-rate start and while the clock waits for an external start, nothing waits.
+bool HoldFirstHandOff(EngineChannel* list, uint64_t outputHostNanos);

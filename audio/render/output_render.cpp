@@ -142,6 +142,11 @@ void RenderAudioOutput(EngineChannel* list, AudioBufferList* output, const Audio
                        const AudioTimeStamp* now) {
   if (!list) return;
   int32_t previousRate = TakeRequestedPlayRate();
+  // The first hand-off after a start may wait for the clock's first tick (the cycle plays
+  // silence, the block stays in its half); only at the play rate of 1, as the warm-up below.
+  if (state == kDriverWarmUp && gPlayRateMix.requestedRate == kUnityPlayRate && outputTime &&
+      HoldFirstHandOff(list, outputTime->mHostTime))
+    return;
   RenderStateBlock(list, output, state, previousRate);
   RecordOwnOutput(output, outputTime, now);
 }

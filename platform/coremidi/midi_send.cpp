@@ -65,6 +65,8 @@ UInt64 MIDIGetSendLeadNanos() {
   return period == 0 ? 0 : period + kMidiSendLeadMarginNanos;
 }
 
+UInt64 MIDIGetOutputDelayNanos() { return JackMidiPeriodNanos(); }
+
 OSStatus MIDIFlushOutput(MIDIEndpointRef dest) {
   if (!MidiServicesRunning()) return noErr;
   if (dest == 0) {

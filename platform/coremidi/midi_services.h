@@ -85,6 +85,11 @@ OSStatus MIDISend(MIDIPortRef port, MIDIEndpointRef dest, const MIDIPacketList* 
 // sender's own lateness). 0 when no driver needs a lead.
 UInt64 MIDIGetSendLeadNanos();
 constexpr UInt64 kMidiSendLeadMarginNanos = 1500000;
+// How long after its stamp a message the drivers placed leaves, counted as the audio devices
+// count their output's time: JACK writes a cycle's events at the cycle's own frames, which the
+// JACK audio device stamps as played a period after the cycle begins. 0 when no driver places
+// messages behind their stamps.
+UInt64 MIDIGetOutputDelayNanos();
 // Drops what was sent to dest (0 = every destination) and is not yet due.
 OSStatus MIDIFlushOutput(MIDIEndpointRef dest);
 // A message meant for a destination that could not be sent (a driver's queue full, say):

@@ -475,13 +475,19 @@ void RecordParameterAutomation(float value, PluginInstance* instance, int32_t ch
 }
 
 OSErr RecordEditorParameterChange(float value, PluginInstance* instance, int32_t index) {
+  return RecordEditorParameterChangeMade(value, instance, index, 0);
+}
+
+OSErr RecordEditorParameterChangeMade(float value, PluginInstance* instance, int32_t index, int32_t ticksSince) {
   if (instance == nullptr) return noErr;
   int32_t position = -1;
   Handle rack = FindRackForInstance(instance, &position);
   if (!rack || position < 0) return noErr;
   SetSongModified();
   if (IsClockTaskPlaying()) {
-    RecordParameterPoint(rack, RackTickNow(rack), value, position, index, false, true);
+    const int32_t now = RackTickNow(rack);
+    const int32_t made = ticksSince > 0 && ticksSince < now ? now - ticksSince : now;
+    RecordParameterPoint(rack, made, value, position, index, false, true);
     return noErr;
   }
   return HoldParameterPoint(rack, RackTickNow(rack), value, position, index);

@@ -95,6 +95,10 @@ void RecordParameterAutomation(float value, PluginInstance* instance, int32_t ch
 // position, so that Play does not take it back. The song is changed. An instance in no rack
 // records nothing. Main thread. noErr, or why the engine does not play the held value.
 OSErr RecordEditorParameterChange(float value, PluginInstance* instance, int32_t index);
+// The same for a change made `ticksSince` song ticks ago (a plug-in's call from its own thread
+// that the idle pass handles now): while the song plays its point goes that far before the
+// position.
+OSErr RecordEditorParameterChangeMade(float value, PluginInstance* instance, int32_t index, int32_t ticksSince);
 // From inside a plug-in's call: the first error of RecordEditorParameterChange is kept for the
 // idle pass, which takes it (noErr: none) and reports it.
 void LatchEditorParameterError(OSErr err);

@@ -67,6 +67,8 @@ struct CallbackCall {
   VstIntPtr value;
   void* ptr;
   float opt;
+  // A call kept for the idle pass: the song tick when the plug-in made it.
+  uint32_t madeAtTick = 0;
 };
 using OpcodeHandler = VstIntPtr (*)(const CallbackCall& call);
 
@@ -100,7 +102,9 @@ void NoteUnanswered(VstInt32 opcode) {
 // unrecorded.
 // `passed`: the value to record instead, when it is one a parameter takes (a change kept for
 // the idle pass, whose plug-in may answer a later value by then).
-VstIntPtr RecordAutomate(const CallbackCall& call, const float* passed) {
+// `ticksSince`: how far the song has moved since the change was made (a change kept for the
+// idle pass), so that its point goes where the song was when the user made it.
+VstIntPtr RecordAutomate(const CallbackCall& call, const float* passed, int32_t ticksSince) {
   if (tRenderChannel != nullptr) return 1;
   PluginInstance* instance = FindInstanceForEffect(call.effect);
   if (instance == nullptr || call.index < 0 || uint32_t(call.index) >= instance->parameterCount) return 1;
@@ -108,15 +112,20 @@ VstIntPtr RecordAutomate(const CallbackCall& call, const float* passed) {
   float value = passed != nullptr && std::isfinite(*passed) && *passed >= 0.0f && *passed <= 1.0f
                     ? *passed
                     : GetPluginParameterChecked(instance, call.index);
-  LatchEditorParameterError(
-      RecordEditorParameterChange(std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f, instance, call.index));
+  LatchEditorParameterError(RecordEditorParameterChangeMade(
+      std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f, instance, call.index, ticksSince));
   return 1;
 }
-VstIntPtr Automate(const CallbackCall& call) { return RecordAutomate(call, nullptr); }
+VstIntPtr Automate(const CallbackCall& call) { return RecordAutomate(call, nullptr, 0); }
 // A change made on another thread, handled by the idle pass: each keeps the value it was made
-// with, so that a drag's changes between two passes are recorded as the drag went, not all at
-// its last value.
-VstIntPtr DeferredAutomate(const CallbackCall& call) { return RecordAutomate(call, &call.opt); }
+// with and the song tick it was made at, so that a drag's changes between two passes are
+// recorded as the drag went, not all at its last value, and a change the idle pass comes to
+// late (a pass or more after it was made) still goes where the song was, not onto the point of
+// a later change.
+VstIntPtr DeferredAutomate(const CallbackCall& call) {
+  const int32_t since = int32_t(gTransportClock.songTick.load(std::memory_order_relaxed) - call.madeAtTick);
+  return RecordAutomate(call, &call.opt, since > 0 ? since : 0);
+}
 VstIntPtr Version(const CallbackCall&) { return kVstVersion; }
 
 // The idle work is never run inside the plug-in's own call: the idle pass runs it later.
@@ -312,16 +321,45 @@ struct DeferredCall {
   VstInt32 index = 0;
   VstIntPtr value = 0;
   float opt = 0.0f;
+  uint32_t madeAtTick = 0;  // the song tick when the call was made
+  uint8_t request = 0;      // its bit in gWaitingRequests; 0 for a call that keeps its own place
 };
 // Room for the calls of a fast drag in a plug-in's window between two idle passes; a call
 // that finds no room is dropped (the plug-in's own value stands; a later call records it).
 constexpr size_t kDeferredCallRoom = 512;
 LockFreeQueue<DeferredCall, kDeferredCallRoom> gDeferredCalls;
 
+// A request whose answer is a state of the main thread's (the display refreshed, the window at
+// a size, idle time given, the mixer redrawn, the parameter count taken) waits once per
+// plug-in: a plug-in that repeats it while the idle pass has not come (many ask on every round
+// of their own thread) takes one place, not the room that the parameter changes need. The
+// bits of the requests waiting in the queue, by instance id (0: the requests of no instance);
+// a size request takes the last size asked for.
+enum : uint8_t {
+  kWaitingNeedIdle = 1,
+  kWaitingSize = 2,
+  kWaitingDisplay = 4,
+  kWaitingRefresh = 8,
+  kWaitingIdle = 16,
+  kWaitingEndEdit = 32
+};
+std::atomic<uint8_t> gWaitingRequests[kMaxInstanceIds + 1];
+std::atomic<uint32_t> gRequestedSize[kMaxInstanceIds + 1];  // width << 16 | height
+
 // The vendor-specific refresh as a call kept for the idle pass (its pointer is not kept).
 VstIntPtr DeferredParameterRefresh(const CallbackCall& call) {
   RefreshVstParameterCount(FindInstanceForEffect(call.effect));
   return 1;
+}
+
+uint8_t WaitingRequestBit(OpcodeHandler handler) {
+  if (handler == NeedIdle) return kWaitingNeedIdle;
+  if (handler == SizePluginWindow) return kWaitingSize;
+  if (handler == UpdateDisplay) return kWaitingDisplay;
+  if (handler == DeferredParameterRefresh) return kWaitingRefresh;
+  if (handler == Idle) return kWaitingIdle;
+  if (handler == EndEdit) return kWaitingEndEdit;
+  return 0;
 }
 
 // The answer, made at once, of a call kept for the idle pass whose plug-in the host does not
@@ -380,22 +418,43 @@ bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answe
   }
   const VstIntPtr ready = handler == SizePluginWindow ? SizeWindowAnswer(id) : 1;
   if (handler == Automate) handler = DeferredAutomate;
-  const bool kept = gDeferredCalls.TryPush(DeferredCall{handler, call.effect, id, call.index, call.value, call.opt});
+  const uint8_t request = id <= uint32_t(kMaxInstanceIds) ? WaitingRequestBit(handler) : 0;
+  if (request != 0) {
+    if (handler == SizePluginWindow)
+      gRequestedSize[id].store(uint32_t(uint16_t(call.index)) << 16 | uint16_t(call.value), std::memory_order_relaxed);
+    if (gWaitingRequests[id].fetch_or(request) & request) {
+      *answer = ready;  // the same request waits already and will take this one's size
+      return true;
+    }
+  }
+  const bool kept = gDeferredCalls.TryPush(DeferredCall{handler, call.effect, id, call.index, call.value, call.opt,
+                                                        gTransportClock.songTick.load(std::memory_order_relaxed),
+                                                        request});
+  if (!kept && request != 0) gWaitingRequests[id].fetch_and(uint8_t(~request));
   *answer = kept ? ready : handler == DeferredParameterRefresh ? 0 : handler == SizePluginWindow ? -1 : 1;
   return true;
 }
 
 // The calls kept for the idle pass, in the order they came; those of a plug-in closed since
-// are dropped. The calls made meanwhile wait for the next pass.
+// are dropped. The calls made meanwhile wait for the next pass. A request that waited once is
+// no longer waiting from here: the same request made after this point is kept again.
 void RunDeferredCalls() {
   DeferredCall kept;
   for (size_t n = gDeferredCalls.Count(); n > 0 && gDeferredCalls.TryPop(&kept); --n) {
+    if (kept.request != 0) {
+      gWaitingRequests[kept.instance].fetch_and(uint8_t(~kept.request));
+      if (kept.request == kWaitingSize) {
+        const uint32_t size = gRequestedSize[kept.instance].load(std::memory_order_relaxed);
+        kept.index = VstInt32(int16_t(size >> 16));
+        kept.value = VstIntPtr(int16_t(size & 0xFFFF));
+      }
+    }
     if (kept.handler == nullptr) continue;
     if (kept.instance != 0) {
       PluginInstance* instance = GetPluginInstance(kept.instance);
       if (instance == nullptr || instance->effect != kept.effect) continue;
     }
-    kept.handler(CallbackCall{kept.effect, kept.index, kept.value, nullptr, kept.opt});
+    kept.handler(CallbackCall{kept.effect, kept.index, kept.value, nullptr, kept.opt, kept.madeAtTick});
   }
 }
 
@@ -499,7 +558,11 @@ void SetPluginEditorWindow(PluginInstance* instance, OpaqueWindowPtr* window) {
 
 void ForgetDeferredPluginCalls(AEffect* effect) {
   gDeferredCalls.ForEachWaiting([effect](DeferredCall& kept) {
-    if (kept.effect == effect) kept.handler = nullptr;
+    if (kept.effect != effect) return;
+    kept.handler = nullptr;
+    // A plug-in opened later under the instance's id has no request of its own waiting.
+    if (kept.request != 0) gWaitingRequests[kept.instance].fetch_and(uint8_t(~kept.request));
+    kept.request = 0;
   });
 }
 

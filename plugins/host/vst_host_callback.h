@@ -21,6 +21,12 @@
 // allocates nothing. A call kept carries its instance's id: the idle pass drops it when that
 // instance has closed since, even with another plug-in at the same address. A call about a
 // plug-in the host does not know is answered at once as on the main thread, changing nothing.
+// A request whose answer is a state (a display update, a window size, idle time, the end of an
+// edit, a parameter count refresh) waits in the queue once per plug-in: made again before the
+// idle pass took it, it is answered and joins the one waiting (a size request brings its size),
+// so that a plug-in repeating them on every round of its thread leaves the room to its
+// parameter changes. A parameter change keeps the song tick it was made at: recorded while the
+// song plays, its point goes where the song was then, however late the idle pass comes to it.
 // A full queue drops the call, and the plug-in is answered as for a call that failed (a size
 // request -1, a parameter count refresh 0); a size request the window cannot take answers -1
 // at once. Inside a render a parameter change is not recorded and no idle work is asked for. The other answers (time, tempo, strings, canDo,

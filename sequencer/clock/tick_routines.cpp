@@ -46,6 +46,24 @@ void ApplyRequestedTempo() {
   C().requestedTempo = int16_t(t);
 }
 
+// A pass that the audio output starts runs its first tick at the host time the engine named
+// (startDueNanos), so that what the tick sends leaves with the tick's audio. The fires before
+// it run no tick; the one whose next fire would pass it re-arms the timer to fall on it
+// exactly, and the fires after keep that phase. A fire at or after it starts the ticks. True
+// while the fire waits.
+bool WaitsForTheStart() {
+  const uint64_t start = C().startDueNanos.load(std::memory_order_acquire);
+  if (start == 0) return false;
+  const uint64_t now = ClockDueNanos();
+  if (now >= start || TimeManagerClockIsManual()) {
+    C().startDueNanos.store(0, std::memory_order_relaxed);
+    if (now > start) C().lateStarts.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  if (C().task.tmWakeUp > start) PrimeTimeNanos(&C().task, start - now);
+  return true;
+}
+
 void SlowVarispeed() {
   if (!(C().flags.load() & kClockFlagVarispeed) || C().tickDebt <= 0) return;
   uint32_t now = TickCount();
@@ -100,6 +118,10 @@ void SyncClockFire() {
   }
   if (C().syncRunning && C().syncStarted) {
     if (C().syncCallback) C().syncCallback();
+    if (WaitsForTheStart()) {
+      ReleaseClockLock();
+      return;
+    }
     int32_t debt = C().tickDebt < 0 ? -C().tickDebt : C().tickDebt;
     if (debt > C().maxDebt) {
       C().maxDebt = debt;

@@ -127,6 +127,13 @@ struct TransportClock {
   uint32_t varispeedCheckStamp = 0;
   uint8_t noteOffBlock = 0;
   uint8_t syncRunning = 0, syncStarted = 0;
+  // The host time the first tick of a pass that the audio output starts is due (0: none).
+  // Written by the engine's start on the device thread before it sets syncRunning, taken by
+  // the sync fire: fires before it run no tick, and the timer is re-armed to fall on it.
+  std::atomic<uint64_t> startDueNanos{0};
+  // Passes whose first tick came after the time named for it (the clock heard of it too late:
+  // what it sends is late by as much). Counted by the sync fire, never cleared.
+  std::atomic<uint32_t> lateStarts{0};
   uint8_t pollKeys = 0;
   std::atomic<uint8_t> holdCount{0};
   uint8_t auditionByte = 0;  // main thread only: the step-play bits above

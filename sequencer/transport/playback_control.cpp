@@ -210,6 +210,7 @@ OSErr StartPlayback(uint32_t tick, bool startedBySync, bool withAudio) {
     }
     err = InstallClockTimer(ClockTimerSyncProc, tick);
     C().syncStarted = 0;
+    C().startDueNanos.store(0);
     C().playBits = uint8_t((C().playBits & ~0x10) | 0x40);
     if (C().playBits & 0x80) C().requestedTempo = int16_t(C().tempo);
     C().firesSinceClock = 0;
@@ -228,6 +229,7 @@ int32_t StopPlayback() {
   C().hostTimeValid = 0;
   RetireHostTimeBase();
   C().syncRunning = 0;
+  C().startDueNanos.store(0);
   gClockSecondSyncByte = 0;
   if (GetClockSyncMode() == 1) {
     if (gStopDone && C().installedProc.load() == ClockTimerIdleProc && C().task.tmSlot != 0) {

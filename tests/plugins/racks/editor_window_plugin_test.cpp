@@ -329,6 +329,93 @@ TEST_F(ThreadCallsPluginTest, ARampMadeOnThePluginsThreadWhileTheSongPlaysIsReco
     EXPECT_NEAR(ramp[k], recorded[k], 1e-4f) << "move " << k << " (the plug-in holds " << own << ")";
 }
 
+// A plug-in's thread that asks again and again for a display update, a window size and the
+// end of an edit before the idle pass comes (many do on every round of their own thread) does
+// not take the room that a move it makes after them needs: the move is recorded.
+TEST_F(ThreadCallsPluginTest, RequestsRepeatedBeforeTheIdlePassLeaveRoomForAMove) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  Rect bounds{40, 40, 140, 140};
+  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
+  p->editorWindow = NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+  ASSERT_NE(nullptr, p->editorWindow);
+  constexpr int32_t kIndex = 1;  // a parameter the plug-in's own thread leaves alone
+  const zarin_test::AtScopeEnd atStart([] { gTransportClock.songTick.store(0); });
+  {
+    PlayingEngineProbe playing(960);
+    ASSERT_TRUE(playing.Playing());
+    gTransportClock.songTick.store(960);
+    RunDeferredPluginIdle();
+    std::thread thread([&] {
+      for (int32_t round = 0; round < 600; ++round) {
+        HandleAudioMasterCall(p->effect, kAudioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+        HandleAudioMasterCall(p->effect, kAudioMasterSizeWindow, 300 + round % 7, 200, nullptr, 0.0f);
+        HandleAudioMasterCall(p->effect, kAudioMasterEndEdit, 0, 0, nullptr, 0.0f);
+      }
+      HandleAudioMasterCall(p->effect, kAudioMasterAutomate, kIndex, 0, nullptr, 0.45f);
+    });
+    thread.join();
+    RunDeferredPluginIdle();
+  }
+  std::vector<float> recorded;
+  Handle list = GetRackAutomationList(TrackRack(0));
+  for (int32_t i = 0, end = list ? PointListEndIndex(list) : 0; i < end; ++i) {
+    AutomationPoint point;
+    std::memcpy(point.bytes, PointRecordAt(list, i), sizeof point.bytes);
+    if (point.Target() == kIndex && point.PluginIndex() == 0 && point.Time() > 0) recorded.push_back(point.Value());
+  }
+  ASSERT_EQ(1u, recorded.size()) << "the move after the repeated requests is recorded";
+  EXPECT_NEAR(0.45f, recorded[0], 1e-4f);
+}
+
+// A move the idle pass comes to late (the calls of a busy plug-in's thread before it, a main
+// thread held up) is recorded where the song was when the move was made, not where the song
+// has got to by then: two moves made a beat apart and handled by one later pass are two points
+// a beat apart, each at the place a move made there and handled at once takes.
+TEST_F(ThreadCallsPluginTest, AMoveTheIdlePassComesToLateIsRecordedWhereTheSongWas) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  Handle rack = TrackRack(0);
+  constexpr int32_t kLate = 1, kAtOnce = 2;  // parameters the plug-in's own thread leaves alone
+  const zarin_test::AtScopeEnd atStart([] { gTransportClock.songTick.store(0); });
+  auto pointsOf = [&](int32_t parameter) {
+    std::vector<AutomationPoint> found;
+    Handle list = GetRackAutomationList(rack);
+    for (int32_t i = 0, end = list ? PointListEndIndex(list) : 0; i < end; ++i) {
+      AutomationPoint point;
+      std::memcpy(point.bytes, PointRecordAt(list, i), sizeof point.bytes);
+      if (point.Target() == parameter && point.PluginIndex() == 0 && point.Time() > 0) found.push_back(point);
+    }
+    return found;
+  };
+  {
+    PlayingEngineProbe playing(960);
+    ASSERT_TRUE(playing.Playing());
+    RunDeferredPluginIdle();
+    // Handled at once on the main thread: the places of the song at its third and fourth beat.
+    for (int32_t tick : {960, 1200}) {
+      gTransportClock.songTick.store(uint32_t(tick));
+      HandleAudioMasterCall(p->effect, kAudioMasterAutomate, kAtOnce, 0, nullptr, 0.5f);
+    }
+    // Made on the plug-in's thread there, handled by one pass a beat later.
+    const float made[] = {0.30f, 0.60f};
+    for (int32_t k = 0; k < 2; ++k) {
+      gTransportClock.songTick.store(uint32_t(960 + 240 * k));
+      std::thread thread([&] { HandleAudioMasterCall(p->effect, kAudioMasterAutomate, kLate, 0, nullptr, made[k]); });
+      thread.join();
+    }
+    gTransportClock.songTick.store(1440);
+    RunDeferredPluginIdle();
+  }
+  const std::vector<AutomationPoint> atOnce = pointsOf(kAtOnce), late = pointsOf(kLate);
+  ASSERT_EQ(2u, atOnce.size());
+  ASSERT_EQ(2u, late.size()) << "a point for each move";
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(atOnce[k].Time(), late[k].Time()) << "move " << k << " is placed where the song was when it was made";
+    EXPECT_NEAR(k == 0 ? 0.30f : 0.60f, late[k].Value(), 1e-4f) << "move " << k;
+  }
+}
+
 std::string gAlertText;  // what the alerts said, read back instead of shown
 
 // A value set in a plug-in's own editor (the automate call of a plug-in, a component's view)

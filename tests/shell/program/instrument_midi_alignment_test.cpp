@@ -2,9 +2,10 @@
 // program, heard on the JACK server: the synthesiser of the first track's rack on the
 // program's audio outputs (read by a recorder of the test's own), the second track's note on
 // a JACK MIDI capture client's port. The instrument is rendered in the engine, the MIDI note
-// sent by the clock; the clock waits for the device's first buffers after Play (the device
-// may take a while to come: its start only asks for it), so the note's sound and its MIDI
-// message stay as far apart as the outputs' latencies make them, whenever the device came.
+// sent by the clock, stamped the MIDI output's lead after its tick; the clock's first tick is
+// named by the device's first hand-off after Play (the device may take a while to come: its
+// start only asks for it) so that the note's sound and its MIDI message leave on the same
+// frame of the server, whenever the device came.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,6 +38,8 @@ constexpr uint8_t kMidiPortKind = 18;  // a track's output kind: a MIDI port of 
 constexpr uint8_t kKey = 60;
 constexpr uint32_t kNoteTick = 481;  // the second beat: the pass's start lies a beat before
 constexpr float kHeard = 0.01f;
+// How far apart the note's sound and its MIDI message may come (frames of the server).
+constexpr int64_t kFewFrames = 32;
 
 class InstrumentBesideMidi : public PluginSongProgramTest {
  protected:
@@ -81,10 +84,23 @@ size_t Onset(const std::vector<float>& frames, size_t from, size_t quiet) {
   return frames.size();
 }
 
-// The dump's count of JACK MIDI messages sent after their frame had gone by (-1: no line).
-int64_t LateSends(const std::string& dump) {
-  std::vector<std::string> line = DumpLines(dump, "midilate");
+// A count of the dump (-1: no line): "midilate", JACK MIDI messages sent after their frame had
+// gone by; "latemix", output cycles that found the engine's block not mixed (the sound slips a
+// cycle); "latestarts", passes whose clock began after the tick the output's start named.
+int64_t DumpCount(const std::string& dump, const char* name) {
+  std::vector<std::string> line = DumpLines(dump, name);
   return line.empty() ? -1 : std::stoll(line[0]);
+}
+int64_t LateSends(const std::string& dump) { return DumpCount(dump, "midilate"); }
+
+// The counts of what moves a note's sound or its MIDI message off its frame on a loaded
+// machine without the server overrunning.
+struct Lateness {
+  int64_t sends = 0, mixes = 0, starts = 0;
+  bool operator==(const Lateness&) const = default;
+};
+Lateness LatenessOf(const std::string& dump) {
+  return {LateSends(dump), DumpCount(dump, "latemix"), DumpCount(dump, "latestarts")};
 }
 
 TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
@@ -100,8 +116,9 @@ TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
   env["ZARIN_AUDIO_DEVICE"] = "";  // the first device: the JACK server's
   env.erase("ZARIN_NULL_CAPTURE");
 
-  // A pass that a server overrun, or a clock thread too late for the MIDI output's lead, may
-  // have moved off its frames is made again, in a fresh run.
+  // A pass that a server overrun, a clock thread too late for the MIDI output's lead or for
+  // the pass's first tick, or an engine thread too late for a cycle, may have moved off its
+  // frames is made again, in a fresh run.
   // Offsets of passes that came outside the bounds: a loaded machine can hold the program's
   // engine thread past a cycle without the server overrunning, and a pass is tried again; an
   // offset the program makes comes back in every pass.
@@ -137,7 +154,7 @@ TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
     ASSERT_TRUE(zarin_test::WaitUntil(silent, 20.0, 100)) << "the stopped program was not silent" << Errors();
     const size_t atPlay = recorder.RawFrameCount(), events = capture.Events().size();
     const int32_t stalls = capture.Stalls();
-    const int64_t lateSends = LateSends(program_.Dump(dumpFile));
+    const Lateness lateBefore = LatenessOf(program_.Dump(dumpFile));
     x.Chord({}, "space");
     auto noteOn = [&] {
       std::vector<CapturedEvent> all = capture.Events();
@@ -159,7 +176,7 @@ TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
     }
     ASSERT_TRUE(came) << "MIDI note " << (noteOn().size ? "came" : "missing") << ", sound "
                       << (heard() ? "heard" : "missing") << Errors();
-    const int64_t lateSendsAfter = LateSends(program_.Dump(dumpFile));
+    const Lateness lateAfter = LatenessOf(program_.Dump(dumpFile));
     x.Chord({}, "space");
     const std::vector<float> frames = recorder.RawFrames();
     // Both are frame times of the server (32 bits that wrap).
@@ -174,22 +191,19 @@ TEST_F(InstrumentBesideMidi, TheInstrumentsNoteSoundsWithTheMidiTracksNote) {
     // and the program's quit overrun as a rule, and neither lies in that span.
     const uint32_t period = capture.BufferSize();
     const uint32_t first = late < 0 ? soundFrame : midiFrame, last = late < 0 ? midiFrame : soundFrame;
-    if (capture.StalledBetween(first - 8 * period, last + 4 * period) || lateSendsAfter != lateSends || !alone) {
-      std::printf("pass %d disturbed: the server overran about the note, a MIDI message was sent late or another "
-                  "client played\n", pass);
+    if (capture.StalledBetween(first - 8 * period, last + 4 * period) || !(lateAfter == lateBefore) || !alone) {
+      std::printf("pass %d disturbed: the server overran about the note, a MIDI message was sent late, the engine "
+                  "or the clock came late, or another client played\n", pass);
       continue;
     }
-    // The MIDI output places a message a period and 1.5 ms after it is due, the start's
-    // offset lets the clock wait up to a period for the output's latency, and the program's
-    // client may run before or after the recorder in a cycle: the note sounds at most three
-    // periods and 1.5 ms before its MIDI message comes, or a period after it. A start that
-    // counted from before the device's first buffer came would move the two apart by the time
-    // the device took to come.
-    const int64_t lead = int64_t(period) + int64_t(recorder.SampleRate() * 0.0015);
+    // The two leave on one frame: what is left is the synthesiser's first frames below the
+    // onset's level and the clock's microsecond steps. A sound a period or more ahead of its
+    // MIDI message is a MIDI message sent its output's lead (and its frames' delay) behind the
+    // tick; one off by a few ticks is a clock whose first tick was not the hand-off's.
     std::printf("pass %d: the note sounded %lld frames after its MIDI message (period %u)\n", pass,
                 static_cast<long long>(late), period);
-    earliest = -(lead + 2 * int64_t(period));
-    latest = int64_t(period);
+    earliest = -kFewFrames;
+    latest = kFewFrames;
     if (late >= earliest && late <= latest) return;
     outside.push_back(late);
   }
