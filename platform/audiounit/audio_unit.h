@@ -244,6 +244,11 @@ using AudioUnitPropertyListenerProc = void (*)(void* refCon, AudioUnit unit,
 // meanwhile waits for it).
 void StartLoadingComponents();
 bool ComponentsLoaded();
+// Main thread, once they are loaded: the plug-ins on LV2_PATH as it is now looked at again
+// (only the descriptions whose files changed are read). One new since is appended as a new
+// component, one gone since is absent (no longer found, nor opened); the others keep their
+// ids. Every bundle's manifest is read again, so a Rescan costs what a start does.
+void RescanComponents();
 // The file in which the components' table remembers the descriptions it read, so that the
 // next start reads again only those whose files changed; set before the components are
 // loaded (none: every description is read).

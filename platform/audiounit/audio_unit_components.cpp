@@ -119,23 +119,27 @@ Lv2Component DescribePlugin(const Lv2Scan& scan, const LilvPlugin* plugin) {
 }
 
 // Subtypes from the URI; a code already taken by an earlier component of the same type and
-// manufacturer steps on with a salt, so that every component can be found by its codes.
-void AssignSubtypes(std::vector<Lv2Component>* table) {
-  std::set<std::tuple<OSType, OSType, OSType>> taken;
-  for (Lv2Component& c : *table) {
-    for (uint32_t salt = 0;; ++salt) {
-      OSType code = StableFourCC(c.uri, salt);
-      if (taken.emplace(c.description.componentType, code, c.description.componentManufacturer).second) {
-        c.description.componentSubType = code;
-        break;
-      }
+// manufacturer (in `taken`) steps on with a salt, so that every component can be found by its codes.
+using TakenCodes = std::set<std::tuple<OSType, OSType, OSType>>;
+void AssignSubtype(Lv2Component* c, TakenCodes* taken) {
+  for (uint32_t salt = 0;; ++salt) {
+    OSType code = StableFourCC(c->uri, salt);
+    if (taken->emplace(c->description.componentType, code, c->description.componentManufacturer).second) {
+      c->description.componentSubType = code;
+      return;
     }
   }
 }
 
+void AssignSubtypes(std::vector<Lv2Component>* table) {
+  TakenCodes taken;
+  for (Lv2Component& c : *table) AssignSubtype(&c, &taken);
+}
+
 // Only the bundles' manifests are read for the list of plug-ins; a plug-in's description
-// (its data files) only when the files it was read from last time changed.
-std::vector<Lv2Component> BuildTable() {
+// (its data files) only when the files it was read from last time changed. In the order of
+// their URIs; the subtypes are not assigned yet.
+std::vector<Lv2Component> ReadComponents() {
   std::vector<Lv2Component> table;
   const Lv2RememberedPlugins remembered = ReadLv2DescriptionCache();
   Lv2RememberedPlugins now;
@@ -154,7 +158,10 @@ std::vector<Lv2Component> BuildTable() {
       if (entry.component) entry.described = DescribePlugin(*scan, plugin);
       entry.files = Lv2DescriptionFiles(plugin, entry.described.codePath);
     }
-    if (entry.component) table.push_back(entry.described);
+    if (entry.component) {
+      table.push_back(entry.described);
+      table.back().bundleUri = Lv2NodeText(lilv_plugin_get_bundle_uri(plugin));
+    }
     now.emplace(uri, std::move(entry));
   }
   DisposeLv2Scan(scan);
@@ -165,11 +172,24 @@ std::vector<Lv2Component> BuildTable() {
   }
   if (!same) WriteLv2DescriptionCache(now);
   std::sort(table.begin(), table.end(), [](const Lv2Component& a, const Lv2Component& b) { return a.uri < b.uri; });
+  return table;
+}
+
+std::vector<Lv2Component> BuildTable() {
+  std::vector<Lv2Component> table = ReadComponents();
   AssignSubtypes(&table);
   return table;
 }
 
-bool Matches(const ComponentDescription& have, const ComponentDescription* looking) {
+std::vector<Lv2Component>& TheComponents() {
+  static std::vector<Lv2Component>* table = new std::vector<Lv2Component>(BuildTable());
+  gComponentsLoaded.store(true, std::memory_order_release);
+  return *table;
+}
+
+bool Matches(const Lv2Component& c, const ComponentDescription* looking) {
+  if (!c.present) return false;
+  const ComponentDescription& have = c.description;
   if (looking == nullptr) return true;
   return (looking->componentType == 0 || looking->componentType == have.componentType) &&
          (looking->componentSubType == 0 || looking->componentSubType == have.componentSubType) &&
@@ -189,15 +209,30 @@ OSType StableFourCC(const std::string& text, uint32_t salt) {
   return code;
 }
 
-const std::vector<Lv2Component>& Lv2Components() {
-  static const std::vector<Lv2Component>* table = new std::vector<Lv2Component>(BuildTable());
-  gComponentsLoaded.store(true, std::memory_order_release);
-  return *table;
-}
+const std::vector<Lv2Component>& Lv2Components() { return TheComponents(); }
 
 void StartLoadingComponents() {
   static std::once_flag started;
-  std::call_once(started, [] { std::thread([] { Lv2Components(); }).detach(); });
+  std::call_once(started, [] { std::thread([] { TheComponents(); }).detach(); });
+}
+
+void RescanComponents() {
+  std::vector<Lv2Component>& table = TheComponents();
+  const std::vector<Lv2Component> now = ReadComponents();
+  std::set<std::string> found;
+  for (const Lv2Component& c : now) found.insert(c.uri);
+  std::set<std::string> listed;
+  TakenCodes taken;
+  for (Lv2Component& c : table) {
+    c.present = found.count(c.uri) != 0;
+    listed.insert(c.uri);
+    taken.emplace(c.description.componentType, c.description.componentSubType, c.description.componentManufacturer);
+  }
+  for (const Lv2Component& c : now) {
+    if (listed.count(c.uri) != 0) continue;
+    table.push_back(c);
+    AssignSubtype(&table.back(), &taken);
+  }
 }
 
 bool ComponentsLoaded() { return gComponentsLoaded.load(std::memory_order_acquire); }
@@ -211,13 +246,13 @@ const Lv2Component* Lv2ComponentFor(Component component) {
 Component FindNextComponent(Component after, const ComponentDescription* looking) {
   const std::vector<Lv2Component>& table = Lv2Components();
   for (size_t i = after; i < table.size(); ++i)
-    if (Matches(table[i].description, looking)) return Component(i + 1);
+    if (Matches(table[i], looking)) return Component(i + 1);
   return 0;
 }
 
 int32_t CountComponents(const ComponentDescription* looking) {
   int32_t count = 0;
-  for (const Lv2Component& c : Lv2Components()) count += Matches(c.description, looking) ? 1 : 0;
+  for (const Lv2Component& c : Lv2Components()) count += Matches(c, looking) ? 1 : 0;
   return count;
 }
 

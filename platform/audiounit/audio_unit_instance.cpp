@@ -106,8 +106,8 @@ void ReleaseAudioUnit(AudioUnit unit) {
 OSStatus OpenAudioUnitInstance(Component component, AudioUnit* unit) {
   *unit = 0;
   const Lv2Component* c = Lv2ComponentFor(component);
-  if (c == nullptr) return invalidComponentID;
-  const LilvPlugin* plugin = Lv2PluginForUri(c->uri.c_str());
+  if (c == nullptr || !c->present) return invalidComponentID;
+  const LilvPlugin* plugin = Lv2PluginForUri(c->uri.c_str(), c->bundleUri.c_str());
   if (plugin == nullptr) return invalidComponentID;
   return OpenLv2Unit(component, plugin, c->uri, unit, nullptr);
 }

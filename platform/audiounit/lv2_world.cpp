@@ -161,9 +161,18 @@ std::string Lv2PluginCodePath(const LilvPlugin* plugin) {
   return text;
 }
 
-const LilvPlugin* Lv2PluginForUri(const char* uri) {
-  LilvNode* node = lilv_new_uri(Lv2World(), uri);
-  const LilvPlugin* plugin = node != nullptr ? lilv_plugins_get_by_uri(lilv_world_get_all_plugins(Lv2World()), node) : nullptr;
+const LilvPlugin* Lv2PluginForUri(const char* uri, const char* bundleUri) {
+  LilvWorld* world = Lv2World();
+  LilvNode* node = lilv_new_uri(world, uri);
+  if (node == nullptr) return nullptr;
+  const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node);
+  if (plugin == nullptr && bundleUri != nullptr && bundleUri[0] != '\0') {
+    // A bundle added since the world read the manifests.
+    LilvNode* bundle = lilv_new_uri(world, bundleUri);
+    if (bundle != nullptr) lilv_world_load_bundle(world, bundle);
+    lilv_node_free(bundle);
+    plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node);
+  }
   lilv_node_free(node);
   return plugin;
 }

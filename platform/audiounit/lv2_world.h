@@ -66,7 +66,9 @@ LV2_URID Lv2Map(const char* uri);
 std::string Lv2NodeText(const LilvNode* node);
 // The file of the plug-in's code ("" when its description names none).
 std::string Lv2PluginCodePath(const LilvPlugin* plugin);
-// The plug-in of a URI in the world, or null.
-const LilvPlugin* Lv2PluginForUri(const char* uri);
+// The plug-in of a URI in the program's world, or null. With a bundle (its folder's URI, as
+// a scan found it), a plug-in the world does not know yet (one added since the world read the
+// manifests) is read from that bundle first.
+const LilvPlugin* Lv2PluginForUri(const char* uri, const char* bundleUri = nullptr);
 // Whether the plug-in's class (in its world) is the given one or descends from it.
 bool Lv2PluginIsA(LilvWorld* world, const LilvPlugin* plugin, const LilvNode* classUri);

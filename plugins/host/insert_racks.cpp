@@ -142,6 +142,15 @@ void SetRackChainHead(Handle rack, uint32_t head) {
     WriteU32BE(RackBytes(rack) + kRackChainCell, head);
 }
 
+int32_t FindRackPlugin(Handle rack, int32_t tableIndex) {
+  const uint32_t head = GetRackChainHead(rack);
+  for (int32_t n = 0, count = CountChainPlugins(head); n < count; ++n) {
+    const PluginInstance* plugin = GetChainPlugin(head, n);
+    if (plugin && int32_t(plugin->tableIndex) == tableIndex) return n;
+  }
+  return -1;
+}
+
 uint32_t GetCurrentTrackChainHead() {
   Handle rack = GetTrackInsertRack();
   if (GetRackFlags(rack) & kRackFlagInsertsOff) return 0;

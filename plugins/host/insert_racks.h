@@ -24,6 +24,10 @@ void SetRackFlags(Handle rack, uint8_t flags);
 // The first instance of the rack's live chain; 0 for a shared rack or none.
 uint32_t GetRackChainHead(Handle rack);
 void SetRackChainHead(Handle rack, uint32_t head);
+// The chain position of the rack's first plug-in of table entry `tableIndex`; -1 when the
+// rack's live chain holds none (or there is no rack). The slot pop-up asks it: a plug-in the
+// rack holds is not put in a second time from there, its editor opens.
+int32_t FindRackPlugin(Handle rack, int32_t tableIndex);
 // The current track's live chain head, 0 when its inserts are off or it has none.
 uint32_t GetCurrentTrackChainHead();
 

@@ -47,14 +47,6 @@ int32_t CurrentTableIndex(Handle rack, int32_t slot) {
   return plugin ? int32_t(plugin->tableIndex) : -1;
 }
 
-// The position of the first plug-in of the rack's chain that is the table's entry; -1 when none is.
-int32_t ChainPositionOf(Handle rack, int32_t index) {
-  const uint32_t head = rack ? GetRackChainHead(rack) : 0;
-  for (int32_t n = 0, count = CountChainPlugins(head); n < count; ++n)
-    if (CurrentTableIndex(rack, n) == index) return n;
-  return -1;
-}
-
 void AppendLiteral(MenuRef menu, ConstStr255Param text) {
   AppendMenuItemTextLiteral(menu, text);
 }
@@ -276,9 +268,9 @@ OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t it
     SysBeep(1);
     return paramErr;
   }
-  // A plug-in the rack holds already, in this slot or another, is not put in a second time:
-  // its editor opens.
-  if (int32_t held = ChainPositionOf(rack, int32_t(index)); held >= 0) return OpenSlotEditor(rack, held);
+  // A plug-in the rack holds already, in this slot or another, is not put in a second time
+  // from the pop-up: its editor opens. (The chooser's drags and menu put in another.)
+  if (int32_t held = FindRackPlugin(rack, int32_t(index)); held >= 0) return OpenSlotEditor(rack, held);
   OSErr err;
   if (trackSlot && (PluginInfoAt(int32_t(index))->pluginFlags & kPluginFlagNewInstrument))
     err = PlacePluginForTrack(rack, slot, int32_t(index));

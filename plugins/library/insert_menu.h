@@ -73,7 +73,10 @@ extern InsertMenuHooks gInsertMenuHooks;
 OSErr HandleInsertMenuChoice(MenuRef menu, Handle rack, int32_t slot, int16_t item, bool trackSlot = false,
                              int32_t strip = -1);
 // Loads a chosen plug-in (table index) into the rack's slot, as above; once it is there the
-// rack's owner is set up to play it (gInsertMenuHooks.assignToTarget).
+// rack's owner is set up to play it (gInsertMenuHooks.assignToTarget). A plug-in the rack
+// holds already is put in again, a second instance: the chooser's paths (a drag onto a rack,
+// its menu's Insert in Current Track and New Instrument, a double click) place so; only the
+// pop-up above opens the held one's editor instead.
 OSErr LoadPluginIntoRack(Handle rack, int32_t slot, int32_t index);
 // The current track plays instrument `instrument` (its output, the instrument's first slot);
 // its view mode is kept.

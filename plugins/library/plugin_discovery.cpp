@@ -169,6 +169,14 @@ void ListRememberedComponent(const PluginCacheRecord& record, void* data) {
   found->pluginTemplate = nullptr;
 }
 
+// A listed plug-in that is gone stays in the table (its index is its number elsewhere) but
+// cannot be used.
+void MarkNoLongerInstalled(PluginInfo* entry) {
+  entry->failure = kProbeRefusedErr;
+  std::snprintf(entry->message, sizeof entry->message, "%s", "it is no longer installed");
+  entry->entryFlags &= uint8_t(~kPluginEntryUsable);
+}
+
 // A listed component that the components no longer hold cannot be used.
 void MarkVanishedComponents() {
   for (int32_t i = 0; i < CountPlugins(); ++i) {
@@ -178,10 +186,17 @@ void MarkVanishedComponents() {
     looking.componentType = entry->componentType;
     looking.componentSubType = entry->componentSubType;
     looking.componentManufacturer = entry->componentManufacturer;
-    if (FindNextComponent(0, &looking) != 0) continue;
-    entry->failure = kProbeRefusedErr;
-    std::snprintf(entry->message, sizeof entry->message, "%s", "it is no longer installed");
-    entry->entryFlags &= uint8_t(~kPluginEntryUsable);
+    if (FindNextComponent(0, &looking) == 0) MarkNoLongerInstalled(entry);
+  }
+}
+
+// A VST listed before this scan whose file is no longer where it was found cannot be used.
+void MarkVanishedBundles(int32_t listedBefore) {
+  for (int32_t i = 0; i < listedBefore && i < CountPlugins(); ++i) {
+    PluginInfo* entry = PluginInfoAt(i);
+    if (entry->kind != kPluginKindVstBundle || entry->failure != noErr || entry->path[0] == '\0') continue;
+    const std::string path(entry->path, strnlen(entry->path, sizeof entry->path));
+    if (!HostPathExists(path)) MarkNoLongerInstalled(entry);
   }
 }
 
@@ -212,9 +227,17 @@ void RememberComponentDescriptions() {
 }
 
 // The components: looked at now when they are loaded, else listed from the information file
-// and looked at when the thread that loads them is done (FinishComponentScan).
+// and looked at when the thread that loads them is done (FinishComponentScan). Once loaded,
+// they are read again from LV2_PATH as it is now (a rescan): those added since are listed,
+// those gone are no longer usable.
 OSErr ScanOrListComponents(FoundPlugin* found, bool showProgress) {
-  if (ComponentsLoaded()) return ScanAudioUnits(found, showProgress);
+  if (ComponentsLoaded()) {
+    RememberComponentDescriptions();
+    RescanComponents();
+    OSErr err = ScanAudioUnits(found, showProgress);
+    MarkVanishedComponents();
+    return err;
+  }
   RememberComponentDescriptions();
   ForEachCachedRecord(found->cache, ListRememberedComponent, found);
   found->result = noErr;
@@ -346,6 +369,7 @@ OSErr ScanAllPlugins(bool showProgress) {
     if (err == noErr || user == -128) err = user;
   }
   if (showProgress) EndProgress();
+  if (err != -128) MarkVanishedBundles(firstNew);
   EndScan(cache, cacheErr, firstNew);
   return err;
 }

@@ -238,6 +238,23 @@ constexpr int kChooserRowsRight = 380;
 constexpr int kChooserRowsLooked = 8;
 }  // namespace
 
+std::string ChooseContextualItem(UserSession& session, int h, int v, int below) {
+  constexpr size_t kContextualMenuPixels = 2000;  // a contextual menu opening or closing
+  program_test::XServer& x = session.x();
+  std::vector<uint32_t> shown = session.Screen();
+  if (!x.PopUpDrag(h, v, h, v, kStepWait, kContextualMenuPixels / 2, 3) ||
+      !WaitUntil([&] { return session.ChangedPixels(shown) > kContextualMenuPixels; }) || !session.WaitUntilSettled())
+    return "the menu did not open";
+  const Box menu = ChangedBox(shown, session.Screen(), x.windowWidth());
+  if (menu.right <= menu.left) return "the menu drew nothing";
+  const int itemY = std::min(v, menu.top) + below;
+  shown = session.Screen();
+  x.Drag(h + 20, itemY, h + 20, itemY);
+  if (!WaitUntil([&] { return session.ChangedPixels(shown) > kContextualMenuPixels; }) || !session.WaitUntilSettled())
+    return "the menu did not close";
+  return "";
+}
+
 int ShownChooserRows(program_test::XServer& x) {
   for (int row = 0; row < kChooserRowsLooked; ++row) {
     int top = kChooserTop + kChooserFirstRow + row * kChooserRowHeight;

@@ -200,6 +200,11 @@ bool OpenMixer(UserSession& session);
 // (the chooser names a VST by its file); true once the search leaves exactly one row, which
 // is then the first.
 bool SearchInChooser(UserSession& session, const std::string& text);
+// A contextual menu pressed open at (h, v) (the button held until the menu is drawn), and the
+// item `below` pixels below its top clicked (the menu's top is the press's point, or higher
+// when the menu would reach past the screen's bottom); "" once the menu closed and the program
+// settled, else the step that failed.
+std::string ChooseContextualItem(UserSession& session, int h, int v, int below);
 // How many of the chooser's first rows show something before the first blank one (a blank
 // row is one colour, a row with text more).
 int ShownChooserRows(program_test::XServer& x);

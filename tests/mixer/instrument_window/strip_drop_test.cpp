@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -728,6 +729,71 @@ TEST_F(StripDrop, AStripsInsertMenuPlacesItsChoiceInThatStrip) {
   EXPECT_TRUE(FindPluginDeviceById(GetInstrumentRecord(2)[kInstPorts], 0)) << "strip 2 plays its plug-in's device";
   EXPECT_EQ(paramErr, PlacePluginInTarget(kPlaceInStrip, delay_, false, -1)) << "no strip named";
   EXPECT_EQ(paramErr, PlacePluginInStrip(delay_, GetMasterIndex() + 1, 0)) << "past the master";
+}
+
+// One effect chosen twice for the same rack, path by path: from a slot's pop-up (a strip's or
+// the current track's) the second choice opens the editor of the one the rack holds and puts
+// in no other; the chooser's paths (a drop onto a strip or onto a track, its Insert in Current
+// Track) put in a second instance behind the first.
+TEST_F(StripDrop, APluginChosenTwiceForARackIsPutInAgainOnlyFromTheChooser) {
+  if (delay_ < 0) GTEST_SKIP() << "the LSP components are not installed";
+  ASSERT_NO_FATAL_FAILURE(MakeSongOfTwoTracks());
+  PluginInfoAt(delay_)->pluginFlags &= ~kPluginFlagNewInstrument;
+  PluginInfoAt(delay_)->entryFlags |= kPluginEntryUsable;  // examined: the chooser puts it in
+  const int32_t bus = gInstrumentCount;
+  auto trackRack = [](int32_t track) {
+    OSErr err = noErr;
+    return EnsureInsertRack(GetTrackEntryAt(track) + kTrackInsertRack, 48000.0f, false, &err);
+  };
+  auto popUp = [&](Handle rack, bool trackSlot, int32_t strip) {
+    const int32_t slot = CountChainPlugins(GetRackChainHead(rack));
+    MenuRef menu = BuildInsertMenu(rack, slot, kPluginClassAll);
+    MenuRef in = nullptr;
+    int16_t item = 0;
+    const bool found = menu && FindPluginItem(menu, delay_, &in, &item);
+    EXPECT_TRUE(found) << "the pop-up lists the effect";
+    OSErr err = found ? HandleInsertMenuChoice(in, rack, slot, item, trackSlot, strip) : OSErr(paramErr);
+    DisposeInsertMenu(menu);
+    return err;
+  };
+  auto drop = [&](auto onto) {
+    DragRef drag = ChooserDrag(delay_);
+    OSErr err = onto(drag);
+    DisposeDrag(drag);
+    return err;
+  };
+  struct Path {
+    const char* what;
+    std::function<Handle()> rack;
+    std::function<OSErr()> choose;
+    int32_t instances;  // of the effect in the rack after two choices
+  } paths[] = {
+      {"an aux bus strip's pop-up", [&] { return RackOf(bus); },
+       [&] { return popUp(RackOf(bus), false, bus); }, 1},
+      {"the current track's slot pop-up", [&] { return trackRack(1); },
+       [&] { return popUp(trackRack(1), true, -1); }, 1},
+      {"a drop from the chooser onto the aux bus strip", [&] { return RackOf(bus); },
+       [&] { return drop([&](DragRef d) { return DropChooserPluginOnStrip(d, Middle(bus)); }); }, 2},
+      {"a drop from the chooser onto a track", [&] { return trackRack(0); },
+       [&] { return drop([&](DragRef d) { return DropChooserPluginOnTrack(d, 0); }); }, 2},
+      {"the chooser's Insert in Current Track", [&] { return trackRack(1); },
+       [&] { return PlacePluginInTarget(kPlaceInCurrentTrack, delay_, false); }, 2},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.what);
+    SetCurrentTrackIndex(1);
+    EXPECT_EQ(noErr, path.choose());
+    EXPECT_EQ(noErr, path.choose());
+    Handle rack = path.rack();
+    ASSERT_TRUE(rack);
+    const uint32_t head = GetRackChainHead(rack);
+    int32_t instances = 0;
+    for (int32_t n = 0; n < CountChainPlugins(head); ++n) instances += GetChainPlugin(head, n)->tableIndex == uint32_t(delay_);
+    EXPECT_EQ(path.instances, instances);
+    EXPECT_EQ(path.instances, CountChainPlugins(head)) << "nothing else joined the rack";
+    ReleaseChainPlugins(head);
+    SetRackChainHead(rack, 0);
+  }
 }
 
 }  // namespace

@@ -373,4 +373,69 @@ TEST_F(PluginNameShownTest, NamesAreShownInMacRomanAndWithThePluginsOwnMaker) {
             })) << "the u-law compressor's record keeps its UTF-8 key";
 }
 
+// A rescan reads the components again from LV2_PATH as it is then, however the process read
+// them before: a bundle linked into the folder since is listed, examined and opens; one taken
+// out is no longer usable; the one examined before is not examined again; nothing installed
+// elsewhere comes in. Debian's swh-lv2 (its amplifier, then its decay).
+class ComponentRescanTest : public ComponentExaminationTest {
+ protected:
+  void SetUp() override {
+    ComponentExaminationTest::SetUp();
+    for (const char* bundle : {kAmp, kDecay})
+      if (access((std::string("/usr/lib/lv2/") + bundle).c_str(), R_OK) != 0) missing_ = bundle;
+    lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", folder_.path());
+  }
+  void TearDown() override {
+    lv2Path_.reset();
+    ComponentExaminationTest::TearDown();
+  }
+  void Link(const char* bundle) {
+    ASSERT_EQ(0, symlink((std::string("/usr/lib/lv2/") + bundle).c_str(), folder_.File(bundle).c_str()));
+  }
+  static constexpr const char* kAmp = "amp-swh.lv2";
+  static constexpr const char* kDecay = "decay-swh.lv2";
+  static constexpr const char* kAmpUri = "http://plugin.org.uk/swh-plugins/amp";
+  static constexpr const char* kDecayUri = "http://plugin.org.uk/swh-plugins/decay";
+  std::string missing_;
+  zarin_test::TempFolder folder_;
+
+ private:
+  std::unique_ptr<zarin_test::ScopedEnv> lv2Path_;
+};
+
+TEST_F(ComponentRescanTest, ARescanListsTheBundlesAddedSinceAndDropsThoseGone) {
+  if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed (swh-lv2)";
+  Link(kAmp);
+  ScanAndWait();  // the components may have been read in this process before, from elsewhere
+  const int32_t amp = FindIdentity(kAmpUri);
+  ASSERT_GE(amp, 0);
+  EXPECT_EQ(noErr, PluginInfoAt(amp)->failure) << PluginInfoAt(amp)->message;
+  EXPECT_EQ(-1, FindIdentity(kDecayUri));
+  ASSERT_EQ(1, CountPlugins()) << "only the folder's plug-in is listed";
+  uint32_t head = 0;
+  ASSERT_EQ(noErr, LoadPlugin(amp, 44100.0, 0, &head, kQuiet)) << "the program's LV2 world is read now";
+  ReleaseChainPlugins(head);
+
+  Link(kDecay);
+  ASSERT_EQ(0, unlink(folder_.File(kAmp).c_str()));
+  ASSERT_EQ(fnfErr, ScanAllPlugins(false));
+  EXPECT_EQ(1, CountPendingPluginExaminations()) << "only the new plug-in is examined";
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  ASSERT_EQ(2, CountPlugins()) << "the rescan adds the new one to the table, which keeps its rows";
+  const int32_t decay = FindIdentity(kDecayUri);
+  ASSERT_GE(decay, 0) << "the bundle linked in since is listed";
+  EXPECT_EQ(noErr, PluginInfoAt(decay)->failure) << PluginInfoAt(decay)->message;
+  EXPECT_TRUE(PluginInfoAt(decay)->entryFlags & kPluginEntryUsable);
+  head = 0;
+  EXPECT_EQ(noErr, LoadPlugin(decay, 44100.0, 0, &head, kQuiet)) << "the new plug-in opens";
+  EXPECT_EQ(1, CountChainPlugins(head));
+  ReleaseChainPlugins(head);
+  EXPECT_EQ(amp, FindIdentity(kAmpUri));
+  EXPECT_FALSE(PluginInfoAt(amp)->entryFlags & kPluginEntryUsable) << "the bundle taken out is gone";
+  EXPECT_NE(noErr, PluginInfoAt(amp)->failure);
+  head = 0;
+  EXPECT_NE(noErr, LoadPlugin(amp, 44100.0, 0, &head, kQuiet));
+  EXPECT_EQ(0, CountChainPlugins(head));
+}
+
 }  // namespace

@@ -180,6 +180,37 @@ TEST_F(PluginDiscoveryTest, TheInstalledPluginsAreListedAndRememberedWithoutASec
   ExpectRealPlugins("an earlier version's file", false);
 }
 
+// A rescan lists a VST put into the folder since; one listed before whose file was taken away
+// keeps its row (its index numbers it elsewhere) but can no longer be chosen or loaded.
+TEST_F(PluginDiscoveryTest, ARescanListsANewVstAndLeavesOneTakenAwayOutOfUse) {
+  zarin_test::ScopedEnv named("VST_PATH", plugins_.path());
+  std::string bytes;
+  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("synth"), &bytes, 64 << 20));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File("first.so"), bytes));
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  auto listed = [](const std::string& file) {
+    for (int32_t i = 0; i < CountPlugins(); ++i)
+      if (std::filesystem::path(PluginInfoAt(i)->path).filename() == file) return i;
+    return int32_t(-1);
+  };
+  const int32_t first = listed("first.so");
+  ASSERT_GE(first, 0);
+  ASSERT_TRUE(PluginInfoAt(first)->entryFlags & kPluginEntryUsable) << PluginInfoAt(first)->message;
+
+  ASSERT_TRUE(zarin_test::WriteWholeFile(plugins_.File("second.so"), bytes));
+  ASSERT_EQ(0, unlink(plugins_.File("first.so").c_str()));
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  const int32_t second = listed("second.so");
+  ASSERT_GE(second, 0) << "the new one is listed";
+  EXPECT_TRUE(PluginInfoAt(second)->entryFlags & kPluginEntryUsable) << PluginInfoAt(second)->message;
+  EXPECT_EQ(first, listed("first.so")) << "the one taken away keeps its row";
+  EXPECT_FALSE(PluginInfoAt(first)->entryFlags & kPluginEntryUsable);
+  EXPECT_NE(std::string::npos, std::string(PluginInfoAt(first)->message).find("no longer installed"));
+  EXPECT_EQ(2, CountPlugins());
+}
+
 struct LayoutCase {
   const char* path;     // inside the scanned folder; the synth fixture is copied there
   const char* listedAs; // nullptr: not listed. A name without a vendor part takes the
