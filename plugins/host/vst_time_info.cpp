@@ -53,7 +53,7 @@ bool TransportPlaying() { return IsClockTaskPlaying(); }
 // A pass is under way: set when the transport prepares a pass or recording starts, cleared by
 // Stop. Not the clock's run bit 0, which only says a followed source sent start or continue and
 // is set again by every time code and by a continue received while the song is stopped.
-bool ClockRunning() {
+bool PassUnderWay() {
   return std::atomic_ref<uint8_t>(gTransportRunning).load(std::memory_order_relaxed) != 0;
 }
 
@@ -97,7 +97,7 @@ void FillMeter(VstTimeInfo* info, double tick, VstInt32* flags) {
   int32_t numerator = 0, ticksPerBeat = 0;
   Handle playing = gTransportClock.playingSong;
   const uint8_t* song = playing ? reinterpret_cast<const uint8_t*>(*playing) : nullptr;
-  if (TransportPlaying() && song != nullptr && ClockRunning()) {
+  if (TransportPlaying() && song != nullptr && PassUnderWay()) {
     ConductorState state;
     int32_t at = tick < 1.0 ? 1 : int32_t(tick);
     ReadConductorStateAt(at, song, &state);
@@ -109,7 +109,7 @@ void FillMeter(VstTimeInfo* info, double tick, VstInt32* flags) {
   } else {
     *flags &= ~kVstBarsValid;
     info->barStartPos = 0.0;
-    bool running = ClockRunning();
+    bool running = PassUnderWay();
     numerator = running ? gTransportClock.beatsPerBar : gConductorState.beatsPerBar;
     ticksPerBeat = running ? gTransportClock.ticksPerBeat : gConductorState.ticksPerBeat;
   }
