@@ -87,9 +87,13 @@ OSStatus GetBeatAndTempo(void* hostUserData, Float64* currentBeat, Float64* curr
   double tick = 1.0;
   if (gClockConductorFollow || at.channel != nullptr)
     tick = GetCallbackBeatPosition(instance, at.channel, at.position);
+  // A unit asked while its channel renders stands where the channel plays: it is told that
+  // beat whether or not the clock follows the conductor (nothing in the program sets that byte
+  // while a song plays, and a plug-in told beat 0 in every block holds its bar's first beat).
   if (currentBeat) {
     *currentBeat = 0.0;
-    if (gClockConductorFollow && tick - 1.0 > 0.0) *currentBeat = (tick - 1.0) / TicksPerQuarter();
+    bool placed = gClockConductorFollow || at.channel != nullptr;
+    if (placed && tick - 1.0 > 0.0) *currentBeat = (tick - 1.0) / TicksPerQuarter();
   }
   if (currentTempo) {
     int32_t tempo = at.channel != nullptr ? ChannelTempo(at.channel, instance, tick) : GetScaledTempo();

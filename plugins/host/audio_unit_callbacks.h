@@ -37,7 +37,8 @@ NextBeatCache* CurrentNextBeatCache();
 void ResetNextBeatCache();
 
 // The procedures of HostCallbackInfo; hostUserData is the PluginInstance. Null outs are
-// skipped.
+// skipped. The beat: the render channel's while a chain renders; outside rendering, the
+// position's while playback follows the conductor map, else 0.
 OSStatus GetBeatAndTempo(void* hostUserData, Float64* currentBeat, Float64* currentTempo);
 // -10863 (nothing written) without a current song; with one, the values are written and the
 // answer is 0 while playback follows the conductor map, else -10863.

@@ -1,5 +1,7 @@
 #include "plugins/host/vst_time_info.h"
 
+#include <atomic>
+
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_state.h"
 #include "platform/memory/byte_order.h"
@@ -12,6 +14,7 @@
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/midi_utilities.h"
 #include "sequencer/transport/playback_control.h"
+#include "sequencer/transport/transport_engine.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "song/conductor/conductor_copies.h"
 #include "song/model/song_block_readers.h"
@@ -46,7 +49,13 @@ const uint8_t* ClockSong(const HeldConductorMap& current) {
 }
 
 bool TransportPlaying() { return IsClockTaskPlaying(); }
-bool ClockRunning() { return (gTransportClock.runBits & 1) != 0; }
+
+// A pass is under way: set when the transport prepares a pass or recording starts, cleared by
+// Stop. Not the clock's run bit 0, which only says a followed source sent start or continue and
+// is set again by every time code and by a continue received while the song is stopped.
+bool PassUnderWay() {
+  return std::atomic_ref<uint8_t>(gTransportRunning).load(std::memory_order_relaxed) != 0;
+}
 
 double TicksPerQuarter() { return gTicksPerQuarter > 0 ? double(gTicksPerQuarter) : 1.0; }
 
@@ -88,7 +97,7 @@ void FillMeter(VstTimeInfo* info, double tick, VstInt32* flags) {
   int32_t numerator = 0, ticksPerBeat = 0;
   Handle playing = gTransportClock.playingSong;
   const uint8_t* song = playing ? reinterpret_cast<const uint8_t*>(*playing) : nullptr;
-  if (TransportPlaying() && song != nullptr && ClockRunning()) {
+  if (TransportPlaying() && song != nullptr && PassUnderWay()) {
     ConductorState state;
     int32_t at = tick < 1.0 ? 1 : int32_t(tick);
     ReadConductorStateAt(at, song, &state);
@@ -100,7 +109,7 @@ void FillMeter(VstTimeInfo* info, double tick, VstInt32* flags) {
   } else {
     *flags &= ~kVstBarsValid;
     info->barStartPos = 0.0;
-    bool running = ClockRunning();
+    bool running = PassUnderWay();
     numerator = running ? gTransportClock.beatsPerBar : gConductorState.beatsPerBar;
     ticksPerBeat = running ? gTransportClock.ticksPerBeat : gConductorState.ticksPerBeat;
   }
@@ -108,11 +117,19 @@ void FillMeter(VstTimeInfo* info, double tick, VstInt32* flags) {
   info->timeSigDenominator = ticksPerBeat ? int32_t(4 * TicksPerQuarter()) / ticksPerBeat : 4;
 }
 
-// Sets the transport-changed bit when the clock's play state moved since the instance's
-// last question.
+// What an instance was last told of the transport (PluginInstance::transportCopy).
+constexpr uint16_t kToldPlaying = 0x8000;
+constexpr uint16_t kToldCycling = 0x4000;
+
+bool CycleActive() { return gCycleMode && gTransportClock.cycleStopTick > gTransportClock.cycleStartTick; }
+
+// Sets the transport-changed bit when what the plug-in is told of the transport (playing,
+// cycling) moved since the instance's last question. Not the clock's whole play-state word:
+// its sync bits move with every time-code frame and MIDI clock received, playing or not.
 void TrackTransport(PluginInstance* instance, VstInt32* flags) {
-  uint16_t state = uint16_t((gTransportClock.playBits << 8) | gTransportClock.runBits);
-  if (TransportPlaying()) state |= 0x8000;
+  uint16_t state = 0;
+  if (TransportPlaying()) state |= kToldPlaying;
+  if (CycleActive()) state |= kToldCycling;
   if (state != instance->transportCopy) {
     instance->transportCopy = state;
     *flags |= kVstTransportChanged;
@@ -124,8 +141,7 @@ void TrackTransport(PluginInstance* instance, VstInt32* flags) {
 VstInt32 TransportFlags() {
   VstInt32 flags = 0;
   if (TransportPlaying()) flags |= kVstTransportPlaying;
-  if (gCycleMode && gTransportClock.cycleStopTick > gTransportClock.cycleStartTick)
-    flags |= kVstTransportCycleActive;
+  if (CycleActive()) flags |= kVstTransportCycleActive;
   if (IsAutomationReading()) flags |= kVstAutomationReading;
   return flags;
 }

@@ -153,6 +153,38 @@ TEST_F(HostCallbacksTest, AMeterChangeAndATempoChangeAreFollowed) {
   EXPECT_NEAR((tick - 1) / 480, beat, 1e-4);
 }
 
+// While its channel renders, a unit is told the beat the channel plays at, the clock following
+// the conductor or not (as the program plays a song): with its bar's downbeat it places the
+// beat in the bar, in 4/4 and after a change to 6/8 and to 60 beats per minute.
+TEST_F(HostCallbacksTest, WhileAChannelRendersTheBeatIsWhereItPlays) {
+  MeterAt(3841, 6, 8);
+  TempoAt(961, 600);
+  gClockConductorFollow = 0;
+  struct Case {
+    double tick;
+    double downBeat, quartersPerBar;
+  };
+  const Case cases[] = {{1 + 480 + 240, 0.0, 4.0},          // 4/4 at 120, beat 1.5
+                        {961 + 3 * 480 + 7, 4.0, 4.0},     // 4/4 at 60, bar 2
+                        {3841 + 1440 + 10, 11.0, 3.0},     // 6/8 at 60, bar 4
+                        {3841 + 2 * 1440 + 1439, 14.0, 3.0}};  // its last tick
+  EngineChannel channel;
+  channel.sampleRate = kRate;
+  for (const Case& c : cases) {
+    channel.position = int64_t(48000 + (c.tick - 961) * 100);  // 100 samples a tick from 961
+    if (c.tick < 961) channel.position = int64_t(SamplesAt(c.tick, 480));
+    StorePluginRenderChannel(&channel);
+    Float64 beat = -1, downBeat = -1;
+    GetBeatAndTempo(&instance_, &beat, nullptr);
+    GetMusicalTimeLocation(&instance_, nullptr, nullptr, nullptr, &downBeat);
+    StorePluginRenderChannel(nullptr);
+    EXPECT_NEAR((c.tick - 1) / 480, beat, 1e-4) << "tick " << c.tick;
+    EXPECT_NEAR(c.downBeat, downBeat, 1e-9) << "tick " << c.tick;
+    EXPECT_GE(beat - downBeat, 0.0) << "tick " << c.tick;
+    EXPECT_LT(beat - downBeat, c.quartersPerBar) << "tick " << c.tick;
+  }
+}
+
 TEST_F(HostCallbacksTest, WithoutASongNothingIsWritten) {
   gCurrentSong = nullptr;
   RetryConductorPublication();  // the idle step names no song

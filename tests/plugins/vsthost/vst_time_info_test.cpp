@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -12,12 +13,17 @@
 #include "audio/engine/engine_channels.h"
 #include "audio/engine/engine_state.h"
 #include "platform/memory/byte_order.h"
+#include "plugins/host/audio_unit_callbacks.h"
 #include "plugins/host/plugin_instance.h"
 #include "plugins/host/vst_host_callback.h"
 #include "plugins/host/vst_time_info.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
+#include "sequencer/midi/midi_clock_out.h"
+#include "sequencer/midi/mtc_receiver.h"
+#include "sequencer/transport/playback_control.h"
 #include "sequencer/transport/transport_engine.h"
+#include "sequencer/transport/transport_requests.h"
 #include "sequencer/transport/transport_tempo.h"
 #include "song/conductor/conductor_copies.h"
 #include "song/conductor/conductor_map.h"
@@ -100,7 +106,6 @@ TEST_F(VstTimeInfoTest, PlayingGivesBarsAndMeterFromTheSongsMap) {
     MeterSong(c.beatsPerBar, c.beatUnit, c.resolution);
     ::Play(1);
     RunTicks(10);
-    gTransportClock.runBits |= 1;
     ASSERT_TRUE(IsClockTaskPlaying()) << meter;
     int32_t ticksPerBar = c.beatsPerBar * c.resolution * 4 / c.beatUnit;
     int32_t tick = 1 + c.bar * ticksPerBar + c.intoBar;
@@ -144,6 +149,84 @@ TEST_F(VstTimeInfoTest, StoppedGivesNoBarsAndTakesOutWhatItNeverFills) {
   // No meter known at all: a denominator of 4.
   gConductorState.ticksPerBeat = 0;
   EXPECT_EQ(FillInstanceTimeInfo(kAsked, plugin.instance())->timeSigDenominator, 4);
+}
+
+// What a plug-in is told of the transport in each state of the transport and of a followed
+// source: playing only while a pass plays, bar positions with it; a time code or a MIDI
+// continue received while the song is stopped neither plays it nor gives bars, and the sync
+// bits that time code and clocks keep moving are no transport change.
+TEST_F(VstTimeInfoTest, APluginIsToldPlayingOnlyWhileAPassPlays) {
+  const uint8_t locate[] = {0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x00, 0x00, 0x02, 0x05, 0xF7};
+  const uint8_t firstHalf[] = {0xF1, 0x05, 0xF1, 0x10, 0xF1, 0x22, 0xF1, 0x30};
+  const uint8_t secondHalf[] = {0xF1, 0x40, 0xF1, 0x50, 0xF1, 0x60, 0xF1, 0x76};
+  const uint8_t clocks[] = {0xF8, 0xF8, 0xF8, 0xF8, 0xF8, 0xF8, 0xF8};
+  auto play = [this] {
+    ::Play(1);
+    RunTicks(10);
+  };
+  auto timeCode = [&] {
+    ReceiveMtcMessage(firstHalf, 8, 0, 0);
+    ReceiveMtcMessage(secondHalf, 8, 0, 0);
+    ReceiveMtcMessage(firstHalf, 8, 0, 0);
+  };
+  auto midiClocks = [&] { ReceiveMidiClockMessage(clocks, 7, 0, 0); };
+  auto nothing = [] {};
+  struct Case {
+    const char* state;
+    std::function<void()> enter, arriving;  // arriving: between the last two questions
+    bool playing, bars, cycling;
+  };
+  const Case cases[] = {
+      {"stopped", nothing, nothing, false, false, false},
+      {"stopped, a time-code locate and time code received",
+       [&] { ReceiveMtcMessage(locate, 10, 0, 0); }, timeCode, false, false, false},
+      {"stopped, a MIDI continue and clocks received", [] { ReceiveMidiClockByte(0xFB); },
+       midiClocks, false, false, false},
+      {"playing", play, nothing, true, true, false},
+      {"playing, time code received", play, timeCode, true, true, false},
+      {"playing, MIDI clocks received", play, midiClocks, true, true, false},
+      {"playing a cycle",
+       [&] {
+         SetCycleStart(1);
+         SetCycleStop(1 + 8 * 1440);
+         SetCycleMode(true);
+         play();
+       },
+       nothing, true, true, true},
+      {"stopped after playing", [&] { play(); StopTransport(false); }, nothing, false, false, false},
+  };
+  TestVstInstance plugin(vsthost_test::kLspCompressor);
+  ASSERT_TRUE(plugin.ok());
+  for (const Case& c : cases) {
+    MeterSong(6, 8);
+    EngineAtTick(1 + 2 * 1440 + 100);  // bar 3 of 6/8 at 480 a quarter
+    FillInstanceTimeInfo(kVstTransportChanged, plugin.instance());  // the state before
+    c.enter();
+    FillInstanceTimeInfo(kVstTransportChanged, plugin.instance());  // told of the change
+    c.arriving();
+    VstTimeInfo* info = FillInstanceTimeInfo(kAsked | kVstTransportChanged, plugin.instance());
+    EXPECT_EQ((info->flags & kVstTransportPlaying) != 0, c.playing) << c.state;
+    EXPECT_EQ((info->flags & kVstBarsValid) != 0, c.bars) << c.state;
+    EXPECT_EQ((info->flags & kVstTransportCycleActive) != 0, c.cycling) << c.state;
+    EXPECT_EQ(info->flags & kVstTransportChanged, 0) << c.state << ": nothing a plug-in sees changed";
+    if (c.bars) {
+      EXPECT_DOUBLE_EQ(info->barStartPos, 2 * 1440 / 480.0) << c.state;
+      EXPECT_EQ(info->timeSigNumerator, 6) << c.state;
+      EXPECT_EQ(info->timeSigDenominator, 8) << c.state;
+    }
+    Boolean playing = 2, cycling = 2;
+    GetTransportState(nullptr, &playing, nullptr, nullptr, &cycling, nullptr, nullptr);
+    EXPECT_EQ(playing != 0, c.playing) << c.state << ": an LV2 plug-in is told otherwise";
+    EXPECT_EQ(cycling != 0, c.cycling) << c.state;
+    StopTransport(false);
+    SetCycleMode(false);
+    gTransportClock.runBits = gTransportClock.playBits = 0;
+    gTransportClock.tickDebt = 0;
+    gAudioClockMode = 0;
+    ResetMtcReceiver();
+    ResetMidiClockInput();
+    KeepTransportRequestBits(0);
+  }
 }
 
 // The transport-changed bit is set once for each change of the play state an instance has
