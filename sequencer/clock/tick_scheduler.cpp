@@ -196,7 +196,7 @@ SongPlayState* PrepareSong(Handle block, uint32_t position, int32_t depth) {
     if (!entry) break;
     auto t = std::make_unique<TrackPlayState>();
     t->index = i;
-    t->levelRow = depth == 0 ? i : -1;
+    t->levelRow.store(depth == 0 ? i : -1, std::memory_order_relaxed);
     ResetTrackPlayRecord(entry);  // main thread: the chase that follows writes the bend in force
     ResetTrack(*t, entry, position);
     ResolveTrackDestination(*t, entry);
@@ -593,6 +593,17 @@ void UnlinkChildSongStates(Handle song) {
   }
 }
 
+bool MeterSongLevels(Handle song) {
+  bool found = false;
+  for (auto& s : gSongStates) found = found || (song && s->song == song);
+  if (!found) return false;
+  for (auto& s : gSongStates) {
+    const bool metered = s->song == song;
+    for (auto& t : s->tracks) t->levelRow.store(metered ? t->index : -1, std::memory_order_relaxed);
+  }
+  return true;
+}
+
 void RequestTrackFlush(Handle song, int32_t index) {
   for (auto& s : gSongStates) {
     if (!song || s->song != song || index < 0 || index >= int32_t(s->tracks.size())) continue;
@@ -708,11 +719,13 @@ int32_t SendTrackEvent(DriverProcId send, const uint8_t* event, uint8_t output,
   }
   uint32_t duration = GetNoteDuration(event);
   if (rendered) {
-    if (track && track->levelRow >= 0 && velocity > 0) ReportNoteLevel(track->levelRow, velocity, duration);
+    const int32_t row = track ? track->levelRow.load(std::memory_order_relaxed) : -1;
+    if (row >= 0 && velocity > 0) ReportNoteLevel(row, velocity, duration);
     return 0;
   }
   if (!ScheduleNoteOff(duration, false, status, key, release, output, send, track, nullptr)) return 0;
-  if (track && track->levelRow >= 0) ReportNoteLevel(track->levelRow, velocity, duration);
+  const int32_t row = track ? track->levelRow.load(std::memory_order_relaxed) : -1;
+  if (row >= 0) ReportNoteLevel(row, velocity, duration);
   return SendShortMessage(send, output, status, key, velocity);
 }
 

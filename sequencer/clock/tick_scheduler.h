@@ -49,7 +49,9 @@ struct SongPlayState;
 
 struct TrackPlayState {
   int32_t index = 0;            // TrackEntry number in the song block
-  int32_t levelRow = -1;        // the row its note levels are reported for (tracks of the top song)
+  // The row its note levels are reported for: the tracks of the song the track window shows
+  // (MeterSongLevels; the top song until asked), -1 for the others.
+  std::atomic<int32_t> levelRow{-1};
   uint32_t cursor = kNoCursor;  // byte offset of the next event in the event list
   uint32_t trackTick = 0;
   std::atomic<uint8_t> flagsB{0};
@@ -114,6 +116,11 @@ void RequestTrackListReseek(Handle song, int32_t index);
 // prepared play state of that song block ends the notes it holds at its next tick, unless it
 // sounds again by then. Main thread.
 void RequestTrackFlush(Handle song, int32_t index);
+// Main thread: the tracks that play song report their note levels by their rows, the tracks of
+// every other song none, so that the track window's meters show the current song (a child
+// sequence made current while its parent plays shows its own tracks, not the parent's rows).
+// False when nothing of the playback plays song.
+bool MeterSongLevels(Handle song);
 // Takes every prepared play state of the child sequence song (its block, or the open song a
 // link child plays), and the child sequences under it, out of playback before the block is
 // disposed: out of the chain of child sequences that play and out of the child slots of the
