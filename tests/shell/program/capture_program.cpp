@@ -130,7 +130,9 @@ bool CaptureProgramTest::StartWithSongOnCapture(std::string* why, const MidiKeyb
     if (keyboard && source.name.empty()) return *why = "the keyboard client is not among the sources: " + dump, false;
     if (!SetNewTrackOutput(kMidiPortKind, port)) return *why = "no preferences were written", false;
     if (keyboard && !ChooseMidiInput(source)) return *why = "the MIDI set-up could not be written", false;
-    if (!program.Start({songFile}, env, home.File("errors.txt"))) return *why = "the program did not start", false;
+    std::vector<std::string> files{songFile};
+    files.insert(files.end(), moreSongs.begin(), moreSongs.end());
+    if (!program.Start(files, env, home.File("errors.txt"))) return *why = "the program did not start", false;
     dump = Until([](const std::string& d) { return !DumpLines(d, "output").empty(); });
     // Another program's client may have come or gone between the runs: the port table
     // then differs, and the settings are made again.

@@ -81,6 +81,9 @@ class CaptureProgramTest : public ::testing::Test {
   zarin_test::TempFolder home;
   std::string dumpFile = home.File("state.txt");
   std::string songFile = home.File("song.mid");
+  // Further documents opened after the song, each into the next slot of the song list (the
+  // last one is then the current song).
+  std::vector<std::string> moreSongs;
   std::string programClient = "Zarin-play" + std::to_string(getpid());
   std::map<std::string, std::string> env;
   Program program;
