@@ -3,8 +3,8 @@
 // the child's row of the song list is dragged onto the main editor's first pane, which makes
 // the song a child of the parent's track there at the drop's time (a link, as a plain drop
 // makes it), while the parent stays current. Play then sounds the child's held note on the
-// test's capture client; a click on the parent track's M in the track window ends that note
-// at once, not at its own end eight seconds later.
+// test's capture client; a click on the mute button of the parent track's pane header ends
+// that note at once, not at its own end eight seconds later.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,8 +20,10 @@ constexpr uint32_t kDivision = 480;
 constexpr uint8_t kChildKey = 62, kParentKey = 48;
 constexpr uint32_t kHeldQuarters = 16;  // eight seconds at 120 a minute
 constexpr int kSongListTop = 44, kRowHeight = 16;
-// In the track window: the M cell of a row (x 31..42) below the header's 31.
-constexpr int kMuteCellX = 36, kListTop = 31;
+// The mute button of a pane's header: the second of the buttons from x 127, a line high and
+// wide, ending 3 pixels above the pane's divider (the dump's pane top is the divider - 1); a
+// line is 12 to 16 pixels.
+constexpr int kMuteButtonX = 145, kMuteButtonAbovePane = -8;
 // A sequence reference is a 14-byte event.
 constexpr int64_t kReferenceBytes = 14;
 
@@ -110,13 +112,8 @@ TEST_F(ChildSequenceDrop, ASongDraggedOntoTheEditorPlaysInTheTrackAndItsMuteEnds
   EXPECT_TRUE(HasLine(dump, "song", "1 Parent Song")) << dump;
   EXPECT_EQ(AlertsShown(dump), 0) << dump << Errors();
 
-  // The track window to the front (a click in its title bar), so that the song list covers
-  // none of its rows.
-  const WindowLine tracks = WindowOfKind(dump, kTrackWindowKind);
-  ASSERT_TRUE(tracks.visible) << dump;
-  x.Drag(tracks.left + 150, tracks.top - 8, tracks.left + 150, tracks.top - 8);
-  dump = Until([](const std::string& d) { return Numbers(d, "front") == std::vector<int64_t>{kTrackWindowKind}; }, 5);
-  ASSERT_EQ(Numbers(dump, "front"), std::vector<int64_t>{kTrackWindowKind}) << dump;
+  // The editor to the front again (the song list may cover it).
+  ASSERT_TRUE(BringEditorToFront()) << Errors();
   const size_t before = capture.Events().size();
   x.Chord({}, "space");
   ASSERT_TRUE(zarin_test::WaitUntil([&] { return Heard(before, kParentKey, true); }, 5))
@@ -126,7 +123,7 @@ TEST_F(ChildSequenceDrop, ASongDraggedOntoTheEditorPlaysInTheTrackAndItsMuteEnds
 
   const size_t atClick = capture.Events().size();
   const int32_t stalls = capture.Stalls();
-  x.Click(tracks.left + kMuteCellX, tracks.top + kListTop + kRowHeight / 2);
+  x.Click(view.window.left + kMuteButtonX, view.window.top + view.panes[0].top + kMuteButtonAbovePane);
   // The child's note would end by itself eight seconds after it started: three seconds tell
   // the two apart.
   bool ended = zarin_test::WaitUntil([&] { return Heard(atClick, kChildKey, false); }, 3);
