@@ -10,7 +10,6 @@
 
 #include "tests/shell/program/capture_program.h"
 #include "tests/shell/program/main_editor_view.h"
-#include "tests/song/smf/smf_bytes.h"
 
 namespace {
 
@@ -27,52 +26,22 @@ constexpr int kMuteButtonX = 145, kMuteButtonAbovePane = -8;
 // A sequence reference is a 14-byte event.
 constexpr int64_t kReferenceBytes = 14;
 
-// A song named in its conductor's chunk whose one track holds key for `quarters` from its
-// start (4/4, 120 a minute).
-std::string HeldNoteSong(const std::string& name, uint8_t key, uint32_t quarters) {
-  Bytes conductor;
-  Append(&conductor, Vlq(0));
-  Append(&conductor, Text(0x03, name));
-  Append(&conductor, Vlq(0));
-  Append(&conductor, Meta(0x58, {4, 2, 24, 8}));
-  Append(&conductor, Vlq(0));
-  Append(&conductor, Tempo(500000));
-  Append(&conductor, Vlq(0));
-  Append(&conductor, EndOfTrack());
-  Bytes held;
-  Append(&held, Vlq(0));
-  Append(&held, {0x90, key, 100});
-  Append(&held, Vlq(quarters * kDivision));
-  Append(&held, {0x80, key, 64});
-  Append(&held, Vlq(0));
-  Append(&held, EndOfTrack());
-  Bytes file = Header(1, 2, int16_t(kDivision));
-  Append(&file, Chunk("MTrk", conductor));
-  Append(&file, Chunk("MTrk", held));
-  return std::string(file.begin(), file.end());
-}
-
 bool IsNoteOn(const CapturedEvent& e, uint8_t key) {
   return e.size == 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[1] == key && e.bytes[2] > 0;
 }
-bool IsNoteOff(const CapturedEvent& e, uint8_t key) {
-  uint8_t kind = e.bytes[0] & 0xF0;
-  return e.size == 3 && e.bytes[1] == key && (kind == 0x80 || (kind == 0x90 && e.bytes[2] == 0));
-}
-
 class ChildSequenceDrop : public CaptureProgramTest {
  protected:
-  std::string SongBytes() const override { return HeldNoteSong("Child Song", kChildKey, kHeldQuarters); }
+  std::string SongBytes() const override { return HeldNoteSong(kDivision, kChildKey, kHeldQuarters, "Child Song"); }
   void SetUp() override {
     CaptureProgramTest::SetUp();
     std::string parent = home.File("parent.mid");
-    zarin_test::WriteWholeFile(parent, HeldNoteSong("Parent Song", kParentKey, 2 * kHeldQuarters));
+    zarin_test::WriteWholeFile(parent, HeldNoteSong(kDivision, kParentKey, 2 * kHeldQuarters, "Parent Song"));
     moreSongs = {parent};
   }
   bool Heard(size_t from, uint8_t key, bool on) {
     std::vector<CapturedEvent> events = capture.Events();
     for (size_t i = from; i < events.size(); ++i)
-      if (on ? IsNoteOn(events[i], key) : IsNoteOff(events[i], key)) return true;
+      if (on ? IsNoteOn(events[i], key) : IsNoteOffOf(events[i], key)) return true;
     return false;
   }
 };
