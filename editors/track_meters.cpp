@@ -14,6 +14,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/system/host_time.h"
 #include "sequencer/clock/sequencer_clock.h"
+#include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/track_levels.h"
 #include "sequencer/clock/transport_clock.h"
 #include "base/app_state.h"
@@ -284,7 +285,9 @@ void UpdateTrackActivityMeter() {
   FocusAppWindow(w);
   BeginScreenDrawing();
   SetupTrackMetersIfMoved();
-  bool playing = IsClockTaskPlaying() && gTransportClock.playingSong == gCurrentSongHandle;
+  // The rows are the current song's, the playing song or a child sequence (or linked song) it
+  // plays: its tracks report their levels by their rows.
+  bool playing = IsClockTaskPlaying() && MeterSongLevels(gCurrentSongHandle);
   uint32_t tick = gTransportClock.songTick.load(std::memory_order_relaxed);
   int32_t count = std::min<int32_t>(GetSongTrackCount(), kMeterStateCount / 2);
   for (int32_t track = 0; track < count; ++track) {

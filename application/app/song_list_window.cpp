@@ -94,12 +94,21 @@ void RenameCurrentSong(int32_t slot) {
 void RowClick(int32_t slot, Point local, EventRecord* event) {
   bool wasCurrent = slot == gCurrentSongIndex && gCurrentSong;
   bool twice = IsDoubleClick(&gSongListClickTime);
+  bool rename = event && (event->modifiers & optionKey);
+  // A press on a song that becomes a drag leaves the current song as it is: dropped on the
+  // main editor, the song goes into the track of the song the editor shows, not into itself.
+  if (!rename && event && GetSongHandleAt(slot) && WaitMouseMoved(event->where)) {
+    SelectSongListRows(slot, event->modifiers);
+    RedrawList();
+    MoveSongsByDrag(slot, local);
+    return;
+  }
   if (ActivateSongSlot(slot) != noErr) return;
   SelectSongListRows(slot, event ? event->modifiers : 0);
   RedrawList();
-  if (event && (event->modifiers & optionKey)) RenameCurrentSong(slot);
+  if (rename) RenameCurrentSong(slot);
   else if (twice && wasCurrent) BringWindowOfKindToFront(kTrackWindowKind);
-  else if (event && WaitMouseMoved(event->where)) MoveSongsByDrag(local);
+  else if (event && WaitMouseMoved(event->where)) MoveSongsByDrag(slot, local);
 }
 
 void MoveSongListSelection(int16_t direction) { StepCurrentSong(direction); }
@@ -181,25 +190,28 @@ void DropRows(int32_t row) {
 
 }  // namespace
 
-void MoveSongsByDrag(Point local) {
+void MoveSongsByDrag(int32_t dragged, Point local) {
   WindowRef window = gSongListRecord.window;
   if (!window) return;
   Rect bounds;
   GetWindowPortBounds(window, &bounds);
-  int32_t dragged = gCurrentSongIndex;
   int16_t top = int16_t(local.v - kDragOutlineHeight / 2);
   Rect outline{top, bounds.left, int16_t(top + kDragOutlineHeight), bounds.right};
   const Rect kAnywhere{-16000, -16000, 16000, 16000};  // the rows may be dropped on the editor
   int32_t offset = DragGrayOutline(outline, local, kAnywhere, kAnywhere, 0);
   int16_t dv = int16_t(uint32_t(offset) >> 16), dh = int16_t(offset & 0xFFFF);
-  if (dv == kOutlineDragCancelled || (dv == 0 && dh == 0)) return;
   Point end{int16_t(local.v + dv), int16_t(local.h + dh)}, editorLocal;
-  if (EditorPointOf(end, &editorLocal)) {
+  bool moved = dv != kOutlineDragCancelled && (dv != 0 || dh != 0);
+  if (moved && EditorPointOf(end, &editorLocal)) {
     AddSongAsChildOfTrack(dragged, editorLocal, (GetCurrentKeyModifiers() & optionKey) != 0);
     return;
   }
-  if (!PtInRect(end, &bounds) || end.v < kSongListHeaderHeight) return;
-  DropRows((end.v - kSongListHeaderHeight) / std::max<int16_t>(gSongListRowHeight, 1) + GetSongListScroll());
+  if (moved && PtInRect(end, &bounds) && end.v >= kSongListHeaderHeight) {
+    DropRows((end.v - kSongListHeaderHeight) / std::max<int16_t>(gSongListRowHeight, 1) + GetSongListScroll());
+    return;
+  }
+  // Dropped nowhere: the pressed song becomes current, as a click makes it.
+  ActivateSongSlot(dragged);
 }
 
 void InstallSongListWindow() {

@@ -29,7 +29,10 @@ void StepCurrentSong(int16_t delta);
 // Removes the selected songs (those nothing else holds) and makes the nearest song before the
 // first one removed current and selected (an empty slot is not given a song).
 void RemoveSelectedSongs();
-// Drags the selected rows from the click at local and moves them to the row of release.
-void MoveSongsByDrag(Point local);
+// Drags the selected rows from the press on slot `dragged` at local: released on a row they
+// move there and the row becomes current; released on the main editor the dragged song goes
+// into the track under the drop of the song current now (`AddSongAsChildOfTrack`); released
+// anywhere else the dragged slot becomes current, as a click makes it.
+void MoveSongsByDrag(int32_t dragged, Point local);
 // Registers the window's click procedure and the song list's key routes.
 void InstallSongListWindow();

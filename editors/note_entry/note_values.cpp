@@ -83,8 +83,8 @@ void SetNoteValueBitKeeping(int16_t k, int16_t which, bool keepOthers) {
   InvalidateEditorWindow();
 }
 
-void SetNoteValueBit(int16_t k, int16_t which) {
-  SetNoteValueBitKeeping(k, which, (GetCurrentKeyModifiers() & shiftKey) != 0);
+void SetNoteValueBit(int16_t k, int16_t which, uint32_t clickModifiers) {
+  SetNoteValueBitKeeping(k, which, (clickModifiers & shiftKey) != 0);
 }
 
 int32_t NoteValueOfMask(uint32_t mask) {

@@ -46,9 +46,10 @@ void NoteWasEntered();
 
 // Sets length bit k (0 whole .. 6 64th) of the note value or the grid (which); unless
 // keepOthers the mask is first cut by the keep mask. SetNoteValueBit, for the pop-up's choice,
-// keeps the others while shift is held; a key passes its own event's shift instead.
+// keeps the others when the click that chose held shift (the click's modifiers, not the
+// keyboard as it is when the choice is taken); a key passes its own event's shift instead.
 void SetNoteValueBitKeeping(int16_t k, int16_t which, bool keepOthers);
-void SetNoteValueBit(int16_t k, int16_t which);
+void SetNoteValueBit(int16_t k, int16_t which, uint32_t clickModifiers);
 // The value of a mask in ticks at the current resolution: the sum of its length bits,
 // dotted x 3/2, else by the tuplet x 2/3, 2/5 or 2/7, rounded; at least 1.
 int32_t NoteValueOfMask(uint32_t mask);

@@ -9,6 +9,7 @@
 #include "editors/selection/selection_tracker.h"
 #include "editors/timeline/click_state.h"
 #include "editors/timeline/timeline_axis.h"
+#include "editing/event_filters.h"
 #include "editing/track_range_move.h"
 #include "media/import/media_file_names.h"
 #include "media/processing/track_audio_file.h"
@@ -100,9 +101,11 @@ void AddPaneItems(DragRef drag, const Rect& bounds) {
   SelectPaneForDrawing(gOutgoing.sourcePane);
 }
 
-// A selection of a range of pitches takes the notes of those pitches only, as a copy does.
+// A selection of a range of pitches takes the notes of those pitches only, as a copy does; in
+// a drum view the notes of the rows clicked, as the rest of the drum selection takes them.
 bool IsRecordInSelection(const uint8_t* record) {
   if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
+  if (GetClickDrumRows(nullptr, nullptr)) return IsEventInSelectedRows(record);
   return SeqEventKind(record) == kKindNote && record[kEventData1] >= gFilterLowNote && record[kEventData1] <= gFilterHighNote;
 }
 

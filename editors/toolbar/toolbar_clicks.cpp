@@ -167,7 +167,7 @@ bool TrackToolbarButton(const Rect& r) {
   return PtInRect(mouse, &r);
 }
 
-void PopUpNoteValue(int16_t which) {
+void PopUpNoteValue(int16_t which, uint32_t clickModifiers) {
   bool ownGrid = which == kGridValueField && gNoteValueState.gridValue != 0;
   int32_t current = ownGrid ? gNoteValueState.gridIndex : gNoteValueState.noteIndex;
   // The corner is taken in the editor's port: building the pop-up makes its own port current.
@@ -179,7 +179,7 @@ void PopUpNoteValue(int16_t which) {
   if (current >= kNoteValueChoices) current = kNoteValueChoices - 1;
   MarkPopUpItem(current);
   if (PopUpMenuAtPoint(at.v, at.h, current) == 0 || gPopUpChoice < 0 || gPopUpChoice >= kNoteValueChoices) return;
-  SetNoteValueBit(int16_t(gPopUpChoice), which);
+  SetNoteValueBit(int16_t(gPopUpChoice), which, clickModifiers);
   RecomputeNoteValue(which);
   InvalidateEditorWindow();
 }
@@ -405,7 +405,7 @@ bool HandleToolbarFieldClick(Point where, EventRecord* event) {
     case kBendButton:
     case kResetTemplateButton: return ButtonClick(field);
     case kNoteValuePopUpField:
-      PopUpNoteValue((modifiers & cmdKey) ? kGridValueField : kNoteValueField);
+      PopUpNoteValue((modifiers & cmdKey) ? kGridValueField : kNoteValueField, modifiers);
       return true;
     case kChannelField:
       if ((modifiers & optionKey) && IsColorDrawingOn()) EditChannelColour();

@@ -12,8 +12,9 @@
 bool TrackToolbarButton(const Rect& r);
 // The note-value pop-up at the tool bar's note-value field (which: kNoteValueField or
 // kGridValueField); a choice sets that length bit and recomputes the value. The grid's
-// pop-up starts at the note value's choice while the grid has no value of its own.
-void PopUpNoteValue(int16_t which);
+// pop-up starts at the note value's choice while the grid has no value of its own. Shift in
+// the click's modifiers adds the length to those the value holds.
+void PopUpNoteValue(int16_t which, uint32_t clickModifiers);
 // The click on a field or button at where; true when one took it.
 bool HandleToolbarFieldClick(Point where, EventRecord* event);
 // The values the volume and pan fields set on the current track's instrument, sent to its

@@ -27,6 +27,7 @@
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_block_readers.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
 #include "song/model/track_drum_map.h"
 #include "song/sections/track_sections.h"
 
@@ -169,13 +170,24 @@ uint32_t ConductorTickFor(const uint8_t* song, uint32_t tick) {
   return loop ? tick % (loop - 1) : tick;
 }
 
-SongPlayState* PrepareSong(Handle song, uint32_t position, int32_t depth) {
+// A child sequence that is a link holds only its song's header and empty tracks: it plays the
+// open song that carries its id (nothing when that song is no longer open).
+Handle PlayedChildSong(Handle child) {
+  const uint8_t* bytes = SongBytes(child);
+  if (!bytes || GetHandleSize(child) < kSongHeaderSize || !(bytes[kSongFlags] & kSongFlagLinked)) return child;
+  int32_t slot = 0;
+  return FindSongById(ReadU16BE(bytes + kSongId), &slot);
+}
+
+SongPlayState* PrepareSong(Handle block, uint32_t position, int32_t depth) {
+  Handle song = depth > 0 ? PlayedChildSong(block) : block;
   uint8_t* bytes = SongBytes(song);
   if (!bytes || GetHandleSize(song) < kSongHeaderSize) return nullptr;
   PublishConductorMap(bytes);  // what the clock will read of the map from now on
   gSongStates.push_back(std::make_unique<SongPlayState>());
   SongPlayState* s = gSongStates.back().get();
   s->song = song;
+  s->block = block;
   s->conductorTick = ConductorTickFor(bytes, position);
   s->conductorCursor = FindConductorRecord(bytes, s->conductorTick + 1);
   int32_t count = ReadU16BE(bytes + kSongTrackCount);
@@ -184,7 +196,7 @@ SongPlayState* PrepareSong(Handle song, uint32_t position, int32_t depth) {
     if (!entry) break;
     auto t = std::make_unique<TrackPlayState>();
     t->index = i;
-    t->levelRow = depth == 0 ? i : -1;
+    t->levelRow.store(depth == 0 ? i : -1, std::memory_order_relaxed);
     ResetTrackPlayRecord(entry);  // main thread: the chase that follows writes the bend in force
     ResetTrack(*t, entry, position);
     ResolveTrackDestination(*t, entry);
@@ -557,6 +569,7 @@ void ForgetChildSongState(SongPlayState* s, int32_t depth) {
   s->nextActive = nullptr;
   s->active = false;
   s->song = Handle();
+  s->block = Handle();
   for (auto& t : s->tracks) {
     for (SongPlayState*& child : t->children) {
       if (child && depth < kMaxChildDepth) ForgetChildSongState(child, depth + 1);
@@ -572,12 +585,23 @@ void UnlinkChildSongStates(Handle song) {
   for (auto& s : gSongStates) {
     for (auto& t : s->tracks) {
       for (SongPlayState*& child : t->children) {
-        if (!child || child->song != song || child == gRoot) continue;
+        if (!child || (child->song != song && child->block != song) || child == gRoot) continue;
         ForgetChildSongState(child, 0);
         child = nullptr;
       }
     }
   }
+}
+
+bool MeterSongLevels(Handle song) {
+  bool found = false;
+  for (auto& s : gSongStates) found = found || (song && s->song == song);
+  if (!found) return false;
+  for (auto& s : gSongStates) {
+    const bool metered = s->song == song;
+    for (auto& t : s->tracks) t->levelRow.store(metered ? t->index : -1, std::memory_order_relaxed);
+  }
+  return true;
 }
 
 void RequestTrackFlush(Handle song, int32_t index) {
@@ -695,11 +719,13 @@ int32_t SendTrackEvent(DriverProcId send, const uint8_t* event, uint8_t output,
   }
   uint32_t duration = GetNoteDuration(event);
   if (rendered) {
-    if (track && track->levelRow >= 0 && velocity > 0) ReportNoteLevel(track->levelRow, velocity, duration);
+    const int32_t row = track ? track->levelRow.load(std::memory_order_relaxed) : -1;
+    if (row >= 0 && velocity > 0) ReportNoteLevel(row, velocity, duration);
     return 0;
   }
   if (!ScheduleNoteOff(duration, false, status, key, release, output, send, track, nullptr)) return 0;
-  if (track && track->levelRow >= 0) ReportNoteLevel(track->levelRow, velocity, duration);
+  const int32_t row = track ? track->levelRow.load(std::memory_order_relaxed) : -1;
+  if (row >= 0) ReportNoteLevel(row, velocity, duration);
   return SendShortMessage(send, output, status, key, velocity);
 }
 

@@ -49,7 +49,9 @@ struct SongPlayState;
 
 struct TrackPlayState {
   int32_t index = 0;            // TrackEntry number in the song block
-  int32_t levelRow = -1;        // the row its note levels are reported for (tracks of the top song)
+  // The row its note levels are reported for: the tracks of the song the track window shows
+  // (MeterSongLevels; the top song until asked), -1 for the others.
+  std::atomic<int32_t> levelRow{-1};
   uint32_t cursor = kNoCursor;  // byte offset of the next event in the event list
   uint32_t trackTick = 0;
   std::atomic<uint8_t> flagsB{0};
@@ -71,7 +73,8 @@ struct TrackPlayState {
 };
 
 struct SongPlayState {
-  Handle song;
+  Handle song;   // the song whose tracks play: for a link child, the open song it stands for
+  Handle block;  // a child's own block in its track's child cell (the link itself)
   uint32_t conductorTick = 0;
   uint32_t conductorCursor = 0;  // byte offset into the conductor map
   uint8_t flags = 1;             // bit 0 sounds, bit 1 flush, bit 2 note-offs pending (below)
@@ -86,9 +89,10 @@ struct SongPlayState {
 // SongPlayState::flags: a note of the song was played and its note-off may still be pending.
 constexpr uint8_t kSongPlayNoteOffsPending = 0x04;
 
-// Prepares the song (and, to kMaxChildDepth, the child sequences its tracks hold) for playback
-// from position tick (the next fire plays tick + 1): cursors, track ticks, the conductor map
-// position, the clock's beat counters and its tempo. Main thread, clock stopped or locked.
+// Prepares the song (and, to kMaxChildDepth, the child sequences its tracks hold; a child that
+// is a link plays the tracks of the open song carrying its id) for playback from position
+// tick (the next fire plays tick + 1): cursors, track ticks, the conductor map position, the
+// clock's beat counters and its tempo. Main thread, clock stopped or locked.
 OSErr PreparePlayback(Handle song, uint32_t tick);
 // Sets the clock's bar, beat and tick counters to a song tick as the song's meters count it
 // (with withMeter, the beats per bar and ticks per beat too), so that a start inside a bar
@@ -112,9 +116,15 @@ void RequestTrackListReseek(Handle song, int32_t index);
 // prepared play state of that song block ends the notes it holds at its next tick, unless it
 // sounds again by then. Main thread.
 void RequestTrackFlush(Handle song, int32_t index);
-// Takes every prepared play state of the child sequence song, and the child sequences under
-// it, out of playback before the block is disposed: out of the chain of child sequences that
-// play and out of the child slots of the tracks that start them, with its handle forgotten.
+// Main thread: the tracks that play song report their note levels by their rows, the tracks of
+// every other song none, so that the track window's meters show the current song (a child
+// sequence made current while its parent plays shows its own tracks, not the parent's rows).
+// False when nothing of the playback plays song.
+bool MeterSongLevels(Handle song);
+// Takes every prepared play state of the child sequence song (its block, or the open song a
+// link child plays), and the child sequences under it, out of playback before the block is
+// disposed: out of the chain of child sequences that play and out of the child slots of the
+// tracks that start them, with its handle forgotten.
 // The states stay allocated until ReleasePlayback (queued note-offs may name their tracks).
 // Main thread, clock lock held.
 void UnlinkChildSongStates(Handle song);

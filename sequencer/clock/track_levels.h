@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// One row per entry index of the playing song.
+// One row per entry index of the song the track window shows (the playing song, or a child
+// sequence it plays; MeterSongLevels of the scheduler).
 constexpr int32_t kTrackLevelRows = 48;
 
 struct TrackLevel {

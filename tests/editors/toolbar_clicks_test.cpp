@@ -331,6 +331,18 @@ TEST_F(ToolbarClickTest, TheNoteValuePopUpSetsTheNoteValueOrWithCommandTheGrid) 
   EXPECT_EQ(GetNoteValue(), NoteValueOfMask(1u << 3));
 }
 
+// The note-value pop-up takes shift from its click, whatever the keyboard holds by the time
+// the choice is taken: a shift-click's sixteenth joins the eighth chosen before (a dotted
+// eighth's length), a plain choice stands alone.
+TEST_F(ToolbarClickTest, TheNoteValuePopUpTakesShiftFromItsClick) {
+  ASSERT_EQ(0u, GetCurrentKeyModifiers() & shiftKey);
+  Press(Middle(kNoteValuePopUpField), {}, 3);  // eighth
+  Press(Middle(kNoteValuePopUpField), {}, 4, shiftKey);
+  EXPECT_EQ(NoteValueOfMask((1u << 3) | (1u << 4)), GetNoteValue()) << "the sixteenth joins the eighth";
+  Press(Middle(kNoteValuePopUpField), {}, 4);
+  EXPECT_EQ(NoteValueOfMask(1u << 4), GetNoteValue());
+}
+
 // A tuplet button takes command from its click, whatever the keyboard holds by the time the
 // click is taken: the command-click puts the triplet on the grid, the plain click on the note
 // value (an eighth at first: the triplet gives two thirds of it).

@@ -23,6 +23,7 @@
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_layout.h"
+#include "song/model/songs.h"
 #include "song/model/track_drum_map.h"
 #include "tests/sequencer/clock/clock_fixture.h"
 
@@ -385,6 +386,61 @@ TEST_F(ClockTest, ChildSequencePlaysForItsLengthFromTheReference) {
   std::vector<uint32_t> expected = {40, 70, 41};
   EXPECT_EQ(expected, NoteOnNotes());
   EXPECT_FALSE(GetPlayingSongState()->nextActive);
+}
+
+// A child sequence that is a link holds only its song's header and empty tracks: it plays the
+// open song that carries its id, from the reference and for the reference's length; the open
+// song's later edits play in it too, and a link whose song is no longer open plays nothing.
+// Taking the open song (before it is removed) or the link's own block (before the link is
+// disposed) out of playback stops the link.
+TEST_F(ClockTest, ALinkChildPlaysTheOpenSongOfItsId) {
+  constexpr uint16_t kLinkedId = 77;
+  TestTrack openTrack;
+  openTrack.events = {{1, 0x91, 40, 90, 1}, {3, 0x91, 41, 90, 1}, {6, 0x91, 42, 90, 1}};
+  Handle open = MakeSong({openTrack}, {});
+  Handle link = MakeSong({TestTrack()}, {});
+  WriteU16BE(reinterpret_cast<uint8_t*>(*open) + kSongId, kLinkedId);
+  WriteU16BE(reinterpret_cast<uint8_t*>(*link) + kSongId, kLinkedId);
+  reinterpret_cast<uint8_t*>(*link)[kSongFlags] |= kSongFlagLinked;
+  Handle savedTable = gSongHandles;
+  int32_t savedCount = gSongCount;
+  Handle table = NewHandleClear(4);
+  handles.push_back(table);
+  WriteU32BE(reinterpret_cast<uint8_t*>(*table), open.id);
+  gSongHandles = table;
+  gSongCount = 1;
+  struct Case {
+    const char* what;
+    uint16_t id;
+    Handle unlink;
+    std::vector<uint32_t> expected;
+  };
+  // The reference at song tick 10 for 5 ticks: the open song's ticks 1 and 3; its 6 never.
+  const Case kCases[] = {{"the open song plays", kLinkedId, Handle(), {40, 70, 41}},
+                         {"no open song has the id", kLinkedId + 1, Handle(), {70}},
+                         {"the open song taken out of playback", kLinkedId, open, {70}},
+                         {"the link taken out of playback", kLinkedId, link, {70}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteU16BE(reinterpret_cast<uint8_t*>(*link) + kSongId, c.id);
+    TestTrack parent;
+    parent.children = {link};
+    parent.references = {{10, 0, 5}};
+    parent.events = {{11, 0x90, 70, 90, 1}};
+    gSent.clear();
+    Play(MakeSong({parent}, {}), 9);
+    if (c.unlink) {
+      ASSERT_EQ(0, TryLockClock(kClockOwnerHolder));
+      UnlinkChildSongStates(c.unlink);
+      UnlockClock(0);
+    }
+    RunTicks(20);
+    EXPECT_EQ(c.expected, NoteOnNotes());
+    RemoveClockTimer();
+    ReleasePlayback();
+  }
+  gSongHandles = savedTable;
+  gSongCount = savedCount;
 }
 
 // A child sequence's track found again while it plays (its list edited, as from the child

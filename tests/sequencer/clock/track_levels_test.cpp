@@ -66,4 +66,39 @@ TEST_F(TrackLevelPlayTest, EachNoteOnPlayedSetsItsRowToTheVelocitySent) {
   }
 }
 
+// The rows report the song the track window shows: a child sequence made current while its
+// parent plays has its own track's notes on row 0, not the parent's; the parent made current
+// again has its rows back. A song nothing plays is refused and changes nothing.
+TEST_F(TrackLevelPlayTest, TheRowsAreThoseOfTheSongTheMetersAskFor) {
+  TestTrack childTrack;
+  childTrack.events = {{1, 0x91, 40, 50, 200}};
+  Handle child = MakeSong({childTrack}, {});
+  TestTrack parent;
+  parent.children = {child};
+  parent.references = {{1, 0, 400}};
+  parent.events = {{1, 0x90, 70, 100, 200}, {201, 0x90, 71, 110, 100}};
+  Handle song = MakeSong({parent}, {});
+  Handle elsewhere = MakeSong({TestTrack()}, {});
+  ClearTrackLevels();
+  ASSERT_EQ(noErr, PreparePlayback(song, 0));
+  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+  RunTicks(20);
+  EXPECT_EQ(ReadTrackLevel(0, gTransportClock.songTick).left, 100) << "the parent's rows until asked";
+  EXPECT_FALSE(MeterSongLevels(elsewhere));
+  ASSERT_TRUE(MeterSongLevels(child));
+  ClearTrackLevels();
+  RunTicks(210);
+  EXPECT_EQ(ReadTrackLevel(0, gTransportClock.songTick).left, 0) << "the parent's note after the switch is not shown";
+  ASSERT_TRUE(MeterSongLevels(song));
+  RemoveClockTimer();
+  ReleasePlayback();
+  // From the start again with the child asked for: its note shows on row 0.
+  ClearTrackLevels();
+  ASSERT_EQ(noErr, PreparePlayback(song, 0));
+  ASSERT_TRUE(MeterSongLevels(child));
+  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerPlayProc, 0));
+  RunTicks(20);
+  EXPECT_EQ(ReadTrackLevel(0, gTransportClock.songTick).left, 50) << "the child's note on its row";
+}
+
 }  // namespace

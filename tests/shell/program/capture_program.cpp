@@ -43,6 +43,36 @@ std::string RampSong(uint32_t division, int notes, uint8_t firstKey,
   return std::string(file.begin(), file.end());
 }
 
+std::string HeldNoteSong(uint32_t division, uint8_t key, uint32_t quarters, const std::string& name) {
+  Bytes conductor;
+  if (!name.empty()) {
+    Append(&conductor, Vlq(0));
+    Append(&conductor, Text(0x03, name));
+  }
+  Append(&conductor, Vlq(0));
+  Append(&conductor, Meta(0x58, {4, 2, 24, 8}));
+  Append(&conductor, Vlq(0));
+  Append(&conductor, Tempo(500000));
+  Append(&conductor, Vlq(0));
+  Append(&conductor, EndOfTrack());
+  Bytes held;
+  Append(&held, Vlq(0));
+  Append(&held, {0x90, key, 100});
+  Append(&held, Vlq(quarters * division));
+  Append(&held, {0x80, key, 64});
+  Append(&held, Vlq(0));
+  Append(&held, EndOfTrack());
+  Bytes file = Header(1, 2, int16_t(division));
+  Append(&file, Chunk("MTrk", conductor));
+  Append(&file, Chunk("MTrk", held));
+  return std::string(file.begin(), file.end());
+}
+
+bool IsNoteOffOf(const CapturedEvent& e, uint8_t key) {
+  uint8_t kind = e.bytes[0] & 0xF0;
+  return e.size == 3 && e.bytes[1] == key && (kind == 0x80 || (kind == 0x90 && e.bytes[2] == 0));
+}
+
 std::vector<int64_t> Numbers(const std::string& dump, const std::string& word) {
   std::vector<std::string> lines = DumpLines(dump, word);
   std::vector<int64_t> out;
@@ -130,7 +160,9 @@ bool CaptureProgramTest::StartWithSongOnCapture(std::string* why, const MidiKeyb
     if (keyboard && source.name.empty()) return *why = "the keyboard client is not among the sources: " + dump, false;
     if (!SetNewTrackOutput(kMidiPortKind, port)) return *why = "no preferences were written", false;
     if (keyboard && !ChooseMidiInput(source)) return *why = "the MIDI set-up could not be written", false;
-    if (!program.Start({songFile}, env, home.File("errors.txt"))) return *why = "the program did not start", false;
+    std::vector<std::string> files{songFile};
+    files.insert(files.end(), moreSongs.begin(), moreSongs.end());
+    if (!program.Start(files, env, home.File("errors.txt"))) return *why = "the program did not start", false;
     dump = Until([](const std::string& d) { return !DumpLines(d, "output").empty(); });
     // Another program's client may have come or gone between the runs: the port table
     // then differs, and the settings are made again.

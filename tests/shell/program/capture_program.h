@@ -28,6 +28,12 @@ std::string RampSong(uint32_t division, int notes, uint8_t firstKey,
                      const std::vector<std::pair<uint32_t, uint32_t>>& tempos, uint8_t beats = 4,
                      uint8_t beatPower = 2);
 
+// A MIDI file of one track after the conductor's (4/4, 120 a minute, named by a text event
+// when name is not empty) that holds key from its start for `quarters`.
+std::string HeldNoteSong(uint32_t division, uint8_t key, uint32_t quarters, const std::string& name = "");
+// Whether a captured event ends key (a note-off, or a note-on of velocity 0).
+bool IsNoteOffOf(const CapturedEvent& e, uint8_t key);
+
 // The numbers of the dump's first line that begins with the word.
 std::vector<int64_t> Numbers(const std::string& dump, const std::string& word);
 // The transport line: playing, the song position and the cycle's restarts since Play (-1:
@@ -81,6 +87,9 @@ class CaptureProgramTest : public ::testing::Test {
   zarin_test::TempFolder home;
   std::string dumpFile = home.File("state.txt");
   std::string songFile = home.File("song.mid");
+  // Further documents opened after the song, each into the next slot of the song list (the
+  // last one is then the current song).
+  std::vector<std::string> moreSongs;
   std::string programClient = "Zarin-play" + std::to_string(getpid());
   std::map<std::string, std::string> env;
   Program program;

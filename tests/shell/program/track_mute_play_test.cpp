@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "tests/shell/program/capture_program.h"
-#include "tests/song/smf/smf_bytes.h"
 
 namespace {
 
@@ -19,33 +18,9 @@ constexpr uint32_t kHeldQuarters = 16;  // eight seconds at 120 a minute
 // header's 31.
 constexpr int kMuteCellX = 36, kListTop = 31, kRowHeight = 16;
 
-bool IsNoteOff(const CapturedEvent& e, uint8_t key) {
-  uint8_t kind = e.bytes[0] & 0xF0;
-  return e.size == 3 && e.bytes[1] == key && (kind == 0x80 || (kind == 0x90 && e.bytes[2] == 0));
-}
-
 class TrackMutePlay : public CaptureProgramTest {
  protected:
-  std::string SongBytes() const override {
-    Bytes conductor;
-    Append(&conductor, Vlq(0));
-    Append(&conductor, Meta(0x58, {4, 2, 24, 8}));
-    Append(&conductor, Vlq(0));
-    Append(&conductor, Tempo(500000));
-    Append(&conductor, Vlq(0));
-    Append(&conductor, EndOfTrack());
-    Bytes held;
-    Append(&held, Vlq(0));
-    Append(&held, {0x90, kKey, 100});
-    Append(&held, Vlq(kHeldQuarters * kDivision));
-    Append(&held, {0x80, kKey, 64});
-    Append(&held, Vlq(0));
-    Append(&held, EndOfTrack());
-    Bytes file = Header(1, 2, int16_t(kDivision));
-    Append(&file, Chunk("MTrk", conductor));
-    Append(&file, Chunk("MTrk", held));
-    return std::string(file.begin(), file.end());
-  }
+  std::string SongBytes() const override { return HeldNoteSong(kDivision, kKey, kHeldQuarters); }
 };
 
 TEST_F(TrackMutePlay, ClickingMWhileANoteSoundsEndsItAtOnce) {
@@ -74,7 +49,7 @@ TEST_F(TrackMutePlay, ClickingMWhileANoteSoundsEndsItAtOnce) {
   bool ended = zarin_test::WaitUntil([&] {
     std::vector<CapturedEvent> events = capture.Events();
     for (size_t i = atClick; i < events.size(); ++i)
-      if (IsNoteOff(events[i], kKey)) return true;
+      if (IsNoteOffOf(events[i], kKey)) return true;
     return false;
   }, 3);
   // Whether the clock still holds the note's end: a note-off it sent and the server lost in an
