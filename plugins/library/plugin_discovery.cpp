@@ -374,10 +374,21 @@ OSErr ScanAllPlugins(bool showProgress) {
   return err;
 }
 
+// The older component types are looked for only where none of the newer kinds is installed:
+// a folder holding instruments alone (a drum machine, a synthesiser) and no effect still lists
+// them as instruments.
+bool AnyNewerComponent() {
+  for (OSType type : {kAudioUnitType_Effect, kAudioUnitType_MusicDevice, kAudioUnitType_MusicEffect,
+                      kAudioUnitType_FormatConverter, kAudioUnitType_Generator}) {
+    ComponentDescription any;
+    any.componentType = type;
+    if (CountComponents(&any) != 0) return true;
+  }
+  return false;
+}
+
 OSErr ScanAudioUnits(FoundPlugin* found, bool showProgress) {
-  ComponentDescription any;
-  any.componentType = kAudioUnitType_Effect;
-  if (CountComponents(&any) == 0) {
+  if (!AnyNewerComponent()) {
     ScanComponentType(showProgress, found, kPluginKindAuV1Effect, FourCC("aunt"), FourCC("efct"));
     ScanComponentType(showProgress, found, kPluginKindAuV1Music, FourCC("aunt"), FourCC("musd"));
     return found->result;

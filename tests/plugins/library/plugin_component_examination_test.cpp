@@ -438,4 +438,21 @@ TEST_F(ComponentRescanTest, ARescanListsTheBundlesAddedSinceAndDropsThoseGone) {
   EXPECT_EQ(0, CountChainPlugins(head));
 }
 
+// A folder that holds an instrument and no effect (Debian's avldrums.lv2, from x42-plugins)
+// lists its plug-ins as instruments: the older component types are looked for only where no
+// newer kind at all is installed.
+TEST_F(ComponentRescanTest, AFolderOfInstrumentsAloneListsThemAsInstruments) {
+  constexpr const char* kDrums = "avldrums.lv2";
+  if (access((std::string("/usr/lib/lv2/") + kDrums).c_str(), R_OK) != 0)
+    GTEST_SKIP() << kDrums << " is not installed (x42-plugins)";
+  Link(kDrums);
+  ScanAndWait();
+  ASSERT_GT(CountPlugins(), 0) << "the folder's instruments are listed";
+  for (int32_t i = 0; i < CountPlugins(); ++i) {
+    const std::string identity = PluginInfoAt(i)->identity;
+    EXPECT_EQ(0u, identity.rfind("http://gareus.org/oss/lv2/avldrums#", 0)) << identity << " is not the folder's";
+    EXPECT_EQ(kPluginKindAuMusic, PluginInfoAt(i)->kind) << identity;
+  }
+}
+
 }  // namespace
