@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,38 @@ class HeaderPlayback : public ::testing::Test {
       if (m.size == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) ++ons[m.bytes[0] & 0x0F];
     return ons;
   }
+  // Plays from bar 1, clicks the first pane's mute column once the held note (key, on channel 1
+  // only when asked) sounds, and expects its end to go out at once, none left pending.
+  void ExpectTheMuteClickEndsTheNote(uint8_t key, bool firstChannelOnly, const std::string& what) {
+    auto heard = [&](size_t from, bool noteOn) {
+      for (const CapturedMidi& m : capture.Events(from)) {
+        if (m.size != 3 || m.bytes[1] != key || (firstChannelOnly && (m.bytes[0] & 0x0F) != 0)) continue;
+        bool on = (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
+        bool off = (m.bytes[0] & 0xF0) == 0x80 || ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] == 0);
+        if (noteOn ? on : off) return true;
+      }
+      return false;
+    };
+    const size_t from = capture.Count();
+    Play(1);
+    ASSERT_TRUE(WaitUntil(3, [&] { return heard(from, true); })) << what << " did not start";
+    const size_t atClick = capture.Count();
+    const int32_t stalls = capture.Stalls();
+    ClickColumn(0, 1);
+    const bool ended = WaitUntil(2, [&] { return heard(atClick, false); });
+    bool pending = true;
+    WaitUntil(1, [&] {
+      int32_t lock = TryLockClock(kClockOwnerHolder);
+      if (lock == 0) pending = HasPendingNoteOffs();
+      UnlockClock(lock);
+      return lock == 0;
+    });
+    StopTransport(false);
+    WaitForPassEnd(1);
+    if (!ended && !pending && capture.Stalls() > stalls) GTEST_SKIP() << "the server overran after the click: the note-off sent was lost";
+    EXPECT_FALSE(pending) << what << " is still to end";
+    EXPECT_TRUE(ended) << what << " sounded on after the mute";
+  }
   JackCapture capture;
   int32_t port = -1;
   std::unique_ptr<zarin_test::ScopedEnv> headless;
@@ -148,34 +181,7 @@ TEST_F(HeaderPlayback, MutingATrackEndsTheNoteItHolds) {
   SelectEditorPane(0);
   ClearTrackSelectionMask();
 
-  auto heard = [&](size_t from, bool noteOn) {
-    for (const CapturedMidi& m : capture.Events(from)) {
-      if (m.size != 3 || m.bytes[1] != 60 || (m.bytes[0] & 0x0F) != 0) continue;
-      bool on = (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
-      bool off = (m.bytes[0] & 0xF0) == 0x80 || ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] == 0);
-      if (noteOn ? on : off) return true;
-    }
-    return false;
-  };
-  const size_t from = capture.Count();
-  Play(1);
-  ASSERT_TRUE(WaitUntil(3, [&] { return heard(from, true); })) << "the long note did not start";
-  const size_t atClick = capture.Count();
-  const int32_t stalls = capture.Stalls();
-  ClickColumn(0, 1);
-  const bool ended = WaitUntil(2, [&] { return heard(atClick, false); });
-  bool pending = true;
-  WaitUntil(1, [&] {
-    int32_t lock = TryLockClock(kClockOwnerHolder);
-    if (lock == 0) pending = HasPendingNoteOffs();
-    UnlockClock(lock);
-    return lock == 0;
-  });
-  StopTransport(false);
-  WaitForPassEnd(1);
-  if (!ended && !pending && capture.Stalls() > stalls) GTEST_SKIP() << "the server overran after the click: the note-off sent was lost";
-  EXPECT_FALSE(pending) << "the muted track's note is still to end";
-  EXPECT_TRUE(ended) << "the muted track's note sounded on after the mute";
+  ExpectTheMuteClickEndsTheNote(60, true, "the muted track's note");
 }
 
 // A track that plays a child sequence: muting it in its pane header ends the note the child
@@ -206,34 +212,7 @@ TEST_F(HeaderPlayback, MutingATrackEndsTheNoteOfTheChildSequenceItPlays) {
   SelectEditorPane(0);
   ClearTrackSelectionMask();
 
-  auto heard = [&](size_t from, bool noteOn) {
-    for (const CapturedMidi& m : capture.Events(from)) {
-      if (m.size != 3 || m.bytes[1] != 62) continue;
-      bool on = (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0;
-      bool off = (m.bytes[0] & 0xF0) == 0x80 || ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] == 0);
-      if (noteOn ? on : off) return true;
-    }
-    return false;
-  };
-  const size_t from = capture.Count();
-  Play(1);
-  ASSERT_TRUE(WaitUntil(3, [&] { return heard(from, true); })) << "the child's long note did not start";
-  const size_t atClick = capture.Count();
-  const int32_t stalls = capture.Stalls();
-  ClickColumn(0, 1);
-  const bool ended = WaitUntil(2, [&] { return heard(atClick, false); });
-  bool pending = true;
-  WaitUntil(1, [&] {
-    int32_t lock = TryLockClock(kClockOwnerHolder);
-    if (lock == 0) pending = HasPendingNoteOffs();
-    UnlockClock(lock);
-    return lock == 0;
-  });
-  StopTransport(false);
-  WaitForPassEnd(1);
-  if (!ended && !pending && capture.Stalls() > stalls) GTEST_SKIP() << "the server overran after the click: the note-off sent was lost";
-  EXPECT_FALSE(pending) << "the child's note is still to end";
-  EXPECT_TRUE(ended) << "the child's note sounded on after its track's mute";
+  ExpectTheMuteClickEndsTheNote(62, false, "the child's note");
 }
 
 // The track armed from its pane header's record column is where a MIDI recording goes:
