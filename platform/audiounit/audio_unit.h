@@ -180,11 +180,16 @@ using HostCallback_GetTransportState = OSStatus (*)(void* hostUserData, Boolean*
                                                     Float64* currentSampleInTimeLine,
                                                     Boolean* isCycling, Float64* cycleStartBeat,
                                                     Float64* cycleEndBeat);
+// The bar the current position lies in, counted from 0 through the song's meter changes (the
+// other procedures tell only the current meter, from which no bar count can be made once the
+// meter has changed). Given after the three above; a host whose block is shorter has none.
+using HostCallback_GetCurrentMeasure = OSStatus (*)(void* hostUserData, int32_t* currentMeasure);
 struct HostCallbackInfo {
   void* hostUserData = nullptr;
   HostCallback_GetBeatAndTempo beatAndTempoProc = nullptr;
   HostCallback_GetMusicalTimeLocation musicalTimeLocationProc = nullptr;
   HostCallback_GetTransportState transportStateProc = nullptr;
+  HostCallback_GetCurrentMeasure currentMeasureProc = nullptr;
 };
 
 // Scheduled parameter changes (AudioUnitScheduleParameters): 32 bytes each.

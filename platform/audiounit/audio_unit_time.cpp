@@ -16,6 +16,7 @@ struct HostTime {
   Float64 beat = 0.0, tempo = 120.0, downbeat = 0.0, sample = 0.0;
   Float64 cycleStart = 0.0, cycleEnd = 0.0;
   Float32 numerator = 4.0f;
+  int32_t measure = -1;  // the host's bar count; -1 when it has none
   uint32_t denominator = 4, toNextBeat = 0;
   Boolean playing = 0, changed = 0, cycling = 0;
 };
@@ -25,6 +26,7 @@ HostTime AskHost(const HostCallbackInfo& host) {
   if (host.beatAndTempoProc) host.beatAndTempoProc(host.hostUserData, &t.beat, &t.tempo);
   if (host.musicalTimeLocationProc)
     host.musicalTimeLocationProc(host.hostUserData, &t.toNextBeat, &t.numerator, &t.denominator, &t.downbeat);
+  if (host.currentMeasureProc) host.currentMeasureProc(host.hostUserData, &t.measure);
   if (host.transportStateProc)
     host.transportStateProc(host.hostUserData, &t.playing, &t.changed, &t.sample, &t.cycling, &t.cycleStart,
                             &t.cycleEnd);
@@ -64,7 +66,11 @@ void ForgeTimePosition(AudioUnitInstance* u, LV2_Atom_Forge* forge) {
   // The host counts in quarter notes; a bar holds numerator beats of 1/denominator.
   double quartersPerBeat = 4.0 / double(t.denominator);
   double quartersPerBar = double(t.numerator) * quartersPerBeat;
-  int64_t bar = quartersPerBar > 0.0 ? int64_t(std::floor(t.downbeat / quartersPerBar + 1e-9)) : 0;
+  // Bars are counted through the host's meter changes when it counts them; a host that does
+  // not is taken to have kept the current meter from the start.
+  int64_t bar = t.measure >= 0                ? int64_t(t.measure)
+                : quartersPerBar > 0.0 ? int64_t(std::floor(t.downbeat / quartersPerBar + 1e-9))
+                                       : 0;
   double barBeat = (t.beat - t.downbeat) / quartersPerBeat;
   if (!lv2_atom_forge_frame_time(forge, 0)) return;
   LV2_Atom_Forge_Frame object;

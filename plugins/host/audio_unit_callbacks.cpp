@@ -120,28 +120,55 @@ uint32_t GetSamplesToNextBeat(int64_t position, double tick, float rate, NextBea
   return distance > 0 ? uint32_t(distance) : 0;
 }
 
+namespace {
+
+// Where the asking unit stands in the song's meter map: its position, its tick, the meter in
+// force and the bar (from 0) and ticks into it, counted through every meter change.
+struct MeasurePlace {
+  CallbackPosition at;
+  double tick = 1.0;
+  int32_t whole = 1, bar = 0, offset = 0;
+  ConductorState meter;
+};
+
+void PlaceInMeterMap(void* hostUserData, const uint8_t* song, MeasurePlace* place) {
+  place->at = CurrentCallbackPosition();
+  place->tick = GetCallbackBeatPosition(InstanceOf(hostUserData), place->at.channel, place->at.position);
+  place->whole = place->tick < 1.0 ? 1 : int32_t(place->tick);
+  ReadBarAndOffsetAt(song, &place->meter, place->whole, &place->bar, &place->offset);
+}
+
+}  // namespace
+
 OSStatus GetMusicalTimeLocation(void* hostUserData, UInt32* samplesToNextBeat,
                                 Float32* timeSigNumerator, UInt32* timeSigDenominator,
                                 Float64* currentMeasureDownBeat) {
   HeldConductorMap current = HeldConductorMap::OfCurrentSong();  // never gCurrentSong
   const uint8_t* song = current.Header();
   if (song == nullptr) return kAudioUnitErr_CannotDoInCurrentContext;
-  CallbackPosition at = CurrentCallbackPosition();
-  double tick = GetCallbackBeatPosition(InstanceOf(hostUserData), at.channel, at.position);
-  int32_t whole = tick < 1.0 ? 1 : int32_t(tick);
-  ConductorState meter;
-  int32_t bar = 0, offset = 0;
-  ReadBarAndOffsetAt(song, &meter, whole, &bar, &offset);
-  if (timeSigNumerator) *timeSigNumerator = Float32(meter.beatsPerBar);
+  MeasurePlace place;
+  PlaceInMeterMap(hostUserData, song, &place);
+  if (timeSigNumerator) *timeSigNumerator = Float32(place.meter.beatsPerBar);
   if (timeSigDenominator) {
     int32_t whole4 = 4 * int32_t(TicksPerQuarter());
-    *timeSigDenominator = meter.ticksPerBeat > 0 ? UInt32(whole4 / meter.ticksPerBeat) : 4;
+    *timeSigDenominator = place.meter.ticksPerBeat > 0 ? UInt32(whole4 / place.meter.ticksPerBeat) : 4;
   }
   if (samplesToNextBeat) {
-    *samplesToNextBeat = GetSamplesToNextBeat(at.position, tick, at.rate, CurrentNextBeatCache(),
-                                              song, int32_t(TicksPerQuarter()));
+    *samplesToNextBeat = GetSamplesToNextBeat(place.at.position, place.tick, place.at.rate,
+                                              CurrentNextBeatCache(), song, int32_t(TicksPerQuarter()));
   }
-  if (currentMeasureDownBeat) *currentMeasureDownBeat = double(whole - offset - 1) / TicksPerQuarter();
+  if (currentMeasureDownBeat)
+    *currentMeasureDownBeat = double(place.whole - place.offset - 1) / TicksPerQuarter();
+  return gClockConductorFollow ? OSStatus(noErr) : OSStatus(kAudioUnitErr_CannotDoInCurrentContext);
+}
+
+OSStatus GetCurrentMeasure(void* hostUserData, int32_t* currentMeasure) {
+  HeldConductorMap current = HeldConductorMap::OfCurrentSong();  // never gCurrentSong
+  const uint8_t* song = current.Header();
+  if (song == nullptr) return kAudioUnitErr_CannotDoInCurrentContext;
+  MeasurePlace place;
+  PlaceInMeterMap(hostUserData, song, &place);
+  if (currentMeasure) *currentMeasure = place.bar < 0 ? 0 : place.bar;
   return gClockConductorFollow ? OSStatus(noErr) : OSStatus(kAudioUnitErr_CannotDoInCurrentContext);
 }
 
@@ -177,4 +204,5 @@ void FillHostCallbackInfo(PluginInstance* instance, HostCallbackInfo* info) {
   info->beatAndTempoProc = GetBeatAndTempo;
   info->musicalTimeLocationProc = GetMusicalTimeLocation;
   info->transportStateProc = GetTransportState;
+  info->currentMeasureProc = GetCurrentMeasure;
 }

@@ -1,6 +1,6 @@
 // The host's musical-time callbacks for Audio Units (HostCallbackInfo, installed by
 // OpenAudioUnitInstance with the instance record as host user data): beat and tempo, the
-// musical time location and the transport state.
+// musical time location, the current bar and the transport state.
 //
 // Position source: outside rendering, the clock's sample offset plus, while playback follows
 // the conductor map, the engine's sample clock, at the engine's rate; while a chain renders,
@@ -10,7 +10,7 @@
 // rendering. They read shared state without locks, never allocate or block, and write only the
 // calling thread's next-beat cache and the instance's transport bit.
 //
-// GetBeatAndTempo, GetMusicalTimeLocation and GetTransportState. The tempo is the render channel's
+// GetBeatAndTempo, GetMusicalTimeLocation, GetCurrentMeasure and GetTransportState. The tempo is the render channel's
 // tempo word (the alternative word for state flag 0x80). Each thread keeps a next-beat cache, made
 // stale by ResetNextBeatCache.
 #pragma once
@@ -45,6 +45,9 @@ OSStatus GetBeatAndTempo(void* hostUserData, Float64* currentBeat, Float64* curr
 OSStatus GetMusicalTimeLocation(void* hostUserData, UInt32* samplesToNextBeat,
                                 Float32* timeSigNumerator, UInt32* timeSigDenominator,
                                 Float64* currentMeasureDownBeat);
+// The bar (from 0) of the current position, counted through the song's meter changes; answers
+// as GetMusicalTimeLocation does.
+OSStatus GetCurrentMeasure(void* hostUserData, int32_t* currentMeasure);
 OSStatus GetTransportState(void* hostUserData, Boolean* isPlaying, Boolean* transportStateChanged,
                            Float64* currentSampleInTimeLine, Boolean* isCycling,
                            Float64* cycleStartBeat, Float64* cycleEndBeat);
@@ -55,5 +58,5 @@ OSStatus GetTransportState(void* hostUserData, Boolean* isPlaying, Boolean* tran
 uint32_t GetSamplesToNextBeat(int64_t position, double tick, float rate, NextBeatCache* cache,
                               const uint8_t* song, int32_t ticksPerQuarter);
 
-// Fills info for instance with the three procedures.
+// Fills info for instance with the four procedures.
 void FillHostCallbackInfo(PluginInstance* instance, HostCallbackInfo* info);

@@ -101,6 +101,7 @@ void GiveHostCallbacks(PluginInstance* record) {
   if (!IsWritable(record->unit, kAudioUnitProperty_HostCallbacks, &size) || size == 0) return;
   HostCallbackInfo info;
   FillHostCallbackInfo(record, &info);
+  if (size < sizeof(info)) info.currentMeasureProc = nullptr;
   if (size < sizeof(void*) * 3) info.transportStateProc = nullptr;
   if (size < sizeof(void*) * 2) info.musicalTimeLocationProc = nullptr;
   AudioUnitSetProperty(record->unit, kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global,

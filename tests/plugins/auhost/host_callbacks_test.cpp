@@ -3,7 +3,10 @@
 // 24000 / ticks-per-quarter samples.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "audio/engine/engine_channels.h"
@@ -15,6 +18,7 @@
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/transport/playback_control.h"
+#include "tests/platform/audiounit/audio_unit_test_support.h"
 #include "tests/song/conductor/conductor_fixture.h"
 
 namespace {
@@ -334,6 +338,82 @@ TEST_F(HostCallbacksTest, BeforeTheStartTheTickCountsBackFromTickOne) {
   EXPECT_DOUBLE_EQ(1.0 - 480 + 48, GetCallbackBeatPosition(first, &channel, -24000));
   FreePluginInstanceRecord(behind);
   FreePluginInstanceRecord(first);
+}
+
+}  // namespace
+
+namespace {
+
+// The last time position the pulse fixture took (bpm, bar, bar beat, speed, frame, beats per
+// bar, beat unit), and how many it took.
+int FixtureTime(double* out) {
+  std::string path = std::string(ZARIN_LV2_FIXTURES) + "/zarin-fixtures.lv2/zarin_lv2_fixture.so";
+  void* code = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(code, nullptr) << "the fixture is loaded by the unit";
+  auto* read = code ? reinterpret_cast<int (*)(double*)>(dlsym(code, "zarin_fixture_time")) : nullptr;
+  int count = read ? read(out) : -1;
+  if (code) dlclose(code);
+  return count;
+}
+
+struct BarCase {
+  const char* what;
+  int32_t tick;
+  double bar, barBeat, beatsPerBar, beatUnit;
+};
+
+// Three bars of 3/4 then 4/4, and two bars of 6/8 then 4/4, at 480 ticks a quarter.
+const BarCase kThreeFourThenFourFour[] = {
+    {"3/4 bar 1 on its start", 1 + 1440, 1, 0.0, 3, 4},
+    {"3/4 bar 2 halfway", 1 + 2880 + 720, 2, 1.5, 3, 4},
+    {"first 4/4 bar on its start", 1 + 4320, 3, 0.0, 4, 4},
+    {"second 4/4 bar, half a beat in", 1 + 4320 + 1920 + 240, 4, 0.5, 4, 4},
+    {"third 4/4 bar, a beat and a quarter before its end", 1 + 4320 + 3840 + 1080, 5, 2.25, 4, 4},
+};
+const BarCase kSixEightThenFourFour[] = {
+    {"6/8 bar 1, two and a half eighths in", 1 + 1440 + 600, 1, 2.5, 6, 8},
+    {"first 4/4 bar on its start", 1 + 2880, 2, 0.0, 4, 4},
+    {"second 4/4 bar, a beat in", 1 + 2880 + 1920 + 480, 3, 1.0, 4, 4},
+    {"the last tick of the third 4/4 bar", 2880 + 1920 * 3, 4, 1919.0 / 480, 4, 4},
+};
+
+// An LV2 plug-in is told the bar through the meter changes before it, not the position divided
+// by the current meter's bar length, with the beat in the bar and the meter at the tick.
+TEST_F(HostCallbacksTest, AnLv2PlugInCountsBarsThroughMeterChanges) {
+  TestUnit pulse(kPulseName, 48000.0, 128);
+  HostCallbackInfo info;
+  FillHostCallbackInfo(&instance_, &info);
+  ASSERT_EQ(noErr, AudioUnitSetProperty(pulse.unit, kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0,
+                                        &info, sizeof info));
+  ASSERT_EQ(noErr, AudioUnitInitialize(pulse.unit));
+  struct Song {
+    int32_t numerator, denominator, changeTick;
+    const BarCase* cases;
+    size_t count;
+  };
+  const Song songs[] = {
+      {3, 4, 1 + 4320, kThreeFourThenFourFour, std::size(kThreeFourThenFourFour)},
+      {6, 8, 1 + 2880, kSixEightThenFourFour, std::size(kSixEightThenFourFour)},
+  };
+  for (const Song& song : songs) {
+    UseResolution(480);
+    MeterAt(1, song.numerator, song.denominator);
+    MeterAt(song.changeTick, 4, 4);
+    RetryConductorPublication();
+    for (size_t i = 0; i < song.count; ++i) {
+      const BarCase& c = song.cases[i];
+      SCOPED_TRACE(c.what);
+      StandAt(SamplesAt(c.tick, 480));
+      double time[7];
+      int before = FixtureTime(time);
+      RenderMono(pulse.unit, {}, 128, 128);
+      ASSERT_EQ(before + 1, FixtureTime(time));
+      EXPECT_EQ(c.bar, time[1]);
+      EXPECT_NEAR(c.barBeat, time[2], 1e-4);
+      EXPECT_EQ(c.beatsPerBar, time[5]);
+      EXPECT_EQ(c.beatUnit, time[6]);
+    }
+  }
 }
 
 }  // namespace
