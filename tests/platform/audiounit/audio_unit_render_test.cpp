@@ -3,8 +3,6 @@
 // instrument.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 
@@ -188,17 +186,6 @@ OSStatus Transport(void*, Boolean* playing, Boolean* changed, Float64* sample, B
   if (sample) *sample = 123456.0;
   if (cycling) *cycling = 0;
   return noErr;
-}
-
-// The last time position the pulse fixture took, and how many it took.
-int FixtureTime(double* out) {
-  std::string path = std::string(ZARIN_LV2_FIXTURES) + "/zarin-fixtures.lv2/zarin_lv2_fixture.so";
-  void* code = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(code, nullptr) << "the fixture is loaded by the unit";
-  auto* read = code ? reinterpret_cast<int (*)(double*)>(dlsym(code, "zarin_fixture_time")) : nullptr;
-  int count = read ? read(out) : -1;
-  if (code) dlclose(code);
-  return count;
 }
 
 // A plug-in that takes time:Position hears, at each render, what the host callbacks answer:

@@ -1,6 +1,7 @@
 // Helpers for the component layer's tests.
 #include "tests/platform/audiounit/audio_unit_test_support.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,4 +128,14 @@ std::vector<float> Ramp(uint32_t frames, float step) {
   std::vector<float> ramp(frames);
   for (uint32_t i = 0; i < frames; ++i) ramp[i] = float(i + 1) * step;
   return ramp;
+}
+
+int FixtureTime(double* out) {
+  std::string path = std::string(ZARIN_LV2_FIXTURES) + "/zarin-fixtures.lv2/zarin_lv2_fixture.so";
+  void* code = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(code, nullptr) << "the fixture is loaded by the unit";
+  auto* read = code ? reinterpret_cast<int (*)(double*)>(dlsym(code, "zarin_fixture_time")) : nullptr;
+  int count = read ? read(out) : -1;
+  if (code) dlclose(code);
+  return count;
 }

@@ -33,5 +33,8 @@ OSStatus SetParam(AudioUnit unit, long id, float value);
 // Renders input (one channel; empty for units without input) in blocks of blockFrames through
 // the render callback and answers the first output channel of frames frames.
 std::vector<float> RenderMono(AudioUnit unit, const std::vector<float>& input, uint32_t frames, uint32_t blockFrames);
+// The last time position the pulse fixture took (bpm, bar, bar beat, speed, frame, beats per
+// bar, beat unit), and how many it took.
+int FixtureTime(double* out);
 // A ramp 1, 2, 3, ... scaled by step.
 std::vector<float> Ramp(uint32_t frames, float step);

@@ -3,8 +3,6 @@
 // 24000 / ticks-per-quarter samples.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <string>
 #include <thread>
@@ -343,18 +341,6 @@ TEST_F(HostCallbacksTest, BeforeTheStartTheTickCountsBackFromTickOne) {
 }  // namespace
 
 namespace {
-
-// The last time position the pulse fixture took (bpm, bar, bar beat, speed, frame, beats per
-// bar, beat unit), and how many it took.
-int FixtureTime(double* out) {
-  std::string path = std::string(ZARIN_LV2_FIXTURES) + "/zarin-fixtures.lv2/zarin_lv2_fixture.so";
-  void* code = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(code, nullptr) << "the fixture is loaded by the unit";
-  auto* read = code ? reinterpret_cast<int (*)(double*)>(dlsym(code, "zarin_fixture_time")) : nullptr;
-  int count = read ? read(out) : -1;
-  if (code) dlclose(code);
-  return count;
-}
 
 struct BarCase {
   const char* what;
