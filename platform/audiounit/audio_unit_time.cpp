@@ -68,9 +68,9 @@ void ForgeTimePosition(AudioUnitInstance* u, LV2_Atom_Forge* forge) {
   double quartersPerBar = double(t.numerator) * quartersPerBeat;
   // Bars are counted through the host's meter changes when it counts them; a host that does
   // not is taken to have kept the current meter from the start.
-  int64_t bar = t.measure >= 0                ? int64_t(t.measure)
-                : quartersPerBar > 0.0 ? int64_t(std::floor(t.downbeat / quartersPerBar + 1e-9))
-                                       : 0;
+  int64_t bar = 0;
+  if (t.measure >= 0) bar = t.measure;
+  else if (quartersPerBar > 0.0) bar = int64_t(std::floor(t.downbeat / quartersPerBar + 1e-9));
   double barBeat = (t.beat - t.downbeat) / quartersPerBeat;
   if (!lv2_atom_forge_frame_time(forge, 0)) return;
   LV2_Atom_Forge_Frame object;
