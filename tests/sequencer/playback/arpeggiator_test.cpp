@@ -38,8 +38,8 @@ constexpr double kStepBoundNanos = 2e6;               // how far a step may be o
 
 // The idle clock's procedure with a probe: how long each fire waited for a processor past the
 // moment it could run (its deadline, or the end of the fire before when that ran past it). A
-// timer thread kept off the processors (other real-time threads of its priority, real-time
-// throttling) sends late by the part of the wait that the lead does not cover; such a pass
+// timer thread kept off the processors (real-time throttling, other real-time threads, a busy
+// host) sends late by the part of the wait that the lead does not cover; such a pass
 // says nothing of the program. With the arpeggiator on the idle clock never sleeps, so the
 // probe standing in for the idle procedure changes nothing else.
 std::atomic<uint64_t> gWorstFireWaitNanos{0};
