@@ -143,8 +143,11 @@ class Arpeggiator : public ::testing::Test {
     const double fireWait = double(gWorstFireWaitNanos.load());
     // A send comes in time for its frame when its fire waited no longer than the lead's margin
     // over a period, and goes out less than the rest of the wait late otherwise: only a wait
-    // longer than the margin and the bound can put a step off the clock.
-    const bool fireLate = fireWait > double(kMidiSendLeadMarginNanos) + kStepBoundNanos;
+    // longer than the margin and the bound can put a step off the clock, and then the driver
+    // counts the send as late. A pass is left unjudged only when both were seen: late sends
+    // without a kept fire are the program's.
+    const bool fireLate = fireWait > double(kMidiSendLeadMarginNanos) + kStepBoundNanos &&
+                          JackMidiLateCount() != lateSends;
     bool disturbed = capture.Stalls() != stalls ||
                      capture.ClockWanderMicros() > jack_test::ClockWander::kDisturbedMicros || fireLate;
     // An overrun may lose or delay a step, and with it the order of the keys: a disturbed pass
