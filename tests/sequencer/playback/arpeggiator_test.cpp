@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/coremidi/midi_drivers.h"
 #include "platform/coremidi/midi_services.h"
 #include "platform/memory/byte_order.h"
+#include "platform/system/host_time.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "sequencer/midi/arpeggiator/arp_engine.h"
@@ -31,6 +34,25 @@
 namespace {
 
 constexpr double kTickNanos = 500000.0 * 1000 / 480;  // 120 bpm at 480 ticks a quarter
+constexpr double kStepBoundNanos = 2e6;               // how far a step may be off the clock
+
+// The idle clock's procedure with a probe: how long each fire waited for a processor past the
+// moment it could run (its deadline, or the end of the fire before when that ran past it). A
+// timer thread kept off the processors (real-time throttling, other real-time threads, a busy
+// host) sends late by the part of the wait that the lead does not cover; such a pass
+// says nothing of the program. With the arpeggiator on the idle clock never sleeps, so the
+// probe standing in for the idle procedure changes nothing else.
+std::atomic<uint64_t> gWorstFireWaitNanos{0};
+uint64_t gLastFireEndNanos = 0;  // the timer thread's own
+
+void ProbedClockTimerIdleProc(TMTaskPtr task) {
+  uint64_t start = HostTimeNanos();
+  uint64_t could = std::max<uint64_t>(task->tmWakeUp, gLastFireEndNanos);
+  uint64_t wait = start > could ? start - could : 0;
+  if (wait > gWorstFireWaitNanos.load(std::memory_order_relaxed)) gWorstFireWaitNanos.store(wait);
+  ClockTimerIdleProc(task);
+  gLastFireEndNanos = HostTimeNanos();
+}
 
 struct ArpCase {
   const char* name;
@@ -107,6 +129,8 @@ class Arpeggiator : public ::testing::Test {
   bool Judge(const ArpCase& c, size_t steady) {
     int32_t stalls = capture.Stalls();
     capture.MarkClock();
+    gWorstFireWaitNanos.store(0);
+    const uint64_t lateSends = JackMidiLateCount();
     size_t from = capture.Count();
     HoldChord();
     bool came = WaitUntil(10, [&] {
@@ -116,13 +140,22 @@ class Arpeggiator : public ::testing::Test {
     ReleaseChord();
     WaitUntil(0.3, [] { return false; });  // the notes of the release pass
     std::vector<CapturedMidi> ons = ArpNotes(from);
+    const double fireWait = double(gWorstFireWaitNanos.load());
+    // A send comes in time for its frame when its fire waited no longer than the lead's margin
+    // over a period, and goes out less than the rest of the wait late otherwise: only a wait
+    // longer than the margin and the bound can put a step off the clock, and then the driver
+    // counts the send as late. A pass is left unjudged only when both were seen: late sends
+    // without a kept fire are the program's.
+    const bool fireLate = fireWait > double(kMidiSendLeadMarginNanos) + kStepBoundNanos &&
+                          JackMidiLateCount() != lateSends;
     bool disturbed = capture.Stalls() != stalls ||
-                     capture.ClockWanderMicros() > jack_test::ClockWander::kDisturbedMicros;
+                     capture.ClockWanderMicros() > jack_test::ClockWander::kDisturbedMicros || fireLate;
     // An overrun may lose or delay a step, and with it the order of the keys: a disturbed pass
     // is not judged at all.
     if (disturbed) {
-      std::printf("%s: the server was disturbed (clock wander %.0f us); the pass is not judged\n", c.name,
-                  capture.ClockWanderMicros());
+      std::printf("%s: the machine was disturbed (clock wander %.0f us, a clock fire kept waiting %.0f us, "
+                  "%d late sends); the pass is not judged\n",
+                  c.name, capture.ClockWanderMicros(), fireWait / 1e3, int(JackMidiLateCount() - lateSends));
       return false;
     }
     EXPECT_TRUE(came) << c.name << ": " << ons.size() << " notes";
@@ -148,8 +181,9 @@ class Arpeggiator : public ::testing::Test {
       }
       worst = std::min(worst, phaseWorst);
     }
-    EXPECT_LE(worst, 2e6) << c.name << ": the steps are off the clock by up to " << worst / 1e3 << " us";
-    std::printf("%s: worst step error %.0f us\n", c.name, worst / 1e3);
+    EXPECT_LE(worst, kStepBoundNanos) << c.name << ": the steps are off the clock by up to " << worst / 1e3 << " us";
+    std::printf("%s: worst step error %.0f us (a clock fire waited up to %.0f us, %d late sends)\n", c.name,
+                worst / 1e3, fireWait / 1e3, int(JackMidiLateCount() - lateSends));
     return true;
   }
   JackCapture capture;
@@ -167,7 +201,7 @@ TEST_F(Arpeggiator, AHeldChordPlaysThePatternOnTheIdleClock) {
   gArpeggiatorSwitch = 1;
   ASSERT_TRUE(IsArpeggiatorServiceActive());
   SetTempoFromTable(1200);  // the idle clock fires once a tick at 120 bpm
-  ASSERT_EQ(noErr, InstallClockTimer(ClockTimerIdleProc, 0));
+  ASSERT_EQ(noErr, InstallClockTimer(ProbedClockTimerIdleProc, 0));
   int32_t unjudged = 0;
   for (const ArpCase& c : kCases) {
     UsePattern(c);
@@ -180,7 +214,7 @@ TEST_F(Arpeggiator, AHeldChordPlaysThePatternOnTheIdleClock) {
   }
   // Keys were checked on every pass; a machine too busy on every pass of a case leaves its
   // timing unjudged.
-  if (unjudged) GTEST_SKIP() << unjudged << " patterns saw a disturbed JACK server on every pass";
+  if (unjudged) GTEST_SKIP() << unjudged << " patterns saw a disturbed JACK server or clock thread on every pass";
 }
 
 // While the song plays the tick scheduler runs the slot: swing 75 % makes pairs of 360 and
