@@ -8,9 +8,9 @@
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
 #include "audio/devices/builtin_synth_output.h"
-#include "base/preferences_file.h"
 #include "base/app_state.h"
 #include "base/idle_flag.h"
+#include "base/preferences_file.h"
 #include "song/prefs/window_layout.h"
 #include "tests/platform/controls/ui_test_support.h"
 
