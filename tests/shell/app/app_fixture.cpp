@@ -7,8 +7,10 @@
 #include "application/app/idle_tasks.h"
 #include "application/app/shutdown.h"
 #include "application/app/startup.h"
+#include "audio/devices/builtin_synth_output.h"
 #include "base/app_state.h"
 #include "base/idle_flag.h"
+#include "base/preferences_file.h"
 #include "song/prefs/window_layout.h"
 #include "tests/platform/controls/ui_test_support.h"
 
@@ -44,6 +46,9 @@ void RunAction(EventLoopTimerRef timer, void* action) {
 void AppTest::SetUp() {
   headless_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_HEADLESS", "1");
   resources_ = std::make_unique<zarin_test::ScopedEnv>("ZARIN_APP_RESOURCES", ZARIN_TEST_APP_RESOURCES);
+  preferences_ = std::make_unique<zarin_test::TempFolder>();
+  preferencesFolder_ = std::make_unique<zarin_test::ScopedEnv>("XDG_CONFIG_HOME", preferences_->File("config"));
+  ForgetPrefsFileSpec();
   // Keep the tests to in-process MIDI endpoints and the built-in synth: no JACK or ALSA client.
   if (!std::getenv("ZARIN_MIDI_DRIVERS")) setenv("ZARIN_MIDI_DRIVERS", "virtual,synth", 1);
   gQuitFlag = 0;
@@ -54,6 +59,9 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
+  // The start-up connects the built-in synth to the output device once a process, and the
+  // process ends with the program; the next case's start-up connects it again.
+  MoveBuiltInSynthToOutput(kAudioDeviceUnknown);
   RemoveIdleTimer();
   FlushEventQueue(GetMainEventQueue());
   gQuitFlag = 0;

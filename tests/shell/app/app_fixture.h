@@ -29,6 +29,10 @@ class AppTest : public ::testing::Test {
 
   std::unique_ptr<zarin_test::ScopedEnv> headless_;
   std::unique_ptr<zarin_test::ScopedEnv> resources_;
+  // Each case starts with no preferences, as a first run does: what an earlier case chose and
+  // kept (an audio device, its buffer size) does not reach it.
+  std::unique_ptr<zarin_test::TempFolder> preferences_;
+  std::unique_ptr<zarin_test::ScopedEnv> preferencesFolder_;
 };
 
 }  // namespace app_test
