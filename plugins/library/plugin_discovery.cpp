@@ -231,14 +231,14 @@ void RememberComponentDescriptions() {
 // they are read again from LV2_PATH as it is now (a rescan): those added since are listed,
 // those gone are no longer usable.
 OSErr ScanOrListComponents(FoundPlugin* found, bool showProgress) {
+  RememberComponentDescriptions();
   if (ComponentsLoaded()) {
-    RememberComponentDescriptions();
+    gComponentsPending = false;  // this scan looks at them: the idle pass need not again
     RescanComponents();
     OSErr err = ScanAudioUnits(found, showProgress);
     MarkVanishedComponents();
     return err;
   }
-  RememberComponentDescriptions();
   ForEachCachedRecord(found->cache, ListRememberedComponent, found);
   found->result = noErr;
   gComponentsPending = true;
@@ -382,7 +382,7 @@ bool AnyNewerComponent() {
                       kAudioUnitType_FormatConverter, kAudioUnitType_Generator}) {
     ComponentDescription any;
     any.componentType = type;
-    if (CountComponents(&any) != 0) return true;
+    if (FindNextComponent(0, &any) != 0) return true;
   }
   return false;
 }
