@@ -84,15 +84,14 @@ void ResetNextBeatCache() { gNextBeatGeneration.fetch_add(1, std::memory_order_r
 OSStatus GetBeatAndTempo(void* hostUserData, Float64* currentBeat, Float64* currentTempo) {
   PluginInstance* instance = InstanceOf(hostUserData);
   CallbackPosition at = CurrentCallbackPosition();
+  const bool placed = gClockConductorFollow || at.channel != nullptr;
   double tick = 1.0;
-  if (gClockConductorFollow || at.channel != nullptr)
-    tick = GetCallbackBeatPosition(instance, at.channel, at.position);
+  if (placed) tick = GetCallbackBeatPosition(instance, at.channel, at.position);
   // A unit asked while its channel renders stands where the channel plays: it is told that
   // beat whether or not the clock follows the conductor (nothing in the program sets that byte
   // while a song plays, and a plug-in told beat 0 in every block holds its bar's first beat).
   if (currentBeat) {
     *currentBeat = 0.0;
-    bool placed = gClockConductorFollow || at.channel != nullptr;
     if (placed && tick - 1.0 > 0.0) *currentBeat = (tick - 1.0) / TicksPerQuarter();
   }
   if (currentTempo) {
