@@ -116,7 +116,6 @@ int32_t DisposeSelectedSongs() {
     if (!IsSongSlotSelected(slot)) continue;
     SelectSongIndex(slot);
     if (!IsCurrentSongFree()) continue;
-    UnlinkChildSongFromPlayback(gCurrentSongHandle);  // a link child may be playing it
     DisposeSong();
     if (first < 0) first = slot;
   }

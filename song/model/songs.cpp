@@ -255,6 +255,7 @@ int32_t GetSongTrackCount() {
 
 void DisposeSong() {
   if (!gCurrentSong) return;
+  UnlinkChildSongFromPlayback(gCurrentSongHandle);  // a link child may be playing it
   DisposeAllEventIndexes();  // they describe the current song's tracks
   ForEachTrack(DisposeTrackContents, nullptr);
   DisposeSongLists();
