@@ -230,8 +230,7 @@ void TellInstrumentTableFailed(OSErr err, const char* failed, const char* kept) 
   char said[256];
   std::snprintf(said, sizeof said, "%s: %s. %s", failed, why, kept);
   Str255 shown;
-  shown[0] = uint8_t(std::strlen(said));
-  std::memcpy(shown + 1, said, shown[0]);
+  CopyCStringToPascal(said, shown);
   ShowAlertText(shown);
 }
 
