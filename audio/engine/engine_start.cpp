@@ -44,9 +44,9 @@ int32_t StartClockWithTheFirstSample(uint64_t songHost, int32_t frames, float sa
   const int64_t ready = int64_t(HostTimeNanos()) + int64_t(clock.periodMicroseconds) * 1000 + kClockStartMarginNanos;
   int64_t start = int64_t(songHost) - int64_t(MIDIGetOutputDelayNanos()) - lead;
   int32_t hold = 0;
-  while (start < ready && hold < kMaxFirstHandOffHold) {
-    start += period;
-    ++hold;
+  if (start < ready && period > 0) {
+    hold = int32_t(std::min<int64_t>(kMaxFirstHandOffHold, (ready - start + period - 1) / period));
+    start += hold * period;
   }
   clock.tickDebt = 0;
   clock.startDueNanos.store(uint64_t(start > 0 ? start : 1), std::memory_order_release);
