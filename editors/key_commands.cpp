@@ -170,17 +170,8 @@ bool HandleOptionCharKey(const KeyContext& k) {
 // with a digit adds its length.
 uint8_t DigitOfKey(const KeyContext& k) {
   if (k.ch < 0x20 || k.ch >= 0x7F) return 0;  // control characters keep their own meaning
-  switch (k.keyCode) {
-    case kVK_ANSI_1: case kVK_ANSI_Keypad1: return '1';
-    case kVK_ANSI_2: case kVK_ANSI_Keypad2: return '2';
-    case kVK_ANSI_3: case kVK_ANSI_Keypad3: return '3';
-    case kVK_ANSI_4: case kVK_ANSI_Keypad4: return '4';
-    case kVK_ANSI_5: case kVK_ANSI_Keypad5: return '5';
-    case kVK_ANSI_6: case kVK_ANSI_Keypad6: return '6';
-    case kVK_ANSI_7: case kVK_ANSI_Keypad7: return '7';
-    case kVK_ANSI_8: case kVK_ANSI_Keypad8: return '8';
-    default: return 0;
-  }
+  const UInt8 c = CharCodeForKeyCode(k.keyCode, 0);
+  return c >= '1' && c <= '8' ? c : 0;
 }
 
 // The table of the editor keys; false when the character is not in it.
