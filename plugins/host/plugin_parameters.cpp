@@ -474,11 +474,7 @@ void RecordParameterAutomation(float value, PluginInstance* instance, int32_t ch
   RecordParameterPoint(rack, tick, value, chainPosition, index, noPoint, firstPoint);
 }
 
-OSErr RecordEditorParameterChange(float value, PluginInstance* instance, int32_t index) {
-  return RecordEditorParameterChangeMade(value, instance, index, 0);
-}
-
-OSErr RecordEditorParameterChangeMade(float value, PluginInstance* instance, int32_t index, int32_t ticksSince) {
+OSErr RecordEditorParameterChange(float value, PluginInstance* instance, int32_t index, int32_t ticksSince) {
   if (instance == nullptr) return noErr;
   int32_t position = -1;
   Handle rack = FindRackForInstance(instance, &position);

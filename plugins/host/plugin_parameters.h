@@ -94,11 +94,9 @@ void RecordParameterAutomation(float value, PluginInstance* instance, int32_t ch
 // value, and a parameter that has points gets it in the point that Play reads from at the
 // position, so that Play does not take it back. The song is changed. An instance in no rack
 // records nothing. Main thread. noErr, or why the engine does not play the held value.
-OSErr RecordEditorParameterChange(float value, PluginInstance* instance, int32_t index);
-// The same for a change made `ticksSince` song ticks ago (a plug-in's call from its own thread
-// that the idle pass handles now): while the song plays its point goes that far before the
-// position.
-OSErr RecordEditorParameterChangeMade(float value, PluginInstance* instance, int32_t index, int32_t ticksSince);
+// A change made `ticksSince` song ticks ago (a plug-in's call from its own thread that the idle
+// pass handles now) has its point that far before the position while the song plays.
+OSErr RecordEditorParameterChange(float value, PluginInstance* instance, int32_t index, int32_t ticksSince = 0);
 // From inside a plug-in's call: the first error of RecordEditorParameterChange is kept for the
 // idle pass, which takes it (noErr: none) and reports it.
 void LatchEditorParameterError(OSErr err);

@@ -112,7 +112,7 @@ VstIntPtr RecordAutomate(const CallbackCall& call, const float* passed, int32_t 
   float value = passed != nullptr && std::isfinite(*passed) && *passed >= 0.0f && *passed <= 1.0f
                     ? *passed
                     : GetPluginParameterChecked(instance, call.index);
-  LatchEditorParameterError(RecordEditorParameterChangeMade(
+  LatchEditorParameterError(RecordEditorParameterChange(
       std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f, instance, call.index, ticksSince));
   return 1;
 }
