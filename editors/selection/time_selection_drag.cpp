@@ -84,15 +84,15 @@ namespace {
 
 // A click on a drum row selects that row, a shift-click the rows from the selected ones to it:
 // rows, not the notes between the ends, for the rows need not run in note order.
-int16_t SelectDrumRows(uint8_t note, bool extend) {
+void SelectDrumRows(uint8_t note, bool extend) {
   int16_t row = int16_t(DrumRowOfNote(note));
-  if (row <= 0) return 1;
+  if (row <= 0) return;
   int16_t first = row, last = row, wasFirst = 0, wasLast = 0;
   if (extend && GetClickDrumRows(&wasFirst, &wasLast)) {
     first = std::min(first, wasFirst);
     last = std::max(last, wasLast);
   } else if (extend && gFilterLowNote == 0 && gFilterHighNote == 127) {
-    return 1;  // whole panes stay whole
+    return;  // whole panes stay whole
   }
   uint8_t low = 127, high = 0;
   for (int16_t r = first; r <= last; ++r) {
@@ -102,7 +102,6 @@ int16_t SelectDrumRows(uint8_t note, bool extend) {
     high = std::max(high, uint8_t(n));
   }
   SetClickDrumRows(first, last, low, high);
-  return 1;
 }
 
 }  // namespace
@@ -121,7 +120,10 @@ int16_t BeginEditorSelection(int32_t tick, int16_t pitch, bool extend, bool note
   }
   uint8_t p = uint8_t(std::min<int16_t>(pitch, 127));
   if (!extend && CountSelectedTracks() != 1) return 0;
-  if (PaneShowsDrumMap()) return SelectDrumRows(p, extend);
+  if (PaneShowsDrumMap()) {
+    SelectDrumRows(p, extend);
+    return 1;
+  }
   if (!extend) SetClickDrumRows(0, 0, p, p);
   else SetClickDrumRows(0, 0, std::min(gFilterLowNote, p), std::max(gFilterHighNote, p));
   return 1;
