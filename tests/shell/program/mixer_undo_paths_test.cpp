@@ -28,7 +28,6 @@ using namespace program_test;
 constexpr const char* kSynth = "/usr/lib/vst/Kars-vst.so";
 constexpr const char* kOscillator = "/usr/lib/vst/lsp-plugins/oscillator-mono.so";
 constexpr const char* kDelay = "/usr/lib/vst/lsp-plugins/comp-delay-mono.so";
-constexpr int kEditorKind = 4;
 constexpr int kEditMenu = 429, kClearItem = 8;
 constexpr int kListTop = 31, kRowHeight = 16, kNameCellX = 100;  // the track list's rows
 
@@ -94,9 +93,9 @@ TEST_F(MixerUndoPaths, EachRackEditWhilePlayingIsOneNamedStep) {
   ASSERT_TRUE(program_.Start({Path("undo.bysq")}, env, session_.File("errors.txt")));
   ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
   std::string shown = DumpUntil(program_, dumpFile, [](const std::string& d) {
-    return WindowOfKind(d, kEditorKind).visible && WindowOfKind(d, kTrackWindowKind).visible;
+    return WindowOfKind(d, kMainEditorKind).visible && WindowOfKind(d, kTrackWindowKind).visible;
   });
-  const WindowLine editor = WindowOfKind(shown, kEditorKind), list = WindowOfKind(shown, kTrackWindowKind);
+  const WindowLine editor = WindowOfKind(shown, kMainEditorKind), list = WindowOfKind(shown, kTrackWindowKind);
   ASSERT_TRUE(editor.visible && list.visible) << shown;
   const int itemHeight = MenuItemHeight(shown);
   ASSERT_GT(itemHeight, 0) << shown;

@@ -22,7 +22,6 @@ namespace {
 
 using namespace program_test;
 
-constexpr int kSongListKind = 2, kTrackWindowKind = 5;
 constexpr int kSongListTop = 44, kRowHeight = 16;
 constexpr uint32_t kDivision = 480;
 constexpr int kRampNotes = 8;

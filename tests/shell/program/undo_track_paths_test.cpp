@@ -22,7 +22,6 @@ using namespace program_test;
 const std::string kSong = "/usr/share/planetblupi/music/music000.mid";  // planetblupi-music-midi
 constexpr int kEditMenu = 429;
 constexpr int kClearItem = 8, kCutItem = 4;
-constexpr int kTrackWindowKind = 5;
 constexpr int kListTop = 31, kRowMiddle = 8;  // the track list's first row
 constexpr int kNameCellX = 100;
 // The Track Output dialog opens beside the clicked cell: its output pop-up, with the current
