@@ -101,11 +101,7 @@ TEST_F(MarkerList, MarkersMadeWithMAndEditedInTheListReachTheSavedSong) {
   x.Click(w.left + 140, rowY);
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseMarkers(d).rowsText.size() == 1 && ParseMarkers(d).rowsText[0] == "2:1:0|Intro|128"; });
   ASSERT_EQ("2:1:0|Intro|128", ParseMarkers(dump).rowsText.at(0)) << dump;
-  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kTransformMenuId) + " ");
-  std::vector<int> item = Rectangle(dump, "item " + std::to_string(kTransformMenuId) + " " + std::to_string(kShiftItem) + " ");
-  ASSERT_EQ(4u, title.size()) << dump;
-  ASSERT_EQ(4u, item.size()) << dump;
-  x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (item[0] + item[2]) / 2, (item[1] + item[3]) / 2);
+  ASSERT_TRUE(ChooseMenuItem(x, dump, kTransformMenuId, kShiftItem)) << dump;
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return HasLine(d, "dialog", "Move Markers"); });
   ASSERT_TRUE(HasLine(dump, "dialog", "Move Markers")) << dump;
   for (const char* part : {"0", "0", "10", "0", "0"}) {  // hours, minutes, seconds, frames, subframes

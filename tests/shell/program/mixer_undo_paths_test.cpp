@@ -65,11 +65,7 @@ class MixerUndoPaths : public PluginSongProgramTest {
   }
   void ChooseEditItem(int item) {
     const std::string d = program_.Dump(dumpFile);
-    std::vector<int> title = Rectangle(d, "menu " + std::to_string(kEditMenu) + " ");
-    std::vector<int> at = Rectangle(d, "item " + std::to_string(kEditMenu) + " " + std::to_string(item) + " ");
-    ASSERT_EQ(4u, title.size()) << d;
-    ASSERT_EQ(4u, at.size()) << d;
-    x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (at[0] + at[2]) / 2, (at[1] + at[3]) / 2);
+    ASSERT_TRUE(ChooseMenuItem(x, d, kEditMenu, item)) << d;
   }
 };
 

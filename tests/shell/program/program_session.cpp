@@ -683,13 +683,17 @@ std::vector<int> Rectangle(const std::string& dump, const std::string& start) {
   return numbers;
 }
 
-bool ChooseWindowMenuItem(XServer& x, const std::string& dump, int item) {
-  constexpr int kWindowMenuId = 435;
-  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(kWindowMenuId) + " ");
-  std::vector<int> at = Rectangle(dump, "item " + std::to_string(kWindowMenuId) + " " + std::to_string(item) + " ");
+bool ChooseMenuItem(XServer& x, const std::string& dump, int menuId, int item) {
+  std::vector<int> title = Rectangle(dump, "menu " + std::to_string(menuId) + " ");
+  std::vector<int> at = Rectangle(dump, "item " + std::to_string(menuId) + " " + std::to_string(item) + " ");
   if (title.size() != 4 || at.size() != 4) return false;
   x.Drag((title[0] + title[2]) / 2, (title[1] + title[3]) / 2, (at[0] + at[2]) / 2, (at[1] + at[3]) / 2);
   return true;
+}
+
+bool ChooseWindowMenuItem(XServer& x, const std::string& dump, int item) {
+  constexpr int kWindowMenuId = 435;
+  return ChooseMenuItem(x, dump, kWindowMenuId, item);
 }
 
 std::map<std::string, std::string> SessionEnvironment(const XServer& x, const zarin_test::TempFolder& home,

@@ -245,8 +245,10 @@ std::vector<int> Rectangle(const std::string& dump, const std::string& start);
 // The Window menu's Mixer item (it has no command key: command with 7 belongs to the editors'
 // grid).
 constexpr int kWindowMenuMixerItem = 18;
-// Chooses the item of the Window menu as a user does: a drag from the menu's title in the bar
-// to the item, where the dump places both. False when the dump places either nowhere.
+// Chooses the item of a menu as a user does: a drag from the menu's title in the bar to the
+// item, where the dump places both. False when the dump places either nowhere.
+bool ChooseMenuItem(XServer& x, const std::string& dump, int menuId, int item);
+// The same for the Window menu.
 bool ChooseWindowMenuItem(XServer& x, const std::string& dump, int item);
 // The program on the X server with its own settings folders, a screen of the size above and
 // the state dump.
