@@ -202,7 +202,10 @@ OSStatus AudioDuplexProc(AudioDeviceID device, const AudioTimeStamp* now, const 
     LatchAudioEngineError(kEngineErrUnderrun);
     return kEngineErrUnderrun;
   }
-  OSStatus result = AudioInputProc(device, now, inputData, inputTime, outputData, outputTime, clientData);
+  // Held cycles before the song's first sample record nothing: the take's first frame stays the
+  // input of the cycle whose output is the song's first.
+  const bool held = state < kDriverStopInput && OutputCycleHeld(DriverChannels(), outputTime, state);
+  OSStatus result = held ? 0 : AudioInputProc(device, now, inputData, inputTime, outputData, outputTime, clientData);
   if (state < kDriverStopInput) {
     RenderAudioOutput(DriverChannels(), outputData, outputTime, state, now);
     gCoreAudioIO.outputCycles.fetch_add(1, std::memory_order_relaxed);

@@ -171,10 +171,14 @@ void RenderPrimeState(EngineChannel* list) {
   if (!waits) clock.syncRunning = clock.syncStarted = 1;
 }
 
-bool HoldFirstHandOff(EngineChannel* list, uint64_t outputHostNanos) {
+bool FirstHandOffWillHold(EngineChannel* list, uint64_t outputHostNanos) {
   if (gFirstHandOffHold < 0)
     gFirstHandOffHold = StartClockWithTheFirstSample(outputHostNanos, gAudioBufferFrames.load(), ListRate(list));
-  if (gFirstHandOffHold > 0) {
+  return gFirstHandOffHold > 0;
+}
+
+bool HoldFirstHandOff(EngineChannel* list, uint64_t outputHostNanos) {
+  if (FirstHandOffWillHold(list, outputHostNanos)) {
     --gFirstHandOffHold;
     return true;
   }

@@ -20,6 +20,10 @@ extern std::atomic<uint32_t> gLateMixHandOffs;
 
 void RenderAudioOutput(EngineChannel* list, AudioBufferList* output, const AudioTimeStamp* outputTime,
                        int32_t state, const AudioTimeStamp* now);
+// Asked before a cycle's input is taken: true when the cycle's output will be held for the
+// clock's first tick (see HoldFirstHandOff). The held cycles lie before the song's first
+// sample, so a take does not record them.
+bool OutputCycleHeld(EngineChannel* list, const AudioTimeStamp* outputTime, int32_t state);
 // The state's part of one device buffer; previousRate is the play rate before this buffer.
 void RenderStateBlock(EngineChannel* list, AudioBufferList* output, int32_t state, int32_t previousRate);
 int32_t HandOffToMixer(EngineChannel* list, AudioBufferList* output,
