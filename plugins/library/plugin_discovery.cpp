@@ -91,8 +91,9 @@ uint8_t KindForFileType(OSType type) {
   return kFoundKindIgnore;
 }
 
-// Whether the item is in the table already (a rescan adds only what is new).
-bool IsAlreadyListed(const FoundPlugin* found) {
+// The index of the item's entry when it is in the table already (a rescan adds only what is
+// new), else -1.
+int32_t ListedIndex(const FoundPlugin* found) {
   const PluginInfo* t = found->pluginTemplate;
   if (t != nullptr && IsAudioUnitKind(found->kind)) {
     for (int32_t i = 0; i < CountPlugins(); ++i) {
@@ -100,16 +101,32 @@ bool IsAlreadyListed(const FoundPlugin* found) {
       if (e->kind == found->kind && e->componentType == t->componentType &&
           e->componentSubType == t->componentSubType &&
           e->componentManufacturer == t->componentManufacturer)
-        return true;
+        return i;
     }
-    return false;
+    return -1;
   }
   if (t != nullptr) {
     for (int32_t i = 0; i < CountPlugins(); ++i)
-      if (std::strcmp(PluginInfoAt(i)->path, t->path) == 0) return true;
-    return false;
+      if (std::strcmp(PluginInfoAt(i)->path, t->path) == 0) return i;
+    return -1;
   }
-  return FindPluginBySpec(&found->location) >= 0;
+  return FindPluginBySpec(&found->location);
+}
+
+// A listed plug-in that an earlier rescan found gone and this one finds again is usable
+// again: its kept answer when its code is unchanged, else it is examined again. A bundle whose
+// code is not loaded takes the one found now (a package put back may name another code file).
+void PutBackFoundAgain(int32_t index, const FoundPlugin* found) {
+  PluginInfo* entry = PluginInfoAt(index);
+  const PluginInfo* t = found->pluginTemplate;
+  if (entry == nullptr || t == nullptr || entry->failure != kPluginNotInstalledErr) return;
+  if (t->bundle != 0 && entry->bundle != t->bundle && entry->mainEntry == 0 && entry->openCount == 0) {
+    if (entry->bundle != 0) ReleasePluginBundle(entry->bundle);
+    RetainPluginBundle(t->bundle);
+    entry->bundle = t->bundle;
+  }
+  PutBackPluginTableEntry(entry, *t, found->cache);
+  ExaminePluginEntry(index);
 }
 
 // A format converter counts only when it can be opened.
@@ -172,7 +189,7 @@ void ListRememberedComponent(const PluginCacheRecord& record, void* data) {
 // A listed plug-in that is gone stays in the table (its index is its number elsewhere) but
 // cannot be used.
 void MarkNoLongerInstalled(PluginInfo* entry) {
-  entry->failure = kProbeRefusedErr;
+  entry->failure = kPluginNotInstalledErr;
   std::snprintf(entry->message, sizeof entry->message, "%s", "it is no longer installed");
   entry->entryFlags &= uint8_t(~kPluginEntryUsable);
 }
@@ -580,7 +597,12 @@ OSErr WalkPluginFolder(FoundPlugin* found, int16_t vRefNum, int32_t dirID, int32
 void RecordFoundPlugin(FoundPlugin* found) {
   found->result = noErr;
   uint8_t kind = found->fromWalk ? KindForFileType(found->fileType) : found->kind;
-  if (kind == kFoundKindIgnore || IsAlreadyListed(found)) return;
+  if (kind == kFoundKindIgnore) return;
+  const int32_t listed = ListedIndex(found);
+  if (listed >= 0) {
+    PutBackFoundAgain(listed, found);
+    return;
+  }
   if (kind == kPluginKindAuConverter && found->pluginTemplate != nullptr &&
       found->pluginTemplate->componentType != 0 && !ConverterOpens(found->pluginTemplate))
     return;

@@ -139,16 +139,18 @@ void ApplyProbeResult(PluginInfo* entry, const PluginProbeResult& result) {
   SetPluginOwnName(entry, result.name);
 }
 
+void ExaminePluginEntry(int32_t index) {
+  PluginInfo* entry = PluginInfoAt(index);
+  if (entry == nullptr || !NeedsExamination(entry)) return;
+  // Not usable until its examination answers: the program never starts it before.
+  entry->failure = kPluginBeingExaminedErr;
+  std::snprintf(entry->message, sizeof entry->message, "%s", "it is being examined");
+  entry->entryFlags &= uint8_t(~kPluginEntryUsable);
+  QueueExamination(index, *entry, gFirstExaminationWaitMs);
+}
+
 void ExamineNewPlugins(int32_t firstIndex) {
-  for (int32_t i = firstIndex; i < CountPlugins(); ++i) {
-    PluginInfo* entry = PluginInfoAt(i);
-    if (!NeedsExamination(entry)) continue;
-    // Not usable until its examination answers: the program never starts it before.
-    entry->failure = kPluginBeingExaminedErr;
-    std::snprintf(entry->message, sizeof entry->message, "%s", "it is being examined");
-    entry->entryFlags &= uint8_t(~kPluginEntryUsable);
-    QueueExamination(i, *entry, gFirstExaminationWaitMs);
-  }
+  for (int32_t i = firstIndex; i < CountPlugins(); ++i) ExaminePluginEntry(i);
 }
 
 int32_t ServicePluginExaminations(int32_t waitMs) {

@@ -33,6 +33,8 @@ enum : OSErr {
 // ServicePluginExaminations starts them (the idle pass, so that start-up does not share the
 // machine with them) and takes their answers: a scan does not wait for them.
 void ExamineNewPlugins(int32_t firstIndex);
+// Queues that one entry's examination when it has no answer (an entry put back by a rescan).
+void ExaminePluginEntry(int32_t index);
 // Starts queued examinations while fewer than kParallelExaminations run.
 void StartQueuedExaminations();
 // Starts queued examinations, waits at most waitMs for answers, puts the answers into their

@@ -328,7 +328,8 @@ bool StoreEntry(Handle* cache, const PluginInfo* entry) {
   GetCategoryName(entry->category, category);
   SetCacheRecordText(&record, kCacheCategoryName, category);
   SetCacheRecordText(&record, kCacheName, key);
-  StoreExamination(&record, entry);
+  // A plug-in found gone keeps the answer given for its code: put back, it is usable again.
+  if (entry->failure != kPluginNotInstalledErr) StoreExamination(&record, entry);
   StoreRecord(*cache, i, record);
   return true;
 }

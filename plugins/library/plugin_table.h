@@ -51,6 +51,10 @@ enum : uint32_t {
   kPluginFlagPrepareForPrograms = 1u << 22,  // resumed while its programs are read or chosen
 };
 
+// PluginInfo::failure of a listed plug-in whose file or component a rescan found gone. It is
+// no examination's answer: a rescan that finds the plug-in again makes it usable again.
+enum : OSErr { kPluginNotInstalledErr = -2812 };
+
 constexpr int32_t kPluginNameBytes = 58;  // length byte + up to 57 characters
 constexpr int32_t kPluginNameMax = 57;
 constexpr int32_t kPluginOwnNameBytes = 64;  // length byte + up to 63 characters

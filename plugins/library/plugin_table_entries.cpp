@@ -164,6 +164,20 @@ OSErr AddPluginTableEntry(const FSSpec* location, Handle alias, const PluginInfo
   return noErr;
 }
 
+void PutBackPluginTableEntry(PluginInfo* entry, const PluginInfo& found, Handle cache) {
+  std::memcpy(entry->codePath, found.codePath, sizeof entry->codePath);
+  entry->codeSize = found.codeSize;
+  entry->codeModified = found.codeModified;
+  entry->version = found.version;
+  entry->failure = noErr;
+  entry->message[0] = '\0';
+  entry->examined = 0;
+  entry->entryFlags |= kPluginEntryUsable;
+  PluginCacheRecord record;
+  GetCachedPluginRecord(cache, entry, &record);
+  MergeExamination(entry, record);
+}
+
 OSErr ResolvePluginFile(const PluginInfo* entry, FSSpec* location) {
   if (!entry->alias) return entry->path[0] != '\0' ? PathToSpec(entry->path, location) : fnfErr;
   Boolean changed = false;

@@ -13,6 +13,11 @@
 // kind 3, or the memory error (the alias is disposed of). *index gets the new index.
 OSErr AddPluginTableEntry(const FSSpec* location, Handle alias, const PluginInfo* pluginTemplate,
                           uint8_t kind, Handle cache, int32_t* index = nullptr);
+// A listed entry marked not installed (kPluginNotInstalledErr) whose plug-in a rescan found
+// again at the same place (found: the scan's template): its code file is the one found now, the
+// information file's answer is taken when it was given for that code, else the entry waits for
+// an examination. Its row, open instances and settings stay.
+void PutBackPluginTableEntry(PluginInfo* entry, const PluginInfo& found, Handle cache);
 // The entry whose file is the same as location's (resolved alias or bundle path), or -1.
 int32_t FindPluginBySpec(const FSSpec* location);
 // The entry's file: from its alias (entries without a main entry also through

@@ -375,8 +375,8 @@ TEST_F(PluginNameShownTest, NamesAreShownInMacRomanAndWithThePluginsOwnMaker) {
 
 // A rescan reads the components again from LV2_PATH as it is then, however the process read
 // them before: a bundle linked into the folder since is listed, examined and opens; one taken
-// out is no longer usable; the one examined before is not examined again; nothing installed
-// elsewhere comes in. Debian's swh-lv2 (its amplifier, then its decay).
+// out is no longer usable, and usable again once it is put back; the one examined before is
+// not examined again; nothing installed elsewhere comes in. Debian's swh-lv2 (its amplifier, then its decay).
 class ComponentRescanTest : public ComponentExaminationTest {
  protected:
   void SetUp() override {
@@ -403,7 +403,7 @@ class ComponentRescanTest : public ComponentExaminationTest {
   std::unique_ptr<zarin_test::ScopedEnv> lv2Path_;
 };
 
-TEST_F(ComponentRescanTest, ARescanListsTheBundlesAddedSinceAndDropsThoseGone) {
+TEST_F(ComponentRescanTest, ARescanListsTheBundlesAddedSinceDropsThoseGoneAndTakesBackThosePutBack) {
   if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed (swh-lv2)";
   Link(kAmp);
   ScanAndWait();  // the components may have been read in this process before, from elsewhere
@@ -436,6 +436,20 @@ TEST_F(ComponentRescanTest, ARescanListsTheBundlesAddedSinceAndDropsThoseGone) {
   head = 0;
   EXPECT_NE(noErr, LoadPlugin(amp, 44100.0, 0, &head, kQuiet));
   EXPECT_EQ(0, CountChainPlugins(head));
+
+  // Put back (the package installed again), the same bundle is usable again in its own row:
+  // its code is the one examined, so its answer is taken without another examination.
+  Link(kAmp);
+  ASSERT_EQ(fnfErr, ScanAllPlugins(false));
+  EXPECT_EQ(0, CountPendingPluginExaminations()) << "the unchanged plug-in is not examined again";
+  ASSERT_EQ(2, CountPlugins());
+  EXPECT_EQ(amp, FindIdentity(kAmpUri));
+  EXPECT_EQ(noErr, PluginInfoAt(amp)->failure) << PluginInfoAt(amp)->message;
+  EXPECT_TRUE(PluginInfoAt(amp)->entryFlags & kPluginEntryUsable) << "the bundle put back is usable";
+  head = 0;
+  EXPECT_EQ(noErr, LoadPlugin(amp, 44100.0, 0, &head, kQuiet)) << "the plug-in put back opens";
+  EXPECT_EQ(1, CountChainPlugins(head));
+  ReleaseChainPlugins(head);
 }
 
 // A folder that holds an instrument and no effect (Debian's avldrums.lv2, from x42-plugins)

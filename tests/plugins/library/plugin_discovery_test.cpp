@@ -211,6 +211,70 @@ TEST_F(PluginDiscoveryTest, ARescanListsANewVstAndLeavesOneTakenAwayOutOfUse) {
   EXPECT_EQ(2, CountPlugins());
 }
 
+// A VST taken away and put back at the same place is usable again after the next rescan, as
+// it is after a restart: one put back unchanged (Debian's dpf-plugins-vst bitcrusher, linked in
+// again) keeps its answer and is not examined again, one whose code changed meanwhile is
+// examined again. A setting the user changed while it was gone (its category) does not make
+// the information file remember it as gone.
+TEST_F(PluginDiscoveryTest, AVstPutBackIsUsableAgainAfterARescan) {
+  const std::string kBitcrush = "/usr/lib/vst/MaBitcrush-vst.so";
+  ASSERT_EQ(0, access(kBitcrush.c_str(), R_OK)) << kBitcrush << " is not installed (dpf-plugins-vst)";
+  zarin_test::ScopedEnv named("VST_PATH", plugins_.path());
+  std::string synth;
+  ASSERT_EQ(noErr, HostReadFile(FixturePlugin("synth"), &synth, 64 << 20));
+  const std::string linked = plugins_.File("MaBitcrush-vst.so"), copied = plugins_.File("changed.so");
+  auto putBack = [&](const std::string& code) {
+    ASSERT_EQ(0, symlink(kBitcrush.c_str(), linked.c_str()));
+    ASSERT_TRUE(zarin_test::WriteWholeFile(copied, code));
+  };
+  ASSERT_NO_FATAL_FAILURE(putBack(synth));
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  auto listed = [](const std::string& path) {
+    for (int32_t i = 0; i < CountPlugins(); ++i)
+      if (PluginInfoAt(i)->path == path) return i;
+    return int32_t(-1);
+  };
+  const int32_t unchanged = listed(linked), changed = listed(copied);
+  ASSERT_GE(unchanged, 0);
+  ASSERT_GE(changed, 0);
+  const int32_t count = CountPlugins();
+  auto expectUsable = [&](const char* when) {
+    for (const std::string& path : {linked, copied}) {
+      SCOPED_TRACE(std::string(when) + ": " + path);
+      const int32_t index = listed(path);
+      ASSERT_GE(index, 0);
+      EXPECT_EQ(noErr, PluginInfoAt(index)->failure) << PluginInfoAt(index)->message;
+      EXPECT_TRUE(PluginInfoAt(index)->entryFlags & kPluginEntryUsable);
+      EXPECT_NE(0u, PluginInfoAt(index)->uniqueId);
+    }
+    EXPECT_EQ(count, CountPlugins()) << when << ": the rows are the same";
+  };
+  expectUsable("examined");
+
+  ASSERT_EQ(0, unlink(linked.c_str()));
+  ASSERT_EQ(0, unlink(copied.c_str()));
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  for (int32_t index : {unchanged, changed}) {
+    EXPECT_FALSE(PluginInfoAt(index)->entryFlags & kPluginEntryUsable);
+    EXPECT_NE(std::string::npos, std::string(PluginInfoAt(index)->message).find("no longer installed"));
+  }
+  PluginInfoAt(unchanged)->category = 3;  // the chooser's category menu, meanwhile
+  ASSERT_EQ(noErr, AccessCachedPluginRecord(PluginInfoAt(unchanged), kCacheStore, nullptr, Handle()));
+
+  ASSERT_NO_FATAL_FAILURE(putBack(synth + std::string(64, '\0')));
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  EXPECT_EQ(1, CountPendingPluginExaminations()) << "only the changed code is examined again";
+  EXPECT_EQ(noErr, PluginInfoAt(unchanged)->failure) << "the unchanged one keeps its answer at once";
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  expectUsable("put back");
+
+  ResetPluginTable();  // a restart
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  EXPECT_EQ(0, CountPendingPluginExaminations());
+  expectUsable("restarted");
+}
+
 struct LayoutCase {
   const char* path;     // inside the scanned folder; the synth fixture is copied there
   const char* listedAs; // nullptr: not listed. A name without a vendor part takes the
