@@ -102,7 +102,8 @@ void AddPaneItems(DragRef drag, const Rect& bounds) {
 }
 
 // A selection of a range of pitches takes the notes of those pitches only, as a copy does; in
-// a drum view the notes of the rows clicked, as the rest of the drum selection takes them.
+// a drum view the notes of the rows clicked, as the rest of the drum selection takes them: each
+// track's by the rows of its own drum map (the file's writer asks with the track current).
 bool IsRecordInSelection(const uint8_t* record) {
   if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
   if (GetClickDrumRows(nullptr, nullptr)) return IsEventInSelectedRows(record);

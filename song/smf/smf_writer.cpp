@@ -175,14 +175,22 @@ Bytes TrackChunk(uint8_t* entry, uint32_t startTick, uint32_t endTick, SmfRecord
   return ChunkOf(&messages, endTick - startTick);
 }
 
-// What the sequence references of track index i play, read with the track current.
-std::vector<uint8_t> ReferencedEventsOfTrack(int32_t i) {
-  if (PushSongContext() != noErr) return {};
+// Track index i's chunk, built with the track current: what its sequence references play is
+// read there, and the filter judges its records by its own settings (a drum selection's rows
+// are rows of its own drum map). Made current where the context cannot be kept, the chunk is
+// built as it stands.
+Bytes TrackChunkOfIndex(int32_t i, uint32_t startTick, uint32_t endTick, SmfRecordFilter keep) {
+  if (PushSongContext() != noErr) {
+    uint8_t* entry = GetTrackEntryAt(i);
+    return entry ? TrackChunk(entry, startTick, endTick, keep, {}) : Bytes();
+  }
   SetCurrentTrackIndex(i);
-  std::vector<uint8_t> events = ReferencedChildEvents();
+  const std::vector<uint8_t> referenced = ReferencedChildEvents();
+  uint8_t* entry = GetTrackEntryAt(i);
+  Bytes chunk = entry ? TrackChunk(entry, startTick, endTick, keep, referenced) : Bytes();
   PopSongContext();
   UpdateCurrentTrackPtr();
-  return events;
+  return chunk;
 }
 
 Bytes HeaderChunk(uint16_t chunks) {
@@ -210,10 +218,8 @@ OSErr WriteTrackRangeMidiFile(const FSSpec* file, const int32_t* tracks, int32_t
   uint16_t chunks = 1;
   for (int32_t i = 0; i < count && chunks < 0xFFFF; ++i) {
     if (tracks[i] < 0 || tracks[i] >= GetSongTrackCount() || !GetTrackEntryAt(tracks[i])) continue;
-    const std::vector<uint8_t> referenced = ReferencedEventsOfTrack(tracks[i]);
-    uint8_t* entry = GetTrackEntryAt(tracks[i]);
-    if (!entry) continue;
-    Bytes chunk = TrackChunk(entry, startTick, endTick, keep, referenced);
+    Bytes chunk = TrackChunkOfIndex(tracks[i], startTick, endTick, keep);
+    if (chunk.empty()) continue;
     all.insert(all.end(), chunk.begin(), chunk.end());
     ++chunks;
   }

@@ -18,7 +18,9 @@
 #include "platform/memory/mac_types.h"
 
 // Which records of the range go into the file (null: all of them), as the selection's edit
-// filter says: a selection of a range of pitches, say, takes its notes only.
+// filter says: a selection of a range of pitches, say, takes its notes only. It is asked with
+// the record's track current, so that each track's records are judged by its own settings (the
+// rows of a drum selection by its own drum map).
 using SmfRecordFilter = bool (*)(const uint8_t* record);
 // Tracks are entry indexes of the current song; ones that do not exist are passed over. The
 // file is new, or replaces the old one only once whole (type 'Midi'). paramErr for an empty

@@ -3,6 +3,11 @@
 // the timeline mapping and read back through the hit tests, the events posted as a host would.
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "editing/event_filters.h"
 #include "editors/note_drawing/note_boxes.h"
@@ -44,6 +49,7 @@
 #include "song/model/window_redraw.h"
 #include "toolkit/windows/app_windows.h"
 #include "tests/editors/pane_fixture.h"
+#include "tests/test_support.h"
 
 namespace editors_test {
 namespace {
@@ -529,6 +535,81 @@ TEST_F(SelectionTest, APitchRangeInADrumViewIsTheRowsClickedNotTheNotesBetween) 
   Drag({Point{int16_t(GetDrumRowRect(3).bottom + 40), x}}, 0);  // below the rows: whole panes
   EXPECT_FALSE(GetClickDrumRows(nullptr, nullptr));
   EXPECT_TRUE(taken(38));
+}
+
+// The note-ons of each track of a MIDI file as midicsv (Debian's midicsv) reads them, by its
+// track number there (1: the conductor's).
+std::map<int, std::set<int>> NotesByTrackWithMidicsv(const std::string& path) {
+  std::map<int, std::set<int>> notes;
+  std::stringstream lines(zarin_test::CommandOutput("midicsv '" + path + "' 2>&1"));
+  for (std::string line; std::getline(lines, line);) {
+    int track = 0, time = 0, channel = 0, note = 0, velocity = 0;
+    char kind[32] = {};
+    if (std::sscanf(line.c_str(), "%d, %d, %31[A-Za-z_], %d, %d, %d", &track, &time, kind, &channel, &note, &velocity) == 6 &&
+        std::string(kind) == "Note_on_c" && velocity > 0)
+      notes[track].insert(note);
+  }
+  return notes;
+}
+
+// A drum selection (a row clicked in a drum view) over two drum tracks whose maps put the same
+// notes in other rows, dragged out onto the desktop: the promised MIDI file holds, for each
+// track, the notes of that row of its own map. Read back with midicsv.
+TEST_F(SelectionTest, ADrumSelectionDraggedOutTakesEachTracksOwnRows) {
+  ASSERT_NE(std::string(), zarin_test::CommandOutput("command -v midicsv")) << "midicsv is not installed";
+  const std::vector<Note> kit = {{161, 42, 40}, {321, 38, 40}, {481, 36, 40}, {641, 42, 40}};
+  const std::array<uint8_t, 3> rows[] = {{42, 38, 36}, {36, 42, 38}};  // each track's map, row 1 first
+  for (uint8_t track : {0, 1}) AddTrack(track, NoteRecords(kit));
+  for (uint8_t track : {0, 1}) {
+    AddPane(track, 0);
+    gEditorPanes[track].viewMode = 16;
+    SelectPaneForDrawing(track);
+    Handle map = NewHandleClear(kDrumMapMinimumSize);
+    auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+    m[kDrumMapRowCount] = 3;
+    for (int r = 1; r <= 3; ++r) m[kDrumMapNoteOfRow + r] = rows[track][r - 1], m[kDrumMapRowOfNote + rows[track][r - 1]] = uint8_t(r);
+    TrackEntryView(gCurrentTrack).SetDrumData(map);
+  }
+  gEditorPanes[1].top = 200;
+  LayoutEditorPanes();
+  SetSongEnd(40000);
+  SelectPaneForDrawing(0);
+  SelectCurrentTrackSlot();
+  gNoteTool = kRubberBandNoteTool;  // the pointer mode of pitch ranges
+  const int16_t x = int16_t(gTimelineFrame.originX + 300);
+  const int16_t rowOne = int16_t(GetDrumRowRect(1).top + 1);
+  Drag({Point{rowOne, x}}, 0);  // the first row
+  int16_t first = 0, last = 0;
+  ASSERT_TRUE(GetClickDrumRows(&first, &last));
+  ASSERT_EQ(1, first);
+  ASSERT_EQ(1, last);
+  const uint32_t end = uint32_t(XToTime(int16_t(x + 40)));
+  ASSERT_GT(end, kit.back().tick + kit.back().duration) << "the press lies inside the range";
+  SetTimeRange(1, end);  // over the kit's notes
+  gPaneVisitMask = 3;    // both drum panes
+
+  zarin_test::TempFolder dropped;
+  zarin_test::ScopedEnv folder("ZARIN_NAV_REPLY", dropped.path() + ";");  // the folder the user picks
+  ShowWindow(gMainEditorRecord.window);
+  Rect frame;
+  GetWindowBounds(gMainEditorRecord.window, kWindowStructureRgn, &frame);
+  const Point desktop{int16_t(frame.bottom + 40), int16_t(frame.right + 40)};  // no window there
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, Global(Point{rowOne, x}), 1, 0));
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, Global(Point{rowOne, int16_t(x + 20)}), 1, 0));
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, desktop, 1, 0));
+  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, desktop, 1, 0));
+  gLastMousePoint = Point{rowOne, x};
+  TrackEditorSelection(0, false);  // a press inside the selected row drags the selection
+  FlushEvents(everyEvent, 0);
+
+  // The file the MIDI panes promised, named after the first pane's track (its sidecar aside).
+  std::vector<std::string> written;
+  for (const auto& item : std::filesystem::directory_iterator(dropped.path()))
+    if (item.path().extension() == ".MID" && item.path().filename().string().rfind("._", 0) != 0)
+      written.push_back(item.path().string());
+  ASSERT_EQ(1u, written.size()) << "one MIDI file for the two panes";
+  const std::map<int, std::set<int>> expected = {{2, {42}}, {3, {36}}};  // the first row of each map
+  EXPECT_EQ(expected, NotesByTrackWithMidicsv(written[0]));
 }
 
 TEST_F(SelectionTest, ARubberBandSelectsExactlyTheNotesInsideAsOneUndoableStep) {
