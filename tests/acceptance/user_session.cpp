@@ -255,10 +255,14 @@ std::string ChooseContextualItem(UserSession& session, int h, int v, int below) 
   return "";
 }
 
+std::vector<uint32_t> ChooserRowPixels(program_test::XServer& x, int row) {
+  const int top = kChooserTop + kChooserFirstRow + row * kChooserRowHeight;
+  return x.Grab(kChooserLeft, top, kChooserLeft + kChooserRowsRight, top + kChooserRowHeight);
+}
+
 int ShownChooserRows(program_test::XServer& x) {
   for (int row = 0; row < kChooserRowsLooked; ++row) {
-    int top = kChooserTop + kChooserFirstRow + row * kChooserRowHeight;
-    std::vector<uint32_t> band = x.Grab(kChooserLeft, top, kChooserLeft + kChooserRowsRight, top + kChooserRowHeight);
+    std::vector<uint32_t> band = ChooserRowPixels(x, row);
     if (std::set<uint32_t>(band.begin(), band.end()).size() < 2) return row;
   }
   return kChooserRowsLooked;

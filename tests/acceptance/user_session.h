@@ -208,5 +208,7 @@ std::string ChooseContextualItem(UserSession& session, int h, int v, int below);
 // How many of the chooser's first rows show something before the first blank one (a blank
 // row is one colour, a row with text more).
 int ShownChooserRows(program_test::XServer& x);
+// The pixels of the chooser's row (from 0, the first shown) across its columns.
+std::vector<uint32_t> ChooserRowPixels(program_test::XServer& x, int row);
 
 }  // namespace acceptance
