@@ -78,11 +78,7 @@ bool IsEventInSelectedRows(const uint8_t* event) {
   if (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) return (map[kDrumMapNoteFlags + note] & kDrumNoteRowMarked) != 0;
   if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
   // The rows clicked in the drum view: the notes of those rows, not those between the ends.
-  int16_t first = 0, last = 0;
-  if (GetClickDrumRows(&first, &last)) {
-    int16_t row = map[kDrumMapRowOfNote + note];
-    return row >= first && row <= last;
-  }
+  if (int16_t clicked = TestClickDrumRow(map[kDrumMapRowOfNote + note]); clicked >= 0) return clicked == 1;
   // A narrowed range set otherwise takes only notes that have a row.
   return map[kDrumMapRowOfNote + note] != 0 && NoteInRange(note);
 }

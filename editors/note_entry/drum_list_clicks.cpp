@@ -82,11 +82,6 @@ bool ClickDrumListMenus(Point where, uint32_t modifiers) {
   }
 }
 
-int16_t DrumRowAt(int16_t y) {
-  int16_t row = 0;
-  return FindDrumListPart(y, &row) == kDrumListRow ? row : int16_t(0);
-}
-
 uint8_t PressDrumRow(int16_t row, uint32_t modifiers) {
   const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
   if (!map) return 0;

@@ -13,8 +13,6 @@
 
 // where in the main editor window's coordinates; true when a menu was opened for it.
 bool ClickDrumListMenus(Point where, uint32_t modifiers);
-// The drum row (1-based) at y of the current pane, 0 when y is on no row.
-int16_t DrumRowAt(int16_t y);
 // A press on drum row `row`: unless it is already selected, it becomes the selected row (with
 // Shift one more), the edit filters follow, the row's notes become the selected events (not
 // when Shift extends a selection) and the editor is redrawn. Answers the row's note.

@@ -3,6 +3,7 @@
 #include "base/arithmetic.h"
 #include "editors/automation/focused_plugin.h"
 #include "editors/note_drawing/note_boxes.h"
+#include "editors/panes/drum_list_names.h"
 #include "editors/note_entry/drum_list_clicks.h"
 #include "editors/note_entry/note_audition.h"
 #include "editors/note_entry/note_painting.h"
@@ -115,7 +116,7 @@ void TrackKeyboardAudition(int16_t y) {
   uint32_t modifiers = gLastEvent.modifiers | GetCurrentKeyModifiers();
   if (ClickDrumListMenus(Point{y, gLastMousePoint.h}, modifiers)) return;
   if (IsDrumViewMode(gCurrentViewMode)) {
-    if (int16_t row = DrumRowAt(y)) {
+    if (int16_t row = int16_t(DrumRowAtY(y))) {
       uint8_t note = PressDrumRow(row, modifiers);
       if (!(modifiers & optionKey)) {
         SoundDrumRow(note);

@@ -34,8 +34,7 @@ bool TrackPlaysAudio() { return gCurrentTrack && RegionListHasRegions(TrackEntry
 
 // The rows clicked in a drum view, or, for a note range set otherwise, the rows of its notes.
 bool IsDrumRowInRange(int32_t row, uint8_t low, uint8_t high) {
-  int16_t first = 0, last = 0;
-  if (GetClickDrumRows(&first, &last)) return row >= first && row <= last && DrumNoteOfRow(row) >= 0;
+  if (int16_t clicked = TestClickDrumRow(row); clicked >= 0) return clicked == 1 && DrumNoteOfRow(row) >= 0;
   int16_t note = DrumNoteOfRow(row);
   return note >= low && note <= high;
 }

@@ -205,11 +205,9 @@ bool IsClickInDraggableSelection(int32_t tick, int16_t row, uint32_t modifiers) 
   if (gClickInRuler || (modifiers & (shiftKey | cmdKey)) || !(gEditorDragSettings & kDragSelectionOutBit)) return false;
   if (gCurrentPaneIndex < 0 || gCurrentPaneIndex >= 32 || !((gPaneVisitMask >> gCurrentPaneIndex) & 1)) return false;
   if (uint32_t(tick) < gTimeSelection.start.tick || uint32_t(tick) >= gTimeSelection.end.tick) return false;
-  int16_t first = 0, last = 0;  // the rows clicked in a drum view: the row under the click among them
-  if (row >= 0 && PaneShowsDrumMap() && GetClickDrumRows(&first, &last)) {
-    int32_t drumRow = DrumRowOfNote(uint8_t(row));
-    return drumRow >= first && drumRow <= last;
-  }
+  // The rows clicked in a drum view: the row under the click among them.
+  if (row >= 0 && PaneShowsDrumMap())
+    if (int16_t clicked = TestClickDrumRow(DrumRowOfNote(uint8_t(row))); clicked >= 0) return clicked == 1;
   return row >= gFilterLowNote && row <= gFilterHighNote;
 }
 

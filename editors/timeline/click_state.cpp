@@ -38,3 +38,9 @@ bool GetClickDrumRows(int16_t* first, int16_t* last) {
   if (last) *last = r.last;
   return true;
 }
+
+int16_t TestClickDrumRow(int32_t row) {
+  int16_t first = 0, last = 0;
+  if (!GetClickDrumRows(&first, &last)) return -1;
+  return row >= first && row <= last ? 1 : 0;
+}

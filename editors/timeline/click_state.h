@@ -31,3 +31,6 @@ void ResetClickPitchRange();
 void SetClickDrumRows(int16_t first, int16_t last, uint8_t lowNote, uint8_t highNote);
 // True with the rows while they stand.
 bool GetClickDrumRows(int16_t* first, int16_t* last);
+// Whether row (1-based; 0 for a note without a row) is among the rows clicked: 1 it is, 0 it is
+// not, -1 when no clicked rows stand (the note range then decides).
+int16_t TestClickDrumRow(int32_t row);

@@ -153,7 +153,7 @@ int32_t IsKitSlotChosen(const uint8_t* map, int32_t row, uint8_t mode, const uin
   if (mode & kDrumMapSelectsMarkedRows) return (flags[note] & kDrumNoteRowMarked) ? -1 : 0;
   bool whole = gFilterLowNote == 0 && gFilterHighNote == 127;
   if (whole) return 0;
-  int16_t first = 0, last = 0;  // the rows clicked in the drum view, not the notes between them
-  if (GetClickDrumRows(&first, &last)) return row >= first && row <= last ? 1 : 0;
+  // The rows clicked in the drum view, not the notes between them.
+  if (int16_t clicked = TestClickDrumRow(row); clicked >= 0) return clicked;
   return note >= gFilterLowNote && note <= gFilterHighNote ? 1 : 0;
 }

@@ -40,7 +40,7 @@ std::atomic<uint8_t> gRunStarted{0};
 std::atomic<uint32_t> gQuarterFrameCount{0};
 // Main thread: the quarter frames counted at its last look, and the tick count when that
 // count last changed.
-uint32_t gSeenQuarterFrames = 0, gSeenSince = 0;
+TimeCodeQuietWatch gQuarterFrameWatch{0, 0};
 
 // Published to the main thread: the last completed time code and the count of them.
 std::atomic<uint32_t> gCompletedCode{0};  // hours, minutes, seconds, frames; bit 7 of hours: quarter frames
@@ -245,22 +245,26 @@ int64_t ReceivedTimeCodeSubframes(const ReceivedTimeCode& tc) {
   return s < 0 ? 0 : s;
 }
 
-bool EndTimeCodeRunIfSilent(uint32_t now, uint32_t silentTicks) {
-  const uint32_t count = gQuarterFrameCount.load(std::memory_order_acquire);
-  if (count != gSeenQuarterFrames) {
-    gSeenQuarterFrames = count;
-    gSeenSince = now;
+bool HasTimeCodeGoneQuiet(TimeCodeQuietWatch* watch, int64_t value, bool on, uint32_t now, uint32_t silentTicks) {
+  if (!on || value != watch->seen) {
+    watch->seen = value;
+    watch->since = now;
     return false;
   }
-  if (now - gSeenSince <= silentTicks || gRunStarted.load() == 0) return false;
+  return now - watch->since > silentTicks;
+}
+
+bool EndTimeCodeRunIfSilent(uint32_t now, uint32_t silentTicks) {
+  const uint32_t count = gQuarterFrameCount.load(std::memory_order_acquire);
+  if (!HasTimeCodeGoneQuiet(&gQuarterFrameWatch, count, true, now, silentTicks) || gRunStarted.load() == 0)
+    return false;
   gRunStarted.store(0);
   return true;
 }
 
 void ResetMtcReceiver() {
   gRunStarted.store(0);
-  gSeenSince = 0;
-  gSeenQuarterFrames = gQuarterFrameCount.load();
+  gQuarterFrameWatch = TimeCodeQuietWatch{gQuarterFrameCount.load(), 0};
   gMtcState = 0;
   gSysExIndex = 0;
   gWantPiece = false;

@@ -66,6 +66,17 @@ int64_t ReceivedTimeCodeSubframes(const ReceivedTimeCode& tc);
 // count now): once no quarter frame came for longer than silentTicks, the run has ended and
 // the next quarter frame starts a new one; answers true when it ended the run here.
 bool EndTimeCodeRunIfSilent(uint32_t now, uint32_t silentTicks);
+// The watch that tells received time code has gone quiet: what it watches (the count of
+// quarter frames, the received position) as at its last look, and the tick count when that
+// last changed or the watch was last off.
+struct TimeCodeQuietWatch {
+  int64_t seen = -1;
+  uint32_t since = 0;
+};
+// Main thread, each idle pass, with the watched value and the tick count now: a changed value,
+// or a watch that is not on, starts the watch again there; answers true once the value has
+// stood still for longer than silentTicks.
+bool HasTimeCodeGoneQuiet(TimeCodeQuietWatch* watch, int64_t value, bool on, uint32_t now, uint32_t silentTicks);
 // Clears the receiver: nothing received, no time code being assembled (tests; a change of
 // sync source forgets only the received position, which the MIDI thread may be setting).
 void ResetMtcReceiver();

@@ -19,8 +19,7 @@ namespace {
 uint32_t gTakenCount = 0;
 // The received position at the watch's last look, and the tick count when it last changed
 // (or when the watch began).
-int64_t gWatchedPosition = -1;
-uint32_t gWatchedSince = 0;
+TimeCodeQuietWatch gPositionWatch;
 // The frame-rate watch: its counter, the time codes it has seen and the last one's rate.
 uint8_t gRateCheckCounter = 0;
 uint32_t gRateSeenCount = 0;
@@ -68,13 +67,8 @@ bool LocateToReceivedTimeCode() {
 }
 
 bool CheckTimeCodeInput(uint32_t now) {
-  int64_t position = gMtcReceivedPosition.load(std::memory_order_relaxed);
-  if (!IsChasingTimeCode() || position != gWatchedPosition) {
-    gWatchedPosition = position;
-    gWatchedSince = now;
-    return false;
-  }
-  if (now - gWatchedSince <= gTimeCodeDropoutTicks) return false;
+  const int64_t position = gMtcReceivedPosition.load(std::memory_order_relaxed);
+  if (!HasTimeCodeGoneQuiet(&gPositionWatch, position, IsChasingTimeCode(), now, gTimeCodeDropoutTicks)) return false;
   StopChasingTimeCode();
   return true;
 }

@@ -22,7 +22,6 @@ namespace {
 
 const std::string kSynth = "/usr/lib/vst/Kars-vst.so";  // Debian's dpf-plugins-vst
 constexpr int kIntoTrackItemBelow = 36;  // a contextual menu's second item below the click
-constexpr size_t kMenuPixels = 2000;       // a contextual menu opening or closing
 
 // A type-0 file: channel volume 0, then a note every half second for five minutes (the first
 // play, meant to last three seconds, may run on for long while a loaded machine holds back
@@ -88,17 +87,8 @@ TEST(InsertAPlugin, ASynthesiserFromTheChooserIsHeardInTheTrack) {
   // that would reach below the screen opens higher, and its item is found from its top.
   x.Click(h, v);
   ASSERT_TRUE(session.WaitUntilSettled());
-  std::vector<uint32_t> before = session.Screen();
-  ASSERT_TRUE(x.PopUpDrag(h, v, h, v, kStepWait, kMenuPixels / 2, 3) &&
-              WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
-      << "the row's menu did not open\n" << session.Errors();
-  const Box menu = ChangedBox(before, session.Screen(), x.windowWidth());
-  ASSERT_GT(menu.right, menu.left);
-  const int itemY = std::min(v, menu.top) + kIntoTrackItemBelow;
-  before = session.Screen();
-  x.Drag(h + 20, itemY, h + 20, itemY);
-  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(before) > kMenuPixels; }) && session.WaitUntilSettled())
-      << "the row's menu did not close\n" << session.Errors();
+  const std::string failed = ChooseContextualItem(session, h, v, kIntoTrackItemBelow);
+  ASSERT_EQ("", failed) << "the row's menu: " << session.Errors();
   ASSERT_TRUE(recorder.ListenFromNow(kStepWait));
   EXPECT_TRUE(HeardWhilePlaying(session, recorder, kStepWait)) << "the synthesiser was not heard\n" << session.Errors();
 }

@@ -40,7 +40,6 @@ constexpr int kMixerLeft = 100, kMixerTop = 400;               // the mixer's co
 constexpr int kMixerRowNameX = 200, kMixerRowNameY = 43;       // the first row's name
 constexpr int kMenuFirstItemBelow = 12, kMenuItemHeight = 21;  // a contextual menu's items
 constexpr int kUseMidiOutputItem = 5;
-constexpr size_t kMenuPixels = 2000;  // a contextual menu opening or closing
 // The info panel's button row and its Stop and Record buttons.
 constexpr int kButtonRow = 591, kStopX = 155, kRecordX = 215;
 
@@ -122,17 +121,9 @@ void UseFirstTracksMidiOutput(UserSession& session) {
   ASSERT_TRUE(session.WaitUntilSettled());
   ASSERT_TRUE(OpenMixer(session)) << "Window > Mixer" << session.Errors();
   const int h = kMixerLeft + kMixerRowNameX, v = kMixerTop + kMixerRowNameY;
-  std::vector<uint32_t> shown = session.Screen();
-  ASSERT_TRUE(x.PopUpDrag(h, v, h, v, kStepWait, kMenuPixels / 2, 3) &&
-              WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
-      << "the row's menu did not open\n" << session.Errors();
-  const Box menu = ChangedBox(shown, session.Screen(), x.windowWidth());
-  ASSERT_GT(menu.right, menu.left);
-  const int itemY = std::min(v, menu.top) + kMenuFirstItemBelow + (kUseMidiOutputItem - 1) * kMenuItemHeight;
-  shown = session.Screen();
-  x.Drag(h + 20, itemY, h + 20, itemY);
-  ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
-      << "the row's menu did not close\n" << session.Errors();
+  const std::string failed =
+      ChooseContextualItem(session, h, v, kMenuFirstItemBelow + (kUseMidiOutputItem - 1) * kMenuItemHeight);
+  ASSERT_EQ("", failed) << "the row's menu: " << session.Errors();
 }
 
 // The song of the MIDI file on the capture's client, the plug-in on its first track with its

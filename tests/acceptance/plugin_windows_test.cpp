@@ -51,7 +51,6 @@ constexpr int kEditorPaneX = 640, kEditorPaneY = 330;          // the main edito
 constexpr int kNewInstrumentItemBelow = 12;  // a contextual menu's first item below the click
 // and its Insert in New Track: 23 items 21 pixels high and 3 separators 9 high above it
 constexpr int kNewTrackItemBelow = kNewInstrumentItemBelow + 23 * 21 + 3 * 9;
-constexpr size_t kMenuPixels = 2000;         // a contextual menu opening or closing
 // The chooser's rows left of its vertical bar, and that bar's down arrow (its window's 400 x 400
 // content: the bar from the top to 13 pixels above the bottom, 16 wide at the right edge).
 constexpr int kChooserRowsWidth = 380;
@@ -181,14 +180,9 @@ class PluginWindows : public ::testing::Test {
     int h = kChooserLeft + 60, v = kChooserTop + kFirstRowY;
     // The row chosen first, so that what the menu's press changes is the menu alone.
     x.Click(h, v);
-    std::vector<uint32_t> shown = session.Screen();
-    ASSERT_TRUE(x.PopUpDrag(h, v, h, v, kStepWait, kMenuPixels / 2, 3) &&
-                WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
-        << "the row's menu did not open\n" << session.Errors();
-    shown = session.Screen();
-    x.Drag(h + 20, v + below, h + 20, v + below);
-    ASSERT_TRUE(WaitUntil([&] { return session.ChangedPixels(shown) > kMenuPixels; }) && session.WaitUntilSettled())
-        << "the row's menu did not close\n" << session.Errors();
+    ASSERT_TRUE(session.WaitUntilSettled());
+    const std::string failed = ChooseContextualItem(session, h, v, below);
+    ASSERT_EQ("", failed) << "the row's menu: " << session.Errors();
   }
   // A second track (the row's Insert in New Track), the chooser's row dropped on the first
   // track's row or the new one's (the mixer then shows that track's rack), and the mixer's row
