@@ -41,7 +41,7 @@ constexpr WindowContext kWindowContexts[] = {
 };
 
 // The views the edit commands treat as notes: the note view, the drum views and the audio view.
-bool IsDrumOrNoteContextMode(int16_t mode) { return mode == 0 || mode == 1 || mode == 9 || mode == 16; }
+bool IsDrumOrNoteContextMode(int16_t mode) { return mode == 0 || IsDrumViewMode(mode) || mode == 9; }
 
 // Calls visit with the view mode of every shown track row of the current track.
 template <typename Visit>
@@ -109,7 +109,7 @@ void ResetEditorViewForEdit() {
   ForEachVisibleRowOfCurrentTrack([&](uint8_t mode) {
     if (lowest < 0 || mode < lowest) lowest = mode;
   });
-  if (lowest == 0 || lowest == 1 || lowest == 16) {
+  if (lowest == 0 || IsDrumViewMode(lowest)) {
     gEditContextKind = kContextEditorNotes;
     gCurrentViewMode = int16_t(lowest);
   }

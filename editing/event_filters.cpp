@@ -23,8 +23,6 @@ uint8_t gEventCriteriaFlags = 0;
 
 namespace {
 
-constexpr int16_t kDrumViewMode = 1;
-constexpr int16_t kDrumViewMode2 = 16;
 constexpr int16_t kAudioViewMode = 9;
 constexpr int16_t kCursorPointerMode3 = 3;
 constexpr int16_t kCursorPointerMode4 = 4;
@@ -37,7 +35,6 @@ bool NoteInRange(uint8_t note) { return note >= gFilterLowNote && note <= gFilte
 
 bool CriteriaActive() { return gEventCriteriaFlags != 0; }
 
-bool IsDrumView() { return gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kDrumViewMode2; }
 
 // The current track's drum map, null without one (or one too short to hold the tables).
 const uint8_t* CurrentDrumMap() {
@@ -131,7 +128,7 @@ void SetDefaultEventFilters() {
 void SetNoteRangeEditFilter() { gEditFilterProc = CriteriaActive() ? CriteriaNoteFilter : NoteRangeFilter; }
 
 void SetLaneEditFilter() {
-  if (IsDrumView()) gEditFilterProc = IsCurrentEventInSelectedRows;
+  if (IsDrumViewMode(gCurrentViewMode)) gEditFilterProc = IsCurrentEventInSelectedRows;
   else SetNoteRangeEditFilter();
 }
 
@@ -143,7 +140,7 @@ void SetNoteRangeFilters() {
 bool IsNoteRangeEditActive() {
   if (!IsEditorWindowInFront()) return false;
   bool flag;
-  const uint8_t* map = IsDrumView() ? CurrentDrumMap() : nullptr;
+  const uint8_t* map = IsDrumViewMode(gCurrentViewMode) ? CurrentDrumMap() : nullptr;
   if (map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows)) flag = true;
   else if (gPointerMode == kCursorPointerMode3 || gPointerMode == kCursorPointerMode4) flag = true;
   else flag = gPointerMode == 0 && (gFilterHighNote != 127 || gFilterLowNote != 0);

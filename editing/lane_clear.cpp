@@ -13,6 +13,7 @@
 #include "platform/events/key_codes.h"
 #include "platform/memory/memory.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
@@ -98,7 +99,6 @@ void ClearLaneByIndex(int32_t lane, int32_t shift) {
   }
 }
 
-bool IsDrumView() { return gCurrentViewMode == kRowViewMode || gCurrentViewMode == kRowViewMode2; }
 
 // A drum view's clear over the whole track, with no criteria narrowing it, leaves the drum map
 // only the rows of the notes the track still plays.
@@ -186,7 +186,7 @@ void ClearPaneRange(ClearRequest* request) {
     DeleteTempoLane();
   } else if (gCurrentViewMode == kMasterVolumeViewMode) {
     DeleteMasterVolumeLane();
-  } else if (IsDrumView()) {
+  } else if (IsDrumViewMode(gCurrentViewMode)) {
     ClearDrumPane(request);
   } else {
     ClearTrackRange(request);

@@ -13,6 +13,7 @@
 #include "audio/regions/region_track_edits.h"
 #include "base/error_report.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/conductor_edits.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
@@ -302,13 +303,12 @@ void ClearInContext(ClearRequest* request, int16_t undoKind) {
 
 namespace {
 
-constexpr int16_t kDrumViewMode = 1, kWideDrumViewMode = 16;
 
 // Whether the editor's drum list has selected rows of the current track: Clear then also
 // takes the current row out of the list.
 bool ClearsDrumRow() {
   if (gEditContextKind != kContextEditorNotes || !IsSongTrackCurrent()) return false;
-  if (gCurrentViewMode != kDrumViewMode && gCurrentViewMode != kWideDrumViewMode) return false;
+  if (!IsDrumViewMode(gCurrentViewMode)) return false;
   const uint8_t* map = GetTrackDrumMap(gCurrentTrack);
   return map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows) && map[kDrumMapRowCount] > 0;
 }

@@ -10,6 +10,7 @@
 #include "toolkit/dialogs/value_fields.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "editors/song_list_scroll.h"
 #include "editors/tracklist/track_list_keys.h"
 #include "song/events/time_selection.h"
@@ -55,7 +56,7 @@ void Call(Proc proc, Args... args) {
 bool HasTimeSelection() { return gTimeSelection.end.tick > gTimeSelection.start.tick; }
 
 bool IsNoteView() {
-  return gCurrentViewMode == 0 || gCurrentViewMode == 1 || gCurrentViewMode == 9 || gCurrentViewMode == 16;
+  return gCurrentViewMode == 0 || IsDrumViewMode(gCurrentViewMode) || gCurrentViewMode == 9;
 }
 
 bool IsMovieAttached() { return gCurrentSong && SongHeaderView(gCurrentSong).MovieTrack() != 0; }

@@ -30,6 +30,7 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
@@ -61,7 +62,7 @@ void ScrollPanesToNotes() {
     SelectCurrentPaneTrack();
     int32_t highest = HighestNote();
     ControlRef bar = gEditorPanes[k].scrollBar;
-    if (highest < 0 || !bar || ViewModeShowsDrumList(gCurrentViewMode)) continue;  // drums list rows
+    if (highest < 0 || !bar || IsDrumViewMode(gCurrentViewMode)) continue;  // drums list rows
     SetControlMaximum(bar, kPaneScrollMaximum);
     SetControlValue(bar, int16_t(std::clamp(12 * ((143 - highest) / 12), 0, int32_t(kPaneScrollMaximum))));
   }

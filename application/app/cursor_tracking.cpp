@@ -53,7 +53,6 @@ constexpr int16_t kIBeamCursor = 4, kOpenHandCursor = 9, kResizeLeftRightCursor 
 constexpr uint32_t kThemeCursorAppearance = 0x10F;
 constexpr int16_t kFirstPluginWindowItem = 20;
 constexpr uint8_t kAudioViewMode = 9;
-constexpr int16_t kDrumViewMode = 1, kWideDrumViewMode = 16;
 
 // Field by field: the record's padding bytes are no part of it.
 bool SameEvent(const EventRecord& a, const EventRecord& b) {
@@ -141,7 +140,7 @@ int16_t EditorPaneCursor(const Keys& k) {
   }
   int16_t cursor = 0;
   if (!(k.option && !k.control)) cursor = GetEditorToolCursor(gNoteTool);
-  if (gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kWideDrumViewMode) {
+  if (IsDrumViewMode(gCurrentViewMode)) {
     // The drum row under the pointer lights up, over the list and over the lane alike (the
     // note readout lights it as well); over the list the arrow stands.
     HighlightDrumRowAt(gLastMousePoint.v);

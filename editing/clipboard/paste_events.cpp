@@ -19,6 +19,7 @@
 #include "base/iteration_abort.h"
 #include "base/random_numbers.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/event_lists.h"
 #include "song/events/event_sort.h"
 #include "song/events/seq_event.h"
@@ -479,7 +480,7 @@ namespace {
 // row delta rows on (wrapping within the rows with wrap, else held at the first or last
 // row). A note without a row moves by semitones.
 int32_t ShiftedNote(int32_t note, int32_t delta, bool wrap) {
-  const uint8_t* map = gCurrentViewMode == kRowViewMode || gCurrentViewMode == kRowViewMode2
+  const uint8_t* map = IsDrumViewMode(gCurrentViewMode)
                            ? GetTrackDrumMap(gCurrentTrack) : nullptr;
   int32_t count = map ? std::min<int32_t>(map[kDrumMapRowCount], 127) : 0;
   int32_t row = count > 0 ? map[kDrumMapRowOfNote + (note & 0x7F)] : 0;

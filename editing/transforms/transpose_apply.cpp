@@ -9,6 +9,7 @@
 #include "editors/note_entry/note_readout.h"
 #include "base/error_report.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/event_filter_slots.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
@@ -118,7 +119,7 @@ int32_t ApplyTranspose(int32_t chordInterval) {
 
 void ShiftNotesBySemitones(int32_t n) {
   const uint8_t* drumMap = gCurrentTrack ? GetTrackDrumMap(gCurrentTrack) : nullptr;
-  if (drumMap && (gCurrentViewMode == 1 || gCurrentViewMode == 16)) BuildDrumRowShiftMap(gNoteMap, drumMap, n);
+  if (drumMap && IsDrumViewMode(gCurrentViewMode)) BuildDrumRowShiftMap(gNoteMap, drumMap, n);
   else BuildSemitoneShiftMap(gNoteMap, n);
   if (ApplyTranspose(drumMap ? 0 : -n) && gFirstChangedNote.tick != 0)
     DrawNoteReadout(int32_t(gFirstChangedNote.tick), gFirstChangedNote.note, kNoReadoutEnd,

@@ -17,6 +17,7 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/screen_bounds.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/rack_sharing.h"
 #include "song/model/song_context.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr int16_t kBackdropInset = 3;
-constexpr int16_t kDrumViewMode = 1;
-constexpr int16_t kDrumViewMode2 = 16;
 
 bool TrackHasEvents() {
   bool any = false;
@@ -97,7 +96,7 @@ void DrawLaneEventBackdrop(int16_t left, int16_t right) {
   LaneTrackEvents b = GetLaneTrackEvents();
   Roll r = MeasureRoll(b);
   int32_t leftTick = XToTime(left), rightTick = XToTime(right);
-  bool drums = gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kDrumViewMode2;
+  bool drums = IsDrumViewMode(gCurrentViewMode);
   WalkLaneTrackEvents(b, [&](const uint8_t* e) {
     int64_t start = SeqEventTime(e);
     if (start > rightTick) return false;

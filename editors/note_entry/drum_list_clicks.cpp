@@ -20,11 +20,10 @@
 #include "song_dialogs/drum_set_menus.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 
 namespace {
 
-constexpr int16_t kDrumViewMode = 1;
-constexpr int16_t kDrumGridViewMode = 16;
 
 Point ToGlobal(Point local) {
   QDLocalToGlobalPoint(GetWindowPort(gMainEditorRecord.window), &local);
@@ -69,7 +68,7 @@ void InvertRowOutline(const Rect& r) {
 }  // namespace
 
 bool ClickDrumListMenus(Point where, uint32_t modifiers) {
-  if ((gCurrentViewMode != kDrumViewMode && gCurrentViewMode != kDrumGridViewMode) || !gMainEditorRecord.window) return false;
+  if (!IsDrumViewMode(gCurrentViewMode) || !gMainEditorRecord.window) return false;
   int16_t row = 0;
   switch (FindDrumListPart(where.v, &row)) {
     case kDrumListCaption: ApplyDrumSetToTrack(ToGlobal(where)); return true;

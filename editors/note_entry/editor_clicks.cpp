@@ -36,6 +36,7 @@
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/window_clicks.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/model/song_context.h"
@@ -50,7 +51,6 @@ EditorClickRoutes gEditorClickRoutes;
 namespace {
 
 constexpr int16_t kAudioViewMode = 9;
-constexpr int16_t kDrumViewMode = 16;
 constexpr int16_t kLastToolCell = 3;
 constexpr int16_t kTupletSplitX = 196;
 constexpr int16_t kTupletSplitY = 26;
@@ -179,7 +179,7 @@ void ToolbarClick(Point where, EventRecord* event) {
 
 }  // namespace
 
-bool IsNoteOrDrumView(int16_t viewMode) { return viewMode == 0 || viewMode == kRowViewMode || viewMode == kDrumViewMode; }
+bool IsNoteOrDrumView(int16_t viewMode) { return viewMode == 0 || IsDrumViewMode(viewMode); }
 
 int16_t GetCurrentEditTool() { return IsNoteOrDrumView(gCurrentViewMode) ? gNoteTool : gLaneTool; }
 

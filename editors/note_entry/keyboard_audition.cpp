@@ -27,12 +27,11 @@
 #include "toolkit/drawing/screen_bounds.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 
 namespace {
 
-constexpr int16_t kDrumViewMode = 1;
 constexpr int16_t kAudioViewMode = 9;
-constexpr int16_t kDrumGridViewMode = 16;
 // A held pitch polls this often (in seconds) for the mouse; every 128th poll keeps the
 // program going while the button stays down: the idle task runs, waiting updates and
 // activations are served, and the readout is redrawn.
@@ -40,12 +39,11 @@ constexpr EventTimeout kAuditionPoll = 0.01;
 constexpr int32_t kPollsPerReadout = 128;
 
 bool IsAuditionView(int16_t mode) {
-  return mode == 0 || mode == kDrumViewMode || mode == kAudioViewMode || mode == kDrumGridViewMode;
+  return mode == 0 || IsDrumViewMode(mode) || mode == kAudioViewMode;
 }
 
 constexpr int16_t kPluginParameterViewMode = kLanePluginParameter + kLaneViewModeOffset;
 
-bool IsDrumViewMode(int16_t mode) { return mode == kDrumViewMode || mode == kDrumGridViewMode; }
 
 struct Audition {
   int16_t pitch = -1;  // the note sounding, -1 none

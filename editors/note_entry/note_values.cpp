@@ -7,6 +7,7 @@
 #include "base/arithmetic.h"
 #include "platform/memory/byte_order.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/timebase.h"
 #include "song/model/window_redraw.h"
 
@@ -70,7 +71,7 @@ void ResetNoteValues() {
 void NoteWasEntered() { gNoteValueKeepMask = kKeepAllButDotted; }
 
 bool IsNoteValueView(int16_t viewMode) {
-  return viewMode == 0 || viewMode == kRowViewMode || viewMode == kAudioViewMode || viewMode == kRowViewMode2;
+  return viewMode == 0 || IsDrumViewMode(viewMode) || viewMode == kAudioViewMode;
 }
 
 void SetNoteValueBitKeeping(int16_t k, int16_t which, bool keepOthers) {

@@ -38,7 +38,6 @@ uint8_t gAxisLockPreference = 0;
 namespace {
 
 constexpr int16_t kRowViewOffsetH = 3, kRowViewOffsetV = 5;
-constexpr int16_t kDrumViewMode = 16;
 
 // The byte offset of the first record of the current track equal to the 14 bytes, or -1.
 int32_t FindRecord(const uint8_t* record) {
@@ -217,10 +216,10 @@ int32_t RunNoteDrag(void* context) {
 void SetDragOffsets(NoteDragState* state, const Rect& noteRect) {
   state->offsetH = int16_t(state->click.h - noteRect.left);
   state->offsetV = int16_t(state->click.v - noteRect.top);
-  if (gCurrentViewMode == kRowViewMode) {
+  if (gCurrentViewMode == kDrumViewMode) {
     state->offsetH = int16_t(state->offsetH - kRowViewOffsetH);
     state->offsetV = int16_t(state->offsetV - kRowViewOffsetV);
-  } else if (gCurrentViewMode == kDrumViewMode) {
+  } else if (gCurrentViewMode == kWideDrumViewMode) {
     state->offsetH = int16_t(state->offsetH + 1);
     state->offsetV = 0;
   }

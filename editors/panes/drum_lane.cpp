@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int16_t kWideDrumViewMode = 16;
 constexpr int32_t kLevels = 6;
 // The level colours, loudest first; the second set marks selected notes.
 constexpr RGBColor kLevelColours[kLevels] = {

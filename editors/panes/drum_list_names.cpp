@@ -22,6 +22,7 @@
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ constexpr int16_t kBoxSize = 7;
 constexpr int16_t kBoxStep = 10;
 constexpr int16_t kMaxRows = 127;
 constexpr int16_t kTallRowFactor = 4;
-constexpr int16_t kDrumViewMode = 1;
-constexpr int16_t kWideDrumViewMode = 16;
 
 int32_t gHighlightedRow = 0;
 
@@ -45,11 +44,10 @@ uint8_t NoteOfRow(const uint8_t* map, int32_t row) { return map[kDrumMapNoteOfRo
 
 bool ShowsHeightMarks() { return gCurrentViewMode == kWideDrumViewMode; }
 
-bool IsDrumView() { return gCurrentViewMode == kDrumViewMode || gCurrentViewMode == kWideDrumViewMode; }
 
 // The rows scrolled above the list's first visible row: the pane's scroll value in a drum view.
 int32_t ScrolledRows(const uint8_t* map) {
-  if (!map || !IsDrumView()) return 0;
+  if (!map || !IsDrumViewMode(gCurrentViewMode)) return 0;
   return std::clamp<int32_t>(GetPaneScrollValue(), 0, RowCount(map));
 }
 
@@ -308,7 +306,7 @@ int16_t FindDrumRowBox(Point where, int16_t* row) {
   return 0;
 }
 
-bool PaneShowsDrumMap() { return IsDrumView() && CurrentMap(); }
+bool PaneShowsDrumMap() { return IsDrumViewMode(gCurrentViewMode) && CurrentMap(); }
 
 int32_t DrumRowCount() {
   const uint8_t* map = CurrentMap();

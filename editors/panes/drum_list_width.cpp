@@ -2,6 +2,7 @@
 
 #include "editors/timeline/timeline_axis.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/window_redraw.h"
@@ -11,7 +12,7 @@ int16_t gDrumListWidth = kKeyColumnWidth;
 namespace {
 
 bool IsShownDrumPane(const EditorPane& pane) {
-  return (pane.viewMode == kRowViewMode || pane.viewMode == kRowViewMode2) && !(pane.flags & kPaneHidden);
+  return IsDrumViewMode(pane.viewMode) && !(pane.flags & kPaneHidden);
 }
 
 bool AnyShownDrumPane() {

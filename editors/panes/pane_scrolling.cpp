@@ -17,6 +17,7 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/track_drum_map.h"
@@ -90,7 +91,7 @@ void ScrollVerticalAction(ControlRef control, ControlPartCode part) {
   if ((step < 0 && value <= 0) || (step > 0 && value >= maximum)) return;
   if (step != 0) SetControlValue(control, int16_t(std::clamp<int32_t>(value + step, 0, maximum)));
   // A note view keeps its top row in the track, a drum view its rows scrolled in the drum map.
-  if (gCurrentTrack && ViewModeShowsDrumList(gCurrentViewMode)) SetDrumMapScroll(GetControlValue(control));
+  if (gCurrentTrack && IsDrumViewMode(gCurrentViewMode)) SetDrumMapScroll(GetControlValue(control));
   else if (gCurrentTrack) gCurrentTrack[kTrackScrollByte] = uint8_t(GetControlValue(control));
   RedrawOnePane();
 }

@@ -21,6 +21,7 @@
 #include "toolkit/drawing/drawing_ports.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/model/utility_track_access.h"
 #include "platform/memory/memory.h"
 #include "song/events/event_seek.h"
@@ -53,7 +54,7 @@ uint8_t* CurrentEvents(uint32_t* bytes) {
 void ComputeDrumNoteHitRect(const uint8_t* event) {
   int32_t tick = int32_t(std::min<int64_t>(int64_t(SeqEventTime(event)) + gLoopDrawOffset, INT32_MAX));
   GetDrumNoteRect(gCurrentTrack, tick, 127, event[kEventData1], GetNoteDuration(event), &gNoteRect);
-  if (gCurrentViewMode == 1)
+  if (gCurrentViewMode == kDrumViewMode)
     gNoteRect = Rect{gNoteRect.top, int16_t(gNoteRect.left - GetDrumRowHeight() / 2), gNoteRect.bottom,
                      int16_t(gNoteRect.left + GetDrumRowHeight() / 2)};
 }
@@ -162,7 +163,7 @@ bool SelectPaneAtMouse() {
   return true;
 }
 
-bool IsCurrentPaneDrumView() { return gCurrentViewMode == 1 || gCurrentViewMode == 16; }
+bool IsCurrentPaneDrumView() { return IsDrumViewMode(gCurrentViewMode); }
 
 int32_t HitTestTime(int32_t clickX) { return ClampToTickRange(int64_t(XToTime(clickX + 2)) + 1); }
 

@@ -22,6 +22,7 @@
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
 #include "song/instruments/instrument_table.h"
@@ -49,7 +50,6 @@ void MakePaneCurrent(int16_t pane) {
   SelectCurrentPaneTrack();
 }
 
-bool IsDrumView(int16_t mode) { return mode == kRowViewMode || mode == kRowViewMode2; }
 bool IsTempoView() { return gCurrentViewMode == kSpecialViewMode; }
 bool IsTrackPane() { return gCurrentPaneSlot == 0 && gEditorPanes[gCurrentPaneIndex].kind < kPaneKindPluginBase; }
 
@@ -57,7 +57,7 @@ bool IsTrackPane() { return gCurrentPaneSlot == 0 && gEditorPanes[gCurrentPaneIn
 int16_t HitHeaderField(Point where, const Rect& strip) {
   int16_t line = gStandardLineHeight;
   auto in = [&](const Rect& r) { return PtInRect(where, &r) != 0; };
-  if (IsDrumView(gCurrentViewMode) && std::abs(where.h - gDrumListWidth) <= kDrumDividerReach) return kHeaderHitDrumDivider;
+  if (IsDrumViewMode(gCurrentViewMode) && std::abs(where.h - gDrumListWidth) <= kDrumDividerReach) return kHeaderHitDrumDivider;
   if (in(GetPaneHeaderCloseBox(strip, line))) return kHeaderHitRemove;
   if (in(GetPaneHeaderCollapseBox(strip, line))) return kHeaderHitCollapse;
   if (!IsTempoView()) {

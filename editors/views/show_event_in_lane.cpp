@@ -25,8 +25,6 @@
 namespace {
 
 constexpr int16_t kAudioViewMode = 9;
-constexpr int16_t kDrumViewMode = 1;
-constexpr int16_t kWideDrumViewMode = 16;
 constexpr int16_t kFirstNonLaneMode = 8;
 constexpr uint8_t kNoteCommand = 0x90;
 

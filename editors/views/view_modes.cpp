@@ -34,7 +34,6 @@ constexpr int32_t kDrumStateBytes = 6;
 
 bool HasRealCurrentTrack() { return gCurrentSong && HasValidCurrentTrack() && gCurrentTrack != gTrackTemplate; }
 
-bool IsDrumView(int16_t mode) { return mode == kRowViewMode || mode == kRowViewMode2; }
 
 EditorPane& CurrentPane() {
   return gEditorPanes[gCurrentPaneIndex >= 0 && gCurrentPaneIndex < gEditorPaneCount ? gCurrentPaneIndex : 0];
@@ -109,8 +108,8 @@ void FinishViewChange() { UpdateDrumListWidth(); }
 // the track's note rows where they were.
 void KeepPaneScrollForView(const EditorPane& pane, int16_t from, int16_t to) {
   ControlRef bar = pane.scrollBar;
-  if (!bar || !HasRealCurrentTrack() || IsDrumView(from) == IsDrumView(to)) return;
-  if (IsDrumView(to)) {
+  if (!bar || !HasRealCurrentTrack() || IsDrumViewMode(from) == IsDrumViewMode(to)) return;
+  if (IsDrumViewMode(to)) {
     if (from == 0) gCurrentTrack[kTrackScrollByte] = uint8_t(std::min<int16_t>(GetControlValue(bar), 255));
     SetControlValue(bar, 0);
     return;
@@ -135,7 +134,7 @@ int16_t MapMidiTrackViewMode(int16_t mode) {
     case 11:
     case 14: SelectLaneController(kPanController); return kControllerViewMode;
     case kPluginParameterViewMode:
-    case kRowViewMode2: return mode;
+    case kWideDrumViewMode: return mode;
     default: return 0;
   }
 }
@@ -178,7 +177,7 @@ void SetEditorViewMode(int16_t mode) {
   int16_t allowed = GetAllowedViewMode(mode);
   gCurrentViewMode = allowed;
   if (allowed == pane.viewMode) {
-    if (IsDrumView(allowed)) {
+    if (IsDrumViewMode(allowed)) {
       UpdateAllPaneScrollers();
       ShowDrumMapScroll();
     }
@@ -188,7 +187,7 @@ void SetEditorViewMode(int16_t mode) {
   pane.previousViewMode = pane.viewMode;
   pane.viewMode = uint8_t(allowed);
   pane.editorData[kPaneRedrawFlag] = 1;
-  if (IsDrumView(allowed) && !EnterDrumView()) pane.viewMode = uint8_t(gCurrentViewMode = 0);
+  if (IsDrumViewMode(allowed) && !EnterDrumView()) pane.viewMode = uint8_t(gCurrentViewMode = 0);
   if (pane.viewMode == 0) EnterNoteView();
   if (allowed == 2 || allowed == kControllerViewMode) PickUsedLaneController();
   ResetLaneDragState();

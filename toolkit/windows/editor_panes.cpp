@@ -10,6 +10,7 @@
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_pane_hooks.h"
 #include "toolkit/windows/pane_table.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "toolkit/windows/window_scroll_bars.h"
 #include "toolkit/windows/window_sizing.h"
 #include "platform/memory/byte_order.h"
@@ -46,11 +47,6 @@ Rect EditorBounds() {
   if (WindowRef w = EditorWindow()) GetWindowPortBounds(w, &r);
   return r;
 }
-
-bool IsRowMode(int16_t mode) { return mode == kRowViewMode || mode == kRowViewMode2; }
-
-// Notes (mode 0) and drums (the row modes); the other modes are lanes and special views.
-bool IsNoteOrDrumView() { return gCurrentViewMode == 0 || IsRowMode(gCurrentViewMode); }
 
 // The scroll bar of pane k placed from start to end (window coordinates), or hidden.
 void PlacePaneScrollBar(int16_t k, int32_t start, int32_t end, const Rect& bounds) {
@@ -244,7 +240,7 @@ void UpdatePaneScroller() {
   if (gEditorPaneCount <= 0) return;
   ControlRef bar = gEditorPanes[gCurrentPaneIndex].scrollBar;
   if (!bar) return;
-  if (IsRowMode(gCurrentViewMode)) {
+  if (IsDrumViewMode(gCurrentViewMode)) {
     // The value is the number of rows scrolled above the pane's first visible row; the last
     // value shows the list's last rows at the pane's bottom.
     SelectCurrentPaneTrack();
@@ -279,13 +275,13 @@ void UpdateAllPaneScrollers() {
 void UpdatePaneViewOrigin() {
   if (gEditorPaneCount <= 0) return;
   // The drum views place their rows themselves, scrolled by the pane's value (drum_list_names).
-  gPaneNoteOffset = IsRowMode(gCurrentViewMode) ? 0 : int16_t(GetPaneScrollValue() * gOctaveHeight / 12);
+  gPaneNoteOffset = IsDrumViewMode(gCurrentViewMode) ? 0 : int16_t(GetPaneScrollValue() * gOctaveHeight / 12);
   gPaneViewOrigin = int16_t(gEditorPanes[gCurrentPaneIndex].top - gPaneNoteOffset);
   gPaneViewBottom = int16_t(gPaneViewOrigin + gOctaveHeight);
 }
 
 void ScrollPaneToTrackCentre() {
-  if (gEditorPaneCount <= 0 || IsRowMode(gCurrentViewMode)) return;
+  if (gEditorPaneCount <= 0 || IsDrumViewMode(gCurrentViewMode)) return;
   ControlRef bar = gEditorPanes[gCurrentPaneIndex].scrollBar;
   if (!bar) return;
   int16_t maximum = GetControlMaximum(bar);

@@ -21,7 +21,8 @@ enum : uint8_t {
   kPaneHidden = 0x02,
 };
 enum : int8_t { kPaneKindSpecial1 = 1, kPaneKindSpecial2 = 2, kPaneKindPluginBase = 5 };
-enum : uint8_t { kRowViewMode = 1, kSpecialViewMode = 8, kMasterViewMode = 15, kRowViewMode2 = 16 };
+// The drum view (1) and its wide form (16) show the drum list; IsDrumViewMode tells them.
+enum : uint8_t { kDrumViewMode = 1, kSpecialViewMode = 8, kMasterViewMode = 15, kWideDrumViewMode = 16 };
 
 // In memory only; the song files keep their own image of the table.
 struct EditorPane {
@@ -56,8 +57,6 @@ extern uint32_t gPaneVisitMask;
 inline bool IsPaneSelected(int16_t n) { return n >= 0 && n < 32 && ((gPaneVisitMask >> n) & 1u) != 0; }
 extern int16_t gCurrentPaneSlot;
 extern int16_t gCurrentViewMode;
-// Whether a view mode shows a drum list (the drum view, and its wide form 16).
-inline bool ViewModeShowsDrumList(int16_t mode) { return mode == 1 || mode == 16; }
 extern int16_t gCurrentPaneTop;
 // The current pane's lane number (what its lanes show); a new pane starts with it.
 extern int16_t gCurrentLaneNumber;

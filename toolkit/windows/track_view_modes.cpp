@@ -18,8 +18,6 @@ namespace {
 
 bool IsTrackRow(const EditorPane& pane) { return pane.kind < 1; }
 
-bool IsDrumMode(uint8_t mode) { return mode == kRowViewMode || mode == kRowViewMode2; }
-
 bool HasRealCurrentTrack() {
   return gCurrentSong && HasValidCurrentTrack() && gCurrentTrack != gTrackTemplate;
 }
@@ -34,11 +32,13 @@ int16_t PaneCount() {
 // a drum view needs the track's drum data.
 uint8_t UsableMode(uint8_t mode) {
   mode = uint8_t(GetAllowedTrackRowMode(mode));
-  if (!IsDrumMode(mode)) return mode;
+  if (!IsDrumViewMode(mode)) return mode;
   return HasRealCurrentTrack() && TrackEntryView(gCurrentTrack).DrumData() ? mode : kNoteViewMode;
 }
 
 }  // namespace
+
+bool IsDrumViewMode(int16_t mode) { return mode == kDrumViewMode || mode == kWideDrumViewMode; }
 
 bool IsEditorWindowInFront() { return GetFrontWindowKind() == kMainEditorWindowKind; }
 
@@ -49,7 +49,7 @@ void CountRowsShowingTrack(int16_t* all, int16_t* drum, int16_t* note) {
     const EditorPane& pane = gEditorPanes[k];
     if (!IsTrackRow(pane) || pane.track != track) continue;
     ++*all;
-    if (IsDrumMode(pane.viewMode)) ++*drum;
+    if (IsDrumViewMode(pane.viewMode)) ++*drum;
     else if (pane.viewMode == kNoteViewMode) ++*note;
   }
 }
@@ -62,7 +62,7 @@ uint8_t GetRowViewModeForSlot(int16_t slot) {
   return kNoRowViewMode;
 }
 
-bool IsDrumOrNoteMode(uint8_t mode) { return mode == kNoteViewMode || IsDrumMode(mode); }
+bool IsDrumOrNoteMode(uint8_t mode) { return mode == kNoteViewMode || IsDrumViewMode(mode); }
 
 bool IsNoteOrDrumView() {
   return gCurrentViewMode >= 0 && IsDrumOrNoteMode(uint8_t(gCurrentViewMode));
@@ -72,7 +72,7 @@ int16_t GetLaneViewIndex() {
   int16_t mode = gCurrentViewMode;
   // An instrument or plug-in row shows the mode its row allows.
   if (gCurrentPaneSlot >= 1 && gEditorPaneHooks.allowedSlotViewMode) mode = gEditorPaneHooks.allowedSlotViewMode(mode);
-  if (mode == kRowViewMode2) mode = kRowViewMode;
+  if (mode == kWideDrumViewMode) mode = kDrumViewMode;
   return mode - 2 < 0 ? 0 : int16_t(mode - 2);
 }
 

@@ -19,6 +19,9 @@ void CountRowsShowingTrack(int16_t* all, int16_t* drum, int16_t* note);
 // The view mode of the row of an instrument slot (a pane of kind slot + 5), kNoRowViewMode when
 // none shows it.
 uint8_t GetRowViewModeForSlot(int16_t slot);
+// Whether a view mode is a drum view: the drum view (1) or its wide form (16), each showing
+// the drum list.
+bool IsDrumViewMode(int16_t mode);
 // Modes 0 (notes), 1 and 16 (drums).
 bool IsDrumOrNoteMode(uint8_t mode);
 bool IsNoteOrDrumView();

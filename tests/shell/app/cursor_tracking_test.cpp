@@ -200,7 +200,7 @@ TEST_F(CursorTrackingTest, DividersShowTheirDragCursors) {
   SelectWindow(editor);
   GetPaneContentRect(0, &gScratchRect);
   ASSERT_EQ(noErr, CreateEditorPane(int16_t((gScratchRect.top + gScratchRect.bottom) / 2), true, 0));
-  gEditorPanes[0].viewMode = kRowViewMode;
+  gEditorPanes[0].viewMode = kDrumViewMode;
   SelectEditorPaneIndex(0);
   UpdateDrumListWidth();
   SetThemeCursor(kThemeResizeLeftRightCursor);

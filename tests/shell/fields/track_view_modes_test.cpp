@@ -108,13 +108,13 @@ TEST_F(TrackViewModesTest, ATrackRemembersTheModeOfItsOnlyRow) {
 
 TEST_F(TrackViewModesTest, DrumViewsNeedDrumDataAndLanesCountFromModeTwo) {
   MakeCurrent(2);
-  ApplyViewMode(kRowViewMode);  // no drum data: the note view
+  ApplyViewMode(kDrumViewMode);  // no drum data: the note view
   EXPECT_EQ(kNoteViewMode, gEditorPanes[0].viewMode);
   Handle drums = NewHandleClear(8);
   TrackEntryView(gCurrentTrack).SetDrumData(drums);
-  ApplyViewMode(kRowViewMode2);
-  EXPECT_EQ(kRowViewMode2, gEditorPanes[0].viewMode);
-  EXPECT_EQ(kRowViewMode2, gCurrentTrack[kTrackViewMode]);
+  ApplyViewMode(kWideDrumViewMode);
+  EXPECT_EQ(kWideDrumViewMode, gEditorPanes[0].viewMode);
+  EXPECT_EQ(kWideDrumViewMode, gCurrentTrack[kTrackViewMode]);
   EXPECT_TRUE(IsNoteOrDrumView());
   TrackEntryView(gCurrentTrack).SetDrumData(Handle());
   DisposeHandle(drums);
@@ -129,7 +129,7 @@ TEST_F(TrackViewModesTest, DrumViewsNeedDrumDataAndLanesCountFromModeTwo) {
 TEST_F(TrackViewModesTest, AnAudioTrackShowsItsWaveformForTheModesBelowTheSpecialView) {
   MakeCurrent(2);
   gCurrentTrack[kTrackOutputKind] = kAudioTrackOutputKind;
-  const uint8_t cases[][2] = {{kNoteViewMode, 9}, {kRowViewMode, 9}, {4, 9}, {7, 9}, {kSpecialViewMode, 8}, {10, 10}};
+  const uint8_t cases[][2] = {{kNoteViewMode, 9}, {kDrumViewMode, 9}, {4, 9}, {7, 9}, {kSpecialViewMode, 8}, {10, 10}};
   for (const auto& c : cases) {
     ApplyViewMode(c[0]);
     EXPECT_EQ(c[1], gEditorPanes[0].viewMode) << "mode " << int(c[0]);
