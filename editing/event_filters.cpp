@@ -80,6 +80,11 @@ bool IsEventInSelectedRows(const uint8_t* event) {
   return map[kDrumMapRowOfNote + note] != 0 && NoteInRange(note);
 }
 
+bool SelectsMarkedDrumRows() {
+  const uint8_t* map = IsDrumViewMode(gCurrentViewMode) ? CurrentDrumMap() : nullptr;
+  return map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows);
+}
+
 int32_t IsCurrentEventInSelectedRows() {
   bool taken = IsNoteOn() && IsEventInSelectedRows(gCurrentEvent);
   if (taken && CriteriaActive()) taken = TestEventCriteria() != 0;
@@ -140,8 +145,7 @@ void SetNoteRangeFilters() {
 bool IsNoteRangeEditActive() {
   if (!IsEditorWindowInFront()) return false;
   bool flag;
-  const uint8_t* map = IsDrumViewMode(gCurrentViewMode) ? CurrentDrumMap() : nullptr;
-  if (map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows)) flag = true;
+  if (SelectsMarkedDrumRows()) flag = true;
   else if (gPointerMode == kCursorPointerMode3 || gPointerMode == kCursorPointerMode4) flag = true;
   else flag = gPointerMode == 0 && (gFilterHighNote != 127 || gFilterLowNote != 0);
   return flag && IsNoteOrDrumView();

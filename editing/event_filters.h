@@ -36,6 +36,9 @@ int32_t CriteriaNoteFilter();
 int32_t IsCurrentEventInSelectedRows();
 // The same test of a note event's row, without the criteria (false for other events).
 bool IsEventInSelectedRows(const uint8_t* event);
+// Whether the current pane is a drum view whose track's map selects by marked rows: its
+// selection is then the marked rows' notes, whatever the note range.
+bool SelectsMarkedDrumRows();
 // The single lanes of LaneEventFilter.
 int32_t PitchBendFilter();
 int32_t ChannelPressureFilter();

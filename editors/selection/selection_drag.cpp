@@ -103,8 +103,10 @@ void AddPaneItems(DragRef drag, const Rect& bounds) {
 
 // A selection of a range of pitches takes the notes of those pitches only, as a copy does; in
 // a drum view the notes of the rows clicked, as the rest of the drum selection takes them: each
-// track's by the rows of its own drum map (the file's writer asks with the track current).
+// track's by the rows of its own drum map (the file's writer asks with the track current). A
+// drum map that selects by marked rows takes their notes alone, a whole pane too, as a copy does.
 bool IsRecordInSelection(const uint8_t* record) {
+  if (SelectsMarkedDrumRows()) return IsEventInSelectedRows(record);
   if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
   if (GetClickDrumRows(nullptr, nullptr)) return IsEventInSelectedRows(record);
   return SeqEventKind(record) == kKindNote && record[kEventData1] >= gFilterLowNote && record[kEventData1] <= gFilterHighNote;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "editing/event_filters.h"
+#include "editing/track_range_move.h"
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/panes/drum_list_names.h"
 #include "editors/panes/pane_stack.h"
@@ -40,8 +41,10 @@
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/redraw_hooks.h"
 #include "song/model/track_drum_map.h"
 #include "song/model/utility_track_access.h"
+#include "song/undo/undo_copies.h"
 #include "song/undo/undo_exchange.h"
 #include "song/undo/undo_ring.h"
 #include "editors/note_entry/note_readout.h"
@@ -72,9 +75,10 @@ class SelectionTest : public PaneDrawingTest {
     ASSERT_EQ(noErr, AllocateUndoRing(kDefaultUndoLevels));
   }
   // A wide drum view (16) of a track whose map has three rows (notes 42, 38, 36), the second
-  // tall; the pane not scrolled.
-  void ShowThreeRowDrumList(std::array<uint8_t, 3> notes = {42, 38, 36}) {
-    AddTrack(0, NoteRecords({{161, 38, 40}}));
+  // tall, and the track's notes; the pane not scrolled.
+  void ShowThreeRowDrumList(std::array<uint8_t, 3> notes = {42, 38, 36},
+                            const std::vector<Note>& events = {{161, 38, 40}}) {
+    AddTrack(0, NoteRecords(events));
     AddPane(0, 0);
     gEditorPanes[0].viewMode = 16;
     SelectPaneForDrawing(0);
@@ -140,6 +144,25 @@ class SelectionTest : public PaneDrawingTest {
   Point Inside(const Note& n) {
     Rect r = ExpectedNoteRect(n, 0);
     return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
+  }
+  // A press at press (window coordinates) dragged out of the window onto the bare desktop, the
+  // folder the user picks being dropped; the MIDI files written there (their sidecars aside).
+  void DragOutToDesktop(Point press, const zarin_test::TempFolder& dropped, std::vector<std::string>* written) {
+    zarin_test::ScopedEnv folder("ZARIN_NAV_REPLY", dropped.path() + ";");
+    ShowWindow(gMainEditorRecord.window);
+    Rect frame;
+    GetWindowBounds(gMainEditorRecord.window, kWindowStructureRgn, &frame);
+    const Point desktop{int16_t(frame.bottom + 40), int16_t(frame.right + 40)};  // no window there
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, Global(press), 1, 0));
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, Global(Point{press.v, int16_t(press.h + 20)}), 1, 0));
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, desktop, 1, 0));
+    ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, desktop, 1, 0));
+    gLastMousePoint = press;
+    TrackEditorSelection(0, false);
+    FlushEvents(everyEvent, 0);
+    for (const auto& item : std::filesystem::directory_iterator(dropped.path()))
+      if (item.path().extension() == ".MID" && item.path().filename().string().rfind("._", 0) != 0)
+        written->push_back(item.path().string());
   }
   int16_t v0_ = 0, v1_ = 0;
 };
@@ -589,28 +612,67 @@ TEST_F(SelectionTest, ADrumSelectionDraggedOutTakesEachTracksOwnRows) {
   gPaneVisitMask = 3;    // both drum panes
 
   zarin_test::TempFolder dropped;
-  zarin_test::ScopedEnv folder("ZARIN_NAV_REPLY", dropped.path() + ";");  // the folder the user picks
-  ShowWindow(gMainEditorRecord.window);
-  Rect frame;
-  GetWindowBounds(gMainEditorRecord.window, kWindowStructureRgn, &frame);
-  const Point desktop{int16_t(frame.bottom + 40), int16_t(frame.right + 40)};  // no window there
-  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseDown, Global(Point{rowOne, x}), 1, 0));
-  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, Global(Point{rowOne, int16_t(x + 20)}), 1, 0));
-  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseMoved, desktop, 1, 0));
-  ASSERT_EQ(noErr, PostHostMouseEvent(kEventMouseUp, desktop, 1, 0));
-  gLastMousePoint = Point{rowOne, x};
-  TrackEditorSelection(0, false);  // a press inside the selected row drags the selection
-  FlushEvents(everyEvent, 0);
-
-  // The file the MIDI panes promised, named after the first pane's track (its sidecar aside).
   std::vector<std::string> written;
-  for (const auto& item : std::filesystem::directory_iterator(dropped.path()))
-    if (item.path().extension() == ".MID" && item.path().filename().string().rfind("._", 0) != 0)
-      written.push_back(item.path().string());
+  DragOutToDesktop(Point{rowOne, x}, dropped, &written);  // a press inside the selected row drags it
   ASSERT_EQ(1u, written.size()) << "one MIDI file for the two panes";
   const std::map<int, std::set<int>> expected = {{2, {42}}, {3, {36}}};  // the first row of each map
   EXPECT_EQ(expected, NotesByTrackWithMidicsv(written[0]));
 }
+
+// A drum map that selects by its marked rows (38 and 36 marked of 42, 38, 36), in the drum view
+// and in its wide form: a selection over the whole pane takes the marked rows' notes alone, and
+// the copy and the MIDI file dragged out of the same selection hold the same notes.
+class MarkedDrumRowsTest : public SelectionTest, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(MarkedDrumRowsTest, ACopyAndADragOutOfAWholePaneTakeTheMarkedRows) {
+  ASSERT_NE(std::string(), zarin_test::CommandOutput("command -v midicsv")) << "midicsv is not installed";
+  const std::vector<Note> kit = {{161, 42, 40}, {321, 38, 40}, {481, 36, 40}, {641, 42, 40}, {801, 38, 40}};
+  ShowThreeRowDrumList({42, 38, 36}, kit);
+  AddTrack(1, NoteRecords({}));
+  gEditorPanes[0].viewMode = uint8_t(GetParam());
+  SelectPaneForDrawing(0);
+  SetSongEnd(40000);
+  SelectCurrentTrackSlot();
+  ShowWindow(gMainEditorRecord.window);
+  SelectWindow(gMainEditorRecord.window);
+  gNoteTool = kRubberBandNoteTool;
+  const int16_t below = int16_t(GetDrumRowRect(3).bottom + 40);  // below the rows: the whole pane
+  const int16_t x = int16_t(gTimelineFrame.originX + 300);
+  const uint32_t end = uint32_t(XToTime(int16_t(x + 40)));
+  ASSERT_GT(end, kit.back().tick + kit.back().duration);
+  Drag({Point{below, int16_t(gTimelineFrame.originX + 2)}, Point{below, x}, Point{below, int16_t(x + 40)}}, 0);
+  ASSERT_FALSE(GetClickDrumRows(nullptr, nullptr));
+  ASSERT_EQ(0, gFilterLowNote);
+  ASSERT_EQ(127, gFilterHighNote);
+  SetTimeRange(1, end);
+  gPaneVisitMask = 1;
+  // Then rows 38 and 36 marked in the drum list.
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(TrackEntryView(gCurrentTrack).DrumData()));
+  m[kDrumMapFlags] |= kDrumMapSelectsMarkedRows;
+  m[kDrumMapNoteFlags + 38] |= kDrumNoteRowMarked;
+  m[kDrumMapNoteFlags + 36] |= kDrumNoteRowMarked;
+
+  // With the editor in front, the selection dragged out onto the desktop, and then dropped on
+  // track 1 with Option held: a copy of the range.
+  const RedrawHooks savedHooks = gRedrawHooks;
+  gRedrawHooks.frontWindowKind = []() -> int16_t { return kMainEditorWindowKind; };
+  zarin_test::TempFolder dropped;
+  std::vector<std::string> written;
+  DragOutToDesktop(Point{int16_t(GetDrumRowRect(1).top + 1), x}, dropped, &written);
+  const int16_t dropErr = MoveDroppedTrackRange(0, 1, 1, end - 1, 1, true);
+  gRedrawHooks = savedHooks;
+  ASSERT_EQ(noErr, dropErr);
+  std::set<int> copied;
+  ASSERT_TRUE(SelectTrackWithNumber(1));
+  for (const uint8_t* e = GetCurrentTrackEventsPtr(); e && SeqEventTime(e) != 0; e += GetSeqEventLength(e))
+    if (SeqEventKind(e) == kKindNote) copied.insert(e[kEventData1]);
+  EXPECT_EQ((std::set<int>{36, 38}), copied) << "the copy takes the marked rows";
+  ASSERT_EQ(1u, written.size());
+  const std::map<int, std::set<int>> expected = {{2, copied}};
+  EXPECT_EQ(expected, NotesByTrackWithMidicsv(written[0])) << "the file holds what the copy took";
+}
+
+INSTANTIATE_TEST_SUITE_P(DrumViews, MarkedDrumRowsTest, ::testing::Values(int16_t(kDrumViewMode), int16_t(kWideDrumViewMode)));
 
 TEST_F(SelectionTest, ARubberBandSelectsExactlyTheNotesInsideAsOneUndoableStep) {
   SetUpBand();
