@@ -161,9 +161,12 @@ struct PluginInstance {
 PluginInstance* NewPluginInstanceRecord();
 // Frees the record and its id (the caller has released what the record owns).
 // Main thread: the record leaves the table at once; it is deleted when no other thread is
-// looking at records (BeginInstanceReading), waited for a bounded time: a look that outlasts
-// the bound leaves the record undeleted rather than freed under it.
+// looking at records that began before it left (BeginInstanceReading; looks begun since never
+// hold the wait up), waited for a bounded time: a look that outlasts the bound leaves the
+// record undeleted rather than freed under it, until a later free sees the looks end.
 void FreePluginInstanceRecord(PluginInstance* record);
+// The records freed whose deletion waits for a look that outlasted the bound (main thread).
+int32_t CountUndeletedInstanceRecords();
 // The record of an id, or null for 0, an unknown or a freed id. Inline: the render looks up
 // every insert's successor once a block.
 constexpr int32_t kPluginInstanceSlots = 4096;

@@ -571,4 +571,65 @@ TEST_F(VstHostCallbackTest, APluginsThreadNeverReadsARecordTheMainThreadCloses) 
   EXPECT_EQ(gPendingNeedIdle.load(), 1u) << "the stranger's call was answered as one of no instance";
 }
 
+// Plug-in threads whose looks at the records follow each other without a pause (each begins its
+// next look before the other ends its own, as threads calling the host on every round of their
+// loops do) never keep a record the main thread closes from being deleted: only the looks begun
+// before it left the table are waited for, and those end.
+TEST_F(VstHostCallbackTest, LooksWithoutAPauseLeaveNoClosedRecordUndeleted) {
+  std::atomic<int32_t> step{-2};  // 0 once both threads look; then each takes its turn
+  std::atomic<bool> done{false};
+  auto relay = [&](int32_t turn) {
+    BeginInstanceReading();
+    step.fetch_add(1);
+    while (!done.load()) {
+      const int32_t now = step.load();
+      if (now < 0 || now % 2 != turn) {
+        std::this_thread::yield();
+        continue;
+      }
+      EndInstanceReading();  // the other thread looks meanwhile
+      BeginInstanceReading();
+      step.fetch_add(1);
+    }
+    EndInstanceReading();
+  };
+  std::thread first(relay, 0), second(relay, 1);
+  const bool relaying = zarin_test::WaitUntil([&] { return step.load() > 8; }, 20.0);
+  EXPECT_TRUE(relaying) << "the threads never took turns";
+  for (int32_t n = 0; relaying && n < 4; ++n) {
+    PluginInstance* record = NewPluginInstanceRecord();
+    EXPECT_NE(record, nullptr);
+    if (record == nullptr) break;
+    FreePluginInstanceRecord(record);
+    EXPECT_EQ(CountUndeletedInstanceRecords(), 0) << "close " << n << " left its record undeleted";
+    if (CountUndeletedInstanceRecords() != 0) break;
+  }
+  done = true;
+  first.join();
+  second.join();
+}
+
+// A look that outlasts the main thread's bound leaves the record it closed undeleted, not lost:
+// the next close after the look has ended deletes it.
+TEST_F(VstHostCallbackTest, ARecordALongLookKeptIsDeletedByTheNextClose) {
+  const int32_t undeleted = CountUndeletedInstanceRecords();
+  PluginInstance* kept = NewPluginInstanceRecord();
+  PluginInstance* next = NewPluginInstanceRecord();
+  ASSERT_TRUE(kept != nullptr && next != nullptr);
+  std::atomic<int32_t> phase{0};
+  std::thread look([&] {
+    BeginInstanceReading();
+    phase = 1;
+    zarin_test::WaitUntil([&] { return phase.load() == 2; }, 60.0);
+    EndInstanceReading();
+  });
+  EXPECT_TRUE(zarin_test::WaitUntil([&] { return phase.load() == 1; }, 20.0)) << "the look never began";
+  FreePluginInstanceRecord(kept);  // waits for the look until the bound, then goes on
+  EXPECT_EQ(CountUndeletedInstanceRecords(), undeleted + 1);
+  phase = 2;
+  look.join();
+  FreePluginInstanceRecord(next);
+  EXPECT_EQ(CountUndeletedInstanceRecords(), 0) << "the record kept was never deleted";
+}
+
 }  // namespace
