@@ -80,10 +80,12 @@ bool IsEventInSelectedRows(const uint8_t* event) {
   return map[kDrumMapRowOfNote + note] != 0 && NoteInRange(note);
 }
 
-bool SelectsMarkedDrumRows() {
-  const uint8_t* map = IsDrumViewMode(gCurrentViewMode) ? CurrentDrumMap() : nullptr;
+bool DrumMapSelectsMarkedRows() {
+  const uint8_t* map = CurrentDrumMap();
   return map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows);
 }
+
+bool SelectsMarkedDrumRows() { return IsDrumViewMode(gCurrentViewMode) && DrumMapSelectsMarkedRows(); }
 
 int32_t IsCurrentEventInSelectedRows() {
   bool taken = IsNoteOn() && IsEventInSelectedRows(gCurrentEvent);

@@ -27,6 +27,7 @@
 #include "toolkit/drawing/offscreen_images.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
@@ -54,6 +55,10 @@ struct OutgoingDrag {
   Point lastMouse{-32768, -32768};  // the pointer at the last tracking step (global)
   bool midiWritten = false;  // the MIDI panes' promised file, once written
   FSSpec midiFile{};
+  // The tracks of the MIDI panes being written, and whether each pane is a drum view.
+  int32_t midiTracks[32] = {};
+  bool midiDrumView[32] = {};
+  int32_t midiCount = 0;
 };
 OutgoingDrag gOutgoing;
 constexpr int32_t kDragReadoutPitch = 60;
@@ -105,8 +110,17 @@ void AddPaneItems(DragRef drag, const Rect& bounds) {
 // a drum view the notes of the rows clicked, as the rest of the drum selection takes them: each
 // track's by the rows of its own drum map (the file's writer asks with the track current). A
 // drum map that selects by marked rows takes their notes alone, a whole pane too, as a copy does.
+// The file's writer makes each track current, not its pane: whether the track's pane is a drum
+// view is the one kept for it when the panes were gathered.
+bool IsCurrentTrackInDrumPane() {
+  const int32_t track = GetCurrentTrackIndex();
+  for (int32_t i = 0; i < gOutgoing.midiCount; ++i)
+    if (gOutgoing.midiTracks[i] == track) return gOutgoing.midiDrumView[i];
+  return IsDrumViewMode(gCurrentViewMode);
+}
+
 bool IsRecordInSelection(const uint8_t* record) {
-  if (SelectsMarkedDrumRows()) return IsEventInSelectedRows(record);
+  if (IsCurrentTrackInDrumPane() && DrumMapSelectsMarkedRows()) return IsEventInSelectedRows(record);
   if (gFilterLowNote == 0 && gFilterHighNote == 127) return true;
   if (GetClickDrumRows(nullptr, nullptr)) return IsEventInSelectedRows(record);
   return SeqEventKind(record) == kKindNote && record[kEventData1] >= gFilterLowNote && record[kEventData1] <= gFilterHighNote;
@@ -115,20 +129,25 @@ bool IsRecordInSelection(const uint8_t* record) {
 // The MIDI file of the selected MIDI panes' tracks over the time selection, in the folder,
 // named after the first pane's track with ".MID" (a number added when the name is taken).
 OSErr WriteMidiPanes(int16_t firstPane, FSSpec* written) {
-  int32_t tracks[32];
-  int32_t count = 0;
+  int32_t* tracks = gOutgoing.midiTracks;
+  int32_t& count = gOutgoing.midiCount;
+  count = 0;
   for (int16_t pane = 0; pane < gEditorPaneCount && count < 32; ++pane) {
     if (!IsPaneSelected(pane) || IsPaneAudio(pane)) continue;
     SelectPaneForDrawing(pane);
+    gOutgoing.midiDrumView[count] = IsDrumViewMode(gCurrentViewMode);
     tracks[count++] = GetCurrentTrackIndex();
   }
   SelectPaneForDrawing(firstPane);
   Str255 name;
   GetTrackNameText(gCurrentTrack, name);
   if (name[0] == 0) NumToString(GetCurrentTrackIndex() + 1, name);  // an unnamed track: its number
-  if (OSErr err = MakeUniqueFileSpecInFolder(&gOutgoing.folder, kMidiFileSuffix, name, written)) return err;
-  return WriteTrackRangeMidiFile(written, tracks, count, gTimeSelection.start.tick, gTimeSelection.end.tick,
-                                 IsRecordInSelection);
+  OSErr err = MakeUniqueFileSpecInFolder(&gOutgoing.folder, kMidiFileSuffix, name, written);
+  if (err == noErr)
+    err = WriteTrackRangeMidiFile(written, tracks, count, gTimeSelection.start.tick, gTimeSelection.end.tick,
+                                  IsRecordInSelection);
+  count = 0;
+  return err;
 }
 
 // A drop outside the program asks for the promised files: on another application they go to

@@ -674,6 +674,56 @@ TEST_P(MarkedDrumRowsTest, ACopyAndADragOutOfAWholePaneTakeTheMarkedRows) {
 
 INSTANTIATE_TEST_SUITE_P(DrumViews, MarkedDrumRowsTest, ::testing::Values(int16_t(kDrumViewMode), int16_t(kWideDrumViewMode)));
 
+// The drum pane of that map above a note pane whose track has a map that selects by marked rows
+// too: each track is judged by its own pane, so the note pane's track gives every note of the
+// range while the drum pane's gives its marked rows.
+TEST_F(SelectionTest, ADragOutOverADrumPaneAndANotePaneJudgesEachTrackByItsOwnPane) {
+  ASSERT_NE(std::string(), zarin_test::CommandOutput("command -v midicsv")) << "midicsv is not installed";
+  const std::vector<Note> kit = {{161, 42, 40}, {321, 38, 40}, {481, 36, 40}, {641, 42, 40}};
+  ShowThreeRowDrumList({42, 38, 36}, kit);
+  AddTrack(1, NoteRecords(kit));
+  AddPane(1, 48);  // a note pane
+  gEditorPanes[1].top = 200;
+  LayoutEditorPanes();
+  SelectPaneForDrawing(1);
+  {
+    Handle map = NewHandleClear(kDrumMapMinimumSize);
+    auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+    m[kDrumMapFlags] = kDrumMapSelectsMarkedRows;
+    m[kDrumMapNoteFlags + 36] = kDrumNoteRowMarked;
+    TrackEntryView(gCurrentTrack).SetDrumData(map);
+  }
+  SelectPaneForDrawing(0);
+  SetSongEnd(40000);
+  SelectCurrentTrackSlot();
+  ShowWindow(gMainEditorRecord.window);
+  SelectWindow(gMainEditorRecord.window);
+  gNoteTool = kRubberBandNoteTool;
+  const int16_t below = int16_t(GetDrumRowRect(3).bottom + 40);  // below the rows: the whole pane
+  const int16_t x = int16_t(gTimelineFrame.originX + 300);
+  const uint32_t end = uint32_t(XToTime(int16_t(x + 40)));
+  ASSERT_GT(end, kit.back().tick + kit.back().duration);
+  ASSERT_LT(below, gEditorPanes[1].top) << "the drag stays in the drum pane";
+  Drag({Point{below, int16_t(gTimelineFrame.originX + 2)}, Point{below, x}, Point{below, int16_t(x + 40)}}, 0);
+  ASSERT_EQ(0, gFilterLowNote);
+  ASSERT_EQ(127, gFilterHighNote);
+  SetTimeRange(1, end);
+  gPaneVisitMask = 3;
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(TrackEntryView(gCurrentTrack).DrumData()));
+  m[kDrumMapFlags] |= kDrumMapSelectsMarkedRows;
+  m[kDrumMapNoteFlags + 38] |= kDrumNoteRowMarked;
+
+  const RedrawHooks savedHooks = gRedrawHooks;
+  gRedrawHooks.frontWindowKind = []() -> int16_t { return kMainEditorWindowKind; };
+  zarin_test::TempFolder dropped;
+  std::vector<std::string> written;
+  DragOutToDesktop(Point{int16_t(GetDrumRowRect(1).top + 1), x}, dropped, &written);
+  gRedrawHooks = savedHooks;
+  ASSERT_EQ(1u, written.size()) << "one MIDI file for the two panes";
+  const std::map<int, std::set<int>> expected = {{2, {38}}, {3, {36, 38, 42}}};
+  EXPECT_EQ(expected, NotesByTrackWithMidicsv(written[0]));
+}
+
 TEST_F(SelectionTest, ARubberBandSelectsExactlyTheNotesInsideAsOneUndoableStep) {
   SetUpBand();
   // From just before the second note above it to just after the fourth below the fourth's row.
