@@ -203,13 +203,13 @@ OSStatus AudioDuplexProc(AudioDeviceID device, const AudioTimeStamp* now, const 
     return kEngineErrUnderrun;
   }
   // Held cycles before the song's first sample record nothing: the take's first frame stays the
-  // input of the cycle whose output is the song's first.
-  const bool held = state < kDriverStopInput && OutputCycleHeld(DriverChannels(), outputTime, state);
+  // input of the cycle whose output is the song's first. One decision a cycle, for both sides.
+  EngineChannel* channels = DriverChannels();
+  int32_t previousRate = 0;
+  const bool held = TakeFirstHandOffHold(channels, outputTime, state, &previousRate);
   OSStatus result = held ? 0 : AudioInputProc(device, now, inputData, inputTime, outputData, outputTime, clientData);
-  if (state < kDriverStopInput) {
-    RenderAudioOutput(DriverChannels(), outputData, outputTime, state, now);
-    gCoreAudioIO.outputCycles.fetch_add(1, std::memory_order_relaxed);
-  }
+  if (!held) RenderAudioCycle(channels, outputData, outputTime, state, now, previousRate);
+  gCoreAudioIO.outputCycles.fetch_add(1, std::memory_order_relaxed);
   gCoreAudioIO.outputGuard.clear(std::memory_order_release);
   RecordFirstOutputTimes(now, outputTime);
   return result;

@@ -171,14 +171,10 @@ void RenderPrimeState(EngineChannel* list) {
   if (!waits) clock.syncRunning = clock.syncStarted = 1;
 }
 
-bool FirstHandOffWillHold(EngineChannel* list, uint64_t outputHostNanos) {
+bool HoldFirstHandOff(EngineChannel* list, uint64_t outputHostNanos) {
   if (gFirstHandOffHold < 0)
     gFirstHandOffHold = StartClockWithTheFirstSample(outputHostNanos, gAudioBufferFrames.load(), ListRate(list));
-  return gFirstHandOffHold > 0;
-}
-
-bool HoldFirstHandOff(EngineChannel* list, uint64_t outputHostNanos) {
-  if (FirstHandOffWillHold(list, outputHostNanos)) {
+  if (gFirstHandOffHold > 0) {
     --gFirstHandOffHold;
     return true;
   }

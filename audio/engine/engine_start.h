@@ -56,6 +56,3 @@ void StartSyncAtWarmUp();
 // whole cycles until that time is still ahead of the clock. Without such an output, on a
 // play-rate start and while the clock waits for an external start, nothing waits.
 bool HoldFirstHandOff(EngineChannel* list, uint64_t outputHostNanos);
-// The same question asked before the cycle's input is taken, without counting the cycle: true
-// when this cycle's hand-off will wait.
-bool FirstHandOffWillHold(EngineChannel* list, uint64_t outputHostNanos);

@@ -138,28 +138,28 @@ void RecordOwnOutput(AudioBufferList* output, const AudioTimeStamp* outputTime, 
 
 }  // namespace
 
-namespace {
-
-// Whether this cycle's state may hold the first hand-off at all.
-bool HoldsFirstHandOff(const EngineChannel* list, const AudioTimeStamp* outputTime, int32_t state) {
-  return list && state == kDriverWarmUp && gPlayRateMix.requestedRate == kUnityPlayRate && outputTime;
+bool TakeFirstHandOffHold(EngineChannel* list, const AudioTimeStamp* outputTime, int32_t state,
+                          int32_t* previousRate) {
+  if (!list) return false;
+  *previousRate = TakeRequestedPlayRate();
+  // The first hand-off after a start may wait for the clock's first tick (the cycle plays
+  // silence, the block stays in its half); only at the play rate of 1, as the warm-up below.
+  return state == kDriverWarmUp && gPlayRateMix.requestedRate == kUnityPlayRate && outputTime &&
+         HoldFirstHandOff(list, outputTime->mHostTime);
 }
 
-}  // namespace
-
-bool OutputCycleHeld(EngineChannel* list, const AudioTimeStamp* outputTime, int32_t state) {
-  return HoldsFirstHandOff(list, outputTime, state) && FirstHandOffWillHold(list, outputTime->mHostTime);
+void RenderAudioCycle(EngineChannel* list, AudioBufferList* output, const AudioTimeStamp* outputTime, int32_t state,
+                      const AudioTimeStamp* now, int32_t previousRate) {
+  if (!list) return;
+  RenderStateBlock(list, output, state, previousRate);
+  RecordOwnOutput(output, outputTime, now);
 }
 
 void RenderAudioOutput(EngineChannel* list, AudioBufferList* output, const AudioTimeStamp* outputTime, int32_t state,
                        const AudioTimeStamp* now) {
-  if (!list) return;
-  int32_t previousRate = TakeRequestedPlayRate();
-  // The first hand-off after a start may wait for the clock's first tick (the cycle plays
-  // silence, the block stays in its half); only at the play rate of 1, as the warm-up below.
-  if (HoldsFirstHandOff(list, outputTime, state) && HoldFirstHandOff(list, outputTime->mHostTime)) return;
-  RenderStateBlock(list, output, state, previousRate);
-  RecordOwnOutput(output, outputTime, now);
+  int32_t previousRate = 0;
+  if (TakeFirstHandOffHold(list, outputTime, state, &previousRate)) return;
+  RenderAudioCycle(list, output, outputTime, state, now, previousRate);
 }
 
 void RenderStateBlock(EngineChannel* list, AudioBufferList* output, int32_t state, int32_t previousRate) {

@@ -20,10 +20,14 @@ extern std::atomic<uint32_t> gLateMixHandOffs;
 
 void RenderAudioOutput(EngineChannel* list, AudioBufferList* output, const AudioTimeStamp* outputTime,
                        int32_t state, const AudioTimeStamp* now);
-// Asked before a cycle's input is taken: true when the cycle's output will be held for the
-// clock's first tick (see HoldFirstHandOff). The held cycles lie before the song's first
-// sample, so a take does not record them.
-bool OutputCycleHeld(EngineChannel* list, const AudioTimeStamp* outputTime, int32_t state);
+// The two halves of it, for a callback that takes the device's input between them: the first
+// takes the requested play rate (the rate before this cycle in previousRate) and answers true
+// when the cycle's first hand-off waits for the clock's first tick (see HoldFirstHandOff): the
+// cycle then plays silence, and its input, from before the song's first sample, is not taken.
+bool TakeFirstHandOffHold(EngineChannel* list, const AudioTimeStamp* outputTime, int32_t state,
+                          int32_t* previousRate);
+void RenderAudioCycle(EngineChannel* list, AudioBufferList* output, const AudioTimeStamp* outputTime, int32_t state,
+                      const AudioTimeStamp* now, int32_t previousRate);
 // The state's part of one device buffer; previousRate is the play rate before this buffer.
 void RenderStateBlock(EngineChannel* list, AudioBufferList* output, int32_t state, int32_t previousRate);
 int32_t HandOffToMixer(EngineChannel* list, AudioBufferList* output,
