@@ -190,7 +190,7 @@ void ListRememberedComponent(const PluginCacheRecord& record, void* data) {
 // cannot be used.
 void MarkNoLongerInstalled(PluginInfo* entry) {
   entry->failure = kPluginNotInstalledErr;
-  std::snprintf(entry->message, sizeof entry->message, "%s", "it is no longer installed");
+  std::snprintf(entry->message, sizeof entry->message, "%s", kPluginNotInstalledMessage);
   entry->entryFlags &= uint8_t(~kPluginEntryUsable);
 }
 

@@ -54,6 +54,8 @@ enum : uint32_t {
 // PluginInfo::failure of a listed plug-in whose file or component a rescan found gone. It is
 // no examination's answer: a rescan that finds the plug-in again makes it usable again.
 enum : OSErr { kPluginNotInstalledErr = -2812 };
+// Its message (also an examination's that found its component gone).
+constexpr char kPluginNotInstalledMessage[] = "it is no longer installed";
 
 constexpr int32_t kPluginNameBytes = 58;  // length byte + up to 57 characters
 constexpr int32_t kPluginNameMax = 57;

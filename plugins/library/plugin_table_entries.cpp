@@ -66,10 +66,21 @@ void FillFromTemplate(PluginInfo* entry, const PluginInfo& from) {
 
 // An examination's answer kept for the code the entry has now: a plug-in that failed stays
 // failed with its reason; one that changed is examined again.
+// A stored "no longer installed" says nothing of the code: an information file written before
+// the gone state had a code of its own kept it as the plug-in's answer. Such a plug-in is
+// examined again.
+bool IsStoredGoneAnswer(const PluginCacheRecord& record, int16_t failure) {
+  if (failure == kPluginNotInstalledErr) return true;
+  const size_t n = record.bytes[kCacheMessageLength];
+  const size_t gone = sizeof kPluginNotInstalledMessage - 1;
+  return failure != noErr && n == gone && std::memcmp(record.bytes + kCacheMessage, kPluginNotInstalledMessage, gone) == 0;
+}
+
 void MergeExamination(PluginInfo* entry, const PluginCacheRecord& record) {
   if (entry->examined || !CacheRecordExaminedSameCode(record, entry)) return;
-  entry->examined = 1;
   int16_t failure = int16_t(CacheRecordU16(record, kCacheFailure));
+  if (IsStoredGoneAnswer(record, failure)) return;
+  entry->examined = 1;
   if (failure == noErr) {
     const uint8_t* own = record.bytes + kCacheOwnName;
     std::string text(reinterpret_cast<const char*>(own + 1), std::min<size_t>(own[0], kPluginOwnNameBytes - 1));

@@ -275,6 +275,34 @@ TEST_F(PluginDiscoveryTest, AVstPutBackIsUsableAgainAfterARescan) {
   expectUsable("restarted");
 }
 
+// An information file an earlier build wrote kept a plug-in's "no longer installed" as its
+// answer (under the probe's refusal code): with its code unchanged it is examined again at the
+// next start, not left unusable.
+TEST_F(PluginDiscoveryTest, AGoneAnswerAnEarlierFileKeptIsExaminedAgain) {
+  const std::string kBitcrush = "/usr/lib/vst/MaBitcrush-vst.so";
+  ASSERT_EQ(0, access(kBitcrush.c_str(), R_OK)) << kBitcrush << " is not installed (dpf-plugins-vst)";
+  zarin_test::ScopedEnv named("VST_PATH", plugins_.path());
+  const std::string linked = plugins_.File("MaBitcrush-vst.so");
+  ASSERT_EQ(0, symlink(kBitcrush.c_str(), linked.c_str()));
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  ASSERT_EQ(1, CountPlugins());
+  PluginInfo* entry = PluginInfoAt(0);
+  ASSERT_EQ(noErr, entry->failure);
+  entry->failure = kProbeRefusedErr;
+  std::snprintf(entry->message, sizeof entry->message, "%s", "it is no longer installed");
+  entry->entryFlags &= uint8_t(~kPluginEntryUsable);
+  ASSERT_EQ(noErr, AccessCachedPluginRecord(entry, kCacheStore, nullptr, Handle()));
+
+  ResetPluginTable();  // a restart with that file
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  EXPECT_EQ(1, CountPendingPluginExaminations());
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  ASSERT_EQ(1, CountPlugins());
+  EXPECT_EQ(noErr, PluginInfoAt(0)->failure) << PluginInfoAt(0)->message;
+  EXPECT_TRUE(PluginInfoAt(0)->entryFlags & kPluginEntryUsable);
+}
+
 struct LayoutCase {
   const char* path;     // inside the scanned folder; the synth fixture is copied there
   const char* listedAs; // nullptr: not listed. A name without a vendor part takes the
