@@ -619,10 +619,47 @@ TEST_F(SelectionTest, ADrumSelectionDraggedOutTakesEachTracksOwnRows) {
   EXPECT_EQ(expected, NotesByTrackWithMidicsv(written[0]));
 }
 
-// A drum map that selects by its marked rows (38 and 36 marked of 42, 38, 36), in the drum view
-// and in its wide form: a selection over the whole pane takes the marked rows' notes alone, and
-// the copy and the MIDI file dragged out of the same selection hold the same notes.
-class MarkedDrumRowsTest : public SelectionTest, public ::testing::WithParamInterface<int16_t> {};
+// A drum map that selects by its marked rows, the drum pane 0 of track 0 showing it.
+class MarkedDrumRows : public SelectionTest {
+ protected:
+  // A drag below the rows (the whole pane) over the kit's time, then the map's rows `marked`
+  // marked (a range drawn anew clears the marks): the drag's end x and the range's end tick.
+  void SelectWholePaneOfMarkedRows(const std::vector<Note>& kit, std::initializer_list<uint8_t> marked,
+                                   uint8_t visitMask) {
+    gNoteTool = kRubberBandNoteTool;
+    const int16_t below = int16_t(GetDrumRowRect(3).bottom + 40);
+    x_ = int16_t(gTimelineFrame.originX + 300);
+    end_ = uint32_t(XToTime(int16_t(x_ + 40)));
+    ASSERT_GT(end_, kit.back().tick + kit.back().duration);
+    ASSERT_TRUE(gEditorPaneCount < 2 || below < gEditorPanes[1].top) << "the drag stays in the drum pane";
+    Drag({Point{below, int16_t(gTimelineFrame.originX + 2)}, Point{below, x_}, Point{below, int16_t(x_ + 40)}}, 0);
+    ASSERT_FALSE(GetClickDrumRows(nullptr, nullptr));
+    ASSERT_EQ(0, gFilterLowNote);
+    ASSERT_EQ(127, gFilterHighNote);
+    SetTimeRange(1, end_);
+    gPaneVisitMask = visitMask;
+    auto* m = reinterpret_cast<uint8_t*>(HandleData(TrackEntryView(gCurrentTrack).DrumData()));
+    m[kDrumMapFlags] |= kDrumMapSelectsMarkedRows;
+    for (uint8_t note : marked) m[kDrumMapNoteFlags + note] |= kDrumNoteRowMarked;
+  }
+  // With the editor in front, the selection dragged out onto the desktop from its first row;
+  // then, when copyTo is a track, dropped there with Option held (a copy of the range).
+  void DragOutAndCopy(const zarin_test::TempFolder& dropped, std::vector<std::string>* written, int32_t copyTo) {
+    const RedrawHooks savedHooks = gRedrawHooks;
+    gRedrawHooks.frontWindowKind = []() -> int16_t { return kMainEditorWindowKind; };
+    DragOutToDesktop(Point{int16_t(GetDrumRowRect(1).top + 1), x_}, dropped, written);
+    const int16_t dropErr = copyTo >= 0 ? MoveDroppedTrackRange(0, copyTo, 1, end_ - 1, 1, true) : noErr;
+    gRedrawHooks = savedHooks;
+    ASSERT_EQ(noErr, dropErr);
+  }
+  int16_t x_ = 0;
+  uint32_t end_ = 0;
+};
+
+// In the drum view and in its wide form (38 and 36 marked of 42, 38, 36): a selection over the
+// whole pane takes the marked rows' notes alone, and the copy and the MIDI file dragged out of
+// the same selection hold the same notes.
+class MarkedDrumRowsTest : public MarkedDrumRows, public ::testing::WithParamInterface<int16_t> {};
 
 TEST_P(MarkedDrumRowsTest, ACopyAndADragOutOfAWholePaneTakeTheMarkedRows) {
   ASSERT_NE(std::string(), zarin_test::CommandOutput("command -v midicsv")) << "midicsv is not installed";
@@ -635,33 +672,10 @@ TEST_P(MarkedDrumRowsTest, ACopyAndADragOutOfAWholePaneTakeTheMarkedRows) {
   SelectCurrentTrackSlot();
   ShowWindow(gMainEditorRecord.window);
   SelectWindow(gMainEditorRecord.window);
-  gNoteTool = kRubberBandNoteTool;
-  const int16_t below = int16_t(GetDrumRowRect(3).bottom + 40);  // below the rows: the whole pane
-  const int16_t x = int16_t(gTimelineFrame.originX + 300);
-  const uint32_t end = uint32_t(XToTime(int16_t(x + 40)));
-  ASSERT_GT(end, kit.back().tick + kit.back().duration);
-  Drag({Point{below, int16_t(gTimelineFrame.originX + 2)}, Point{below, x}, Point{below, int16_t(x + 40)}}, 0);
-  ASSERT_FALSE(GetClickDrumRows(nullptr, nullptr));
-  ASSERT_EQ(0, gFilterLowNote);
-  ASSERT_EQ(127, gFilterHighNote);
-  SetTimeRange(1, end);
-  gPaneVisitMask = 1;
-  // Then rows 38 and 36 marked in the drum list.
-  auto* m = reinterpret_cast<uint8_t*>(HandleData(TrackEntryView(gCurrentTrack).DrumData()));
-  m[kDrumMapFlags] |= kDrumMapSelectsMarkedRows;
-  m[kDrumMapNoteFlags + 38] |= kDrumNoteRowMarked;
-  m[kDrumMapNoteFlags + 36] |= kDrumNoteRowMarked;
-
-  // With the editor in front, the selection dragged out onto the desktop, and then dropped on
-  // track 1 with Option held: a copy of the range.
-  const RedrawHooks savedHooks = gRedrawHooks;
-  gRedrawHooks.frontWindowKind = []() -> int16_t { return kMainEditorWindowKind; };
+  ASSERT_NO_FATAL_FAILURE(SelectWholePaneOfMarkedRows(kit, {38, 36}, 1));
   zarin_test::TempFolder dropped;
   std::vector<std::string> written;
-  DragOutToDesktop(Point{int16_t(GetDrumRowRect(1).top + 1), x}, dropped, &written);
-  const int16_t dropErr = MoveDroppedTrackRange(0, 1, 1, end - 1, 1, true);
-  gRedrawHooks = savedHooks;
-  ASSERT_EQ(noErr, dropErr);
+  ASSERT_NO_FATAL_FAILURE(DragOutAndCopy(dropped, &written, 1));
   std::set<int> copied;
   ASSERT_TRUE(SelectTrackWithNumber(1));
   for (const uint8_t* e = GetCurrentTrackEventsPtr(); e && SeqEventTime(e) != 0; e += GetSeqEventLength(e))
@@ -674,10 +688,10 @@ TEST_P(MarkedDrumRowsTest, ACopyAndADragOutOfAWholePaneTakeTheMarkedRows) {
 
 INSTANTIATE_TEST_SUITE_P(DrumViews, MarkedDrumRowsTest, ::testing::Values(int16_t(kDrumViewMode), int16_t(kWideDrumViewMode)));
 
-// The drum pane of that map above a note pane whose track has a map that selects by marked rows
-// too: each track is judged by its own pane, so the note pane's track gives every note of the
-// range while the drum pane's gives its marked rows.
-TEST_F(SelectionTest, ADragOutOverADrumPaneAndANotePaneJudgesEachTrackByItsOwnPane) {
+// The drum pane above a note pane whose track has a map that selects by marked rows too: each
+// track is judged by its own pane, so the note pane's track gives every note of the range while
+// the drum pane's gives its marked rows.
+TEST_F(MarkedDrumRows, ADragOutOverADrumPaneAndANotePaneJudgesEachTrackByItsOwnPane) {
   ASSERT_NE(std::string(), zarin_test::CommandOutput("command -v midicsv")) << "midicsv is not installed";
   const std::vector<Note> kit = {{161, 42, 40}, {321, 38, 40}, {481, 36, 40}, {641, 42, 40}};
   ShowThreeRowDrumList({42, 38, 36}, kit);
@@ -686,39 +700,20 @@ TEST_F(SelectionTest, ADragOutOverADrumPaneAndANotePaneJudgesEachTrackByItsOwnPa
   gEditorPanes[1].top = 200;
   LayoutEditorPanes();
   SelectPaneForDrawing(1);
-  {
-    Handle map = NewHandleClear(kDrumMapMinimumSize);
-    auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
-    m[kDrumMapFlags] = kDrumMapSelectsMarkedRows;
-    m[kDrumMapNoteFlags + 36] = kDrumNoteRowMarked;
-    TrackEntryView(gCurrentTrack).SetDrumData(map);
-  }
+  Handle map = NewHandleClear(kDrumMapMinimumSize);
+  auto* m = reinterpret_cast<uint8_t*>(HandleData(map));
+  m[kDrumMapFlags] = kDrumMapSelectsMarkedRows;
+  m[kDrumMapNoteFlags + 36] = kDrumNoteRowMarked;
+  TrackEntryView(gCurrentTrack).SetDrumData(map);
   SelectPaneForDrawing(0);
   SetSongEnd(40000);
   SelectCurrentTrackSlot();
   ShowWindow(gMainEditorRecord.window);
   SelectWindow(gMainEditorRecord.window);
-  gNoteTool = kRubberBandNoteTool;
-  const int16_t below = int16_t(GetDrumRowRect(3).bottom + 40);  // below the rows: the whole pane
-  const int16_t x = int16_t(gTimelineFrame.originX + 300);
-  const uint32_t end = uint32_t(XToTime(int16_t(x + 40)));
-  ASSERT_GT(end, kit.back().tick + kit.back().duration);
-  ASSERT_LT(below, gEditorPanes[1].top) << "the drag stays in the drum pane";
-  Drag({Point{below, int16_t(gTimelineFrame.originX + 2)}, Point{below, x}, Point{below, int16_t(x + 40)}}, 0);
-  ASSERT_EQ(0, gFilterLowNote);
-  ASSERT_EQ(127, gFilterHighNote);
-  SetTimeRange(1, end);
-  gPaneVisitMask = 3;
-  auto* m = reinterpret_cast<uint8_t*>(HandleData(TrackEntryView(gCurrentTrack).DrumData()));
-  m[kDrumMapFlags] |= kDrumMapSelectsMarkedRows;
-  m[kDrumMapNoteFlags + 38] |= kDrumNoteRowMarked;
-
-  const RedrawHooks savedHooks = gRedrawHooks;
-  gRedrawHooks.frontWindowKind = []() -> int16_t { return kMainEditorWindowKind; };
+  ASSERT_NO_FATAL_FAILURE(SelectWholePaneOfMarkedRows(kit, {38}, 3));
   zarin_test::TempFolder dropped;
   std::vector<std::string> written;
-  DragOutToDesktop(Point{int16_t(GetDrumRowRect(1).top + 1), x}, dropped, &written);
-  gRedrawHooks = savedHooks;
+  ASSERT_NO_FATAL_FAILURE(DragOutAndCopy(dropped, &written, -1));
   ASSERT_EQ(1u, written.size()) << "one MIDI file for the two panes";
   const std::map<int, std::set<int>> expected = {{2, {38}}, {3, {36, 38, 42}}};
   EXPECT_EQ(expected, NotesByTrackWithMidicsv(written[0]));
