@@ -20,6 +20,7 @@
 #include "sequencer/midi/assignment_sends.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/drawing/text_drawing.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "toolkit/windows/editor_panes.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -37,7 +38,6 @@ constexpr int16_t kStatusTopOffset = 10;
 constexpr int16_t kStatusTextColour = 23;
 constexpr uint8_t kNoProgram = 0x80;
 constexpr int16_t kPatchDigits = 3;
-constexpr int16_t kNoteViewModes[] = {0, 1, 16};
 constexpr int16_t kFieldTextWidth = 54;
 constexpr int16_t kGridValueLeft = 265;
 constexpr int16_t kGridValueRight = 291;
@@ -50,10 +50,6 @@ const uint8_t* const kStatusTexts[kAudioStatusBits] = {
     reinterpret_cast<const uint8_t*>("\x15" "Using sound converter"),
     reinterpret_cast<const uint8_t*>("\x1d" "Feedback protection activated"),
 };
-
-bool IsNoteOrDrumView() {
-  return std::find(std::begin(kNoteViewModes), std::end(kNoteViewModes), gCurrentViewMode) != std::end(kNoteViewModes);
-}
 
 
 void DrawStateIcon(int32_t bit, bool set) {
