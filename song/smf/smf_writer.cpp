@@ -180,16 +180,18 @@ Bytes TrackChunk(uint8_t* entry, uint32_t startTick, uint32_t endTick, SmfRecord
 // are rows of its own drum map). Made current where the context cannot be kept, the chunk is
 // built as it stands.
 Bytes TrackChunkOfIndex(int32_t i, uint32_t startTick, uint32_t endTick, SmfRecordFilter keep) {
-  if (PushSongContext() != noErr) {
-    uint8_t* entry = GetTrackEntryAt(i);
-    return entry ? TrackChunk(entry, startTick, endTick, keep, {}) : Bytes();
+  const bool current = PushSongContext() == noErr;
+  std::vector<uint8_t> referenced;
+  if (current) {
+    SetCurrentTrackIndex(i);
+    referenced = ReferencedChildEvents();
   }
-  SetCurrentTrackIndex(i);
-  const std::vector<uint8_t> referenced = ReferencedChildEvents();
   uint8_t* entry = GetTrackEntryAt(i);
   Bytes chunk = entry ? TrackChunk(entry, startTick, endTick, keep, referenced) : Bytes();
-  PopSongContext();
-  UpdateCurrentTrackPtr();
+  if (current) {
+    PopSongContext();
+    UpdateCurrentTrackPtr();
+  }
   return chunk;
 }
 
@@ -219,7 +221,6 @@ OSErr WriteTrackRangeMidiFile(const FSSpec* file, const int32_t* tracks, int32_t
   for (int32_t i = 0; i < count && chunks < 0xFFFF; ++i) {
     if (tracks[i] < 0 || tracks[i] >= GetSongTrackCount() || !GetTrackEntryAt(tracks[i])) continue;
     Bytes chunk = TrackChunkOfIndex(tracks[i], startTick, endTick, keep);
-    if (chunk.empty()) continue;
     all.insert(all.end(), chunk.begin(), chunk.end());
     ++chunks;
   }
