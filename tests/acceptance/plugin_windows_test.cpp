@@ -53,7 +53,6 @@ constexpr int kNewInstrumentItemBelow = 12;  // a contextual menu's first item b
 constexpr int kNewTrackItemBelow = kNewInstrumentItemBelow + 23 * 21 + 3 * 9;
 // The chooser's rows left of its vertical bar, and that bar's down arrow (its window's 400 x 400
 // content: the bar from the top to 13 pixels above the bottom, 16 wide at the right edge).
-constexpr int kChooserRowsWidth = 380;
 constexpr int kChooserBarX = 392, kChooserDownArrowY = 380;
 
 std::string SavedSong(UserSession& session, const std::string& name) {
@@ -297,10 +296,7 @@ TEST_F(PluginWindows, TheChoosersBarAndWheelScrollItsRows) {
   program_test::XServer& x = session.x();
   ASSERT_TRUE(OpenPluginChooser(session)) << "the plug-in chooser did not open\n" << session.Errors();
   ASSERT_GE(ShownChooserRows(x), 8) << session.Errors();
-  auto row = [&](int n) {
-    int top = kChooserTop + kChooserFirstRow + n * kChooserRowHeight;
-    return x.Grab(kChooserLeft, top, kChooserLeft + kChooserRowsWidth, top + kChooserRowHeight);
-  };
+  auto row = [&](int n) { return ChooserRowPixels(x, n); };
   std::vector<std::vector<uint32_t>> before;
   for (int n = 0; n < 5; ++n) before.push_back(row(n));
   ASSERT_NE(before[0], before[1]);
