@@ -168,6 +168,23 @@ __attribute__((target_clones("avx2", "default"))) uint32_t LargestMagnitudeBits(
   return largest;
 }
 
+// Every sample's bits of two buffers ORed together, the sign cleared. No sample's magnitude
+// bits exceed it, so a result at or below kUnusableBits clears the block in one read with one
+// operation a vector (audio below 512 in magnitude always gets there: its exponents OR to at
+// most 512's); above it, LargestMagnitudeBits decides. The same vectors as that one.
+__attribute__((target_clones("avx2", "default"))) uint32_t CombinedMagnitudeBits(const float* left,
+                                                                               const float* right, int32_t frames) {
+  uint32_t combined = 0;
+#pragma GCC unroll 4
+  for (int32_t i = 0; i < frames; ++i) {
+    uint32_t a, b;
+    std::memcpy(&a, &left[i], sizeof a);
+    std::memcpy(&b, &right[i], sizeof b);
+    combined |= a | b;
+  }
+  return combined & 0x7fffffffu;
+}
+
 // Output no speaker should get (not a number, or far past full scale: a plug-in gone wrong) is
 // silenced for the block, and the plug-in's failure noted, before anything after it hears it.
 void SilenceUnusableOutput(PluginInstance* p, float** outputs, int32_t outs, int32_t frames) {
@@ -177,7 +194,9 @@ void SilenceUnusableOutput(PluginInstance* p, float** outputs, int32_t outs, int
     const float* left = outputs[c];
     const float* right = c + 1 < n && outputs[c + 1] ? outputs[c + 1] : left;
     if (!left) left = right;
-    if (left) unusable = LargestMagnitudeBits(left, right, frames) > kUnusableBits;
+    if (left)
+      unusable = CombinedMagnitudeBits(left, right, frames) > kUnusableBits &&
+                 LargestMagnitudeBits(left, right, frames) > kUnusableBits;
   }
   if (!unusable) return;
   for (int32_t c = 0; c < n; ++c)

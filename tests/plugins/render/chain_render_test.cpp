@@ -395,6 +395,43 @@ TEST_F(ChainRender, UnusableOutputIsFoundAnywhereInTheBlock) {
   }
 }
 
+// Quiet output (within full scale) with one wild sample: found wherever it stands, in either
+// channel, in the block's last frames past the processor's vectors too; a sample of exactly
+// -1000 or 1000 in the same quiet block passes.
+TEST_F(ChainRender, OneWildSampleInQuietOutputIsFound) {
+  struct Case {
+    const char* name;
+    float value;
+    bool unusable;
+  };
+  const Case cases[] = {{"not a number", std::nanf(""), true},
+                        {"minus infinity", -INFINITY, true},
+                        {"1000.5", 1000.5f, true},
+                        {"-1000.5", -1000.5f, true},
+                        {"exactly 1000", 1000.0f, false},
+                        {"exactly -1000", -1000.0f, false}};
+  for (int32_t frames : {kFrames, kFrames - 3})
+    for (int32_t ch : {0, 1})
+      for (int32_t at : {0, frames / 2 + 1, frames - 1})
+        for (const Case& c : cases) {
+          SCOPED_TRACE(std::string(c.name) + " in channel " + std::to_string(ch) + " at frame " +
+                       std::to_string(at) + " of " + std::to_string(frames));
+          SetUp();
+          // The effect adds channel c's number to its input: the input sample chosen so that
+          // the wild one comes out as it is.
+          PluginInstance* effect = Probe(2, 2, true, 0.0f);
+          inputs_[ch][at] = c.value - float(ch);
+          RenderInsertChain(LinkChain({effect}), inputs_, outputs_, frames, 2, &rendered_);
+          for (int32_t k = 0; k < 2; ++k)
+            for (int32_t f = 0; f < frames; ++f) {
+              float want = c.unusable ? 0.0f : k == ch && f == at ? c.value : gRenderBuffers.chain[k][f] + float(k);
+              ASSERT_EQ(outputs_[k][f], want) << k << " " << f;
+            }
+          EXPECT_EQ(std::atomic_ref<int32_t>(effect->renderError).exchange(0),
+                    c.unusable ? kPluginOutputUnusable : 0);
+        }
+}
+
 TEST_F(ChainRender, AccumulatingPlugInsGetClearedOutputs) {
   PluginInstance* instrument = Probe(0, 2, false, 3.0f);
   Render(instrument, 0);
