@@ -185,8 +185,25 @@ __attribute__((target_clones("avx2", "default"))) uint32_t CombinedMagnitudeBits
   return combined & 0x7fffffffu;
 }
 
-// Output no speaker should get (not a number, or far past full scale: a plug-in gone wrong) is
-// silenced for the block, and the plug-in's failure noted, before anything after it hears it.
+// Whether a pair of outputs holds output no speaker should get: not a number, or far past full
+// scale (a plug-in gone wrong).
+inline bool PairIsUnusable(const float* left, const float* right, int32_t frames) {
+  return CombinedMagnitudeBits(left, right, frames) > kUnusableBits &&
+         LargestMagnitudeBits(left, right, frames) > kUnusableBits;
+}
+
+// Unusable output is silenced for the block, and the plug-in's failure noted, before anything
+// after it hears it. Out of line: it is the rare case.
+__attribute__((noinline, cold)) void SilenceOutput(PluginInstance* p, float** outputs, int32_t outs,
+                                                   int32_t frames) {
+  int32_t n = outs < kRenderBufferCount ? outs : kRenderBufferCount;
+  for (int32_t c = 0; c < n; ++c)
+    if (outputs[c] && (c == 0 || outputs[c] != outputs[c - 1])) ClearBuffer(outputs[c], frames);
+  NotePluginRenderError(p, kPluginOutputUnusable);
+}
+
+// Every output pair judged (a lone channel against itself), the whole block silenced when any
+// is unusable.
 void SilenceUnusableOutput(PluginInstance* p, float** outputs, int32_t outs, int32_t frames) {
   int32_t n = outs < kRenderBufferCount ? outs : kRenderBufferCount;
   bool unusable = false;
@@ -194,14 +211,9 @@ void SilenceUnusableOutput(PluginInstance* p, float** outputs, int32_t outs, int
     const float* left = outputs[c];
     const float* right = c + 1 < n && outputs[c + 1] ? outputs[c + 1] : left;
     if (!left) left = right;
-    if (left)
-      unusable = CombinedMagnitudeBits(left, right, frames) > kUnusableBits &&
-                 LargestMagnitudeBits(left, right, frames) > kUnusableBits;
+    if (left) unusable = PairIsUnusable(left, right, frames);
   }
-  if (!unusable) return;
-  for (int32_t c = 0; c < n; ++c)
-    if (outputs[c] && (c == 0 || outputs[c] != outputs[c - 1])) ClearBuffer(outputs[c], frames);
-  NotePluginRenderError(p, kPluginOutputUnusable);
+  if (unusable) SilenceOutput(p, outputs, outs, frames);
 }
 
 AudioTimeStamp NextTimeStamp(PluginInstance* p, int32_t frames) {
@@ -248,10 +260,15 @@ void RenderInsertChain(PluginInstance* first, float** inputs, float** outputs, i
       PassBypassed(p, inputs, outputs, frames, next == nullptr, rendered);
     } else {
       *rendered = 1;
-      if (p->effect && stereoTables && ins <= 2 && outs <= 2) CallVst(p->effect, inputs, outputs, outs, frames);
-      else if (p->effect) RenderVstCounted(p->effect, inputs, outputs, frames, ins, outs, outs);
-      else RenderPlugin(p, inputs, outputs, frames, outs);
-      SilenceUnusableOutput(p, outputs, outs, frames);
+      if (p->effect && stereoTables && ins <= 2 && outs <= 2) {
+        // Both outputs are scratch buffers here: the pair is judged without the general walk.
+        CallVst(p->effect, inputs, outputs, outs, frames);
+        if (outs > 0 && PairIsUnusable(outputs[0], outputs[outs - 1], frames)) SilenceOutput(p, outputs, outs, frames);
+      } else {
+        if (p->effect) RenderVstCounted(p->effect, inputs, outputs, frames, ins, outs, outs);
+        else RenderPlugin(p, inputs, outputs, frames, outs);
+        SilenceUnusableOutput(p, outputs, outs, frames);
+      }
       if (ins == 0 && mixBack) MixBack(inputs, outputs, mixBack, frames);
     }
     inputs[0] = outputs[0];
