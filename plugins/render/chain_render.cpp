@@ -145,11 +145,12 @@ inline void RenderVstCounted(AEffect* e, float** inputs, float** outputs, int32_
 
 // The bit pattern of the largest magnitude in two buffers, its sign cleared: above
 // kUnusableBits for a sample past kUnusableLevel, an infinity or not a number (whose exponent
-// bits are all set). A plain maximum over integers, both buffers in one pass, on 256-bit
-// vectors where the processor has them: it reads every output of every plug-in in every block.
-// Never on 512-bit ones: on the processors that have them, those lower the core's clock for a
-// while after each use, and the engine thread runs the plug-ins themselves on that core (the
-// bench measured their own calls a quarter slower while the check used them).
+// bits are all set). A plain maximum over integers, both buffers in one pass; it reads only the
+// blocks CombinedMagnitudeBits below cannot clear, and that one reads every output of every
+// plug-in in every block. Both run on 256-bit vectors where the processor has them, never on
+// 512-bit ones: on the processors that have them, those lower the core's clock for a while
+// after each use, and the engine thread runs the plug-ins themselves on that core (the bench
+// measured their own calls a quarter slower while the check used them).
 constexpr uint32_t kUnusableBits = 0x447A0000;  // 1000.0f
 static_assert(kUnusableLevel == 1000.0f);
 
@@ -171,7 +172,7 @@ __attribute__((target_clones("avx2", "default"))) uint32_t LargestMagnitudeBits(
 // Every sample's bits of two buffers ORed together, the sign cleared. No sample's magnitude
 // bits exceed it, so a result at or below kUnusableBits clears the block in one read with one
 // operation a vector (audio below 512 in magnitude always gets there: its exponents OR to at
-// most 512's); above it, LargestMagnitudeBits decides. The same vectors as that one.
+// most 512's); above it, LargestMagnitudeBits decides.
 __attribute__((target_clones("avx2", "default"))) uint32_t CombinedMagnitudeBits(const float* left,
                                                                                const float* right, int32_t frames) {
   uint32_t combined = 0;
