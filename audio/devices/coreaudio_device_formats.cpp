@@ -217,8 +217,10 @@ int32_t GetIOLatency(AudioInput* input) {
   int64_t frames = int64_t(SideLatency(output, kSideOut)) + int64_t(SideLatency(in, kSideIn));
   uint64_t firstIn = gCoreAudioTiming.firstInputHostTime.load(), firstOut = gCoreAudioTiming.firstOutputHostTime.load();
   if (firstIn > 1 && firstOut > 1) {
-    int64_t distance = gCoreAudioTiming.firstOutputLead.load() +
-                       (int64_t(gCoreAudioTiming.firstInputNow.load()) - int64_t(firstIn));
+    // From the first input frame taken to the song's first sample leaving the output, in host
+    // time: on one device both are of one cycle; with a separate input device they are of the
+    // cycles each device ran when the output handed off the song's first block.
+    int64_t distance = int64_t(firstOut) - int64_t(firstIn);
     uint64_t nanos = AudioConvertHostTimeToNanos(uint64_t(std::max<int64_t>(0, distance)));
     frames += int64_t(double(nanos) * gCoreAudioDriver.sampleRate / 1e9);
   } else if (!AnyDirectInput(gCoreAudioIO.firstRecordInput)) {

@@ -50,12 +50,13 @@ void MarkSideStarting(int32_t side, AudioDeviceID device, Boolean isInput) {
 }
 constexpr int32_t kMaxStatePolls = 40000;  // of 50 microseconds: two seconds
 
-void RecordFirstOutputTimes(const AudioTimeStamp* now, const AudioTimeStamp* outputTime) {
-  if (gCoreAudioTiming.firstOutputHostTime.load() != 0 || !outputTime) return;
+// The output times of the cycle that handed the song's first block to the device (the warm-up
+// state's hand-off, after any cycles held before it): a take is placed from them.
+void RecordFirstOutputTimes(int32_t stateOnEntry, const AudioTimeStamp* now, const AudioTimeStamp* outputTime) {
+  if (stateOnEntry != kDriverWarmUp || gAudioDriverState.load() == kDriverWarmUp || !outputTime) return;
   uint64_t nowHost = now ? now->mHostTime : AudioGetCurrentHostTime();
   gCoreAudioTiming.firstOutputSampleClock.store(gEngineSampleClock.load());
   gCoreAudioTiming.firstOutputNow.store(nowHost);
-  gCoreAudioTiming.firstOutputLead.store(int64_t(outputTime->mHostTime) - int64_t(nowHost));
   gCoreAudioTiming.firstOutputHostTime.store(outputTime->mHostTime ? outputTime->mHostTime : 1);
 }
 
@@ -131,7 +132,7 @@ OSStatus AudioOutputProc(AudioDeviceID device, const AudioTimeStamp* now, const 
     RenderAudioOutput(DriverChannels(), outputData, outputTime, state, now);
     gCoreAudioIO.outputCycles.fetch_add(1, std::memory_order_relaxed);
     gCoreAudioIO.outputGuard.clear(std::memory_order_release);
-    RecordFirstOutputTimes(now, outputTime);
+    RecordFirstOutputTimes(state, now, outputTime);
     return 0;
   }
   if (state == kDriverStopOutput) StopOutputFromCallback(device);
@@ -163,6 +164,21 @@ int32_t RecordInputDispatch(const AudioBufferList* inputData, const AudioTimeSta
   return result;
 }
 
+namespace {
+
+// One cycle's input from the warm-up on: the first input times of a start, then the armed
+// record inputs.
+int32_t TakeInputCycle(const AudioTimeStamp* now, const AudioBufferList* inputData, const AudioTimeStamp* inputTime) {
+  int32_t state = gAudioDriverState.load();
+  if (state > kDriverInputOnly || state <= kDriverPrime) return 0;
+  if (gCoreAudioTiming.firstInputHostTime.load() == 0 && inputTime) {
+    gCoreAudioTiming.firstInputHostTime.store(inputTime->mHostTime ? inputTime->mHostTime : 1);
+  }
+  return RecordInputDispatch(inputData, inputTime, gCoreAudioIO.firstRecordInput, 0, now);
+}
+
+}  // namespace
+
 OSStatus AudioInputProc(AudioDeviceID, const AudioTimeStamp* now, const AudioBufferList* inputData,
                         const AudioTimeStamp* inputTime, AudioBufferList*, const AudioTimeStamp*, void*) {
   EngineDeviceThreadScope deviceThread;
@@ -171,18 +187,16 @@ OSStatus AudioInputProc(AudioDeviceID, const AudioTimeStamp* now, const AudioBuf
     gAudioDriverState.store(StopInputDevice());
     return 0;
   }
-  if (state > kDriverInputOnly || state <= kDriverPrime) return 0;
-  if (gCoreAudioTiming.firstInputHostTime.load() == 0 && inputTime) {
-    gCoreAudioTiming.firstInputNow.store(now ? now->mHostTime : AudioGetCurrentHostTime());
-    gCoreAudioTiming.firstInputHostTime.store(inputTime->mHostTime ? inputTime->mHostTime : 1);
-    gCoreAudioTiming.firstOutputHostTime.store(0);
-  }
-  return RecordInputDispatch(inputData, inputTime, gCoreAudioIO.firstRecordInput, 0, now);
+  // A separate input device does not know which output cycles wait before the song's first
+  // sample: it takes nothing until the output has handed off the song's first block (the
+  // warm-up state ends there), so that a take starts with the song, as on one device.
+  if (state == kDriverWarmUp) return 0;
+  return TakeInputCycle(now, inputData, inputTime);
 }
 
 OSStatus AudioDuplexProc(AudioDeviceID device, const AudioTimeStamp* now, const AudioBufferList* inputData,
                          const AudioTimeStamp* inputTime, AudioBufferList* outputData,
-                         const AudioTimeStamp* outputTime, void* clientData) {
+                         const AudioTimeStamp* outputTime, void*) {
   EngineDeviceThreadScope deviceThread;
   int32_t state = gAudioDriverState.load();
   if (state == kDriverIdle) return 0;
@@ -207,11 +221,11 @@ OSStatus AudioDuplexProc(AudioDeviceID device, const AudioTimeStamp* now, const 
   EngineChannel* channels = DriverChannels();
   int32_t previousRate = 0;
   const bool held = TakeFirstHandOffHold(channels, outputTime, state, &previousRate);
-  OSStatus result = held ? 0 : AudioInputProc(device, now, inputData, inputTime, outputData, outputTime, clientData);
+  OSStatus result = held ? 0 : TakeInputCycle(now, inputData, inputTime);
   if (!held) RenderAudioCycle(channels, outputData, outputTime, state, now, previousRate);
   gCoreAudioIO.outputCycles.fetch_add(1, std::memory_order_relaxed);
   gCoreAudioIO.outputGuard.clear(std::memory_order_release);
-  RecordFirstOutputTimes(now, outputTime);
+  RecordFirstOutputTimes(state, now, outputTime);
   return result;
 }
 
@@ -404,8 +418,6 @@ int16_t StartAudioDevices(AudioDeviceID device) {
       gCoreAudioIO.sides[kSideIn].startPending.store(0);  // no start is on its way
       return -108;
     }
-    // The output procedure leaves the start of the timing to the input procedure.
-    gCoreAudioTiming.firstOutputHostTime.store(1);
   }
   if (SharedCoreAudioDevice()) {
     gCoreAudioIO.sides[kSideIn].startPending.store(1);

@@ -248,9 +248,9 @@ TEST_F(CoreAudioDevicesTest, FormatIsAppliedToTheNullDevice) {
   EXPECT_EQ(ApplyDeviceFormat(1), kDeviceChangesRefused);
 }
 
-// The latency of a recorded take adds the output's and the input's latency, the buffer
-// distance (assumed one buffer until both first times are known, then measured), and the
-// input's own offset.
+// The latency of a recorded take adds the output's and the input's latency, the distance from
+// the first input frame taken to the song's first output frame (assumed one buffer until both
+// first times are known, then measured in host time), and the input's own offset.
 TEST_F(CoreAudioDevicesTest, RecordLatencyAddsBothSides) {
   BuildAudioDeviceLists();
   AudioDeviceID jack = Named("JACK (default)");
@@ -266,11 +266,9 @@ TEST_F(CoreAudioDevicesTest, RecordLatencyAddsBothSides) {
   int32_t sides = int32_t(DeviceU32(device, false, kAudioDevicePropertyLatency) +
                           DeviceU32(device, true, kAudioDevicePropertyLatency));
   EXPECT_EQ(GetIOLatency(&input), sides + 256 + 10);
-  // Measured: 2 ms output lead and 1 ms from the input time to its cycle: 144 frames.
+  // Measured: the song's first frame leaves 3 ms after the first input frame: 144 frames.
   gCoreAudioTiming.firstInputHostTime.store(5000000);
-  gCoreAudioTiming.firstInputNow.store(6000000);
-  gCoreAudioTiming.firstOutputHostTime.store(9000000);
-  gCoreAudioTiming.firstOutputLead.store(2000000);
+  gCoreAudioTiming.firstOutputHostTime.store(8000000);
   EXPECT_EQ(GetIOLatency(&input), sides + 144 + 10);
   gCoreAudioTiming.firstInputHostTime.store(0);
   gCoreAudioTiming.firstOutputHostTime.store(0);

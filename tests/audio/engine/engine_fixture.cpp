@@ -164,11 +164,15 @@ EngineChannel* EngineRig::AddAuxBus(int32_t level, int32_t pan) {
 TestSignal& EngineRig::Signal(EngineChannel* channel) { return *static_cast<TestSignal*>(channel->readerContext); }
 
 void EngineRig::Cycle() {
+  CycleAt(hostTime_, hostTime_ + 1000000);
+  hostTime_ += 1451247;
+}
+
+void EngineRig::CycleAt(uint64_t nowHost, uint64_t outputHost) {
   for (auto& b : buffers_) std::fill(b.begin(), b.end(), 0.0f);
   AudioTimeStamp now, out;
-  now.mHostTime = hostTime_;
-  out.mHostTime = hostTime_ + 1000000;
-  hostTime_ += 1451247;
+  now.mHostTime = nowHost;
+  out.mHostTime = outputHost;
   AudioOutputProc(1, &now, nullptr, nullptr, reinterpret_cast<AudioBufferList*>(listBytes_.data()), &out, &driver);
 }
 

@@ -68,6 +68,8 @@ class EngineRig {
   TestSignal& Signal(EngineChannel* channel);
   // Runs the output procedure once with zeroed device buffers.
   void Cycle();
+  // The same with the cycle's own host times: now and when its output plays.
+  void CycleAt(uint64_t nowHost, uint64_t outputHost);
   // Waits (bounded) until the disk thread has served every refill of the rig's channels.
   void WaitForRefills();
   // Waits (bounded) until the engine thread has mixed `count` cycles in all.

@@ -1,7 +1,8 @@
 // The start of the output on the null device in manual mode: warm-up cycles before the first
 // block is primed, the start offset on the engine sample clock and the tick debt it leaves the
 // sequencer, the per-side running / start-pending / stop-pending flags, the shared device's
-// stop delay, and armed record inputs receiving the device's input.
+// stop delay, and armed record inputs receiving the device's input; with separate input and
+// output devices, where a take starts.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,7 +22,9 @@
 #include "audio/engine/record_inputs.h"
 #include "audio/render/play_rate_output.h"
 #include "platform/coreaudio/core_audio.h"
+#include "platform/coremidi/midi_drivers.h"
 #include "platform/system/host_time.h"
+#include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/transport_clock.h"
 #include "song/conductor/tempo_tables.h"
 #include "tests/audio/engine/engine_fixture.h"
@@ -329,4 +332,121 @@ TEST(EnginePriming, TheFirstBlockIsRenderedOnceAndEveryBlockFollowsInOrder) {
   }
   gEngineWarmUpCount.store(0);
   SetAudioMode(3);
+}
+
+// Separate input and output devices: the input device's procedure runs on its own thread, at
+// its own period and phase, and cannot tell which output cycles wait before the song's first
+// sample (the first hand-off is held while a MIDI output needs its lead). The devices' cycles
+// are played here in the order of their host times, with the time stamps a device gives them;
+// each input frame holds the number of the frame of host time it was taken at. The frame of
+// the take that the measured latency places at the song's start must be the one taken while
+// the song's first sample left the output (no side latencies here: a loopback of nothing).
+namespace {
+
+constexpr double kTwoDevicesRate = 48000.0;
+// Frames are numbered from this many before the first cycle, so that none is negative.
+constexpr int64_t kFramesBefore = 1000;
+
+struct TakeStart {
+  int64_t placed = -1;     // the frame the take holds where its latency places the song's start
+  int64_t songStart = -1;  // the frame the song's first sample left the output at
+  int32_t held = 0;        // output cycles the first hand-off waited
+};
+
+TakeStart RecordOnTwoDevices(int32_t outputFrames, int32_t inputFrames, int32_t inputPhase) {
+  TakeStart result;
+  SetAudioMode(1);
+  EngineRig rig(outputFrames);
+  rig.AddChannel(2, 16, 1000.0f, 1000.0f);
+  rig.driver.sampleRate = float(kTwoDevicesRate);
+  gCoreAudioDriver.sampleRate = float(kTwoDevicesRate);
+  gCoreAudioDevices = CoreAudioDevices();  // no device: neither side adds a latency of its own
+  gCoreAudioIO.outputProc.store(AudioOutputProc);
+  gCoreAudioTiming.firstInputHostTime.store(0);
+  gCoreAudioTiming.firstOutputHostTime.store(0);
+  AudioInput input;
+  input.deviceId = kDriverIdCoreAudio;
+  input.hasArmedTracks = input.armed = 1;
+  input.channels = 1;
+  input.leftChannel = 0;
+  input.sampleRate = float(kTwoDevicesRate);
+  std::vector<uint8_t> record(size_t(1) << 16);
+  RecordInto(&input, record.data(), int32_t(record.size()));
+  gCoreAudioIO.firstRecordInput = &input;
+
+  std::vector<float> taken(size_t(inputFrames), 0.0f);
+  AudioBufferList inputList;
+  inputList.mNumberBuffers = 1;
+  inputList.mBuffers[0].mNumberChannels = 1;
+  inputList.mBuffers[0].mDataByteSize = uint32_t(taken.size() * sizeof(float));
+  inputList.mBuffers[0].mData = taken.data();
+  const int64_t base = int64_t(HostTimeNanos());
+  auto hostAt = [&](int64_t frame) { return uint64_t(base + std::llround(double(frame) * 1e9 / kTwoDevicesRate)); };
+  int64_t outputAt = 0, inputAt = inputPhase;
+  while (outputAt < 40 * int64_t(outputFrames)) {
+    if (outputAt <= inputAt) {
+      // The output's cycle: its block leaves a period after its start.
+      const int32_t state = gAudioDriverState.load();
+      rig.CycleAt(hostAt(outputAt), hostAt(outputAt + outputFrames));
+      if (state == kDriverWarmUp && gAudioDriverState.load() == kDriverWarmUp) ++result.held;
+      else if (state == kDriverWarmUp) result.songStart = outputAt + outputFrames + kFramesBefore;
+      outputAt += outputFrames;
+      continue;
+    }
+    // The input's cycle: the period that ended at its start.
+    const int64_t first = inputAt - inputFrames;
+    for (int32_t f = 0; f < inputFrames; ++f) taken[size_t(f)] = float(first + f + kFramesBefore) / 32768.0f;
+    AudioTimeStamp now, inputTime;
+    now.mHostTime = hostAt(inputAt);
+    inputTime.mHostTime = hostAt(first);
+    inputTime.mSampleTime = double(first + kFramesBefore);
+    EXPECT_EQ(AudioInputProc(2, &now, &inputList, &inputTime, nullptr, nullptr, nullptr), 0);
+    inputAt += inputFrames;
+  }
+  const int32_t latency = GetIOLatency(&input);
+  const ptrdiff_t frames = (input.writePointer - record.data()) / 2;
+  if (latency >= 0 && latency < frames)
+    result.placed = int16_t((record[2 * size_t(latency)] << 8) | record[2 * size_t(latency) + 1]);
+  gCoreAudioIO.firstRecordInput = nullptr;
+  gCoreAudioIO.outputProc.store(nullptr);
+  SetAudioMode(3);
+  return result;
+}
+
+// Frames of rounding between host time and frames.
+constexpr int64_t kRoundingFrames = 1;
+
+}  // namespace
+
+// Without a MIDI output that needs a lead nothing is held; the devices' periods differ and
+// neither divides the other, the input's longer or shorter, its cycles between the output's.
+TEST(TwoDeviceTake, TheSongsStartIsTheInputTakenAsItsFirstSampleLeft) {
+  struct Devices {
+    int32_t outputFrames, inputFrames, inputPhase;
+  };
+  for (const Devices& d : {Devices{64, 96, 32}, Devices{256, 64, 64}, Devices{128, 320, 200}}) {
+    SCOPED_TRACE(testing::Message() << "output " << d.outputFrames << ", input " << d.inputFrames << " frames");
+    const TakeStart take = RecordOnTwoDevices(d.outputFrames, d.inputFrames, d.inputPhase);
+    ASSERT_GE(take.songStart, 0) << "the song's first block was never handed off";
+    EXPECT_EQ(take.held, 0);
+    EXPECT_NEAR(take.placed, take.songStart, kRoundingFrames);
+  }
+}
+
+// With a JACK MIDI output open, the first hand-off waits for the clock's first tick to lie
+// ahead: the cycles it holds play silence, and the take's start is still the song's first
+// sample. Needs a JACK server (tools/services start).
+TEST(TwoDeviceTake, CyclesHeldForAMidiOutputsLeadMoveNothing) {
+  if (!OpenJackMidi()) GTEST_SKIP() << "no JACK server runs (tools/services start starts one)";
+  TransportClock& clock = gTransportClock;
+  clock.installedProc.store(ClockTimerSyncProc);
+  const TakeStart take = RecordOnTwoDevices(256, 96, 32);
+  clock.installedProc.store(nullptr);
+  clock.startDueNanos.store(0);
+  clock.syncRunning = clock.syncStarted = 0;
+  clock.tickDebt = 0;
+  CloseJackMidi();
+  ASSERT_GE(take.songStart, 0) << "the song's first block was never handed off";
+  EXPECT_GT(take.held, 0) << "the first hand-off waited for nothing";
+  EXPECT_NEAR(take.placed, take.songStart, kRoundingFrames);
 }
