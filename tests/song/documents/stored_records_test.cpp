@@ -274,7 +274,7 @@ TEST_F(StoredRecordTest, TrackBlocksAreReadBehindTheirPresenceWords) {
 // A long list is read and checked in pieces: records that straddle a piece's end, damage far
 // behind the first piece and an end record in the middle are judged as in one walk.
 TEST_F(StoredRecordTest, LongEventListsAreCheckedAsTheyAreRead) {
-  constexpr size_t kRecords = 90000;  // about 1 MB: several pieces
+  constexpr size_t kRecords = 200000;  // about 2.3 MB: three pieces
   constexpr uint32_t kVariableSize = 300;
   std::vector<uint8_t> list;
   std::vector<size_t> starts;
