@@ -34,7 +34,10 @@ constexpr int32_t kAlternateWord = 4;
 constexpr int32_t kAudioField = 2;   // index of +232 in kTrackHandleFields
 constexpr int32_t kAudio2Field = 5;  // index of +256
 constexpr int32_t kExtraDropBytes = 4;
-constexpr uint32_t kEventReadPiece = 256 * 1024;  // bytes of an event list read at once
+// Bytes of an event list read at once. Each read is a system call, which in a virtual machine
+// costs microseconds (a quarter megabyte a read made a tenth of a large document's open); a
+// megabyte still lies in the processor's caches when its records are checked.
+constexpr uint32_t kEventReadPiece = 1024 * 1024;
 
 bool IsPluginField(int32_t i) { return i == kAudioField || i == kAudio2Field; }
 
@@ -73,25 +76,38 @@ inline bool IsEndRecord(const uint8_t* e) { return ReadU32BE(e) == 0; }
 
 // Kinds only a record buffer holds while it records (an open note, a held note, a note-off
 // that closed nothing); a track's list never does. Older recordings saved the last one.
-bool IsRecordingOnlyKind(uint8_t kind) { return kind >= 0x60 && kind <= 0x80; }
-
-// The 14-byte kinds the quick walk steps over, one bit per status nibble: every 14-byte kind
-// but the recording-only ones, which stop it so that their presence is noted.
-constexpr uint32_t kQuickLongKinds = (1u << 1) | (1u << 2) | (1u << 3) | (1u << (kKindSequenceRef >> 4)) |
-                                     (1u << (kKindNote >> 4));
-static_assert((kKindVariable >> 4) == 4 && (kKindPolyPressure >> 4) == 10);
+constexpr bool IsRecordingOnlyKind(uint8_t kind) { return kind >= 0x60 && kind <= 0x80; }
 
 // Room the quick walk leaves behind a record: an end record (the list may end there).
 constexpr uint32_t kQuickRoom = kEndRecordSize;
+
+// The length of each status byte's records the quick walk steps over: 8 for the short kinds,
+// 14 for the long kinds a track keeps; 0 for the others (the end kind, variable records and
+// the recording-only kinds, which stop it so that their presence is noted). One look-up by
+// the whole byte answers what a shift and two tests did; the step still branches on the
+// answer, so the next record's address does not wait for the look-up.
+struct PlainLengths {
+  uint8_t byStatus[256];
+};
+constexpr PlainLengths MakePlainLengths() {
+  PlainLengths table{};
+  for (int32_t status = 0; status < 256; ++status) {
+    uint8_t length = GetEventLengthByKind(uint8_t(status));
+    if (length == kStoredLength || IsRecordingOnlyKind(uint8_t(status & 0xF0))) length = 0;
+    table.byStatus[status] = length;
+  }
+  return table;
+}
+constexpr PlainLengths kPlainLengths = MakePlainLengths();
+static_assert(kPlainLengths.byStatus[kKindNote] == kLongEventSize && kPlainLengths.byStatus[0x85] == 0 &&
+              kPlainLengths.byStatus[kKindVariable] == 0 && kPlainLengths.byStatus[kKindController] == kShortEventSize &&
+              kPlainLengths.byStatus[0x0F] == 0);
 
 // The plain record at e: its length when it is an 8-byte record or a 14-byte one of a kind a
 // track keeps (the length table's classes) that is not an end record, else 0.
 [[gnu::always_inline]] inline uint32_t PlainRecordLength(const uint8_t* e) {
   if (IsEndRecord(e)) return 0;
-  uint8_t kind = e[kEventStatus] >> 4;
-  if (kind >= (kKindPolyPressure >> 4)) return kShortEventSize;
-  if ((kQuickLongKinds >> kind) & 1u) return kLongEventSize;
-  return 0;
+  return kPlainLengths.byStatus[e[kEventStatus]];
 }
 
 // The step over one plain record: each length class its own branch, so the next record's

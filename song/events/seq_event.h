@@ -71,7 +71,7 @@ inline uint8_t EventChannel(const uint8_t* e) { return e[kEventStatus] & 0x0F; }
 // comparisons rather than by a look-up: a walk's next record then does not wait for a load
 // from the table, and where kinds come in runs the processor steps ahead on its branch
 // predictions (a walk over a list runs several times faster).
-inline uint8_t GetEventLengthByKind(uint8_t status) {
+constexpr uint8_t GetEventLengthByKind(uint8_t status) {
   if (status >= kKindPolyPressure) return kShortEventSize;
   if (status < 0x10) return 0;
   return (status & 0xF0) == kKindVariable ? kStoredLength : kLongEventSize;

@@ -181,6 +181,34 @@ TEST_F(StoredRecordTest, EventListsGetTheirEndRecordOrAreRefused) {
   }
 }
 
+// Every status byte, its record among plain ones in the middle of a list, is judged by its
+// kind: 8 bytes from 0xA0 on, a stored length for 0x40, 14 bytes for the other kinds (0x60-0x80
+// noted as recording-only), no known length for kind 0.
+TEST_F(StoredRecordTest, EveryStatusByteIsJudgedByItsKind) {
+  constexpr int kAround = 10;  // plain records on each side: the middle one is met mid-walk
+  constexpr uint32_t kVariableSize = 20;
+  for (int status = 0; status < 256; ++status) {
+    uint8_t kind = uint8_t(status & 0xF0);
+    uint32_t size = kind == kKindVariable ? kVariableSize : status >= 0xA0 ? kShortEventSize : kLongEventSize;
+    for (bool closed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "status 0x" << std::hex << status << (closed ? ", closed" : ", open"));
+      std::vector<uint8_t> bytes(kAround * (kLongEventSize + kShortEventSize) + size + (closed ? kEndRecordSize : 0), 0);
+      uint8_t* e = bytes.data();
+      uint32_t time = 1;
+      for (int i = 0; i < kAround; ++i, e += kLongEventSize) FillLongEvent(e, time++, 0x90, 60, 100, 10);
+      if (kind == kKindVariable) FillVariableEvent(e, time++, kVariableSize);
+      else FillLongEvent(e, time++, 0x90, 61, 100, 10);  // the first bytes of a short record too
+      e[kEventStatus] = uint8_t(status);
+      e += size;
+      for (int i = 0; i < kAround; ++i, e += kShortEventSize) FillShortEvent(e, time++, 0xB0, 7, 100);
+      bool recordingOnly = false;
+      OSErr expected = kind == 0 ? OSErr(kDocumentDamagedErr) : closed ? OSErr(noErr) : kEventListOpen;
+      EXPECT_EQ(expected, CheckEventListBytes(bytes.data(), uint32_t(bytes.size()), &recordingOnly));
+      EXPECT_EQ(kind >= 0x60 && kind <= 0x80, recordingOnly);
+    }
+  }
+}
+
 TEST_F(StoredRecordTest, ConductorMapStopsAtItsFirstEndRecord) {
   uint8_t records[40];
   MakeConductorRecord(records, kConductorTempo, 0, 10, 1200, 0);
@@ -246,7 +274,7 @@ TEST_F(StoredRecordTest, TrackBlocksAreReadBehindTheirPresenceWords) {
 // A long list is read and checked in pieces: records that straddle a piece's end, damage far
 // behind the first piece and an end record in the middle are judged as in one walk.
 TEST_F(StoredRecordTest, LongEventListsAreCheckedAsTheyAreRead) {
-  constexpr size_t kRecords = 90000;  // about 1 MB: several pieces
+  constexpr size_t kRecords = 200000;  // about 2.3 MB: three pieces
   constexpr uint32_t kVariableSize = 300;
   std::vector<uint8_t> list;
   std::vector<size_t> starts;
