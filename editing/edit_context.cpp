@@ -40,9 +40,6 @@ constexpr WindowContext kWindowContexts[] = {
     {kJukeboxKind, kContextJukebox},
 };
 
-// The views the edit commands treat as notes: the note view, the drum views and the audio view.
-bool IsDrumOrNoteContextMode(int16_t mode) { return mode == 0 || IsDrumViewMode(mode) || mode == 9; }
-
 // Calls visit with the view mode of every shown track row of the current track.
 template <typename Visit>
 void ForEachVisibleRowOfCurrentTrack(Visit visit) {
@@ -68,7 +65,7 @@ void PrepareSongListContext() {
 uint32_t ContextOfWindow(int16_t kind) {
   for (const WindowContext& entry : kWindowContexts)
     if (entry.kind == kind) return entry.context;
-  return IsDrumOrNoteContextMode(gCurrentViewMode) ? kContextEditorNotes : kContextEditorLane;
+  return IsNoteDrumOrAudioView(gCurrentViewMode) ? kContextEditorNotes : kContextEditorLane;
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ uint8_t gEventCriteriaFlags = 0;
 
 namespace {
 
-constexpr int16_t kAudioViewMode = 9;
 constexpr int16_t kCursorPointerMode3 = 3;
 constexpr int16_t kCursorPointerMode4 = 4;
 
@@ -150,7 +149,7 @@ bool IsNoteRangeEditActive() {
   if (SelectsMarkedDrumRows()) flag = true;
   else if (gPointerMode == kCursorPointerMode3 || gPointerMode == kCursorPointerMode4) flag = true;
   else flag = gPointerMode == 0 && (gFilterHighNote != 127 || gFilterLowNote != 0);
-  return flag && IsNoteOrDrumView();
+  return flag && IsNoteOrDrumView(gCurrentViewMode);
 }
 
 bool IsWholeSongSelected() {
@@ -163,7 +162,7 @@ void UpdateEventFilters() {
   if (IsNoteRangeEditActive()) {
     SetLaneEditFilter();
     gCopyFilterProc = gEditFilterProc;
-  } else if (front == kMainEditorWindowKind && !IsNoteOrDrumView() && gCurrentViewMode != kAudioViewMode) {
+  } else if (front == kMainEditorWindowKind && !IsNoteDrumOrAudioView(gCurrentViewMode)) {
     gEditFilterProc = VelocityLaneFilter;
     gCopyFilterProc = LaneEventFilter;
   } else if (front == kSongListKind || (front == kTrackWindowKind && IsWholeSongSelected())) {

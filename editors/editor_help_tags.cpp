@@ -16,6 +16,7 @@
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
 #include "toolkit/windows/help_tag_strings.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/conductor_map.h"
 
 namespace {
@@ -45,8 +46,8 @@ int16_t ToolbarFieldItem(Point local) {
     case kResetTemplateButton: return 10;
     case kNoteValuePopUpField:
     case kNoteTicksField: return 11;
-    case kLengthPercentField: return IsNoteValueView(gCurrentViewMode) ? 12 : -1;
-    case kVelocityField: return IsNoteValueView(gCurrentViewMode) ? 13 : -1;
+    case kLengthPercentField: return IsNoteDrumOrAudioView(gCurrentViewMode) ? 12 : -1;
+    case kVelocityField: return IsNoteDrumOrAudioView(gCurrentViewMode) ? 13 : -1;
     case kSwingField: return 14;
     case kChannelField: return 15;
     default: return -1;

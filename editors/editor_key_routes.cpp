@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int16_t kAudioViewMode = kWaveformViewMode;
-
 // The key's own command state chooses the grid: the key may be up again by the time its event
 // is taken.
 void ToggleDottedFromKey(bool grid) { ToggleTupletBitFor(kTupletDotted, grid); }
@@ -59,7 +57,7 @@ void TrackColumnFromKey(uint8_t column, bool shift) {
 
 // After a pane's view changed: the tools and the edit filters follow the view.
 void FollowViewModeChange() {
-  if (!IsNoteOrDrumView(gCurrentViewMode) && gCurrentViewMode != kAudioViewMode) ResetLaneDragState();
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode)) ResetLaneDragState();
   ApplyViewModeTools();
   UpdateEventFilters();
   InvalidateEditorWindow();

@@ -55,10 +55,6 @@ void Call(Proc proc, Args... args) {
 
 bool HasTimeSelection() { return gTimeSelection.end.tick > gTimeSelection.start.tick; }
 
-bool IsNoteView() {
-  return gCurrentViewMode == 0 || IsDrumViewMode(gCurrentViewMode) || gCurrentViewMode == 9;
-}
-
 bool IsMovieAttached() { return gCurrentSong && SongHeaderView(gCurrentSong).MovieTrack() != 0; }
 
 void ShowContextHelp() { Call(gKeyCommandHooks.showContextHelp); }
@@ -106,7 +102,7 @@ void HorizontalArrow(const KeyContext& k, int16_t direction) {
 void VerticalArrow(const KeyContext& k, int16_t direction) {
   bool editor = k.kind == kMainEditorWindowKind;
   if (Has(k, optionKey)) MoveCurrentTrack(direction);
-  else if (Has(k, cmdKey) && (k.kind == kTrackWindowKind || (editor && IsNoteView())))
+  else if (Has(k, cmdKey) && (k.kind == kTrackWindowKind || (editor && IsNoteDrumOrAudioView(gCurrentViewMode))))
     Call(gKeyCommandHooks.doTransformShortcut, int16_t(12), direction);
   else if (k.kind == kMovieWindowKind) return;
   else if (editor) Call(gKeyCommandHooks.changeSelectedVelocities, int16_t(-direction * gVelocityStep));
@@ -118,7 +114,7 @@ void VerticalArrow(const KeyContext& k, int16_t direction) {
 void CounterAtLocateBar() { Call(gKeyCommandHooks.showCounterAtLocateBar); }
 
 bool NoteValueKey(const KeyContext& k, uint8_t ch) {
-  if (!IsNoteView()) return true;
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode)) return true;
   switch (ch) {
     case '1': Call(gKeyCommandHooks.setNoteValue, int16_t(1), Has(k, shiftKey)); break;
     case '2': Call(gKeyCommandHooks.setNoteValue, int16_t(2), Has(k, shiftKey)); break;
@@ -209,7 +205,7 @@ bool HandleTableKey(const KeyContext& k, uint8_t upper) {
     case '-': LocateKey(PreviousBarLineTick(SongPosition())); return true;
     case '.':
       if (k.keyCode == kKeypadDecimalKeyCode) CounterAtLocateBar();
-      else if (IsNoteView()) Call(gKeyCommandHooks.toggleDotted, Has(k, cmdKey));
+      else if (IsNoteDrumOrAudioView(gCurrentViewMode)) Call(gKeyCommandHooks.toggleDotted, Has(k, cmdKey));
       return true;
     case '/':
       if (Has(k, cmdKey) && Has(k, shiftKey)) ShowContextHelp();

@@ -131,7 +131,7 @@ int16_t EditorPaneCursor(const Keys& k) {
   if (gEditorHoverZone != kHeaderHitContent) return PaneHeaderCursor(gEditorHoverZone, pane);
   // Selected for the tests only: the pane's scroll and the editor's redraw stay as they are.
   SelectPaneAtMouse();
-  if (!IsDrumOrNoteMode(uint8_t(gCurrentViewMode))) {
+  if (!IsNoteOrDrumView(gCurrentViewMode)) {
     if (k.option && !k.control) return 0;
     if (gLaneTool == kArrowTool) return GetSelectionHandCursor(0);
     if (gLaneTool == kPencilTool || gLaneTool == kRectangleTool || gLaneTool == kVelocityTool)

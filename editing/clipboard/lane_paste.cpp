@@ -214,7 +214,7 @@ OSErr PasteAutomationPoints(Handle source, Handle rack, uint32_t sourceStart, ui
   return err;
 }
 
-int32_t CurrentLaneIndex() { return IsNoteOrDrumView() ? -1 : GetLaneViewIndex(); }
+int32_t CurrentLaneIndex() { return IsNoteOrDrumView(gCurrentViewMode) ? -1 : GetLaneViewIndex(); }
 
 OSErr PasteLaneOrConductor(uint32_t sourceStart, uint32_t sourceEnd, bool replace) {
   ConductorEditBracket edits;  // the real-time threads' copy is published once, at the end

@@ -211,7 +211,7 @@ void SetRunFromControllerTarget(uint8_t target, int32_t controller) {
   gControllerEditState.runController = uint8_t(target == kTargetControllerN ? ClampToMidi(controller) : 1);
 }
 
-bool IsOpenedFromDataLane() { return IsEditorWindowInFront() && !IsNoteOrDrumView(); }
+bool IsOpenedFromDataLane() { return IsEditorWindowInFront() && !IsNoteOrDrumView(gCurrentViewMode); }
 
 uint8_t GetLaneStartTarget(int32_t lane, int32_t controller, uint8_t remembered) {
   if (lane == kLaneChannelPressure) return kTargetChannelPressure;

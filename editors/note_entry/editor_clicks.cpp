@@ -62,8 +62,6 @@ constexpr int32_t kMaxSwing = 80;
 // The velocity display as it was before the velocity tool turned it on.
 uint8_t gSavedShowVelocity = 0;
 
-bool IsEditableView(int16_t viewMode) { return IsNoteOrDrumView(viewMode) || viewMode == kAudioViewMode; }
-
 void RunSelectionTracker(Point where, EventRecord* event) {
   if (gEditorClickRoutes.selectionTracker) gEditorClickRoutes.selectionTracker(where, event);
 }
@@ -80,7 +78,7 @@ void PencilMode(Point where, EventRecord* event) {
   // A drum view's list takes its own clicks (its rows, boxes and menus): nothing is drawn.
   if (RouteTakes(gEditorClickRoutes.drumKeyClick, where, event)) return;
   if (IsAlternateRegionListActive()) return ShowFrozenReadout();  // frozen: nothing is drawn
-  if (!IsEditableView(gCurrentViewMode)) return RunLaneClick(where, event);
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode)) return RunLaneClick(where, event);
   if (gCurrentViewMode == kAudioViewMode) return RunSelectionTracker(where, event);
   DrawOrEraseNotesAt(where, false, event && (event->modifiers & cmdKey) != 0);
 }
@@ -95,7 +93,7 @@ void AuditionMode(Point where, EventRecord* event) {
 }
 
 void RectangleMode(Point where, EventRecord* event) {
-  if (!IsAlternateRegionListActive() && !IsEditableView(gCurrentViewMode)) return RunLaneClick(where, event);
+  if (!IsAlternateRegionListActive() && !IsNoteDrumOrAudioView(gCurrentViewMode)) return RunLaneClick(where, event);
   int16_t savedTool = gNoteTool;
   gNoteTool = kRectangleTool;
   RunSelectionTracker(where, event);
@@ -104,7 +102,7 @@ void RectangleMode(Point where, EventRecord* event) {
 
 void VelocityMode(Point where, EventRecord* event) {
   if (IsAlternateRegionListActive()) return ShowFrozenReadout();
-  if (!IsEditableView(gCurrentViewMode)) return RunLaneClick(where, event);
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode)) return RunLaneClick(where, event);
   if (RouteTakes(gEditorClickRoutes.velocityHandleClick, where, event)) return;
   if (RouteTakes(gEditorClickRoutes.drumKeyClick, where, event)) return;
   RunSelectionTracker(where, event);
@@ -169,17 +167,15 @@ void ToolbarClick(Point where, EventRecord* event) {
     return SelectEditTool(tool);
   }
   if (RouteTakes(gEditorClickRoutes.toolbarFieldClick, where, event)) return;
-  if (!IsEditableView(gCurrentViewMode)) {
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode)) {
     if (gEditorClickRoutes.laneTitleClick) gEditorClickRoutes.laneTitleClick(where);
     return;
   }
-  uint8_t tuplet = IsEditableView(gCurrentViewMode) ? TupletButtonAt(where) : 0;
+  uint8_t tuplet = TupletButtonAt(where);
   if (tuplet) ToggleTupletBit(tuplet, event ? event->modifiers : 0);
 }
 
 }  // namespace
-
-bool IsNoteOrDrumView(int16_t viewMode) { return viewMode == 0 || IsDrumViewMode(viewMode); }
 
 int16_t GetCurrentEditTool() { return IsNoteOrDrumView(gCurrentViewMode) ? gNoteTool : gLaneTool; }
 
@@ -217,7 +213,7 @@ void ApplyViewModeTools() {
 
 int16_t AdjustClickMode(int16_t tool) {
   if (gCurrentViewMode == kAudioViewMode && tool != kArrowTool && tool != kBarTool) return kArrowTool;
-  if (tool == kPaintTool && !IsEditableView(gCurrentViewMode)) return kArrowTool;
+  if (tool == kPaintTool && !IsNoteDrumOrAudioView(gCurrentViewMode)) return kArrowTool;
   return tool;
 }
 

@@ -56,7 +56,6 @@ struct EditorClickRoutes {
 };
 extern EditorClickRoutes gEditorClickRoutes;
 
-bool IsNoteOrDrumView(int16_t viewMode);
 int16_t GetCurrentEditTool();
 // Stores the tool for the current view's kind and applies its view settings (the velocity
 // display follows the velocity tool).

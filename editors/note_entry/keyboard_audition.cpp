@@ -31,16 +31,11 @@
 
 namespace {
 
-constexpr int16_t kAudioViewMode = 9;
 // A held pitch polls this often (in seconds) for the mouse; every 128th poll keeps the
 // program going while the button stays down: the idle task runs, waiting updates and
 // activations are served, and the readout is redrawn.
 constexpr EventTimeout kAuditionPoll = 0.01;
 constexpr int32_t kPollsPerReadout = 128;
-
-bool IsAuditionView(int16_t mode) {
-  return mode == 0 || IsDrumViewMode(mode) || mode == kAudioViewMode;
-}
 
 constexpr int16_t kPluginParameterViewMode = kLanePluginParameter + kLaneViewModeOffset;
 
@@ -110,7 +105,7 @@ void TrackKeyboardAudition(int16_t y) {
     OpenFocusedPluginEditor();
     return;
   }
-  if (!IsAuditionView(gCurrentViewMode) || !gMainEditorRecord.window) return;
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode) || !gMainEditorRecord.window) return;
   uint32_t modifiers = gLastEvent.modifiers | GetCurrentKeyModifiers();
   if (ClickDrumListMenus(Point{y, gLastMousePoint.h}, modifiers)) return;
   if (IsDrumViewMode(gCurrentViewMode)) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/grid_snapping.h"
 #include "editors/note_entry/note_pencil.h"
 #include "editors/panes/drum_list_names.h"
@@ -22,6 +21,7 @@
 #include "toolkit/dialogs/note_names.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"

@@ -19,7 +19,6 @@ namespace {
 constexpr int16_t kLastPairedEntry = 15;
 constexpr int16_t kShortestNoteIndex = 6;
 constexpr int16_t kShortestGridIndex = 4;
-constexpr uint8_t kAudioViewMode = 9;
 constexpr int32_t kStoredNoteValue = 0, kStoredNoteMask = 4, kStoredGridValue = 8, kStoredGridMask = 12;
 
 int32_t* ValueOf(int16_t which) {
@@ -70,10 +69,6 @@ void ResetNoteValues() {
 
 void NoteWasEntered() { gNoteValueKeepMask = kKeepAllButDotted; }
 
-bool IsNoteValueView(int16_t viewMode) {
-  return viewMode == 0 || IsDrumViewMode(viewMode) || viewMode == kAudioViewMode;
-}
-
 void SetNoteValueBitKeeping(int16_t k, int16_t which, bool keepOthers) {
   if (k < 0 || k > 6) return;
   *IndexOf(which) = uint8_t(k);
@@ -105,7 +100,7 @@ void RecomputeNoteValue(int16_t which) {
 }
 
 void ToggleTupletBitFor(uint8_t bit, bool grid) {
-  if (!IsNoteValueView(gCurrentViewMode)) return;
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode)) return;
   int16_t which = grid ? kGridValueField : kNoteValueField;
   if (grid && gNoteValueState.gridValue == 0) {
     gNoteValueState.gridValue = gNoteValueState.noteValue;
@@ -121,7 +116,7 @@ void ToggleTupletBitFor(uint8_t bit, bool grid) {
 void ToggleTupletBit(uint8_t bit, uint32_t clickModifiers) { ToggleTupletBitFor(bit, (clickModifiers & cmdKey) != 0); }
 
 void NoteValueKey(int16_t k, bool keepOthers) {
-  if (!IsNoteValueView(gCurrentViewMode)) return;
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode)) return;
   SetNoteValueBitKeeping(k, kNoteValueField, keepOthers);
   RecomputeNoteValue(kNoteValueField);
 }

@@ -76,5 +76,3 @@ void StoreNoteValues(uint8_t* values);
 // bit (several tuplet bits: all of them) and both values are worked out again from their
 // masks at the resolution in force, so that no value read is trusted.
 void ApplyStoredNoteValues(const uint8_t* values);
-// The views whose tool bar holds the note-value and tuplet controls (0, 1, 9, 16).
-bool IsNoteValueView(int16_t viewMode);

@@ -12,6 +12,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/seq_event.h"
 
 namespace {
@@ -115,19 +116,19 @@ void HideDragOutline(DragOutline* outline) {
 }
 
 RgnHandle NoteFrame(const uint8_t* note) {
-  if (IsCurrentPaneDrumView()) return NewRgn();
+  if (IsDrumViewMode(gCurrentViewMode)) return NewRgn();
   return GatherOne(note, [](const uint8_t* e, int32_t) { AddNoteFrame(e, 0); }, 0);
 }
 
 RgnHandle SelectedNoteFrames() {
-  if (IsCurrentPaneDrumView()) return NewRgn();
+  if (IsDrumViewMode(gCurrentViewMode)) return NewRgn();
   return GatherSelected([](uint8_t* e, PerEventProcedure*) {
     if (SeqEventKind(e) == kKindNote) AddNoteFrame(e, 0);
   }, 0);
 }
 
 RgnHandle LengthenedNoteFrames(const uint8_t* note, bool several, int16_t right, int16_t dx) {
-  if (IsCurrentPaneDrumView()) return NewRgn();
+  if (IsDrumViewMode(gCurrentViewMode)) return NewRgn();
   if (several) {
     return GatherSelected([](uint8_t* e, PerEventProcedure* s) {
       if (SeqEventKind(e) == kKindNote) AddNoteFrame(e, int16_t(s->args[0]));
@@ -140,7 +141,7 @@ RgnHandle LengthenedNoteFrames(const uint8_t* note, bool several, int16_t right,
 }
 
 RgnHandle ChangedVelocityStems(const uint8_t* note, bool several, int32_t change) {
-  if (IsCurrentPaneDrumView()) return NewRgn();
+  if (IsDrumViewMode(gCurrentViewMode)) return NewRgn();
   if (several) {
     return GatherSelected([](uint8_t* e, PerEventProcedure* s) {
       if (SeqEventKind(e) == kKindNote) AddStem(e, s->args[0]);

@@ -14,6 +14,8 @@
 #include "toolkit/dialogs/value_drag.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/scratch_rect.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/event_lists.h"
 #include "song/events/seq_event.h"
 #include "song/model/song_context.h"
@@ -140,7 +142,7 @@ int32_t RunDrumVelocityDrag(void* changed) {
 
 bool DragDrumNoteVelocity() {
   const uint8_t* note = NoteAt(gHitEventOffset);
-  if (!note || !IsCurrentPaneDrumView()) return false;
+  if (!note || !IsDrumViewMode(gCurrentViewMode)) return false;
   gDrumVelocityOffset = gHitEventOffset;
   // One undoable step; a drag that left the velocity as it was keeps none.
   bool changed = false;
@@ -167,7 +169,7 @@ void OffsetSelectedVelocities(int32_t offset) {
 }
 
 bool DragNoteVelocity() {
-  if (IsCurrentPaneDrumView()) return false;  // the drum map's own velocity editor takes those
+  if (IsDrumViewMode(gCurrentViewMode)) return false;  // the drum map's own velocity editor takes those
   const uint8_t* note = NoteAt(gHitEventOffset);
   if (!note) return false;
   VelocityDrag drag{gHitEventOffset, note[kEventData2] & 0x7F, 0};

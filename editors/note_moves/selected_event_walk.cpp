@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "editors/note_entry/editor_clicks.h"
 #include "editors/panes/pane_stack.h"
 #include "platform/memory/memory.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/seq_event.h"
 #include "song/events/time_selection.h"
 #include "song/events/event_filter_slots.h"

@@ -60,7 +60,7 @@ void ComputeDrumNoteHitRect(const uint8_t* event) {
 }
 
 Rect NoteHitRect(const uint8_t* event) {
-  if (IsCurrentPaneDrumView() && GetTrackDrumMap(gCurrentTrack)) ComputeDrumNoteHitRect(event);
+  if (IsDrumViewMode(gCurrentViewMode) && GetTrackDrumMap(gCurrentTrack)) ComputeDrumNoteHitRect(event);
   else ComputeNoteRect(event);
   Rect r = gNoteRect;
   r.left = std::max<int16_t>(r.left, int16_t(gTimelineFrame.originX - kNoteLeftSlack));
@@ -163,8 +163,6 @@ bool SelectPaneAtMouse() {
   return true;
 }
 
-bool IsCurrentPaneDrumView() { return IsDrumViewMode(gCurrentViewMode); }
-
 int32_t HitTestTime(int32_t clickX) { return ClampToTickRange(int64_t(XToTime(clickX + 2)) + 1); }
 
 int16_t HitTestEditorEvents(int16_t flags, int16_t* part) {
@@ -178,7 +176,7 @@ int16_t HitTestEditorEvents(int16_t flags, int16_t* part) {
       return kHitSections;
     }
   }
-  bool drum = IsCurrentPaneDrumView();
+  bool drum = IsDrumViewMode(gCurrentViewMode);
   if (drum) flags = int16_t(flags & ~kHitSequenceBlocks);
   uint32_t bytes = 0;
   uint8_t* head = CurrentEvents(&bytes);
@@ -188,7 +186,7 @@ int16_t HitTestEditorEvents(int16_t flags, int16_t* part) {
 
 bool HandleNoteAreaClick() {
   int16_t hit = HitTestEditorEvents(kHitNotes | kHitVelocityHandles, nullptr);
-  return hit == kHitVelocityHandles && !IsCurrentPaneDrumView();
+  return hit == kHitVelocityHandles && !IsDrumViewMode(gCurrentViewMode);
 }
 
 void ForEachCurrentTrackNote(NoteVisit visit, void* context) {

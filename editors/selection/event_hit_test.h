@@ -24,7 +24,6 @@ bool IsMouseInPaneArea();
 // The pane under the last mouse point made current for drawing (its track current, its
 // frame set); false when no pane lies there.
 bool SelectPaneAtMouse();
-bool IsCurrentPaneDrumView();
 // The tick the hit test looks at for the click x.
 int32_t HitTestTime(int32_t clickX);
 // 0 nothing, 1 note, 2 sequence block (*part: 2 start mark, 3 end mark, 1 body), 4

@@ -153,7 +153,7 @@ void SelectRange(SelectionTracker* t, uint32_t modifiers) {
   ClickBefore before{gTimeSelection, gFilterLowNote, gFilterHighNote, gPaneVisitMask};
   if (!t->extend) gPaneVisitMask = uint32_t(1) << t->anchorPane;
   t->rectangle = IsRectangleMode();
-  BeginEditorSelection(t->anchorTick, t->anchorRow, t->extend, IsNoteOrDrumView());
+  BeginEditorSelection(t->anchorTick, t->anchorRow, t->extend, IsNoteOrDrumView(gCurrentViewMode));
   if (t->extend && !t->rectangle) AnchorExtendedSelection(t, before.range);
   t->currentTick = TrackedTickAt(t, gClickX);
   t->currentRow = t->anchorRow;

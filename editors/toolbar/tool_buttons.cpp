@@ -11,12 +11,12 @@
 #include "platform/quickdraw/text.h"
 #include "toolkit/drawing/text_drawing.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 
 namespace {
 
 constexpr int16_t kLabelSize = 9;
 constexpr int16_t kLabelBaselineGap = 3;
-constexpr int16_t kAudioViewMode = 9;
 const unsigned char* const kToolLabels[kEditToolCount] = {
     reinterpret_cast<const unsigned char*>("\x03Sel"), reinterpret_cast<const unsigned char*>("\x03Pen"),
     reinterpret_cast<const unsigned char*>("\x04Play"), reinterpret_cast<const unsigned char*>("\x03" "Box"),
@@ -55,7 +55,7 @@ void DrawToolButtons() {
   TextSize(kLabelSize);
   int16_t current = GetCurrentEditTool();
   for (int16_t tool = 0; tool < kEditToolCount; ++tool) DrawButton(GetToolCellRect(tool), GetToolLabel(tool), tool == current);
-  if (IsNoteOrDrumView(gCurrentViewMode) || gCurrentViewMode == kAudioViewMode) {
+  if (IsNoteDrumOrAudioView(gCurrentViewMode)) {
     for (int k = 0; k < 4; ++k) {
       unsigned char glyph[2] = {1, static_cast<unsigned char>(kTupletGlyphs[k])};
       bool set = (gNoteValueState.noteMask >> 8) & kTupletBitsInOrder[k];

@@ -34,6 +34,7 @@
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/seq_event.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
@@ -422,7 +423,7 @@ bool HandleToolbarFieldClick(Point where, EventRecord* event) {
       if (!HasInstrumentFields()) return false;
       DragField(field, SetCurrentPanValue, 0, 127, GetFieldInstrumentRecord()[kInstPan]);
       return true;
-    default: return IsNoteValueView(gCurrentViewMode) && NoteViewFieldClick(field);
+    default: return IsNoteDrumOrAudioView(gCurrentViewMode) && NoteViewFieldClick(field);
   }
 }
 

@@ -110,7 +110,7 @@ void DrawValueFields() {
   DrawFieldNumber(kSwingField, GetSwingPercent() ? GetSwingPercent() : 50);
   int32_t instrument = gCurrentTrack ? GetTrackInstrument(gCurrentTrack, 0) : -1;
   if (instrument >= 0 && instrument < gInstrumentCount) DrawFieldNumber(kInstrumentField, instrument + 1);
-  if (!IsNoteValueView(gCurrentViewMode)) return;
+  if (!IsNoteDrumOrAudioView(gCurrentViewMode)) return;
   DrawNoteValueName();
   DrawFieldNumber(kNoteTicksField, GetNoteValue());
   DrawFieldNumber(kLengthPercentField, gNoteLengthPercent);
@@ -192,7 +192,7 @@ ConstStringPtr GetAudioStatusText(int32_t bit) { return kStatusTexts[std::clamp<
 uint16_t GetShownAudioStatus() {
   uint16_t word = gAudioStatusWord.load(std::memory_order_relaxed);
   word = uint16_t(word & ~kAudioStatusTrackFrozen);
-  if (IsNoteOrDrumView() && gCurrentTrack && (gCurrentTrack[kTrackOutputFlags] & kTrackOutputSecondRegions))
+  if (IsNoteOrDrumView(gCurrentViewMode) && gCurrentTrack && (gCurrentTrack[kTrackOutputFlags] & kTrackOutputSecondRegions))
     word = uint16_t(word | kAudioStatusTrackFrozen);
   return word;
 }

@@ -1,6 +1,5 @@
 #include "editors/toolbar/toolbar_pictures.h"
 
-#include "editors/note_entry/editor_clicks.h"
 #include "editors/rulers/bar_ruler.h"
 #include "editors/toolbar/toolbar_layout.h"
 #include "platform/quickdraw/geometry.h"
@@ -8,6 +7,7 @@
 #include "platform/quickdraw/ports.h"
 #include "platform/quickdraw/regions.h"
 #include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "sequencer/midi/arpeggiator/arp_slots.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/timebase.h"
 #include "song/events/seq_event.h"
@@ -56,7 +58,7 @@ int16_t CaptureArpPattern(bool selectionOnly) {
   uint8_t* slot = CurrentArpSlot();
   const int32_t index = slot[kArpCurrentPattern] & (kArpMaxPatterns - 1);
   uint8_t* pattern = ArpPattern(slot, index);
-  const bool drums = InRhythmDrumView();
+  const bool drums = IsDrumViewMode(gCurrentViewMode);
   ClearArpPattern(slot, index);
   if (drums) {
     pattern[kArpMode] = kArpFixedKeyMode;

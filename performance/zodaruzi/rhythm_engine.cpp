@@ -19,6 +19,7 @@
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/system/quickdraw_random.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/events/event_filter_slots.h"
 #include "song/events/event_index.h"
 #include "song/events/seq_event.h"
@@ -296,7 +297,7 @@ void RunLane(int32_t lane) {
     for (Handle& c : copies)
       if (c) DisposeHandle(c), c = Handle();
     int32_t k = int32_t(RandomBelow(3));
-    if (k != 0 && !InRhythmDrumView()) {
+    if (k != 0 && !IsDrumViewMode(gCurrentViewMode)) {
       TagEventsByVariation(k - 1);
       gEditFilterProc = gCopyFilterProc = PassesVariationTag;
     }
@@ -357,7 +358,7 @@ int32_t GenerateRhythm() {
   gEditFilterProc = gRunEditFilter;
   gCopyFilterProc = copyFilter;
   gRhythmSession.busy = 0;
-  if (InRhythmDrumView()) GiveNoteSetDrumRows();
+  if (IsDrumViewMode(gCurrentViewMode)) GiveNoteSetDrumRows();
   RebuildEventIndexes();
   gDoubledNoteWindow = keptWindow;
   gSelectionTransform = keptTransform;

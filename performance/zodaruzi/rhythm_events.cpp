@@ -11,10 +11,6 @@
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
 #include "song/model/utility_track_access.h"
-#include "toolkit/windows/editor_panes.h"
-#include "toolkit/windows/track_view_modes.h"
-
-bool InRhythmDrumView() { return IsDrumViewMode(gCurrentViewMode); }
 
 uint32_t RhythmSelectionStart() { return gTimeSelection.start.tick; }
 uint32_t RhythmSelectionEnd() { return gTimeSelection.end.tick; }

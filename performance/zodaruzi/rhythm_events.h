@@ -11,9 +11,6 @@
 // The flag value a builder marks a source note with for removal (flags byte, bit 1).
 constexpr uint8_t kRemovalFlag = 0x02;
 
-// The editor shows a drum view (view mode 1 or 16).
-bool InRhythmDrumView();
-
 uint32_t RhythmSelectionStart();
 uint32_t RhythmSelectionEnd();
 

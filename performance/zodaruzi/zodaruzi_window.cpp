@@ -27,6 +27,8 @@
 #include "platform/memory/memory.h"
 #include "platform/resources/resource_manager.h"
 #include "platform/windows/windows.h"
+#include "toolkit/windows/editor_panes.h"
+#include "toolkit/windows/track_view_modes.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/conductor_refresh_hooks.h"
 #include "song/conductor/markers.h"
@@ -300,7 +302,7 @@ int32_t ProposeRhythmPartKind() {
   int32_t kind = kPartGeneral;
   if (upper.find("BASS") != std::string::npos) kind = kPartBass;
   if (upper.find("GUIT") != std::string::npos) kind = kPartGuitar;
-  if (InRhythmDrumView() && GetTrackDrumMap(gCurrentTrack)) kind = kPartDrumKit;
+  if (IsDrumViewMode(gCurrentViewMode) && GetTrackDrumMap(gCurrentTrack)) kind = kPartDrumKit;
   return kind;
 }
 

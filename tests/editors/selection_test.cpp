@@ -688,6 +688,35 @@ TEST_P(MarkedDrumRowsTest, ACopyAndADragOutOfAWholePaneTakeTheMarkedRows) {
 
 INSTANTIATE_TEST_SUITE_P(DrumViews, MarkedDrumRowsTest, ::testing::Values(int16_t(kDrumViewMode), int16_t(kWideDrumViewMode)));
 
+// A range drawn anew in the drum pane, on a row or below the last row, ends the selection of
+// marked rows: the map no longer selects by them and no row keeps its mark; the range is of
+// whole panes again.
+TEST_F(MarkedDrumRows, ARangeDrawnOnARowOrBelowTheRowsEndsTheMarkedRows) {
+  const std::vector<Note> kit = {{161, 42, 40}, {321, 38, 40}, {481, 36, 40}};
+  ShowThreeRowDrumList({42, 38, 36}, kit);
+  SetSongEnd(40000);
+  SelectCurrentTrackSlot();
+  const int16_t x = int16_t(gTimelineFrame.originX + 300);
+  ASSERT_GT(uint32_t(XToTime(x)), kit.back().tick + kit.back().duration) << "the drag starts on no note";
+  const struct { const char* where; int16_t v; } kCases[] = {
+      {"on the third row", int16_t(GetDrumRowRect(3).top + 1)},
+      {"below the last row", int16_t(GetDrumRowRect(3).bottom + 40)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.where);
+    auto* m = reinterpret_cast<uint8_t*>(HandleData(TrackEntryView(gCurrentTrack).DrumData()));
+    m[kDrumMapFlags] |= kDrumMapSelectsMarkedRows;
+    m[kDrumMapNoteFlags + 38] |= kDrumNoteRowMarked;
+    Drag({Point{c.v, x}, Point{c.v, int16_t(x + 40)}}, 0);
+    m = reinterpret_cast<uint8_t*>(HandleData(TrackEntryView(gCurrentTrack).DrumData()));
+    EXPECT_FALSE(m[kDrumMapFlags] & kDrumMapSelectsMarkedRows);
+    EXPECT_EQ(0, CountNotesWithFlag(m, kDrumNoteRowMarkedBit));
+    EXPECT_EQ(0, gFilterLowNote);
+    EXPECT_EQ(127, gFilterHighNote);
+    EXPECT_LT(gTimeSelection.start.tick, gTimeSelection.end.tick) << "the range is drawn";
+  }
+}
+
 // The drum pane above a note pane whose track has a map that selects by marked rows too: each
 // track is judged by its own pane, so the note pane's track gives every note of the range while
 // the drum pane's gives its marked rows.

@@ -301,7 +301,7 @@ void SetEditorPaneScrollBarsActive(bool active) {
   for (int16_t k = 0; k < gEditorPaneCount; ++k) {
     SelectEditorPaneIndex(k);
     SelectCurrentPaneTrack();
-    bool on = active && IsNoteOrDrumView() && !(gEditorPanes[k].flags & kPaneHidden);
+    bool on = active && IsNoteOrDrumView(gCurrentViewMode) && !(gEditorPanes[k].flags & kPaneHidden);
     SetWindowScrollEnabled(&gMainEditorRecord, gEditorPanes[k].scrollBar, false, on ? 1 : 0);
   }
   SelectEditorPaneIndex(current);

@@ -16,6 +16,8 @@ uint32_t gSelectedRowMask = 0;
 
 namespace {
 
+constexpr int16_t kAudioTrackViewMode = 9;  // the waveform of the track's audio
+
 bool IsTrackRow(const EditorPane& pane) { return pane.kind < 1; }
 
 bool HasRealCurrentTrack() {
@@ -62,11 +64,9 @@ uint8_t GetRowViewModeForSlot(int16_t slot) {
   return kNoRowViewMode;
 }
 
-bool IsDrumOrNoteMode(uint8_t mode) { return mode == kNoteViewMode || IsDrumViewMode(mode); }
+bool IsNoteOrDrumView(int16_t mode) { return mode == kNoteViewMode || IsDrumViewMode(mode); }
 
-bool IsNoteOrDrumView() {
-  return gCurrentViewMode >= 0 && IsDrumOrNoteMode(uint8_t(gCurrentViewMode));
-}
+bool IsNoteDrumOrAudioView(int16_t mode) { return IsNoteOrDrumView(mode) || mode == kAudioTrackViewMode; }
 
 int16_t GetLaneViewIndex() {
   int16_t mode = gCurrentViewMode;

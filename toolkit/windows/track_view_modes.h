@@ -19,12 +19,16 @@ void CountRowsShowingTrack(int16_t* all, int16_t* drum, int16_t* note);
 // The view mode of the row of an instrument slot (a pane of kind slot + 5), kNoRowViewMode when
 // none shows it.
 uint8_t GetRowViewModeForSlot(int16_t slot);
+// The rules that tell the view modes apart, one for each question; the current pane's view
+// is asked as IsDrumViewMode (gCurrentViewMode), and so on.
 // Whether a view mode is a drum view: the drum view (1) or its wide form (16), each showing
 // the drum list.
 bool IsDrumViewMode(int16_t mode);
-// Modes 0 (notes), 1 and 16 (drums).
-bool IsDrumOrNoteMode(uint8_t mode);
-bool IsNoteOrDrumView();
+// Whether a view mode shows notes on rows: the note view (0) or a drum view.
+bool IsNoteOrDrumView(int16_t mode);
+// Those and the audio view (9): the views whose clicks, tools, note value, key audition and
+// edit commands work on notes (or the track's audio), not on a data lane.
+bool IsNoteDrumOrAudioView(int16_t mode);
 // The lane the current view mode shows: mode - 2 (16 counts as 1), not below 0; an instrument
 // or plug-in row first takes the mode its row allows.
 int16_t GetLaneViewIndex();

@@ -651,10 +651,23 @@ class KitRows : public ZodaruziFixture {
     TrackEntryView(gCurrentTrack).SetDrumData(map);
   }
   void TearDown() override {
-    gFilterLowNote = 0;
-    gFilterHighNote = 127;
+    ResetClickPitchRange();  // the note range 0..127 and no rows clicked
     DisposeTrackDrumMap();
     ZodaruziFixture::TearDown();
+  }
+  // The notes the per-note builder plays over two bars, no row marked, with twelve seeds.
+  void PlayPerNoteBuilder(std::set<int>* played) {
+    const uint8_t flags[128] = {};
+    GetConductorStateAt(1);
+    const int32_t h = gSixteenthNoteTicks;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(seed);
+      SetNotes({});
+      Select(1, uint32_t(2 * gConductorState.ticksPerBar + 1));
+      SetQDGlobalsRandomSeed(int32_t(seed));
+      ASSERT_TRUE(BuildKitPerNote(h, h, h, 0, flags, 60, 100, 0));
+      for (const Note& n : TrackNotes()) played->insert(n.note);
+    }
   }
   uint8_t* map_ = nullptr;
 };
@@ -675,21 +688,41 @@ TEST_F(KitRows, TheSelectedRangeChoosesTheRowsOfItsNotes) {
   }
 }
 
-TEST_F(KitRows, ThePerNoteBuilderPlaysTheSelectedRowsNotesToTheLastRow) {
+// Rows clicked in the drum view choose themselves, not every row whose note lies between the
+// lowest and the highest of their notes: rows 2..4 (36, 49, 38) leave row 1 (42) out, rows 1..2
+// (42, 36) row 4 (38). Once the note range is changed otherwise the clicked rows no longer
+// stand and the range decides. The per-note builder then plays the clicked rows' notes alone.
+TEST_F(KitRows, TheRowsClickedInTheDrumViewChooseThemselvesNotTheNotesBetween) {
   const uint8_t flags[128] = {};
+  const struct { int16_t first, last; uint8_t low, high; std::vector<int32_t> chosen; } kCases[] = {
+      {2, 4, 36, 49, {0, 1, 1, 1}},
+      {1, 2, 36, 42, {1, 1, 0, 0}},
+      {3, 3, 49, 49, {0, 0, 1, 0}},
+  };
+  const auto chosenRows = [&] {
+    std::vector<int32_t> chosen;
+    for (int32_t row = 1; row <= 4; ++row) chosen.push_back(IsKitSlotChosen(map_, row, 0, flags));
+    return chosen;
+  };
+  for (const auto& c : kCases) {
+    SetClickDrumRows(c.first, c.last, c.low, c.high);
+    EXPECT_EQ(c.chosen, chosenRows()) << "rows " << c.first << ".." << c.last;
+  }
+  SetClickDrumRows(1, 2, 36, 42);
+  gFilterHighNote = 40;  // the range set anew: 36..40, rows 2 (36) and 4 (38)
+  EXPECT_EQ((std::vector<int32_t>{0, 1, 0, 1}), chosenRows());
+
+  SetClickDrumRows(2, 4, 36, 49);
+  std::set<int> played;
+  ASSERT_NO_FATAL_FAILURE(PlayPerNoteBuilder(&played));
+  EXPECT_EQ((std::set<int>{36, 38, 49}), played);
+}
+
+TEST_F(KitRows, ThePerNoteBuilderPlaysTheSelectedRowsNotesToTheLastRow) {
   gFilterLowNote = 36;
   gFilterHighNote = 38;
-  GetConductorStateAt(1);
-  const int32_t h = gSixteenthNoteTicks;
   std::set<int> played;
-  for (uint32_t seed = 1; seed <= 12; ++seed) {
-    SCOPED_TRACE(seed);
-    SetNotes({});
-    Select(1, uint32_t(2 * gConductorState.ticksPerBar + 1));
-    SetQDGlobalsRandomSeed(int32_t(seed));
-    ASSERT_TRUE(BuildKitPerNote(h, h, h, 0, flags, 60, 100, 0));
-    for (const Note& n : TrackNotes()) played.insert(n.note);
-  }
+  ASSERT_NO_FATAL_FAILURE(PlayPerNoteBuilder(&played));
   EXPECT_EQ((std::set<int>{36, 38}), played);
 }
 

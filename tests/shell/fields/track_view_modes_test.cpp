@@ -115,7 +115,7 @@ TEST_F(TrackViewModesTest, DrumViewsNeedDrumDataAndLanesCountFromModeTwo) {
   ApplyViewMode(kWideDrumViewMode);
   EXPECT_EQ(kWideDrumViewMode, gEditorPanes[0].viewMode);
   EXPECT_EQ(kWideDrumViewMode, gCurrentTrack[kTrackViewMode]);
-  EXPECT_TRUE(IsNoteOrDrumView());
+  EXPECT_TRUE(IsNoteOrDrumView(gCurrentViewMode));
   TrackEntryView(gCurrentTrack).SetDrumData(Handle());
   DisposeHandle(drums);
 
