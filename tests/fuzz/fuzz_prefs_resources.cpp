@@ -41,28 +41,36 @@ namespace {
 FSSpec gPrefsFile;
 std::string gSidecarPath;
 std::string gAsidePath;  // where a damaged file is set aside
+std::string gAsideSidecarPath;
 AppleDoubleInfo gSidecar;  // the sidecar as the preferences file was made, fork aside
 uint32_t gBaseline = 0;
 
-// The bytes of a file, into a buffer kept from input to input; a missing file reads as empty.
-// False when it cannot be read.
-bool ReadBytes(const std::string& path, std::string* bytes) {
+// The bytes of a file, into a buffer kept from input to input; a missing file reads as empty
+// and leaves *found false. False when it cannot be read.
+bool ReadBytes(const std::string& path, std::string* bytes, bool* found = nullptr) {
   bytes->clear();
+  if (found) *found = false;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
+  if (found) *found = true;
   char buffer[16384];
   for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes->append(buffer, size_t(n));
   close(fd);
   return true;
 }
 
+// The resource fork a sidecar's bytes hold (empty for none). False when they do not parse.
+bool SidecarFork(const std::string& bytes, std::string* fork) {
+  AppleDoubleInfo info;
+  if (ParseAppleDouble(bytes, &info) != noErr) return false;
+  *fork = std::move(info.resourceFork);
+  return true;
+}
+
 // The resource fork a sidecar holds now (empty for none). False when it cannot be read.
 bool ReadSidecarFork(const std::string& path, std::string* fork) {
   std::string bytes;
-  AppleDoubleInfo info;
-  if (!ReadBytes(path, &bytes) || ParseAppleDouble(bytes, &info) != noErr) return false;
-  *fork = std::move(info.resourceFork);
-  return true;
+  return ReadBytes(path, &bytes) && SidecarFork(bytes, fork);
 }
 
 // Lays the input in the sidecar, as the sidecar routines would have written it, and keeps
@@ -80,23 +88,32 @@ void WriteFork(const uint8_t* data, size_t size, std::string* image) {
   WriteFuzzFileAt(gSidecarPath, reinterpret_cast<const uint8_t*>(image->data()), image->size());
 }
 
-// Whether the sidecar at path still holds the input's fork: the very bytes laid there, or a
-// sidecar rewritten around the same fork. One that cannot be read is a fault.
-bool HoldsFork(const std::string& path, const std::string& image, const uint8_t* data, size_t size) {
-  static std::string bytes;
-  if (!ReadBytes(path, &bytes)) std::abort();
+// Whether a sidecar's bytes still hold the input's fork: the very bytes laid there, or a
+// sidecar rewritten around the same fork. One that does not parse is a fault.
+bool HoldsFork(const std::string& bytes, const std::string& image, const uint8_t* data, size_t size) {
   if (bytes == image) return true;
   std::string fork;
-  if (!ReadSidecarFork(path, &fork)) std::abort();
+  if (!SidecarFork(bytes, &fork)) std::abort();
   return fork.size() == size && std::memcmp(fork.data(), data, size) == 0;
 }
 
-// A damaged file was set aside: its copy must hold the input's bytes. The copy goes, so that
-// the next input finds the usual folder.
+// Whether the sidecar at path still holds the input's fork. One that cannot be read is a fault.
+bool SidecarHoldsFork(const std::string& path, const std::string& image, const uint8_t* data, size_t size) {
+  static std::string bytes;
+  if (!ReadBytes(path, &bytes)) std::abort();
+  return HoldsFork(bytes, image, data, size);
+}
+
+// A damaged file was set aside: the file and its sidecar must be there, the sidecar holding
+// the input's bytes. Both go, so that the next input finds the usual folder (removing the
+// file is what tells that it was there).
 bool WasSetAsideWhole(const std::string& image, const uint8_t* data, size_t size) {
-  bool whole = access(gAsidePath.c_str(), F_OK) == 0 && HoldsFork(SidecarPathFor(gAsidePath), image, data, size);
-  unlink(gAsidePath.c_str());
-  unlink(SidecarPathFor(gAsidePath).c_str());
+  static std::string bytes;
+  bool found = false;
+  if (!ReadBytes(gAsideSidecarPath, &bytes, &found)) std::abort();
+  bool whole = found && HoldsFork(bytes, image, data, size);
+  if (unlink(gAsidePath.c_str()) != 0) whole = false;
+  if (found) unlink(gAsideSidecarPath.c_str());
   return whole;
 }
 
@@ -112,6 +129,7 @@ bool SetUp() {
   if (!ReadBytes(gSidecarPath, &bytes) || ParseAppleDouble(bytes, &gSidecar) != noErr || !gSidecar.hasResourceFork)
     std::abort();
   gAsidePath = DamagedAsidePath(gPrefsFile);
+  gAsideSidecarPath = SidecarPathFor(gAsidePath);
   gErrorReportHooks.showCautionAlert = [](int16_t) -> int16_t { return 1; };
   ResetSongDatabase();
   gBaseline = CountLiveHandles();
@@ -145,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UseAppResFile();
   std::string fork;
   if (size == 0 && !ReadSidecarFork(gSidecarPath, &fork)) std::abort();
-  if (size > 0 && !HoldsFork(gSidecarPath, image, data, size) && !WasSetAsideWhole(image, data, size)) std::abort();
+  if (size > 0 && !SidecarHoldsFork(gSidecarPath, image, data, size) && !WasSetAsideWhole(image, data, size))
+    std::abort();
   if (CountOpenForks() != forks || CountLiveHandles() != gBaseline) std::abort();
   return 0;
 }
