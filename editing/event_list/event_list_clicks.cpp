@@ -293,6 +293,7 @@ void ClickHeader(Point local, const EventListGeometry& g) {
     RunEventListFilterMenu(g.filterButton);
   } else if (PtInRect(local, &g.barField)) {
     CloseEventListEdit();
+    gKeptBar = 0;  // a field forgotten with its window kept nothing
     gScratchRect = g.barField;
     InsetRect(&gScratchRect, 2, 2);
     EventListSpan span = GetShownEventList();
