@@ -293,7 +293,7 @@ void ClickHeader(Point local, const EventListGeometry& g) {
     RunEventListFilterMenu(g.filterButton);
   } else if (PtInRect(local, &g.barField)) {
     CloseEventListEdit();
-    gKeptBar = 0;  // a field forgotten with its window kept nothing
+    gKeptBar = 0;  // nothing is kept from a field dropped without its commit
     gScratchRect = g.barField;
     InsetRect(&gScratchRect, 2, 2);
     EventListSpan span = GetShownEventList();
