@@ -7,6 +7,7 @@
 #include "application/app/open_deferral.h"
 #include "application/app/song_switch.h"
 #include "base/app_state.h"
+#include "editing/event_list/event_list_clicks.h"
 #include "base/error_report.h"
 #include "base/memory_reserve.h"
 #include "platform/memory/byte_order.h"
@@ -107,6 +108,8 @@ OSErr QueueOpenDocument(UInt32 answer, const uint8_t request[kOpenDocumentReques
 
 void DrainOpenDocumentQueue() {
   if (!gOpenDocumentQueue) return;
+  // The event list's bar field left open after Return is no typing to wait for: it closes first.
+  if (IsEventListBarFieldKept()) CloseEventListBarField();
   // A document still loading, a dialog up or a value field being edited: the requests wait,
   // and are tried again (a queue that only waited for the command would never open once the
   // command had passed).

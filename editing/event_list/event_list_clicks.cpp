@@ -234,10 +234,48 @@ void ChooseNoteMuting(int32_t row) {
 
 void ChooseTypedTrack(int32_t value) { ChooseEventListTrack(value - 1); }
 
+// The bar field after Return, Enter or Tab (it has no field to go on to) stays open on the bar
+// it went to, its text selected as a text field keeps its focus: digits typed next replace it,
+// and a Backspace empties it instead of reaching the window's Clear. Kept so, it goes nowhere
+// again unless a new bar is typed (a click elsewhere, a menu item or a key it refuses close it
+// as it is); the window going to the back closes it too.
+int32_t gKeptBar = 0;     // the bar the kept field shows; 0 when the open field is no kept one
+int32_t gBarToKeep = 0;   // the bar the field reopens on after its commit
+
+void GoToTypedBar(int32_t value);
+
+void RedrawBarFieldBox() { DrawInListWindow(GetWindowForKind(kEventListKind), DrawEventListBarField); }
+
+void KeepBarFieldOpen() {
+  AppWindow* w = GetWindowForKind(kEventListKind);
+  if (!IsAppWindowVisible(w) || IsValueFieldActive()) return;
+  FocusAppWindow(w);
+  RestoreDefaultTextFont();
+  gScratchRect = GetEventListGeometry().barField;
+  InsetRect(&gScratchRect, 2, 2);
+  gValueField.maxTextLength = kEventListBarWidth;
+  gValueField.limitCheck = 1;
+  ActivateValueField(GoToTypedBar, 1, kEventListMaxBar, gBarToKeep, nullptr);
+  SetValueFieldNumber(gBarToKeep);
+  gKeptBar = gBarToKeep;
+}
+
 void GoToTypedBar(int32_t value) {
+  const uint32_t byKey = kValueFieldReturnBit | kValueFieldTabBit;
+  bool keep = (gValueField.flags & byKey) != byKey;
+  bool nothingNew = gKeptBar != 0 && !keep && (gValueField.text[0] == 0 || value == gKeptBar);
+  gKeptBar = 0;
+  if (nothingNew) {
+    gValueField.afterProc = RedrawBarFieldBox;
+    return;
+  }
   uint32_t tick = uint32_t(std::max(BarToTick(value - 1), 1));
   if (gKeyCommandHooks.locateToPosition) gKeyCommandHooks.locateToPosition(tick);
   ScrollEventListToTime(tick);
+  if (keep) {
+    gBarToKeep = value;
+    gValueField.afterProc = KeepBarFieldOpen;
+  }
 }
 
 void ClickHeader(Point local, const EventListGeometry& g) {
@@ -255,13 +293,14 @@ void ClickHeader(Point local, const EventListGeometry& g) {
     RunEventListFilterMenu(g.filterButton);
   } else if (PtInRect(local, &g.barField)) {
     CloseEventListEdit();
+    gKeptBar = 0;  // nothing is kept from a field dropped without its commit
     gScratchRect = g.barField;
     InsetRect(&gScratchRect, 2, 2);
     EventListSpan span = GetShownEventList();
     int32_t bar = 0, beat = 0, tick = 0;
     uint8_t* top = span.first ? GetEventListTopEvent(span) : nullptr;
     if (top && SeqEventTime(top) != 0) TickToBarBeatTick(int32_t(std::min<uint32_t>(SeqEventTime(top), INT32_MAX)), &bar, &beat, &tick);
-    TrackValueDragDefault(GoToTypedBar, 1, kEventListMaxBar, bar + 1, 4);
+    TrackValueDragDefault(GoToTypedBar, 1, kEventListMaxBar, bar + 1, kEventListBarWidth);
   }
 }
 
@@ -312,6 +351,12 @@ void EditEventListField(int32_t row, int16_t h) {
   }
   if (IsEventListPopUpField(field)) ChooseFieldFromPopUp(field);
   else OpenField(field);
+}
+
+bool IsEventListBarFieldKept() { return gKeptBar != 0 && IsValueFieldActive() && gValueField.changeProc == GoToTypedBar; }
+
+void CloseEventListBarField() {
+  if (IsValueFieldActive() && gValueField.changeProc == GoToTypedBar) CommitValueFieldEdit();
 }
 
 int16_t GetOpenEventListField() { return IsEditOpen() ? gOpenField : int16_t(kEventFieldNone); }

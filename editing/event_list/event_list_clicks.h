@@ -2,7 +2,8 @@
 // selects one, Shift adds and widens the time selection, Command toggles; dragging carries
 // the first row's choice on), editing a field of a row in place with the program's number
 // fields (typed or dragged; Tab moves to the next field of the row, Return or a click
-// elsewhere writes the event back), the track box, the bar field and the header buttons.
+// elsewhere writes the event back), the track box, the bar field (Return goes to the typed bar
+// and leaves the field open with that bar selected) and the header buttons.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,11 @@ void EditEventListField(int32_t row, int16_t h);
 void CloseEventListEdit();
 // The selection bit of every event the filter hides is cleared.
 void ClearHiddenEventSelection();
+// True while the bar field stays open after Return, Enter or Tab took the list to its bar; a
+// field kept so does not hold the rows where they are (the list follows the song position).
+bool IsEventListBarFieldKept();
+// Commits the bar field when it is the open number field (the window went to the back).
+void CloseEventListBarField();
 // The field of the open edit that a number field was opened on (kEventFieldNone: none).
 int16_t GetOpenEventListField();
 // Mutes the note at offset of the current track's list (shown in row) or sounds it again: the

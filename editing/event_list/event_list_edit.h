@@ -36,6 +36,8 @@ enum EventListField : int16_t {
 };
 // The highest bar a bar field takes.
 constexpr int32_t kEventListMaxBar = 9999;
+// The digits a bar field takes.
+constexpr int32_t kEventListBarWidth = 4;
 // Not a field: the edit is written back.
 constexpr int16_t kEventFieldApply = 100;
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editing/event_list/event_list_clicks.h"
 #include "editing/event_list/event_list_edit.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
@@ -166,7 +167,8 @@ bool FollowSongPositionInEventList() {
   if (!span.first) return false;
   int32_t row = CountListedBefore(span, PlayingEvent(span));
   int32_t top = GetEventListTopRow(), visible = CountVisibleEventListRows();
-  bool fieldHere = IsValueFieldActive() && gValueField.port == GetWindowPort(GetAppWindowRef(GetWindowForKind(kEventListKind)));
+  bool fieldHere = IsValueFieldActive() && gValueField.port == GetWindowPort(GetAppWindowRef(GetWindowForKind(kEventListKind))) &&
+                   !IsEventListBarFieldKept();
   bool editOpen = !EmptyRect(&gEventListState.editRect);
   if (!fieldHere && gFollowHold == 0 && (row < top || row >= top + visible) && !editOpen) {
     gEventListState.playMarkerRow = -1;

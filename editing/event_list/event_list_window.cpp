@@ -58,6 +58,7 @@ void FollowTrackInEditorPanes(int32_t track) {
 
 void ActivateEventListWindow(AppWindow* w, bool active) {
   if (!active) {
+    CloseEventListBarField();
     SetWindowScrollEnabled(w, nullptr, false, 0);
     RedrawAppWindow(w);
     return;

@@ -156,6 +156,7 @@ bool HandleValueFieldKey(uint8_t ch) {
     case kEnterCharCode:
     case kReturnCharCode:
     case kCommitKey14:
+      gValueField.flags &= ~kValueFieldReturnBit;
       CommitValueFieldEdit();
       return true;
     case kTabCharCode:
@@ -243,7 +244,8 @@ void CommitValueFieldEdit() {
   if (gValueField.limitCheck && outside) SysBeep(5);
   gValueField.value = std::clamp(number, gValueField.minimum, gValueField.maximum);
   TextMode(srcCopy);
-  // The change procedure still sees the flags (a Tab commit has bit 16 clear).
+  // The change procedure still sees the flags (a Tab commit has bit 16 clear, a Return or Enter
+  // commit bit 17).
   if (gValueField.changeProc) gValueField.changeProc(gValueField.value);
   gValueField.flags = 0;
   gValueField.refusedKeyProc = nullptr;

@@ -15,6 +15,7 @@ enum : uint32_t {
   kValueFieldHalves = 1u << 26,        // clicks on the upper and lower halves step by one
   kValueFieldFreshText = 1u << 25,     // the first typed character replaces the text
   kValueFieldTabBit = 1u << 16,        // cleared when Tab commits
+  kValueFieldReturnBit = 1u << 17,     // cleared when Return or Enter commits
   kValueFieldAllDragBits = (1u << 30) - 1,
 };
 

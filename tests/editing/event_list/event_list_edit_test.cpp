@@ -509,6 +509,43 @@ TEST_F(EventListFollowTest, TheMarkerFollowsTheSongPositionAndTheListScrollsToIt
   EXPECT_EQ(2, GetEventListTopRow() + gEventListState.playMarkerRow);
 }
 
+// A bar typed into the bar field and Return: the list goes to the bar's first event and the
+// field stays open on that bar, its text selected (a Backspace empties it); kept so, it does not
+// hold the list from following the song position, a commit of no new bar takes the list
+// nowhere, and the window going to the back closes it.
+TEST_F(EventListFollowTest, TheBarFieldStaysOpenAfterReturnAndHoldsNothing) {
+  MakeOneTrackSong(480, 4, 4);
+  Put({{1, 0x90, 60, 100, 64}, {1921, 0x90, 62, 100, 64}, {3841, 0x90, 64, 100, 64}, {5761, 0x90, 65, 100, 64},
+       {7681, 0x90, 67, 100, 64}, {9601, 0x90, 69, 100, 64}});
+  UpdateEventListScroller(&gEventListRecord);
+  const Rect box = GetEventListGeometry().barField;
+  auto typeBar = [&](const char* keys) {
+    EventRecord click{};
+    HandleEventListClick(&gEventListRecord, Point{int16_t((box.top + box.bottom) / 2), int16_t((box.left + box.right) / 2)}, &click);
+    ASSERT_TRUE(IsValueFieldActive()) << "the bar field did not open";
+    for (const char* c = keys; *c; ++c) HandleValueFieldKeyIfActive(uint8_t(*c));
+  };
+  typeBar("3\r");
+  EXPECT_EQ(2, GetEventListTopRow()) << "the first event of bar 3 at the top";
+  ASSERT_TRUE(IsValueFieldActive()) << "Return closed the bar field";
+  EXPECT_TRUE(IsEventListBarFieldKept());
+  EXPECT_EQ("3", std::string(reinterpret_cast<const char*>(gValueField.text + 1), gValueField.text[0]));
+  EXPECT_TRUE(HandleValueFieldKeyIfActive(kBackspaceCharCode));
+  EXPECT_EQ(0, gValueField.text[0]) << "the selected bar is not emptied by a Backspace";
+  SetLocatePoint(9000);  // the last event plays, below the rows shown
+  FollowSongPositionInEventList();
+  const int32_t followed = GetEventListTopRow();
+  EXPECT_GT(followed, 2) << "the kept field held the list";
+  CommitValueFieldEdit();  // a menu item chosen, say
+  EXPECT_FALSE(IsValueFieldActive());
+  EXPECT_EQ(followed, GetEventListTopRow()) << "the emptied field took the list somewhere";
+
+  typeBar("2\r");
+  EXPECT_EQ(1, GetEventListTopRow());
+  ActivateEventListWindow(&gEventListRecord, false);
+  EXPECT_FALSE(IsValueFieldActive()) << "the bar field stayed open behind other windows";
+}
+
 // End and Home, as the program's hooks route them, scroll the open list to the first event at
 // or after the new song position.
 TEST_F(EventListFollowTest, ALocateScrollsTheListToTheSongPosition) {

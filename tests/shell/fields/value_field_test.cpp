@@ -188,6 +188,24 @@ TEST_F(ValueFieldTest, TabCommitsWithItsBitClearAndTheAfterProcedureRunsOnce) {
   EXPECT_EQ(gAfterCalls, 0);  // not left behind for the next field
 }
 
+// The change procedure tells the key that committed by the bit it cleared; a commit of no key
+// (a click elsewhere, a menu item) leaves both set.
+TEST_F(ValueFieldTest, ReturnAndEnterCommitWithTheirBitClearAndOtherCommitsWithNeither) {
+  const struct {
+    const char* keys;
+    uint32_t clear;
+  } cases[] = {{"7\r", kValueFieldReturnBit}, {"7\003", kValueFieldReturnBit}, {"7\016", kValueFieldReturnBit},
+               {"7\t", kValueFieldTabBit}, {"7", 0}};
+  for (const auto& c : cases) {
+    Open(0, 100, 50);
+    Type(c.keys);
+    if (IsValueFieldActive()) CommitValueFieldEdit();
+    EXPECT_EQ(gChanged, 7) << c.keys;
+    EXPECT_EQ(gFlagsSeenByChange & (kValueFieldReturnBit | kValueFieldTabBit),
+              (kValueFieldReturnBit | kValueFieldTabBit) & ~c.clear) << int(c.keys[1]);
+  }
+}
+
 TEST_F(ValueFieldTest, CommitRestoresThePortAndTheScratchRect) {
   Open(0, 100, 50);
   Rect fieldScratch = gScratchRect;

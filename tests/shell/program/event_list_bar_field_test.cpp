@@ -1,8 +1,9 @@
 // The event list's bar field in the real program, with a real MIDI file (Debian's
-// planetblupi-music-midi, 4/4 throughout) and every event selected (Control-A), the list opened
-// from the Window menu: a bar typed into the field and Return moves the song position to that bar
-// and the list to its first event; the keys typed while the field is open are the field's
-// alone: End leaves it open and the Backspaces after it edit the typed number, never the song.
+// planetblupi-music-midi, 4/4 throughout), the list opened from the Window menu and every event
+// of it selected (Control-A): a bar typed into the field and Return moves the song position to that bar
+// and the list to its first event, and the field stays open on that bar; the keys typed while
+// the field is open are the field's alone: the Backspaces after Return empty it, End leaves it
+// open and the Backspaces after it edit the typed number, never the song.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -62,10 +63,19 @@ TEST_F(EventListBarField, ReturnGoesToTheTypedBarAndTheFieldKeepsItsKeys) {
   if (!std::filesystem::exists(kSong)) GTEST_SKIP() << kSong << " is not installed";
   std::string dump;
   ASSERT_TRUE(StartProgram({kSong}, &dump, "8")) << dump;
-  x.Chord({"Control_L"}, "a");
   ASSERT_TRUE(ChooseEventListItem(x, program.Dump(dumpFile)));
   dump = DumpUntil(program, dumpFile, [](const std::string& d) { return ParseList(d).cells.size() >= 5; });
   ASSERT_GE(ParseList(dump).cells.size(), 5u) << "no event list\n" << dump;
+  // Every event of the list chosen: a Backspace that reached the window would clear them.
+  x.Chord({"Control_L"}, "a");
+  auto selected = [](const std::string& d) {
+    std::vector<std::string> line = DumpLines(d, "selection");
+    long start = 0, end = 0;
+    if (!line.empty()) std::istringstream(line[0]) >> start >> end;
+    return end > start;
+  };
+  dump = DumpUntil(program, dumpFile, selected);
+  ASSERT_TRUE(selected(dump)) << "Control-A chose nothing\n" << dump;
   const std::vector<std::string> events = DumpLines(dump, "events");
   const long ticksPerBar = 4L * Resolution(dump);
   ASSERT_GT(ticksPerBar, 0) << dump;
@@ -86,6 +96,8 @@ TEST_F(EventListBarField, ReturnGoesToTheTypedBarAndTheFieldKeepsItsKeys) {
   x.Type("12");
   x.Chord({}, "Return");
   expectAtBar(12);
+  // The field stays open on bar 12: the Backspaces empty it.
+  for (int k = 0; k < 3; ++k) x.Chord({}, "BackSpace");
 
   x.Click(barX, barY);
   x.Chord({}, "End");
