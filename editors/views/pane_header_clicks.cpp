@@ -302,7 +302,9 @@ void SetTrackLengthBars(int32_t bars) {
   const uint32_t length = GetTrackLength();
   const uint8_t flags = gCurrentTrack[kTrackPlayFlags];
   ClearTrackLengthFlag();
-  SetTrackLength(uint32_t(std::max(BarToTick(bars), 0)));
+  // SetTrackLength takes the last tick the track must hold and rounds up to the bar line after
+  // it: the last tick of the chosen bar, so that a bar line is not taken for the next bar.
+  SetTrackLength(uint32_t(std::max(BarToTick(bars) - 1, 0)));
   gCurrentTrack[kTrackPlayFlags] |= kTrackPlayFlagLengthIgnoresSections;
   if (GetTrackLength() != length || gCurrentTrack[kTrackPlayFlags] != flags) SetSongModified();
 }

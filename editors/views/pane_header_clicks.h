@@ -45,9 +45,9 @@ void RunPaneColumnAction(void (*trackProc)(bool), void (*rowProc)(), int16_t pan
 // The insert menu of the current track's rack at a local point of the current port, for a new
 // slot: effects, or with shift every plug-in.
 void RunTrackInsertMenu(Point where, const EventRecord* event);
-// The current track's own length in bars (the length field and the track list's length cell):
-// the mark is lifted for the store (a marked track keeps its length) and set again, so that
-// its events no longer decide it.
+// The current track's own length, exactly `bars` bars (1 for 0) (the length field and the
+// track list's length cell): the mark is lifted for the store (a marked track keeps its
+// length) and set again, so that its events no longer decide it.
 void SetTrackLengthBars(int32_t bars);
 // Its length rounded up to whole bars.
 int32_t GetTrackLengthBars();
