@@ -6,13 +6,9 @@
 #include "platform/memory/byte_order.h"
 #include "platform/text/pascal_strings.h"
 #include "toolkit/dialogs/drawn_popups.h"
-#include "toolkit/dialogs/value_drag.h"
-#include "toolkit/drawing/scratch_rect.h"
 #include "song/instruments/instrument_record.h"
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
-#include "song/model/songs.h"
-#include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/song_layout.h"
 #include "song/model/window_redraw.h"
@@ -23,9 +19,6 @@ int16_t gTrackValuePresets[kTrackValuePresetCount] = {0,   8,   16,  24,  32,  4
                                                       72,  80,  88,  96,  104, 112, 120, 127};
 
 namespace {
-
-constexpr int32_t kMaxLengthBars = 9999;
-constexpr int32_t kLengthDigits = 4;
 
 struct CellField {
   int32_t offset;
@@ -122,11 +115,9 @@ bool ChooseCellValue(TrackValueCell cell, int32_t* chosen) {
   return picked;
 }
 
-// The drag changes the length live; the step is taken afterwards from the length before it.
-int32_t gLengthBarsChosen = 0;
-int32_t StoreLengthEdit(void*) {
+int32_t StoreLengthEdit(void* context) {
   SetCurrentUndoKind(kUndoKindEdit);
-  SetTrackLengthBars(gLengthBarsChosen);
+  SetTrackLengthBars(*static_cast<const int32_t*>(context));
   SetSongModified();
   return 0;
 }
@@ -134,6 +125,11 @@ int32_t StoreLengthEdit(void*) {
 void Redraw() {
   InvalidateEditorWindow();
   InvalidateTrackWindow();
+}
+
+// The length cell's commit, with the row's track current: the bars as one undoable step.
+void StoreLengthCell(int32_t bars) {
+  if (bars != GetTrackLengthBars() && RunUndoableEditForCurrentTrack(StoreLengthEdit, &bars)) Redraw();
 }
 
 }  // namespace
@@ -162,23 +158,4 @@ bool RunTrackCellPopUp(TrackValueCell cell) {
   return StoreTrackCellValue(cell, chosen) == noErr;
 }
 
-bool RunTrackLengthCell(const Rect& cell) {
-  if (!IsSongTrackCurrent()) return false;
-  const uint32_t before = GetTrackLength();
-  const uint8_t flags = gCurrentTrack[kTrackPlayFlags];
-  const uint32_t songEnd = SongHeaderView(gCurrentSong).EndTick();
-  const int32_t barsBefore = GetTrackLengthBars();
-  gScratchRect = cell;
-  TrackValueDragDefault(SetTrackLengthBars, 0, kMaxLengthBars, barsBefore, kLengthDigits);
-  gLengthBarsChosen = GetTrackLengthBars();
-  if (!IsSongTrackCurrent()) return false;
-  // The drag's live changes are taken back, so that the step keeps the track as it was.
-  gCurrentTrack[kTrackPlayFlags] = uint8_t(flags & ~kTrackPlayFlagLengthIgnoresSections);
-  StoreTrackLength(before);
-  gCurrentTrack[kTrackPlayFlags] = flags;
-  SongHeaderView(gCurrentSong).SetEndTick(songEnd);
-  if (gLengthBarsChosen == barsBefore) return false;
-  if (!RunUndoableEditForCurrentTrack(StoreLengthEdit, nullptr)) return false;
-  Redraw();
-  return true;
-}
+bool RunTrackLengthCell(const Rect& cell) { return DragTrackLengthField(cell, StoreLengthCell); }

@@ -31,6 +31,8 @@ int32_t ToDisplayProgramNumber(int32_t program);
 
 // The pop-up of a cell at the mouse; true when a value was stored.
 bool RunTrackCellPopUp(TrackValueCell cell);
-// The length button: the value drag of 0..9999 bars over the cell (the port's rectangle),
-// stored as one undoable step when it changed the length.
+// The length button: the value drag of 0..9999 bars over the cell (the port's rectangle). The
+// field stays open for typing; its commit stores the bars into this row's track (whichever
+// track is current then) as one undoable step when they change its length. False without a
+// real current track.
 bool RunTrackLengthCell(const Rect& cell);

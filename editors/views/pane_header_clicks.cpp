@@ -30,6 +30,7 @@
 #include "song/events/time_selection.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_entries.h"
 #include "song/model/track_length.h"
 #include "song/model/songs.h"
 #include "song/model/track_numbers.h"
@@ -162,7 +163,7 @@ void SetSongLengthFromBars(int32_t bars) {
 void LengthFieldClick(const Rect& strip) {
   gScratchRect = GetPaneHeaderColumnRect(strip, gStandardLineHeight, kHeaderLengthColumn);
   if (IsTrackPane()) {
-    TrackValueDragDefault(SetTrackLengthBars, 0, kMaxLengthBars, GetTrackLengthBars(), kLengthDigits);
+    DragTrackLengthField(gScratchRect, SetTrackLengthBars);
     return;
   }
   if (!gCurrentSong) return;
@@ -302,13 +303,52 @@ void SetTrackLengthBars(int32_t bars) {
   const uint32_t length = GetTrackLength();
   const uint8_t flags = gCurrentTrack[kTrackPlayFlags];
   ClearTrackLengthFlag();
-  SetTrackLength(uint32_t(std::max(BarToTick(bars), 0)));
+  // SetTrackLength takes the last tick the track must hold and rounds up to the bar line after
+  // it: the last tick of the chosen bar, so that a bar line is not taken for the next bar.
+  SetTrackLength(uint32_t(std::max(BarToTick(bars) - 1, 0)));
   gCurrentTrack[kTrackPlayFlags] |= kTrackPlayFlagLengthIgnoresSections;
   if (GetTrackLength() != length || gCurrentTrack[kTrackPlayFlags] != flags) SetSongModified();
 }
 
 int32_t GetTrackLengthBars() {
   return TickToBarRoundedUp(int32_t(std::min<uint32_t>(GetTrackLength(), INT32_MAX)));
+}
+
+namespace {
+
+// The track a length field belongs to, and what its commit does there. By the commit the
+// editor's redraws have made their current pane's track current, and a command may have added
+// or removed tracks.
+struct LengthFieldOwner {
+  Handle song = Handle();
+  int32_t track = kNoTrackNumber;
+  void (*store)(int32_t bars) = nullptr;
+};
+LengthFieldOwner gLengthFieldOwner;
+
+void CommitLengthField(int32_t bars) {
+  const LengthFieldOwner owner = gLengthFieldOwner;
+  gLengthFieldOwner = LengthFieldOwner{};
+  int32_t index = 0;
+  if (!owner.store || !owner.song || owner.song != gCurrentSongHandle || !FindTrackWithNumber(owner.track, &index))
+    return;
+  if (PushSongContext() != noErr) return;
+  const int32_t number = gCurrentTrackNumber;
+  SetCurrentTrackIndex(index);
+  if (IsSongTrackCurrent()) owner.store(bars);
+  PopSongContext();
+  gCurrentTrackNumber = number;
+}
+
+}  // namespace
+
+bool DragTrackLengthField(Rect field, void (*store)(int32_t bars)) {
+  CommitValueFieldEdit();  // it goes to its own track, and gives back the rectangle it kept
+  if (!IsSongTrackCurrent() || !store) return false;
+  gLengthFieldOwner = LengthFieldOwner{gCurrentSongHandle, gCurrentTrack[kTrackNumber], store};
+  gScratchRect = field;
+  TrackValueDragDefault(CommitLengthField, 0, kMaxLengthBars, GetTrackLengthBars(), kLengthDigits);
+  return true;
 }
 
 void SetDrumColumnWidthFromPointer(int16_t x) {

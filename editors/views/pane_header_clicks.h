@@ -45,12 +45,19 @@ void RunPaneColumnAction(void (*trackProc)(bool), void (*rowProc)(), int16_t pan
 // The insert menu of the current track's rack at a local point of the current port, for a new
 // slot: effects, or with shift every plug-in.
 void RunTrackInsertMenu(Point where, const EventRecord* event);
-// The current track's own length in bars (the length field and the track list's length cell):
-// the mark is lifted for the store (a marked track keeps its length) and set again, so that
-// its events no longer decide it.
+// The current track's own length, exactly `bars` bars (1 for 0) (the length field and the
+// track list's length cell): the mark is lifted for the store (a marked track keeps its
+// length) and set again, so that its events no longer decide it.
 void SetTrackLengthBars(int32_t bars);
 // Its length rounded up to whole bars.
 int32_t GetTrackLengthBars();
+// The current track's length field over `field`: the value drag of 0..9999 bars from its
+// length in whole bars, after a field still open is committed. The field stays open for
+// typing and is committed later (Return, a click, a menu command), when another track may be
+// current: the commit calls store with the bars while this track (found by song and number)
+// is current, and leaves the track current then as it was; nothing when the track is gone.
+// False without a real current track.
+bool DragTrackLengthField(Rect field, void (*store)(int32_t bars));
 // The drum column's width from a pointer x (kept when outside 28..255); the song's width
 // byte takes it and a change marks the song modified.
 void SetDrumColumnWidthFromPointer(int16_t x);

@@ -5,6 +5,8 @@
 // column menu showing the channel column and the channel pop-up choosing the built-in synth;
 // the song saved under a typed name holds each change.
 // A row chosen by its number cell goes with Edit > Delete Tracks and comes back with Undo.
+// A row's length cell clicked, its field left open, then File > Import Audio File: every row
+// keeps its length.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,17 +15,23 @@
 
 #include "song/model/song_layout.h"
 #include "tests/acceptance/user_session.h"
+#include "tests/test_support.h"
 #include "tests/shell/program/saved_notes.h"
 
 namespace acceptance {
 namespace {
 
 const std::string kSong = "/usr/share/planetblupi/music/music001.mid";  // Debian's planetblupi-music-midi
+// Four tracks of 33, 33, 33 and 26 bars (Debian's openttd-openmsx), and a short stereo WAV at
+// 22,050 Hz (Debian's freedink-data).
+const std::string kStaffSong = "/usr/share/games/openttd/baseset/openmsx/ttsong_iii_imuh3.mid";
+const std::string kWave = "/usr/share/games/dink/dink/Sound/high2.wav";
 
 // The track window's content as a first start places it on the 1280 x 800 screen, its rows of
 // 16 pixels below the 31 of the header, and the cells of a row (x in the window).
 constexpr int kContentLeft = 4, kContentTop = 46;
 constexpr int kListTop = 31, kRowHeight = 16;
+constexpr int kLengthX = 80;  // the length cell, right of the solo box
 constexpr int kNumberX = 8, kRecordLeft = 19, kRecordX = 24, kMuteX = 36, kSoloX = 48, kNameX = 120, kChannelX = 380;
 // The song field's frame (its top left corner) and the column box of the header.
 constexpr int kSongFieldX = 14, kSongFieldY = 3;
@@ -161,6 +169,38 @@ TEST_F(TrackListCells, TabAndShiftTabRenameTheNextAndPreviousRowsEachAsItsOwnSte
   ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
   expected[0] = "First";
   EXPECT_EQ(expected, TrackNames(session.SaveAs("undone"))) << "Undo takes back the last name alone";
+}
+
+// The last row's length cell clicked leaves its field open; the import's File menu ends it
+// after the editor has drawn its pane's track (the first row's) as the current one: the first
+// row's track keeps its 33 bars instead of taking the field's 26, and the field, left as it
+// was, changes no row.
+TEST(TrackListLengthCell, AnImportWhileTheLengthFieldIsOpenLeavesEveryRowsLength) {
+  UserSession session;
+  std::string why;
+  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
+  if (access(kStaffSong.c_str(), R_OK) != 0) GTEST_SKIP() << kStaffSong << " is not installed";
+  const std::string copy = session.home().File("high2.wav");
+  if (!zarin_test::WriteWholeFile(copy, zarin_test::ReadWholeFile(kWave))) GTEST_SKIP() << kWave << " is not installed";
+  ASSERT_TRUE(session.StartProgram({kStaffSong}));
+  ASSERT_TRUE(session.WaitUntilWindowsShown()) << session.Errors();
+  ASSERT_TRUE(TrackWindowShown(session)) << session.Errors();
+  const std::vector<program_test::SavedTrack> before = program_test::DocumentTracks(session.SaveAs("before"));
+  ASSERT_EQ(4u, before.size()) << session.Errors();
+  ASSERT_NE(before[0].tickLength, before[3].tickLength) << "the first and the last row differ in length";
+
+  session.x().Click(ScreenX(kLengthX), RowY(3));
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+  ASSERT_EQ(ImportAudioFileWithMenu(session, copy), "") << session.Errors();
+  ASSERT_TRUE(WaitUntil([&] { return !FindBelow(session.home().path(), "high2.AIF").empty(); }))
+      << "the import wrote no AIFF file\n" << session.Errors();
+  ASSERT_TRUE(session.WaitUntilSettled()) << session.Errors();
+
+  const std::vector<program_test::SavedTrack> after = program_test::DocumentTracks(session.SaveAs("after"));
+  ASSERT_EQ(5u, after.size()) << "the import's track below the four\n" << session.Errors();
+  for (size_t t = 0; t < before.size(); ++t)
+    EXPECT_EQ(before[t].tickLength, after[t].tickLength) << "row " << t + 1 << " (" << after[t].name << ")";
+  EXPECT_EQ("high2", after[4].name);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editors/toolbar/track_bank_choice.h"
 #include "editors/toolbar/track_patch_events.h"
@@ -35,6 +37,9 @@
 #include "song/model/transport_hooks.h"
 #include "song/conductor/track_time_formats.h"
 #include "song/model/track_length.h"
+#include "song/model/track_numbers.h"
+#include "song/conductor/conductor_map.h"
+#include "toolkit/dialogs/value_fields.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
 #include "song/prefs/window_layout.h"
@@ -221,6 +226,68 @@ TEST_F(TrackListSongTest, ValueCellsStoreClampedValuesAsUndoableSteps) {
 
   EXPECT_EQ(-1, ToDisplayProgramNumber(-1));
   EXPECT_EQ(7, ToDisplayProgramNumber(7)) << "a track without an instrument counts programs from 0";
+}
+
+// Each track's length in whole bars, as the track list shows it.
+std::vector<int32_t> LengthsInBars() {
+  std::vector<int32_t> bars;
+  for (int32_t i = 0; const uint8_t* entry = GetTrackEntryAt(i); ++i)
+    bars.push_back(TickToBarRoundedUp(int32_t(ReadU32BE(entry + kTrackTickLength))));
+  return bars;
+}
+
+// The length cell's field stays open after its drag (typing edits it) and is committed later
+// (by Return, a click, the next menu command), when the editor's redraws have made their pane's
+// track current and a command may have added or removed a track: the bars go to the row's own
+// track, exactly as many as typed, as one undoable step; left as it was it changes nothing; a
+// row whose track went meanwhile takes nothing. In 6/8, the third row's track of 26 bars.
+TEST_F(TrackListSongTest, TheLengthCellsFieldCommitsToItsOwnRowsTrack) {
+  const Rect cell{100, 60, 112, 82};
+  auto appendTrack = [] {
+    ASSERT_GE(FindFreeTrackNumber(), 0);
+    ASSERT_EQ(noErr, AddTrackEntry(kTrackEntrySize));
+    ClaimTrackNumber();
+  };
+  auto removeRow = [] {
+    SetCurrentTrackIndex(2);
+    RemoveCurrentTrack();
+    RebuildTrackNumberMap();
+    SetCurrentTrackIndex(0);
+  };
+  struct Case {
+    const char* what;
+    const char* typed;
+    std::function<void()> meanwhile;
+    std::vector<int32_t> expected;
+  };
+  const Case cases[] = {
+      {"30 typed, the pane's track current", "30", [] { SetCurrentTrackIndex(0); }, {33, 33, 30}},
+      {"30 typed, a track added and current", "30", appendTrack, {33, 33, 30, 1}},
+      {"left as it was, a track added and current", "", appendTrack, {33, 33, 26, 1}},
+      {"left as it was, the pane's track current", "", [] { SetCurrentTrackIndex(0); }, {33, 33, 26}},
+      {"30 typed, the row's track removed", "30", removeRow, {33, 33}},
+  };
+  for (const Case& c : cases) {
+    MakeSong(3, 96, 6, 8);
+    const int32_t bars[] = {33, 33, 26};
+    for (int32_t i = 0; i < 3; ++i) {
+      SetCurrentTrackIndex(i);
+      StoreTrackLength(uint32_t(BarToTick(bars[i])));
+    }
+    UseTrack(2);
+    RunTrackLengthCell(cell);
+    ASSERT_TRUE(IsValueFieldActive()) << c.what << ": the field stays open for typing";
+    for (const char* k = c.typed; *k; ++k) HandleValueFieldKeyIfActive(uint8_t(*k));
+    c.meanwhile();
+    const int32_t current = GetCurrentTrackIndex();
+    std::vector<int32_t> before = LengthsInBars();
+    CommitValueFieldEdit();
+    EXPECT_EQ(c.expected, LengthsInBars()) << c.what;
+    EXPECT_EQ(current, GetCurrentTrackIndex()) << c.what << ": the track current before stays current";
+    if (c.expected == before) continue;
+    ASSERT_EQ(noErr, Edit(kUndoItem)) << c.what;
+    EXPECT_EQ(before, LengthsInBars()) << c.what << ": one undoable step";
+  }
 }
 
 // The current track's records as (time, flags, status, first data byte), a data event's

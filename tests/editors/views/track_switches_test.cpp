@@ -11,11 +11,13 @@
 #include "editors/panes/drum_list_width.h"
 #include "editors/views/pane_header_clicks.h"
 #include "editors/views/track_switches.h"
+#include "toolkit/dialogs/value_fields.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/windows/editor_panes.h"
 #include "sequencer/clock/sequencer_clock.h"
 #include "sequencer/clock/tick_scheduler.h"
 #include "sequencer/clock/transport_clock.h"
+#include "song/conductor/conductor_map.h"
 #include "song/model/audio_engine_hooks.h"
 #include "song/model/child_sequences.h"
 #include "song/model/songs.h"
@@ -355,6 +357,31 @@ TEST_F(TrackSwitches, HeaderChangesTheSongKeepsMarkIt) {
     EXPECT_EQ(c.changes, before != after) << c.what;
   }
   EXPECT_TRUE(Armed(2));
+}
+
+// A track pane's length field stays open for typing after its press; by its commit the
+// editor has made another pane's track current: the typed bars, exactly as many, go to the
+// track whose field it is, and the other pane's track stays current and as long as it was.
+TEST_F(TrackSwitches, ALengthFieldCommitsToItsOwnTrack) {
+  AddPane(0, 60);
+  AddPane(2, 60);
+  gEditorPanes[1].top = 220;
+  LayoutEditorPanes();
+  const uint32_t ownLength = TrackEntryView(Track(0)).TickLength();
+  SelectEditorPane(1);
+  ASSERT_EQ(2, gCurrentTrack[kTrackNumber]);
+  const int16_t line = gStandardLineHeight;
+  EventRecord click{};
+  click.what = mouseDown;
+  HandlePaneHeaderClick(Point{int16_t(gEditorPanes[1].top - line / 2 - 2), int16_t(127 + 4 * line + 5)}, &click);
+  ASSERT_TRUE(IsValueFieldActive()) << "the press opened the length field";
+  HandleValueFieldKeyIfActive('5');
+  SelectEditorPane(0);
+  ASSERT_EQ(0, gCurrentTrack[kTrackNumber]);
+  CommitValueFieldEdit();
+  EXPECT_EQ(0, gCurrentTrack[kTrackNumber]) << "the other pane's track stays current";
+  EXPECT_EQ(5, TickToBarRoundedUp(int32_t(TrackEntryView(Track(2)).TickLength()))) << "5 bars typed";
+  EXPECT_EQ(ownLength, TrackEntryView(Track(0)).TickLength());
 }
 
 }  // namespace

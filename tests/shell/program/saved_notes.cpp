@@ -151,6 +151,7 @@ std::vector<SavedTrack> DocumentTracks(const std::string& path) {
     track.flags = entry[kTrackFlags];
     track.modeFlags = entry[kTrackModeFlags];
     track.endpointId = ReadU32BE(entry + kTrackEndpointId);
+    track.tickLength = ReadU32BE(entry + kTrackTickLength);
     const uint8_t* stored = entry + kTrackEndpointName;
     track.endpointName.assign(reinterpret_cast<const char*>(stored + 1), std::min<int>(stored[0], kTrackEndpointNameSize - 1));
     tracks.push_back(track);

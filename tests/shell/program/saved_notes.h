@@ -3,6 +3,7 @@
 // song reader.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <tuple>
@@ -45,13 +46,14 @@ std::vector<EventKey> DocumentEvents(const std::string& path, int kind);
 std::vector<std::pair<int, int>> DocumentPanes(const std::string& path);
 
 // What the document keeps of each track's row in the track list: its name, its flags (mute,
-// solo), its mode byte (record arm, channel mode) and the destination it plays to.
+// solo), its mode byte (record arm, channel mode), the destination it plays to and its length.
 struct SavedTrack {
   std::string name;
   int flags = 0;
   int modeFlags = 0;
   unsigned endpointId = 0;
   std::string endpointName;
+  uint32_t tickLength = 0;  // the track's own length in ticks
 };
 std::vector<SavedTrack> DocumentTracks(const std::string& path);
 
