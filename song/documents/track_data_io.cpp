@@ -34,10 +34,6 @@ constexpr int32_t kAlternateWord = 4;
 constexpr int32_t kAudioField = 2;   // index of +232 in kTrackHandleFields
 constexpr int32_t kAudio2Field = 5;  // index of +256
 constexpr int32_t kExtraDropBytes = 4;
-// Bytes of an event list read at once. Each read is a system call, which in a virtual machine
-// costs microseconds (a quarter megabyte a read made a tenth of a large document's open); a
-// megabyte still lies in the processor's caches when its records are checked.
-constexpr uint32_t kEventReadPiece = 1024 * 1024;
 
 bool IsPluginField(int32_t i) { return i == kAudioField || i == kAudio2Field; }
 

@@ -13,6 +13,11 @@
 
 #include "platform/memory/mac_types.h"
 
+// Bytes of an event list read at once. Each read is a system call, which in a virtual machine
+// costs microseconds (a quarter megabyte a read made a tenth of a large document's open); a
+// megabyte still lies in the processor's caches when its records are checked.
+constexpr uint32_t kEventReadPiece = 1024 * 1024;
+
 // The check of an event list read from a file (CheckEventListBytes): its result, and whether a
 // record it passed is of a kind only a record buffer holds (0x60-0x80), which the list loses.
 struct EventListCheck {

@@ -291,7 +291,10 @@ TEST_F(StoredRecordTest, LongEventListsAreCheckedAsTheyAreRead) {
   std::vector<uint8_t> closed = list;
   closed.resize(closed.size() + kEndRecordSize, 0);
   size_t far = starts[kRecords * 3 / 4];  // well behind the first piece
-  size_t farVariable = starts[997 * 30];
+  size_t farVariable = starts[997 * 150];  // behind the first piece as well
+  ASSERT_EQ(kVariableSize, ReadU32BE(&list[farVariable + kEventVariableLength])) << "a variable record";
+  ASSERT_GT(farVariable, size_t(kEventReadPiece));
+  ASSERT_GT(list.size(), size_t(2) * kEventReadPiece) << "the list spans more than two pieces";
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
