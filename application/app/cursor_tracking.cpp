@@ -52,7 +52,6 @@ constexpr int16_t kCrosshairCursor = 502, kVelocityCursor = 503, kPaneDividerCur
 constexpr int16_t kIBeamCursor = 4, kOpenHandCursor = 9, kResizeLeftRightCursor = 17, kLastThemeCursor = 17;
 constexpr uint32_t kThemeCursorAppearance = 0x10F;
 constexpr int16_t kFirstPluginWindowItem = 20;
-constexpr uint8_t kAudioViewMode = 9;
 
 // Field by field: the record's padding bytes are no part of it.
 bool SameEvent(const EventRecord& a, const EventRecord& b) {

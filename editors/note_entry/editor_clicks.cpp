@@ -50,7 +50,6 @@ EditorClickRoutes gEditorClickRoutes;
 
 namespace {
 
-constexpr int16_t kAudioViewMode = 9;
 constexpr int16_t kLastToolCell = 3;
 constexpr int16_t kTupletSplitX = 196;
 constexpr int16_t kTupletSplitY = 26;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int16_t kAudioViewMode = 9;
 constexpr uint32_t kStepWaitTicks = 1, kContinuousWaitTicks = 30;
 constexpr int32_t kSelectableTracks = 48;
 constexpr int16_t kRightEdgeInset = 15;

@@ -36,7 +36,6 @@ SelectionTracker* gSelectionTracker = nullptr;
 namespace {
 
 constexpr int16_t kProgramLaneViewMode = 6;  // lane 4
-constexpr int16_t kAudioViewMode = 9;
 // How often (seconds) a scrub polls the pointer.
 constexpr EventTimeout kScrubPoll = 0.01;
 

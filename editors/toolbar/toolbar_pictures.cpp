@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int16_t kAudioViewMode = 9;
-
 // The picture with its frame's top left at r's, shown only inside r and the port's clip.
 void DrawPictureInside(int16_t id, const Rect& r) {
   PicHandle picture = GetPicture(id);

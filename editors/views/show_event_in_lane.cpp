@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int16_t kAudioViewMode = 9;
 constexpr int16_t kFirstNonLaneMode = 8;
 constexpr uint8_t kNoteCommand = 0x90;
 

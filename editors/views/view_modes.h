@@ -10,8 +10,9 @@
 
 #include "platform/events/classic_events.h"
 #include "platform/memory/mac_types.h"
+#include "toolkit/windows/track_view_modes.h"
 
-constexpr int16_t kWaveformViewMode = 9;
+constexpr int16_t kWaveformViewMode = kAudioViewMode;
 constexpr int16_t kTempoViewMode = 8;
 constexpr int16_t kControllerViewMode = 3;
 constexpr int16_t kPluginParameterViewMode = 12;

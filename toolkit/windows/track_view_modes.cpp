@@ -16,8 +16,6 @@ uint32_t gSelectedRowMask = 0;
 
 namespace {
 
-constexpr int16_t kAudioTrackViewMode = 9;  // the waveform of the track's audio
-
 bool IsTrackRow(const EditorPane& pane) { return pane.kind < 1; }
 
 bool HasRealCurrentTrack() {
@@ -66,7 +64,7 @@ uint8_t GetRowViewModeForSlot(int16_t slot) {
 
 bool IsNoteOrDrumView(int16_t mode) { return mode == kNoteViewMode || IsDrumViewMode(mode); }
 
-bool IsNoteDrumOrAudioView(int16_t mode) { return IsNoteOrDrumView(mode) || mode == kAudioTrackViewMode; }
+bool IsNoteDrumOrAudioView(int16_t mode) { return IsNoteOrDrumView(mode) || mode == kAudioViewMode; }
 
 int16_t GetLaneViewIndex() {
   int16_t mode = gCurrentViewMode;

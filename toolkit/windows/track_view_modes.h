@@ -7,6 +7,8 @@
 
 // The mode a track's row takes when nothing else is known, and the answer for a slot no row shows.
 constexpr uint8_t kNoteViewMode = 0;
+// The waveform of the track's audio.
+constexpr uint8_t kAudioViewMode = 9;
 constexpr uint8_t kNoRowViewMode = 12;
 
 // Bit k: the row of pane k shows a selected track.
