@@ -106,7 +106,7 @@ void ResetEditorViewForEdit() {
   ForEachVisibleRowOfCurrentTrack([&](uint8_t mode) {
     if (lowest < 0 || mode < lowest) lowest = mode;
   });
-  if (lowest == 0 || IsDrumViewMode(lowest)) {
+  if (IsNoteOrDrumView(int16_t(lowest))) {
     gEditContextKind = kContextEditorNotes;
     gCurrentViewMode = int16_t(lowest);
   }
