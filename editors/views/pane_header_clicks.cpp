@@ -36,6 +36,7 @@
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
+#include "song/undo/undo_copies.h"
 
 namespace {
 
@@ -329,13 +330,10 @@ LengthFieldOwner gLengthFieldOwner;
 void CommitLengthField(int32_t bars) {
   const LengthFieldOwner owner = gLengthFieldOwner;
   gLengthFieldOwner = LengthFieldOwner{};
-  int32_t index = 0;
-  if (!owner.store || !owner.song || owner.song != gCurrentSongHandle || !FindTrackWithNumber(owner.track, &index))
-    return;
+  if (!owner.store || !owner.song || owner.song != gCurrentSongHandle) return;
   if (PushSongContext() != noErr) return;
   const int32_t number = gCurrentTrackNumber;
-  SetCurrentTrackIndex(index);
-  if (IsSongTrackCurrent()) owner.store(bars);
+  if (SelectTrackWithNumber(owner.track) && IsSongTrackCurrent()) owner.store(bars);
   PopSongContext();
   gCurrentTrackNumber = number;
 }
