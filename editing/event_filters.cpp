@@ -84,7 +84,11 @@ bool DrumMapSelectsMarkedRows() {
   return map && (map[kDrumMapFlags] & kDrumMapSelectsMarkedRows);
 }
 
-bool SelectsMarkedDrumRows() { return IsDrumViewMode(gCurrentViewMode) && DrumMapSelectsMarkedRows(); }
+const uint8_t* MarkedRowsDrumMap() {
+  return IsDrumViewMode(gCurrentViewMode) && DrumMapSelectsMarkedRows() ? CurrentDrumMap() : nullptr;
+}
+
+bool SelectsMarkedDrumRows() { return MarkedRowsDrumMap() != nullptr; }
 
 int32_t IsCurrentEventInSelectedRows() {
   bool taken = IsNoteOn() && IsEventInSelectedRows(gCurrentEvent);

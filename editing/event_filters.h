@@ -39,6 +39,8 @@ bool IsEventInSelectedRows(const uint8_t* event);
 // Whether the current pane is a drum view whose track's map selects by marked rows: its
 // selection is then the marked rows' notes, whatever the note range.
 bool SelectsMarkedDrumRows();
+// The current track's drum map when SelectsMarkedDrumRows holds, else null.
+const uint8_t* MarkedRowsDrumMap();
 // The same for the current track's map alone, whatever view shows it.
 bool DrumMapSelectsMarkedRows();
 // The single lanes of LaneEventFilter.

@@ -307,8 +307,9 @@ namespace {
 // Whether the editor's drum list has selected rows of the current track: Clear then also
 // takes the current row out of the list.
 bool ClearsDrumRow() {
-  if (gEditContextKind != kContextEditorNotes || !IsSongTrackCurrent() || !SelectsMarkedDrumRows()) return false;
-  return GetTrackDrumMap(gCurrentTrack)[kDrumMapRowCount] > 0;
+  if (gEditContextKind != kContextEditorNotes || !IsSongTrackCurrent()) return false;
+  const uint8_t* map = MarkedRowsDrumMap();
+  return map && map[kDrumMapRowCount] > 0;
 }
 
 }  // namespace
