@@ -171,8 +171,9 @@ __attribute__((target_clones("avx2", "default"))) uint32_t LargestMagnitudeBits(
 
 // Every sample's bits of two buffers ORed together, the sign cleared. No sample's magnitude
 // bits exceed it, so a result at or below kUnusableBits clears the block in one read with one
-// operation a vector (audio below 512 in magnitude always gets there: its exponents OR to at
-// most 512's); above it, LargestMagnitudeBits decides.
+// operation a vector (audio below 2 in magnitude always gets there: its exponents OR to at most
+// 1's; louder audio may not, since the exponents of 1 and 2 OR to an infinity's); above it,
+// LargestMagnitudeBits decides.
 __attribute__((target_clones("avx2", "default"))) uint32_t CombinedMagnitudeBits(const float* left,
                                                                                const float* right, int32_t frames) {
   uint32_t combined = 0;
