@@ -424,7 +424,7 @@ TEST_F(ChainRender, OneWildSampleInQuietOutputIsFound) {
           RenderInsertChain(LinkChain({effect}), inputs_, outputs_, frames, 2, &rendered_);
           for (int32_t k = 0; k < 2; ++k)
             for (int32_t f = 0; f < frames; ++f) {
-              float want = c.unusable ? 0.0f : k == ch && f == at ? c.value : gRenderBuffers.chain[k][f] + float(k);
+              float want = c.unusable ? 0.0f : gRenderBuffers.chain[k][f] + float(k);
               ASSERT_EQ(outputs_[k][f], want) << k << " " << f;
             }
           EXPECT_EQ(std::atomic_ref<int32_t>(effect->renderError).exchange(0),
