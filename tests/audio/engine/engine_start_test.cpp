@@ -359,6 +359,8 @@ TakeStart RecordOnTwoDevices(int32_t outputFrames, int32_t inputFrames, int32_t 
   EngineRig rig(outputFrames);
   rig.AddChannel(2, 16, 1000.0f, 1000.0f);
   rig.driver.sampleRate = float(kTwoDevicesRate);
+  const float savedRate = gCoreAudioDriver.sampleRate;
+  const CoreAudioDevices savedDevices = gCoreAudioDevices;
   gCoreAudioDriver.sampleRate = float(kTwoDevicesRate);
   gCoreAudioDevices = CoreAudioDevices();  // no device: neither side adds a latency of its own
   gCoreAudioIO.outputProc.store(AudioOutputProc);
@@ -409,6 +411,10 @@ TakeStart RecordOnTwoDevices(int32_t outputFrames, int32_t inputFrames, int32_t 
     result.placed = int16_t((record[2 * size_t(latency)] << 8) | record[2 * size_t(latency) + 1]);
   gCoreAudioIO.firstRecordInput = nullptr;
   gCoreAudioIO.outputProc.store(nullptr);
+  gCoreAudioTiming.firstInputHostTime.store(0);
+  gCoreAudioTiming.firstOutputHostTime.store(0);
+  gCoreAudioDevices = savedDevices;
+  gCoreAudioDriver.sampleRate = savedRate;
   SetAudioMode(3);
   return result;
 }
