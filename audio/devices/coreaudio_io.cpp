@@ -52,11 +52,8 @@ constexpr int32_t kMaxStatePolls = 40000;  // of 50 microseconds: two seconds
 
 // The output times of the cycle that handed the song's first block to the device (the warm-up
 // state's hand-off, after any cycles held before it): a take is placed from them.
-void RecordFirstOutputTimes(int32_t stateOnEntry, const AudioTimeStamp* now, const AudioTimeStamp* outputTime) {
+void RecordFirstOutputTimes(int32_t stateOnEntry, const AudioTimeStamp* outputTime) {
   if (stateOnEntry != kDriverWarmUp || gAudioDriverState.load() == kDriverWarmUp || !outputTime) return;
-  uint64_t nowHost = now ? now->mHostTime : AudioGetCurrentHostTime();
-  gCoreAudioTiming.firstOutputSampleClock.store(gEngineSampleClock.load());
-  gCoreAudioTiming.firstOutputNow.store(nowHost);
   gCoreAudioTiming.firstOutputHostTime.store(outputTime->mHostTime ? outputTime->mHostTime : 1);
 }
 
@@ -132,7 +129,7 @@ OSStatus AudioOutputProc(AudioDeviceID device, const AudioTimeStamp* now, const 
     RenderAudioOutput(DriverChannels(), outputData, outputTime, state, now);
     gCoreAudioIO.outputCycles.fetch_add(1, std::memory_order_relaxed);
     gCoreAudioIO.outputGuard.clear(std::memory_order_release);
-    RecordFirstOutputTimes(state, now, outputTime);
+    RecordFirstOutputTimes(state, outputTime);
     return 0;
   }
   if (state == kDriverStopOutput) StopOutputFromCallback(device);
@@ -167,9 +164,10 @@ int32_t RecordInputDispatch(const AudioBufferList* inputData, const AudioTimeSta
 namespace {
 
 // One cycle's input from the warm-up on: the first input times of a start, then the armed
-// record inputs.
-int32_t TakeInputCycle(const AudioTimeStamp* now, const AudioBufferList* inputData, const AudioTimeStamp* inputTime) {
-  int32_t state = gAudioDriverState.load();
+// record inputs. state is the driver state the procedure loaded on entry: the cycle is judged
+// by that one state, so that a change in between cannot let it past the procedure's own checks.
+int32_t TakeInputCycle(int32_t state, const AudioTimeStamp* now, const AudioBufferList* inputData,
+                       const AudioTimeStamp* inputTime) {
   if (state > kDriverInputOnly || state <= kDriverPrime) return 0;
   if (gCoreAudioTiming.firstInputHostTime.load() == 0 && inputTime) {
     gCoreAudioTiming.firstInputHostTime.store(inputTime->mHostTime ? inputTime->mHostTime : 1);
@@ -191,7 +189,7 @@ OSStatus AudioInputProc(AudioDeviceID, const AudioTimeStamp* now, const AudioBuf
   // sample: it takes nothing until the output has handed off the song's first block (the
   // warm-up state ends there), so that a take starts with the song, as on one device.
   if (state == kDriverWarmUp) return 0;
-  return TakeInputCycle(now, inputData, inputTime);
+  return TakeInputCycle(state, now, inputData, inputTime);
 }
 
 OSStatus AudioDuplexProc(AudioDeviceID device, const AudioTimeStamp* now, const AudioBufferList* inputData,
@@ -221,11 +219,11 @@ OSStatus AudioDuplexProc(AudioDeviceID device, const AudioTimeStamp* now, const 
   EngineChannel* channels = DriverChannels();
   int32_t previousRate = 0;
   const bool held = TakeFirstHandOffHold(channels, outputTime, state, &previousRate);
-  OSStatus result = held ? 0 : TakeInputCycle(now, inputData, inputTime);
+  OSStatus result = held ? 0 : TakeInputCycle(state, now, inputData, inputTime);
   if (!held) RenderAudioCycle(channels, outputData, outputTime, state, now, previousRate);
   gCoreAudioIO.outputCycles.fetch_add(1, std::memory_order_relaxed);
   gCoreAudioIO.outputGuard.clear(std::memory_order_release);
-  RecordFirstOutputTimes(state, now, outputTime);
+  RecordFirstOutputTimes(state, outputTime);
   return result;
 }
 

@@ -20,11 +20,8 @@ struct AudioInput;
 struct CoreAudioTiming {
   // The input time of the first cycle taken from the warm-up on.
   std::atomic<uint64_t> firstInputHostTime{0};
-  // The output time, now and engine sample clock of the cycle that handed off the song's first
-  // block.
+  // The output time of the cycle that handed off the song's first block.
   std::atomic<uint64_t> firstOutputHostTime{0};
-  std::atomic<uint64_t> firstOutputNow{0};
-  std::atomic<int64_t> firstOutputSampleClock{0};
   double lastInputSampleTime = 0.0;
 };
 
