@@ -250,7 +250,7 @@ std::string ChooseContextualItem(UserSession& session, int h, int v, int below) 
   // A menu opens with its top at the press unless it would pass the screen's foot, when it is
   // moved up to end there. The changed box's top is the menu's only then: a pressed row that
   // redraws late, as it does on a loaded machine, lies above a menu opened at the press.
-  const int screenBottom = int(shown.size()) / x.windowWidth();
+  const int screenBottom = x.windowHeight();
   const bool movedUp = menu.bottom >= screenBottom - 1;
   const int itemY = (movedUp ? std::min(v, menu.top) : v) + below;
   shown = session.Screen();
