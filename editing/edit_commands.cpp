@@ -156,6 +156,9 @@ bool IsValueFieldTextItem(int16_t item) {
 }
 
 OSStatus DoEditMenuItem(int16_t item) {
+  // A field left open on its value with nothing typed yet closes as it is: the item is the
+  // window's.
+  if (ValueFieldPassesTextItems() && IsValueFieldTextItem(item)) CommitValueFieldEdit();
   if (IsValueFieldActive() && IsValueFieldTextItem(item)) {
     RunValueFieldTextCommand(item == kCutItem    ? kValueFieldCut
                              : item == kCopyItem ? kValueFieldCopy

@@ -272,10 +272,15 @@ OSStatus HandleKeyCommand(uint8_t ch, EventRecord* event) {
     return noErr;
   }
   // A key typed while a number field is open is the field's alone: one it refuses commits the
-  // field and goes no further (a Backspace or Return after it must not reach the song).
+  // field and goes no further (a Backspace or Return after it must not reach the song). A field
+  // left open on its value with nothing typed yet lets the keys it would not type go on (Space
+  // still plays) once it has closed as it is.
   if (IsValueFieldActive()) {
-    HandleValueFieldKey(ch);
-    return noErr;
+    if (!ValueFieldPassesKey(ch)) {
+      HandleValueFieldKey(ch);
+      return noErr;
+    }
+    CommitValueFieldEdit();
   }
   if (gKeyCommandHooks.keyboardWindowKey && gKeyCommandHooks.keyboardWindowKey(ch, event) != kKeyNotUsed)
     return noErr;

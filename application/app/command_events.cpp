@@ -91,7 +91,7 @@ OSStatus HandleCommandEvent(EventRef event) {
 }
 
 void EndFieldTypingForMenuItem(int16_t menu, int16_t item) {
-  if (menu != kEditMenuId || !IsValueFieldTextItem(item)) CommitValueFieldEdit();
+  if (menu != kEditMenuId || !IsValueFieldTextItem(item) || ValueFieldPassesTextItems()) CommitValueFieldEdit();
 }
 
 OSStatus PostCommandEvent(UInt32 commandId) {

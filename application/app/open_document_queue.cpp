@@ -108,8 +108,9 @@ OSErr QueueOpenDocument(UInt32 answer, const uint8_t request[kOpenDocumentReques
 
 void DrainOpenDocumentQueue() {
   if (!gOpenDocumentQueue) return;
-  // The event list's bar field left open after Return is no typing to wait for: it closes first.
-  if (IsEventListBarFieldKept()) CloseEventListBarField();
+  // The event list's bar field left open after Return is no typing to wait for while nothing
+  // new is typed into it: it closes first (a new bar typed is waited for as any field).
+  if (IsEventListBarFieldUnchanged()) CloseEventListBarField();
   // A document still loading, a dialog up or a value field being edited: the requests wait,
   // and are tried again (a queue that only waited for the command would never open once the
   // command had passed).

@@ -360,7 +360,9 @@ bool FollowSongPositionInConductorList() {
   if (!w || CountConductorListRows() == 0) return false;
   int32_t row = PlayingRow();
   int32_t top = GetConductorListTopRow(), visible = CountVisibleConductorListRows();
-  if ((row < top || row >= top + visible) && !IsEditOpen() && !IsValueFieldActive() && gFollowHold == 0) {
+  // Only a field of this list holds its rows where they are (one open in another window does not).
+  bool fieldHere = IsValueFieldIn(GetWindowPort(GetAppWindowRef(w)));
+  if ((row < top || row >= top + visible) && !IsEditOpen() && !fieldHere && gFollowHold == 0) {
     SetScrollBarRow(ScrollBar(), Scale(), row);
     gPlayMarkerRow = -1;
     RedrawInPort(DrawRows);

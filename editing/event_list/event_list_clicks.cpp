@@ -238,32 +238,45 @@ void ChooseTypedTrack(int32_t value) { ChooseEventListTrack(value - 1); }
 // it went to, its text selected as a text field keeps its focus: digits typed next replace it,
 // and a Backspace empties it instead of reaching the window's Clear. Kept so, it goes nowhere
 // again unless a new bar is typed (a click elsewhere, a menu item or a key it refuses close it
-// as it is); the window going to the back closes it too.
-int32_t gKeptBar = 0;     // the bar the kept field shows; 0 when the open field is no kept one
-int32_t gBarToKeep = 0;   // the bar the field reopens on after its commit
+// as it is); the window going to the back closes it too. Until something is typed into it, the
+// keys it would not type (Space, Enter, arrows) and the Edit menu's text items close it and go on.
+int32_t gKeptBar = 0;  // the bar the field went to and reopens on; 0 when the open field is no kept one
 
 void GoToTypedBar(int32_t value);
 
 void RedrawBarFieldBox() { DrawInListWindow(GetWindowForKind(kEventListKind), DrawEventListBarField); }
 
+// The bar field's typing rectangle in gScratchRect, in the list window's port and font.
+void SetBarFieldScratchRect(const EventListGeometry& g) {
+  gScratchRect = g.barField;
+  InsetRect(&gScratchRect, 2, 2);
+}
+
+// The commit of the bar field would go nowhere: it was kept open and nothing new was typed.
+bool NothingNewInBarField(int32_t value) {
+  return gKeptBar != 0 && (gValueField.text[0] == 0 || value == gKeptBar);
+}
+
 void KeepBarFieldOpen() {
   AppWindow* w = GetWindowForKind(kEventListKind);
-  if (!IsAppWindowVisible(w) || IsValueFieldActive()) return;
+  if (!IsAppWindowVisible(w) || IsValueFieldActive()) {
+    gKeptBar = 0;
+    return;
+  }
   FocusAppWindow(w);
   RestoreDefaultTextFont();
-  gScratchRect = GetEventListGeometry().barField;
-  InsetRect(&gScratchRect, 2, 2);
+  SetBarFieldScratchRect(GetEventListGeometry());
   gValueField.maxTextLength = kEventListBarWidth;
   gValueField.limitCheck = 1;
-  ActivateValueField(GoToTypedBar, 1, kEventListMaxBar, gBarToKeep, nullptr);
-  SetValueFieldNumber(gBarToKeep);
-  gKeptBar = gBarToKeep;
+  ActivateValueField(GoToTypedBar, 1, kEventListMaxBar, gKeptBar, nullptr);
+  SetValueFieldNumber(gKeptBar);
+  gValueField.untouchedPassesKeys = true;
 }
 
 void GoToTypedBar(int32_t value) {
   const uint32_t byKey = kValueFieldReturnBit | kValueFieldTabBit;
   bool keep = (gValueField.flags & byKey) != byKey;
-  bool nothingNew = gKeptBar != 0 && !keep && (gValueField.text[0] == 0 || value == gKeptBar);
+  bool nothingNew = !keep && NothingNewInBarField(value);
   gKeptBar = 0;
   if (nothingNew) {
     gValueField.afterProc = RedrawBarFieldBox;
@@ -273,7 +286,7 @@ void GoToTypedBar(int32_t value) {
   if (gKeyCommandHooks.locateToPosition) gKeyCommandHooks.locateToPosition(tick);
   ScrollEventListToTime(tick);
   if (keep) {
-    gBarToKeep = value;
+    gKeptBar = value;
     gValueField.afterProc = KeepBarFieldOpen;
   }
 }
@@ -294,8 +307,7 @@ void ClickHeader(Point local, const EventListGeometry& g) {
   } else if (PtInRect(local, &g.barField)) {
     CloseEventListEdit();
     gKeptBar = 0;  // nothing is kept from a field dropped without its commit
-    gScratchRect = g.barField;
-    InsetRect(&gScratchRect, 2, 2);
+    SetBarFieldScratchRect(g);
     EventListSpan span = GetShownEventList();
     int32_t bar = 0, beat = 0, tick = 0;
     uint8_t* top = span.first ? GetEventListTopEvent(span) : nullptr;
@@ -353,10 +365,14 @@ void EditEventListField(int32_t row, int16_t h) {
   else OpenField(field);
 }
 
-bool IsEventListBarFieldKept() { return gKeptBar != 0 && IsValueFieldActive() && gValueField.changeProc == GoToTypedBar; }
+bool IsEventListBarFieldOpen() { return IsValueFieldActive() && gValueField.changeProc == GoToTypedBar; }
+
+bool IsEventListBarFieldKept() { return gKeptBar != 0 && IsEventListBarFieldOpen(); }
+
+bool IsEventListBarFieldUnchanged() { return IsEventListBarFieldKept() && NothingNewInBarField(ReadValueFieldText()); }
 
 void CloseEventListBarField() {
-  if (IsValueFieldActive() && gValueField.changeProc == GoToTypedBar) CommitValueFieldEdit();
+  if (IsEventListBarFieldOpen()) CommitValueFieldEdit();
 }
 
 int16_t GetOpenEventListField() { return IsEditOpen() ? gOpenField : int16_t(kEventFieldNone); }

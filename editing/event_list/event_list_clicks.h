@@ -19,9 +19,13 @@ void EditEventListField(int32_t row, int16_t h);
 void CloseEventListEdit();
 // The selection bit of every event the filter hides is cleared.
 void ClearHiddenEventSelection();
+// True while the open number field is the bar field.
+bool IsEventListBarFieldOpen();
 // True while the bar field stays open after Return, Enter or Tab took the list to its bar; a
 // field kept so does not hold the rows where they are (the list follows the song position).
 bool IsEventListBarFieldKept();
+// True while the kept bar field holds nothing new: its commit would go nowhere.
+bool IsEventListBarFieldUnchanged();
 // Commits the bar field when it is the open number field (the window went to the back).
 void CloseEventListBarField();
 // The field of the open edit that a number field was opened on (kEventFieldNone: none).

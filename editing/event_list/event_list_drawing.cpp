@@ -3,6 +3,7 @@
 
 #include "base/app_state.h"
 #include "base/app_strings.h"
+#include "editing/event_list/event_list_clicks.h"
 #include "editing/event_list/event_list_state.h"
 #include "editing/event_list/event_list_window.h"
 #include "editors/rulers/bar_ruler.h"
@@ -150,6 +151,8 @@ void DrawEventListBarField() {
   GetLineMetrics(&info);
   MoveTo(int16_t(box.right - 3 - MeasurePString(text)), int16_t(box.bottom - info.descent - 2));
   DrawPString(text);
+  // An open bar field shows what is typed (or the bar it went to), not the top row's bar.
+  if (IsEventListBarFieldOpen()) RedrawValueField();
 }
 
 void LayOutEventListColumns() {

@@ -167,8 +167,7 @@ bool FollowSongPositionInEventList() {
   if (!span.first) return false;
   int32_t row = CountListedBefore(span, PlayingEvent(span));
   int32_t top = GetEventListTopRow(), visible = CountVisibleEventListRows();
-  bool fieldHere = IsValueFieldActive() && gValueField.port == GetWindowPort(GetAppWindowRef(GetWindowForKind(kEventListKind))) &&
-                   !IsEventListBarFieldKept();
+  bool fieldHere = IsValueFieldIn(GetWindowPort(GetAppWindowRef(GetWindowForKind(kEventListKind)))) && !IsEventListBarFieldKept();
   bool editOpen = !EmptyRect(&gEventListState.editRect);
   if (!fieldHere && gFollowHold == 0 && (row < top || row >= top + visible) && !editOpen) {
     gEventListState.playMarkerRow = -1;

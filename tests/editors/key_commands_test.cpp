@@ -29,6 +29,7 @@
 #include "song/model/song_layout.h"
 #include "tests/editors/pane_fixture.h"
 #include "editors/editor_hooks.h"
+#include "sequencer/transport/transport_requests.h"
 #include "editors/note_entry/editor_clicks.h"
 #include "editors/note_entry/note_values.h"
 #include "base/arithmetic.h"
@@ -145,6 +146,35 @@ TEST_F(KeyCommandTest, KeysTypedIntoAnOpenFieldReachNoCommand) {
     EXPECT_TRUE(gCalls.empty()) << "key " << int(key) << " reached " << gCalls.front();
     CommitValueFieldEdit();
   }
+}
+
+// A field left open on the value it went to with nothing typed yet (the event list's bar field
+// after Return): Space asks for play and End locates, the field closing as it is; digits and a
+// Backspace stay the field's, and once typed into it takes Space again.
+TEST_F(KeyCommandTest, AFieldLeftOpenUntypedLetsTheKeysItDoesNotTypeGoOn) {
+  const struct {
+    uint8_t key;
+    bool passes;
+    const char* call;
+  } cases[] = {{' ', true, ""}, {kEndCharCode, true, "locate"}, {'5', false, ""}, {kBackspaceCharCode, false, ""}};
+  for (const auto& c : cases) {
+    gCalls.clear();
+    ClearTransportRequestBits(kRequestRunning);
+    gValueField.maxTextLength = 4;
+    gValueField.limitCheck = 1;
+    SetScratchRect(20, 20, 60, 20);
+    ActivateValueField([](int32_t) {}, 1, 9999, 12, nullptr);
+    gValueField.untouchedPassesKeys = true;
+    EXPECT_EQ(noErr, Key(c.key)) << int(c.key);
+    EXPECT_EQ(!c.passes, IsValueFieldActive()) << int(c.key);
+    EXPECT_EQ(c.key == ' ', (GetTransportRequestByte() & kRequestRunning) != 0) << int(c.key);
+    EXPECT_EQ(*c.call != 0, !gCalls.empty() && gCalls.front().rfind(c.call, 0) == 0) << int(c.key);
+    if (c.passes) continue;
+    EXPECT_EQ(noErr, Key(' '));
+    EXPECT_FALSE(IsValueFieldActive()) << "Space did not close the typed-into field";
+    EXPECT_EQ(0, GetTransportRequestByte() & kRequestRunning) << "Space got past a field typed into";
+  }
+  ClearTransportRequestBits(kRequestRunning);
 }
 
 // With the editors' entries installed the keys choose the tool and the note value.

@@ -45,6 +45,7 @@ bool CharacterAccepted(uint8_t ch) {
 }
 
 void AppendCharacter(uint8_t ch) {
+  gValueField.untouchedPassesKeys = false;
   if (gValueField.flags & kValueFieldFreshText) {
     gValueField.flags &= ~kValueFieldFreshText;
     gValueField.text[0] = 0;
@@ -100,6 +101,23 @@ void PasteClipboardText() {
 
 bool IsValueFieldActive() { return gValueField.flags != 0; }
 
+bool IsValueFieldIn(GrafPtr port) { return IsValueFieldActive() && gValueField.port == port; }
+
+bool ValueFieldPassesTextItems() { return IsValueFieldActive() && gValueField.untouchedPassesKeys; }
+
+bool ValueFieldPassesKey(uint8_t ch) {
+  if (!ValueFieldPassesTextItems()) return false;
+  switch (ch) {
+    case kReturnCharCode:
+    case kCommitKey14:
+    case kTabCharCode:
+    case kBackspaceCharCode:
+      return false;
+    default:
+      return !(gValueField.limitCheck ? CharacterAccepted(ch) : (ch >= ' ' && ch < 0x7F));
+  }
+}
+
 void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t maximum,
                         int32_t value, ValueDrawProc drawProc) {
   gValueField.savedScratchRect = gScratchRect;
@@ -107,6 +125,7 @@ void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t max
   InsetRect(&gValueField.rect, 1, 1);
   gValueField.changeProc = changeProc;
   gValueField.refusedKeyProc = nullptr;
+  gValueField.untouchedPassesKeys = false;
   gValueField.drawProc = drawProc ? drawProc : SetValueFieldNumber;
   gValueField.minimum = std::min(minimum, maximum);
   gValueField.maximum = std::max(minimum, maximum);
@@ -171,6 +190,7 @@ bool HandleValueFieldKey(uint8_t ch) {
     case kPageDownCharCode:
       return true;
     case kBackspaceCharCode:
+      gValueField.untouchedPassesKeys = false;
       if (gValueField.flags & kValueFieldFreshText) {
         gValueField.flags &= ~kValueFieldFreshText;
         gValueField.text[0] = 0;
@@ -217,10 +237,12 @@ void RunValueFieldTextCommand(ValueFieldTextCommand command) {
     case kValueFieldCut:
       // The text leaves the field only once it is on the clipboard.
       if (PutTextOnClipboard() != noErr) break;
+      gValueField.untouchedPassesKeys = false;
       gValueField.flags &= ~kValueFieldFreshText;
       gValueField.text[0] = 0;
       break;
     case kValueFieldPaste:
+      gValueField.untouchedPassesKeys = false;
       PasteClipboardText();
       break;
   }
@@ -249,6 +271,7 @@ void CommitValueFieldEdit() {
   if (gValueField.changeProc) gValueField.changeProc(gValueField.value);
   gValueField.flags = 0;
   gValueField.refusedKeyProc = nullptr;
+  gValueField.untouchedPassesKeys = false;
   RestorePortAndScratchRect();
   committing = false;
   // One-shot: set by the change procedure for what follows this commit (Tab to the next field).

@@ -46,6 +46,10 @@ struct ValueFieldState {
   // A limit-checked field's owner sees each key the field refuses; true drops the typed text:
   // the field closes without a change and the key is taken. Cleared when the field closes.
   bool (*refusedKeyProc)(uint8_t ch) = nullptr;
+  // Set by an owner that leaves the field open on the value it went to: until something is
+  // typed, cut or pasted into it, the keys it does not take as typing and the Edit menu's text
+  // items close it as it is and go on as if no field were open. Cleared when the field closes.
+  bool untouchedPassesKeys = false;
   Rect savedScratchRect{};
   GrafPtr savedPort = nullptr;
   unsigned char text[256] = {};  // the typed text, length-prefixed
@@ -54,6 +58,13 @@ struct ValueFieldState {
 extern ValueFieldState gValueField;
 
 bool IsValueFieldActive();
+// True while the active field is drawn in port.
+bool IsValueFieldIn(GrafPtr port);
+// True when the open field lets ch go on to the window (see untouchedPassesKeys): the key
+// closes the field as it is first.
+bool ValueFieldPassesKey(uint8_t ch);
+// True when the open field lets the Edit menu's text items act as if no field were open.
+bool ValueFieldPassesTextItems();
 // Makes the field of gScratchRect active for typing and dragging without tracking the
 // mouse: the bounds and procedures are stored, the value drawn and the text marked fresh.
 void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t maximum,

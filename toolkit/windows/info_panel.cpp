@@ -292,7 +292,7 @@ void DrawInfoPanelContents() {
   DrawSyncLamps();
   DrawModeLamps();
   ResetCounterCaches();
-  if (IsValueFieldActive() && gValueField.port == GetQDGlobalsThePort()) RedrawValueField();
+  if (IsValueFieldIn(GetQDGlobalsThePort())) RedrawValueField();
   DrawCounterDisplay(1);
   ClipToInfoPanel();
   DrawCounterWindow();

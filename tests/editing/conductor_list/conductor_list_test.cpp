@@ -39,6 +39,7 @@
 #include "song_dialogs/tempo_dialog.h"
 #include "tests/editing/event_list/event_list_fixture.h"
 #include "toolkit/dialogs/value_fields.h"
+#include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/app_windows.h"
 #include "toolkit/windows/window_scroll_bars.h"
 
@@ -657,7 +658,17 @@ TEST_F(ConductorListTest, TheListFollowsTheSongPositionUnlessHeld) {
   FollowSongPositionInConductorList();
   EXPECT_EQ(0, GetConductorListTopRow()) << "held: the list stays";
   gFollowHold = 0;
-  EXPECT_TRUE(FollowSongPositionInConductorList());
+  // A number field open in the list holds it; one open in another window (the event list's
+  // bar field kept after Return) does not.
+  SetScratchRect(20, 20, 60, 20);
+  ActivateValueField([](int32_t) {}, 1, 9999, 12, nullptr);
+  gValueField.port = GetWindowPort(GetAppWindowRef(GetWindowForKind(kConductorListKind)));
+  FollowSongPositionInConductorList();
+  EXPECT_EQ(0, GetConductorListTopRow()) << "a field of its own: the list stays";
+  CGrafPort elsewhere{};
+  gValueField.port = &elsewhere;
+  EXPECT_TRUE(FollowSongPositionInConductorList()) << "a field in another window held the list";
+  ResetValueField();
   const int32_t top = GetConductorListTopRow();
   EXPECT_LE(top, 5);
   EXPECT_GT(top + CountVisibleConductorListRows(), 5) << "the row at the song position is shown";

@@ -530,6 +530,18 @@ TEST_F(EventListFollowTest, TheBarFieldStaysOpenAfterReturnAndHoldsNothing) {
   ASSERT_TRUE(IsValueFieldActive()) << "Return closed the bar field";
   EXPECT_TRUE(IsEventListBarFieldKept());
   EXPECT_EQ("3", std::string(reinterpret_cast<const char*>(gValueField.text + 1), gValueField.text[0]));
+  // Nothing typed yet: Space, Enter and the arrows go on to the window, digits are the field's;
+  // a dropped document need not wait for it.
+  for (uint8_t key : {uint8_t(' '), uint8_t(kEnterCharCode), uint8_t(kLeftArrowCharCode), uint8_t(kDownArrowCharCode)})
+    EXPECT_TRUE(ValueFieldPassesKey(key)) << int(key);
+  for (uint8_t key : {uint8_t('4'), uint8_t(kBackspaceCharCode), uint8_t(kReturnCharCode)}) EXPECT_FALSE(ValueFieldPassesKey(key)) << int(key);
+  EXPECT_TRUE(IsEventListBarFieldUnchanged());
+  HandleValueFieldKeyIfActive('5');
+  EXPECT_FALSE(IsEventListBarFieldUnchanged()) << "a new bar typed: a dropped document must wait for it";
+  EXPECT_FALSE(ValueFieldPassesKey(' ')) << "typed into, the field gave Space away";
+  RunValueFieldTextCommand(kValueFieldSelectAll);
+  HandleValueFieldKeyIfActive('3');
+  EXPECT_TRUE(IsEventListBarFieldUnchanged()) << "the bar it went to typed again is nothing new";
   EXPECT_TRUE(HandleValueFieldKeyIfActive(kBackspaceCharCode));
   EXPECT_EQ(0, gValueField.text[0]) << "the selected bar is not emptied by a Backspace";
   SetLocatePoint(9000);  // the last event plays, below the rows shown

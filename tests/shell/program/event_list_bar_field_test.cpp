@@ -3,7 +3,8 @@
 // of it selected (Control-A): a bar typed into the field and Return moves the song position to that bar
 // and the list to its first event, and the field stays open on that bar; the keys typed while
 // the field is open are the field's alone: the Backspaces after Return empty it, End leaves it
-// open and the Backspaces after it edit the typed number, never the song.
+// open and the Backspaces after it edit the typed number, never the song; Space after Return,
+// nothing typed, plays the song.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +107,13 @@ TEST_F(EventListBarField, ReturnGoesToTheTypedBarAndTheFieldKeepsItsKeys) {
   x.Chord({}, "Return");
   expectAtBar(5);
   EXPECT_EQ(events, DumpLines(program.Dump(dumpFile), "events")) << "the keys changed the song's events";
+  // Nothing typed since Return: Space is no typing for the kept field, it plays; Space stops.
+  x.Chord({}, "space");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return TransportPlaying(d); });
+  EXPECT_TRUE(TransportPlaying(dump)) << "Space after Return did not play\n" << dump;
+  x.Chord({}, "space");
+  dump = DumpUntil(program, dumpFile, [](const std::string& d) { return !TransportPlaying(d); });
+  EXPECT_FALSE(TransportPlaying(dump)) << "Space did not stop\n" << dump;
   EXPECT_EQ(0, QuitDiscardingChanges(program, x, dumpFile)) << Errors();
 }
 
