@@ -418,10 +418,12 @@ bool HandleToolbarFieldClick(Point where, EventRecord* event) {
     case kVolumeField:
       if (!HasInstrumentFields()) return false;
       DragField(field, SetCurrentVolumeValue, 0, 127, GetInstrumentVolume(GetFieldInstrumentRecord()));
+      SetValueFieldTrackOwner();  // committed later, perhaps with another pane's track current
       return true;
     case kPanField:
       if (!HasInstrumentFields()) return false;
       DragField(field, SetCurrentPanValue, 0, 127, GetFieldInstrumentRecord()[kInstPan]);
+      SetValueFieldTrackOwner();
       return true;
     default: return IsNoteDrumOrAudioView(gCurrentViewMode) && NoteViewFieldClick(field);
   }

@@ -19,6 +19,7 @@
 #include "plugins/host/insert_racks.h"
 #include "plugins/library/insert_menu.h"
 #include "toolkit/dialogs/value_drag.h"
+#include "toolkit/dialogs/value_fields.h"
 #include "toolkit/drawing/row_metrics.h"
 #include "toolkit/drawing/scratch_rect.h"
 #include "toolkit/windows/editor_panes.h"
@@ -36,7 +37,6 @@
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/window_redraw.h"
-#include "song/undo/undo_copies.h"
 
 namespace {
 
@@ -315,37 +315,12 @@ int32_t GetTrackLengthBars() {
   return TickToBarRoundedUp(int32_t(std::min<uint32_t>(GetTrackLength(), INT32_MAX)));
 }
 
-namespace {
-
-// The track a length field belongs to, and what its commit does there. By the commit the
-// editor's redraws have made their current pane's track current, and a command may have added
-// or removed tracks.
-struct LengthFieldOwner {
-  Handle song = Handle();
-  int32_t track = kNoTrackNumber;
-  void (*store)(int32_t bars) = nullptr;
-};
-LengthFieldOwner gLengthFieldOwner;
-
-void CommitLengthField(int32_t bars) {
-  const LengthFieldOwner owner = gLengthFieldOwner;
-  gLengthFieldOwner = LengthFieldOwner{};
-  if (!owner.store || !owner.song || owner.song != gCurrentSongHandle) return;
-  if (PushSongContext() != noErr) return;
-  const int32_t number = gCurrentTrackNumber;
-  if (SelectTrackWithNumber(owner.track) && IsSongTrackCurrent()) owner.store(bars);
-  PopSongContext();
-  gCurrentTrackNumber = number;
-}
-
-}  // namespace
-
 bool DragTrackLengthField(Rect field, void (*store)(int32_t bars)) {
   CommitValueFieldEdit();  // it goes to its own track, and gives back the rectangle it kept
   if (!IsSongTrackCurrent() || !store) return false;
-  gLengthFieldOwner = LengthFieldOwner{gCurrentSongHandle, gCurrentTrack[kTrackNumber], store};
   gScratchRect = field;
-  TrackValueDragDefault(CommitLengthField, 0, kMaxLengthBars, GetTrackLengthBars(), kLengthDigits);
+  TrackValueDragDefault(store, 0, kMaxLengthBars, GetTrackLengthBars(), kLengthDigits);
+  SetValueFieldTrackOwner();
   return true;
 }
 

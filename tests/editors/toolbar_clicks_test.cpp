@@ -533,6 +533,72 @@ TEST_F(ToolbarClickTest, FieldsThatTheSongKeepsMarkItWhenTheyMove) {
   DisposeInstrumentTable();
 }
 
+// The volume and pan fields stay open for typing after their drag; a press in another pane
+// makes that pane's track current, and the commit comes later (a menu command, Return). The
+// number goes to the instrument of the track whose field it is, and the other pane's track
+// keeps its instrument as it was and stays current. Track 1 plays instrument 1, track 2
+// instrument 2, each pane showing one.
+TEST_F(ToolbarClickTest, VolumeAndPanFieldsCommitToTheirOwnTracksInstrument) {
+  ASSERT_EQ(noErr, CreateInstrumentTable(3, 0));
+  AddTrack(2, NoteRecords({{1, 64, 10}}));
+  ASSERT_EQ(noErr, CreateEditorPane(int16_t(gEditorPanes[0].top + 120), true, 2));
+  const int16_t otherPane = 1;
+  const Point inOtherPane{int16_t(gEditorPanes[otherPane].top + 30), int16_t(gTimelineFrame.originX + 60)};
+  ASSERT_EQ(otherPane, FindEditorPaneAt(inOtherPane.v));
+  for (uint8_t number : {1, 2}) {
+    SelectTrackNumber(number);
+    WriteU16BE(gCurrentTrack + kTrackInstruments, uint16_t(number << 8));
+    gCurrentTrack[kTrackFlags] |= kTrackFlagPlaysInstrument;
+  }
+  uint8_t* own = GetInstrumentRecord(1);
+  uint8_t* other = GetInstrumentRecord(2);
+  auto volume = [](const uint8_t* inst) { return int32_t(GetInstrumentVolume(inst)); };
+  auto pan = [](const uint8_t* inst) { return int32_t(inst[kInstPan]); };
+  struct Case {
+    const char* what;
+    ToolbarField field;
+    const char* typed;  // nothing: the dragged number is committed
+    bool byReturn;      // else committed as a menu command commits it
+    std::function<int32_t(const uint8_t*)> value;
+  };
+  const Case cases[] = {
+      {"pan dragged, then a menu command", kPanField, "", false, pan},
+      {"pan typed 20, then Return", kPanField, "20", true, pan},
+      {"volume typed 100, then a menu command", kVolumeField, "100", false, volume},
+      {"volume dragged, then Return", kVolumeField, "", true, volume},
+  };
+  gStepOnWaitsOnly = true;
+  for (const Case& c : cases) {
+    SetInstrumentVolume(own, 90);
+    own[kInstPan] = 64;
+    SetInstrumentVolume(other, 40);
+    other[kInstPan] = 30;
+    SelectPaneForDrawing(0);
+    ASSERT_EQ(1, gCurrentTrack[kTrackNumber]) << c.what;
+    Point from = Middle(c.field);
+    std::vector<Point> up;
+    for (int k = 1; k <= 8; ++k) up.push_back(Point{int16_t(from.v - 4 * k), from.h});
+    Press(from, up);
+    ASSERT_TRUE(IsValueFieldActive()) << c.what << ": the field stays open for typing";
+    const int32_t dragged = c.value(own);
+    ASSERT_GT(dragged, c.field == kPanField ? 64 : 90) << c.what;
+    for (const char* k = c.typed; *k; ++k) HandleValueFieldKeyIfActive(uint8_t(*k));
+    Press(inOtherPane, {inOtherPane});
+    Draw();
+    ASSERT_EQ(2, gCurrentTrack[kTrackNumber]) << c.what << ": the other pane's track is current";
+    ASSERT_TRUE(IsValueFieldActive()) << c.what;
+    if (c.byReturn) HandleValueFieldKeyIfActive('\r');
+    else CommitValueFieldEdit();
+    EXPECT_FALSE(IsValueFieldActive()) << c.what;
+    EXPECT_EQ(*c.typed ? std::atoi(c.typed) : dragged, c.value(own)) << c.what;
+    EXPECT_EQ(40, volume(other)) << c.what << ": the other track's instrument keeps its volume";
+    EXPECT_EQ(30, pan(other)) << c.what << ": and its pan";
+    EXPECT_EQ(2, gCurrentTrack[kTrackNumber]) << c.what << ": the other pane's track stays current";
+  }
+  gStepOnWaitsOnly = false;
+  DisposeInstrumentTable();
+}
+
 // The current track's flagged program-change records: {status, program}.
 std::vector<std::vector<uint8_t>> TrackProgramRecords() {
   std::vector<std::vector<uint8_t>> out;

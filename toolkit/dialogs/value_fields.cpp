@@ -20,6 +20,11 @@
 #include "toolkit/dialogs/dialog_text.h"
 #include "toolkit/drawing/color_helpers.h"
 #include "toolkit/drawing/scratch_rect.h"
+#include "song/model/song_context.h"
+#include "song/model/song_layout.h"
+#include "song/model/track_numbers.h"
+#include "song/model/utility_track_access.h"
+#include "song/undo/undo_copies.h"
 
 ValueFieldState gValueField;
 
@@ -97,6 +102,21 @@ void PasteClipboardText() {
   }
 }
 
+// The change procedure with the field's own track current, when it has one.
+void CallChangeProc(int32_t value) {
+  const Handle song = gValueField.ownerSong;
+  if (!song) {
+    gValueField.changeProc(value);
+    return;
+  }
+  gValueField.ownerSong = nullptr;
+  if (song != gCurrentSongHandle || PushSongContext() != noErr) return;
+  const int32_t number = gCurrentTrackNumber;
+  if (SelectTrackWithNumber(gValueField.ownerTrack) && IsSongTrackCurrent()) gValueField.changeProc(value);
+  PopSongContext();
+  gCurrentTrackNumber = number;
+}
+
 }  // namespace
 
 bool IsValueFieldActive() { return gValueField.flags != 0; }
@@ -126,6 +146,7 @@ void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t max
   gValueField.changeProc = changeProc;
   gValueField.refusedKeyProc = nullptr;
   gValueField.untouchedPassesKeys = false;
+  gValueField.ownerSong = nullptr;
   gValueField.drawProc = drawProc ? drawProc : SetValueFieldNumber;
   gValueField.minimum = std::min(minimum, maximum);
   gValueField.maximum = std::max(minimum, maximum);
@@ -143,6 +164,12 @@ void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t max
   }
   gValueField.flags = (gValueField.flags & (kValueFieldDecimal | kValueFieldDashAtMinimum)) |
                       kValueFieldAllDragBits;
+}
+
+void SetValueFieldTrackOwner() {
+  if (!IsValueFieldActive() || !IsSongTrackCurrent()) return;
+  gValueField.ownerSong = gCurrentSongHandle;
+  gValueField.ownerTrack = gCurrentTrack[kTrackNumber];
 }
 
 void SetValueFieldNumber(int32_t value) {
@@ -268,8 +295,9 @@ void CommitValueFieldEdit() {
   TextMode(srcCopy);
   // The change procedure still sees the flags (a Tab commit has bit 16 clear, a Return or Enter
   // commit bit 17).
-  if (gValueField.changeProc) gValueField.changeProc(gValueField.value);
+  if (gValueField.changeProc) CallChangeProc(gValueField.value);
   gValueField.flags = 0;
+  gValueField.ownerSong = nullptr;
   gValueField.refusedKeyProc = nullptr;
   gValueField.untouchedPassesKeys = false;
   RestorePortAndScratchRect();

@@ -50,6 +50,10 @@ struct ValueFieldState {
   // typed, cut or pasted into it, the keys it does not take as typing and the Edit menu's text
   // items close it as it is and go on as if no field were open. Cleared when the field closes.
   bool untouchedPassesKeys = false;
+  // The track the field belongs to, when its owner opted in (SetValueFieldTrackOwner): the
+  // song, and the track's number in it. Cleared when the field opens and when it closes.
+  Handle ownerSong = nullptr;
+  int32_t ownerTrack = 0;
   Rect savedScratchRect{};
   GrafPtr savedPort = nullptr;
   unsigned char text[256] = {};  // the typed text, length-prefixed
@@ -69,6 +73,12 @@ bool ValueFieldPassesTextItems();
 // mouse: the bounds and procedures are stored, the value drawn and the text marked fresh.
 void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t maximum,
                         int32_t value, ValueDrawProc drawProc);
+// The open field belongs to the current track (by song and number): its commit, which may
+// come after a redraw or a press in another pane made another track current, calls the
+// change procedure with that track current and leaves the track current then as it was;
+// nothing when that track or its song is gone. For fields that write the current track; a
+// field that chooses the current track never sets it. Nothing without a real current track.
+void SetValueFieldTrackOwner();
 // Stores the value, sets the text ("--" for a dash field at its minimum; tenths with a
 // point in a decimal field) and redraws.
 void SetValueFieldNumber(int32_t value);
@@ -85,7 +95,8 @@ bool HandleValueFieldKeyIfActive(uint8_t ch);
 enum ValueFieldTextCommand { kValueFieldSelectAll, kValueFieldCut, kValueFieldCopy, kValueFieldPaste };
 void RunValueFieldTextCommand(ValueFieldTextCommand command);
 // Reads the typed number, clamps it (beeping for an out-of-range number with limit
-// checking), stores it and calls changeProc, then ends the field. While the field is
+// checking), stores it and calls changeProc (with the field's own track current, see
+// SetValueFieldTrackOwner), then ends the field. While the field is
 // borrowed (nested) nothing is read, stored or ended.
 void CommitValueFieldEdit();
 // Draws the text right-aligned in the field.
