@@ -56,10 +56,15 @@ void ForgetEdit() {
   gOpenField = kEventFieldNone;
 }
 
-void ApplyOpenEdit() {
-  if (!IsEditOpen()) return;
+// After a commit that wrote the edit (with the field's own track current): the whole list,
+// since the track current now may be another one.
+void ForgetEditAndRedraw() {
+  ForgetEdit();
+  RedrawEventListWindow();
+}
+
+void ForgetEditRow() {
   int32_t row = gEventListEdit.row;
-  ApplyEventListEdit(&gEventListEdit);
   ForgetEdit();
   RedrawEventListRow(row);
 }
@@ -83,7 +88,10 @@ void CommitField(int32_t value) {
     gNextFieldH = int16_t(gEventListState.columnLeft[next.column] + (next.field == kEventFieldChannel ? 4 : 2));
     gValueField.afterProc = OpenNextField;
   } else {
-    gValueField.afterProc = ApplyOpenEdit;
+    // Written here, where the field's own track is current (a press in another pane may have
+    // made another track current since the field opened); the list redrawn once it closes.
+    bool written = ApplyEventListEdit(&gEventListEdit) != 0;
+    gValueField.afterProc = written ? ForgetEditAndRedraw : ForgetEditRow;
   }
 }
 
@@ -93,6 +101,14 @@ void SetFieldScratchRect(const EventListFieldSpec& layout) {
   gScratchRect = gEventListState.editRect;
   gScratchRect.left = int16_t(gEventListState.columnLeft[layout.column] - 2);
   gScratchRect.right = int16_t(gEventListState.columnRight[last] + 2);
+}
+
+// The open field belongs to the edit's track, not to whichever track is current when it
+// commits (a Tab opens the next field after another track may have become current).
+void SetEditTrackOwner() {
+  if (!IsValueFieldActive()) return;
+  gValueField.ownerSong = gEventListEdit.song;
+  gValueField.ownerTrack = gEventListEdit.track;
 }
 
 void OpenField(int16_t field) {
@@ -106,9 +122,11 @@ void OpenField(int16_t field) {
   if (field == kEventFieldNote) {
     DragMidiValue(CommitField, value, (gEventListEdit.copy[kEventFlags] & kEventSpellingMask) >> kEventSpellingShift);
     gValueField.maxTextLength = layout.width;  // a name with its accidental and octave
+    SetEditTrackOwner();
     return;
   }
   TrackValueDragDefault(CommitField, layout.minimum, layout.maximum, value, layout.width);
+  SetEditTrackOwner();
 }
 
 // A named controller's name or the program of a track with patch names: the choice from the

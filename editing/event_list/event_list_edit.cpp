@@ -15,6 +15,7 @@
 #include "song/conductor/conductor_map.h"
 #include "song/events/event_lists.h"
 #include "song/model/song_context.h"
+#include "song/model/song_layout.h"
 #include "song/model/track_edit_brackets.h"
 #include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
@@ -57,6 +58,22 @@ uint8_t* EventAtOffset(int32_t offset) {
   return length == 0 || SeqEventTime(e) == 0 ? nullptr : e;
 }
 
+// The edit's own track is the current one: the track it was opened on, in the same song.
+bool IsEditsTrackCurrent(const EventListEdit& edit) {
+  return edit.song == gCurrentSongHandle && HasValidCurrentTrack() && gCurrentTrack[kTrackNumber] == edit.track;
+}
+
+// The record at the edit's offset is still the one the edit was opened on (its selection and
+// marks aside): a list changed meanwhile may hold another event there.
+bool IsOriginalRecord(const EventListEdit& edit, const uint8_t* event) {
+  uint32_t length = std::min<uint32_t>(GetSeqEventLength(event), kLongEventSize);
+  uint32_t was = std::min<uint32_t>(GetSeqEventLength(edit.original), kLongEventSize);
+  if (length != was) return false;
+  for (uint32_t k = 0; k < length; ++k)
+    if (k != kEventFlags && event[k] != edit.original[k]) return false;
+  return true;
+}
+
 // The record with the edit's tick and status: in place, or moved after the events of its new
 // tick (14-byte kinds with the kind marker 1 and no selection or marks).
 int32_t WriteEditBack(void* context) {
@@ -79,6 +96,8 @@ int32_t WriteEditBack(void* context) {
     edit->offset = gEventInsertOffset;
   }
   EndTrackEdit();
+  if (uint8_t* written = EventAtOffset(edit->offset))
+    std::memcpy(edit->original, written, std::min<uint32_t>(GetSeqEventLength(written), kLongEventSize));
   TrackLengthAtLeast(RecordLastTick(edit->copy));
   return 1;
 }
@@ -91,6 +110,9 @@ bool OpenEventListEdit(int32_t offset, int32_t row, int32_t programBase) {
   EventListEdit& e = gEventListEdit;
   e = EventListEdit();
   std::memcpy(e.copy, event, std::min<uint32_t>(GetSeqEventLength(event), kLongEventSize));
+  std::memcpy(e.original, e.copy, kLongEventSize);
+  e.song = gCurrentSongHandle;
+  e.track = gCurrentTrack[kTrackNumber];
   e.offset = offset;
   e.row = row;
   e.channel = EventChannel(event);
@@ -286,8 +308,9 @@ uint32_t GetEventListEditTick(const EventListEdit& edit) {
 }
 
 int32_t ApplyEventListEdit(EventListEdit* edit) {
+  if (!IsEditsTrackCurrent(*edit)) return 0;
   uint8_t* event = EventAtOffset(edit->offset);
-  if (!event) return 0;
+  if (!event || !IsOriginalRecord(*edit, event)) return 0;
   uint8_t kind = SeqEventKind(event);
   if (IsChannelKind(kind)) edit->copy[kEventStatus] = uint8_t(kind | (edit->channel & 0x0F));
   SetSeqEventTime(edit->copy, GetEventListEditTick(*edit));

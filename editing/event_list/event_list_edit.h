@@ -52,6 +52,11 @@ struct EventListEdit {
   bool timeCode = false;              // the time is edited as time code (the fields below)
   int32_t code[5] = {};               // hours, minutes, seconds, frames, subframes
   int32_t programBase = 0;            // 1 when the track's instrument counts programs from 1
+  // The track the edit was opened on (its song, and its number in it) and the record as it was
+  // then: the edit is written only there, and only while the record at offset is still it.
+  Handle song = nullptr;
+  int32_t track = 0;
+  uint8_t original[kLongEventSize] = {};
 };
 extern EventListEdit gEventListEdit;
 

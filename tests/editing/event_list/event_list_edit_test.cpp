@@ -246,6 +246,7 @@ TEST_F(EventListEditTest, ANoteMovedPastTheTrackEndLengthensTheTrack) {
   EXPECT_GE(GetTrackLength(), 15361u + 120 - 1);
 }
 
+// An edit is written only to the event it was opened on.
 TEST_F(EventListEditTest, AGoneEventIsNotWritten) {
   MakeOneTrackSong(480, 4, 4);
   Put({{1, 0x90, 60, 100, 64}});
@@ -253,6 +254,19 @@ TEST_F(EventListEditTest, AGoneEventIsNotWritten) {
   gEventListEdit.offset = 14 * 5;  // beyond the list
   EXPECT_EQ(0, ApplyEventListEdit(&gEventListEdit));
   EXPECT_EQ((std::vector<Ev>{{1, 0x90, 60, 100, 64}}), Events());
+  // The list changed while the edit was open: another event lies at the edit's offset now.
+  const std::vector<Ev> changed[] = {
+      {{1, 0x90, 60, 100, 64}, {50, 0xB0, 7, 90}, {97, 0x90, 62, 90, 64}},  // one put before it
+      {{1, 0x90, 60, 100, 64}, {97, 0x90, 63, 90, 64}},                     // another note there
+  };
+  for (const std::vector<Ev>& events : changed) {
+    Put({{1, 0x90, 60, 100, 64}, {97, 0x90, 62, 90, 64}});
+    Open(1);
+    Set(kEventFieldVelocity, 33);
+    Put(events);
+    EXPECT_EQ(0, ApplyEventListEdit(&gEventListEdit));
+    EXPECT_EQ(events, Events());
+  }
 }
 
 TEST_F(EventListEditTest, InsertsTakeTheirKindAfterTheEventsOfTheirTick) {
