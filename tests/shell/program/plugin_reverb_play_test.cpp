@@ -115,6 +115,10 @@ class AudioTrackInsert : public ReverbPlay {
   void InsertFromMixer();
   // Waits (bounded) until the null device has written `samples`; what it wrote.
   std::vector<float> HearUntil(size_t samples) const;
+  // Waits (bounded) until the tone has sounded for a second and a half after `from` (the song
+  // may start late on a loaded machine: the null device writes silence until it does); the frame
+  // where it began.
+  size_t HearTheToneFrom(size_t from) const;
   // Stops, quits; everything the null device wrote, all finite.
   void StopAndQuit(std::vector<float>* heard);
   int item_ = 0;
@@ -177,6 +181,18 @@ std::vector<float> AudioTrackInsert::HearUntil(size_t samples) const {
   std::vector<float> heard;
   zarin_test::WaitUntil([&] { return (heard = NullCaptureSoFar(wav_)).size() >= samples; }, 60, 100);
   return heard;
+}
+
+size_t AudioTrackInsert::HearTheToneFrom(size_t from) const {
+  size_t onset = 0;
+  zarin_test::WaitUntil(
+      [&] {
+        const std::vector<float> heard = NullCaptureSoFar(wav_);
+        for (onset = from; onset < heard.size() && std::fabs(heard[onset]) <= 0.05f; ++onset) {}
+        return onset + 3 * 44100 / 2 <= heard.size();
+      },
+      60, 100);
+  return onset;
 }
 
 void AudioTrackInsert::StopAndQuit(std::vector<float>* heard) {
@@ -243,7 +259,7 @@ TEST_F(AudioTrackEqualiser, RemovedWhilePlayingTheTrackGoesOnSounding) {
   x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
   const size_t before = NullCaptureSoFar(wav_).size();
   x.Chord({}, "space");
-  HearUntil(before + 2 * 44100);
+  const size_t sounding = HearTheToneFrom(before);
   // The mixer to the front, then its first row's Remove button (left of its editor button).
   ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   std::string front = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
@@ -263,8 +279,8 @@ TEST_F(AudioTrackEqualiser, RemovedWhilePlayingTheTrackGoesOnSounding) {
   StopAndQuit(&heard);
   if (HasFatalFailure()) return;
   ASSERT_GE(heard.size(), removed + 4 * 44100);
-  // Playing through the equaliser, and a second from the removal on.
-  const double through = Rms(heard, before + 44100, before + 2 * 44100);
+  // Playing through the equaliser (a quarter of a second in), and a second from the removal on.
+  const double through = Rms(heard, sounding + 11025, sounding + 11025 + 44100);
   const double after = Rms(heard, removed + 44100, removed + 3 * 44100);
   std::printf("removed while playing: %.3f RMS through the equaliser, %.3f RMS after\n", through, after);
   EXPECT_NEAR(through, 0.25 / std::sqrt(2.0), 0.01);
@@ -280,7 +296,7 @@ TEST_F(AudioTrackEqualiser, InsertedWhilePlayingTheTrackGoesOnSounding) {
   x.Drag(editor_.left + 150, editor_.top - 8, editor_.left + 150, editor_.top - 8);
   const size_t before = NullCaptureSoFar(wav_).size();
   x.Chord({}, "space");
-  HearUntil(before + 2 * 44100);
+  const size_t sounding = HearTheToneFrom(before);
   ASSERT_TRUE(ChooseWindowMenuItem(x, program_.Dump(dumpFile), kWindowMenuMixerItem));
   std::string front = DumpUntil(program_, dumpFile, [](const std::string& d) { return HasLine(d, "front", "14"); });
   ASSERT_TRUE(HasLine(front, "front", "14")) << front;
@@ -292,8 +308,8 @@ TEST_F(AudioTrackEqualiser, InsertedWhilePlayingTheTrackGoesOnSounding) {
   StopAndQuit(&heard);
   if (HasFatalFailure()) return;
   ASSERT_GE(heard.size(), inserted + 4 * 44100);
-  // Playing dry, and a second from the insert on.
-  const double dry = Rms(heard, before + 44100, before + 2 * 44100);
+  // Playing dry (a quarter of a second in), and a second from the insert on.
+  const double dry = Rms(heard, sounding + 11025, sounding + 11025 + 44100);
   const double after = Rms(heard, inserted + 44100, inserted + 3 * 44100);
   std::printf("inserted while playing: %.3f RMS dry, %.3f RMS after\n", dry, after);
   EXPECT_NEAR(dry, 0.25 / std::sqrt(2.0), 0.01);
