@@ -230,7 +230,7 @@ EventListFieldSpec GetEventListFieldSpec(const EventListEdit& edit, int16_t fiel
     case kEventFieldProgram:
       return {field, kEventListData1Column, edit.programBase, edit.programBase + 127, 3, kEventFieldApply};
     case kEventFieldPressure: return {field, kEventListData1Column, 0, 127, 4, kEventFieldApply};
-    case kEventFieldBend: return {field, kEventListData1Column, -kBendCentre, kBendCentre - 1, 6, kEventFieldApply};
+    case kEventFieldBend: return {field, kEventListData1Column, -kPitchBendCentre, kPitchBendCentre - 1, 6, kEventFieldApply};
     case kEventFieldLongLength: return {field, kEventListLengthColumn, 0, kMaxLongLength, 8, kEventFieldApply};
     default: return {};
   }
@@ -258,7 +258,7 @@ int32_t GetEventListFieldValue(const EventListEdit& edit, int16_t field) {
     case kEventFieldRelease: return c[kEventData3] & 0x7F;
     case kEventFieldDuration: return GetNoteDuration(c);
     case kEventFieldProgram: return (c[kEventData1] & 0x7F) + edit.programBase;
-    case kEventFieldBend: return (c[kEventData1] & 0x7F) + 128 * (c[kEventData2] & 0x7F) - kBendCentre;
+    case kEventFieldBend: return (c[kEventData1] & 0x7F) + 128 * (c[kEventData2] & 0x7F) - kPitchBendCentre;
     case kEventFieldLongLength: return int32_t(GetEventLongDuration(c));
     default: return 0;
   }
@@ -290,8 +290,8 @@ void SetEventListFieldValue(EventListEdit* edit, int16_t field, int32_t value) {
     case kEventFieldDuration: SetNoteDuration(c, uint16_t(value)); break;
     case kEventFieldProgram: c[kEventData1] = uint8_t(value - edit->programBase); break;
     case kEventFieldBend:
-      c[kEventData1] = uint8_t((value + kBendCentre) & 0x7F);
-      c[kEventData2] = uint8_t(((value + kBendCentre) >> 7) & 0x7F);
+      c[kEventData1] = uint8_t((value + kPitchBendCentre) & 0x7F);
+      c[kEventData2] = uint8_t(((value + kPitchBendCentre) >> 7) & 0x7F);
       break;
     case kEventFieldLongLength: SetEventLongDuration(c, uint32_t(value)); break;
     default: break;

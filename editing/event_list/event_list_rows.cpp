@@ -123,7 +123,7 @@ void SetKindCells(EventListRowText* row, const uint8_t* event, int32_t programBa
       SetOptionalByte(row, kEventListData2Column, d2);
       return;
     case kKindPitchBend:
-      SetEventListNumberCell(row, kEventListData1Column, (d1 & 0x7F) + 128 * (d2 & 0x7F) - kBendCentre, 0, kEventListData2Column);
+      SetEventListNumberCell(row, kEventListData1Column, (d1 & 0x7F) + 128 * (d2 & 0x7F) - kPitchBendCentre, 0, kEventListData2Column);
       return;
     case kKindVariable: SetDataEventCell(row, event); return;
     case kKindSequenceRef: {

@@ -8,13 +8,13 @@
 
 #include "editing/event_list/event_list_state.h"
 #include "platform/memory/mac_types.h"
+#include "song/events/seq_event.h"
 
 // A record's bytes as the list shows them: the spelling of a note's name (flag bits 4-6), the
 // top bit of a note's velocity byte (the muted-note label) and the centre of a pitch bend.
 constexpr uint8_t kEventSpellingMask = 0x70;
 constexpr int32_t kEventSpellingShift = 4;
 constexpr uint8_t kVelocityTopBit = 0x80;
-constexpr int32_t kBendCentre = 8192;
 
 // The display-mask bit of an event's status (by its kind nibble): note 0, polyphonic pressure
 // 1, controller 2, program 3, channel pressure 4, pitch bend 5, data event 6, long event 7;

@@ -56,10 +56,10 @@ void DrawBent(const uint8_t* event) {
 }  // namespace
 
 int32_t BendOffsetAt(int32_t column, int32_t range) {
-  int32_t b = kBendCentre;
+  int32_t b = kPitchBendCentre;
   if (gBendColumns && gBendColumnCount > 0) b = gBendColumns[std::clamp(column, 0, gBendColumnCount - 1)];
   if (b >= kBendTop - 1) b = kBendTop;
-  return int32_t((int64_t(kBendCentre - b) * range) / 8192);
+  return int32_t((int64_t(kPitchBendCentre - b) * range) / 8192);
 }
 
 void DrawBentNote(const uint8_t* event) {

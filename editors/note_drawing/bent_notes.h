@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "song/events/seq_event.h"
+
 // TrackEntry byte 121 bit: the track shows its notes bent.
 constexpr uint8_t kTrackBendDisplay = 0x04;
-constexpr int32_t kBendCentre = 0x2000;
 constexpr int32_t kBendTop = 16384;
 
 // The bend value per pixel column from the origin x, filled by the data lanes while the

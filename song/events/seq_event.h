@@ -21,6 +21,8 @@ constexpr int32_t kEventFlags = 4;
 constexpr int32_t kEventStatus = 5;
 constexpr int32_t kEventData1 = 6;
 constexpr int32_t kEventData2 = 7;
+// A pitch bend's 14-bit value with the wheel at rest.
+constexpr int32_t kPitchBendCentre = 0x2000;
 constexpr int32_t kEventData3 = 8;
 constexpr int32_t kEventLongLengthHigh = 9;   // sequence reference: high byte of the 24-bit length
 constexpr int32_t kEventKindMarker = 11;      // 1 in every 14-byte record

@@ -470,13 +470,12 @@ void ShiftSections(int32_t delta) {
 }
 
 bool ResetTrackPlayRecord(uint8_t* entry) {
-  constexpr uint16_t kPitchBendCentre = 8192;
   WriteU32BE(entry + kTrackPendingWord, 0);
   if (entry[kTrackFlags] & kTrackInactiveFlag) return false;
   if (entry[kTrackOutputFlags] & kTrackOutputSecondRegions) return true;
   Handle events(ReadU32BE(entry + kTrackEventList));
   if (events && IsValidHandle(events) && GetHandleSize(events) > kEmptyEventListSize)
-    WriteU16BE(entry + kTrackCentre72, kPitchBendCentre);
+    WriteU16BE(entry + kTrackCentre72, uint16_t(kPitchBendCentre));
   return true;
 }
 
