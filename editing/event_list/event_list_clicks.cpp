@@ -105,11 +105,7 @@ void SetFieldScratchRect(const EventListFieldSpec& layout) {
 
 // The open field belongs to the edit's track, not to whichever track is current when it
 // commits (a Tab opens the next field after another track may have become current).
-void SetEditTrackOwner() {
-  if (!IsValueFieldActive()) return;
-  gValueField.ownerSong = gEventListEdit.song;
-  gValueField.ownerTrack = gEventListEdit.track;
-}
+void SetEditTrackOwner() { SetValueFieldOwner(gEventListEdit.song, gEventListEdit.track); }
 
 void OpenField(int16_t field) {
   EventListFieldSpec layout = GetEventListFieldSpec(gEventListEdit, field);

@@ -166,10 +166,14 @@ void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t max
                       kValueFieldAllDragBits;
 }
 
+void SetValueFieldOwner(Handle song, int32_t track) {
+  if (!IsValueFieldActive()) return;
+  gValueField.ownerSong = song;
+  gValueField.ownerTrack = track;
+}
+
 void SetValueFieldTrackOwner() {
-  if (!IsValueFieldActive() || !IsSongTrackCurrent()) return;
-  gValueField.ownerSong = gCurrentSongHandle;
-  gValueField.ownerTrack = gCurrentTrack[kTrackNumber];
+  if (IsSongTrackCurrent()) SetValueFieldOwner(gCurrentSongHandle, gCurrentTrack[kTrackNumber]);
 }
 
 void SetValueFieldNumber(int32_t value) {

@@ -79,6 +79,8 @@ void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t max
 // nothing when that track or its song is gone. For fields that write the current track; a
 // field that chooses the current track never sets it. Nothing without a real current track.
 void SetValueFieldTrackOwner();
+// The same for a track other than the current one (its song and number).
+void SetValueFieldOwner(Handle song, int32_t track);
 // Stores the value, sets the text ("--" for a dash field at its minimum; tenths with a
 // point in a decimal field) and redraws.
 void SetValueFieldNumber(int32_t value);
