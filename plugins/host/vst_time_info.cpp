@@ -191,13 +191,20 @@ double SamplePositionToCallbackTick(int64_t position, float rate) {
   return double(tick) + fraction;
 }
 
+// A plug-in asks for the tempo at a sample position of the timeline it is told (the channel's
+// while it renders, at the channel's rate): the tempo in force there in the song's map, whether
+// or not the clock follows the conductor (nothing sets that byte while a song plays, and a
+// tempo-synced plug-in told the song's first tempo everywhere runs at the wrong speed after a
+// tempo change). Position 0 reads the song's tempo word.
 int32_t GetVstTempoAt(int32_t samplePosition) {
   SongBlockReadScope reading;  // the playing song's block
   HeldConductorMap current = HeldConductorMap::OfCurrentSong();
   const uint8_t* song = ClockSong(current);
   int32_t tempo = kNoSongTempo;
-  if (song != nullptr && gClockConductorFollow && samplePosition != 0) {
-    uint32_t tick = SamplePositionToTickByWalk(samplePosition, gEngineSampleRate, song);
+  if (song != nullptr && samplePosition != 0) {
+    EngineChannel* channel = GetPluginRenderChannel();
+    float rate = channel != nullptr ? channel->sampleRate : gEngineSampleRate;
+    uint32_t tick = SamplePositionToTickByWalk(samplePosition, rate, song);
     tempo = TempoAtTick(song, int32_t(tick));
   } else if (song != nullptr) {
     tempo = ReadU16BE(song + kSongTempo);

@@ -312,7 +312,7 @@ TEST_F(VstTimeInfoTest, ARenderingChannelGivesItsTempoWordAndLatencyOffset) {
 }
 
 // audioMasterTempoAt: beats per minute x 10000, the song's tempo, the conductor's tempo at
-// the position while playback follows the conductor, 100 beats per minute without a song.
+// the position, 100 beats per minute without a song.
 TEST_F(VstTimeInfoTest, TempoAtAnswersBeatsPerMinuteTimes10000) {
   SetCurrentSong(Handle());
   gTransportSong = Handle();
@@ -325,8 +325,51 @@ TEST_F(VstTimeInfoTest, TempoAtAnswersBeatsPerMinuteTimes10000) {
   int32_t late = int32_t(TickToSamplePosition(1 + 10 * 480, gEngineSampleRate));
   EXPECT_EQ(GetVstTempoAt(late), 1500000);
   EXPECT_EQ(GetVstTempoAt(0), 1200000) << "position 0 reads the song's tempo";
+  gClockConductorFollow = follow;
+}
+
+// A tempo-synced plug-in asks for the tempo at sample positions of a song whose tempo climbs
+// bar by bar (in 4/4 and in 6/8), the clock not following the conductor as when the program
+// plays: it is told the tempo of the bar it asks in, not the song's first. The positions are
+// worked out here from the bar lengths and tempos; while a channel renders at a rate of its
+// own, the position is on the channel's timeline.
+TEST_F(VstTimeInfoTest, TempoAtFollowsARampOfTempoChanges) {
+  struct Song {
+    uint8_t beatsPerBar, beatUnit;
+    std::vector<uint16_t> tempos;  // tenths of a beat per minute, one a bar from bar 1
+  };
+  const Song songs[] = {{4, 4, {1000, 1100, 1200, 1300, 1400, 1500}},
+                        {6, 8, {900, 1050, 1237, 1350, 1500, 1650}}};
+  const float channelRate = 96000.0f;  // the engine runs at kRate
+  uint8_t follow = gClockConductorFollow;
   gClockConductorFollow = 0;
-  EXPECT_EQ(GetVstTempoAt(late), 1200000);
+  for (const Song& song : songs) {
+    const int32_t ticksPerBar = song.beatsPerBar * 480 * 4 / song.beatUnit;
+    std::vector<std::pair<int32_t, uint16_t>> changes;
+    for (size_t k = 1; k < song.tempos.size(); ++k) changes.push_back({1 + int32_t(k) * ticksPerBar, song.tempos[k]});
+    Handle made = MakeSong({Track({{1, 0x90, 60, 100, 10}})}, changes, song.tempos[0]);
+    uint8_t* s = reinterpret_cast<uint8_t*>(*made);
+    WriteU16BE(s + kSongTicksPerBeat, uint16_t(480 * 4 / song.beatUnit));
+    s[kSongBeatsPerBar] = song.beatsPerBar;
+    SetCurrentSong(made);
+    gTransportSong = made;
+    RetryConductorPublication();
+    double barStart = 0.0;  // seconds
+    for (size_t k = 0; k < song.tempos.size(); ++k) {
+      const double barSeconds = ticksPerBar * 60.0 / (song.tempos[k] / 10.0) / 480.0;
+      const double middle = barStart + barSeconds / 2;
+      barStart += barSeconds;
+      const std::string what = std::to_string(song.beatsPerBar) + "/" + std::to_string(song.beatUnit) + " bar " +
+                               std::to_string(k + 1);
+      EXPECT_EQ(GetVstTempoAt(int32_t(std::lround(middle * kRate))), song.tempos[k] * 1000) << what;
+      EngineChannel channel;
+      channel.sampleRate = channelRate;
+      StorePluginRenderChannel(&channel);
+      int32_t tempo = GetVstTempoAt(int32_t(std::lround(middle * channelRate)));
+      StorePluginRenderChannel(nullptr);
+      EXPECT_EQ(tempo, song.tempos[k] * 1000) << what << ", a channel rendering at 96000";
+    }
+  }
   gClockConductorFollow = follow;
 }
 
