@@ -3,6 +3,7 @@
 // 24000 / ticks-per-quarter samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -63,6 +64,15 @@ class HostCallbacksTest : public ConductorTest {
   static void StandAt(double samples) {
     gTransportClock.samplePosition = std::floor(samples / 2);
     gEngineSampleClock.store(int64_t(samples) - int64_t(std::floor(samples / 2)));
+  }
+
+  // The LV2 fixture unit asks this host for the time, as the instance opened on it would.
+  void GiveHostCallbacks(AudioUnit unit) {
+    HostCallbackInfo info;
+    FillHostCallbackInfo(&instance_, &info);
+    ASSERT_EQ(noErr, AudioUnitSetProperty(unit, kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0, &info,
+                                          sizeof info));
+    ASSERT_EQ(noErr, AudioUnitInitialize(unit));
   }
 
   PluginInstance instance_;
@@ -367,11 +377,7 @@ const BarCase kSixEightThenFourFour[] = {
 // by the current meter's bar length, with the beat in the bar and the meter at the tick.
 TEST_F(HostCallbacksTest, AnLv2PlugInCountsBarsThroughMeterChanges) {
   TestUnit pulse(kPulseName, 48000.0, 128);
-  HostCallbackInfo info;
-  FillHostCallbackInfo(&instance_, &info);
-  ASSERT_EQ(noErr, AudioUnitSetProperty(pulse.unit, kAudioUnitProperty_HostCallbacks, kAudioUnitScope_Global, 0,
-                                        &info, sizeof info));
-  ASSERT_EQ(noErr, AudioUnitInitialize(pulse.unit));
+  ASSERT_NO_FATAL_FAILURE(GiveHostCallbacks(pulse.unit));
   struct Song {
     int32_t numerator, denominator, changeTick;
     const BarCase* cases;
@@ -399,6 +405,61 @@ TEST_F(HostCallbacksTest, AnLv2PlugInCountsBarsThroughMeterChanges) {
       EXPECT_EQ(c.beatsPerBar, time[5]);
       EXPECT_EQ(c.beatUnit, time[6]);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// As the program plays a song: the clock not following the conductor, the LV2 plug-in asked
+// while its channel renders. Four bars of 4/4 and then 6/8 from bar 5, the tempo climbing bar
+// by bar; each position is worked out here from the bar lengths and tempos. The plug-in is told
+// the bar, the beat in the bar, the meter and the tempo of where the channel plays.
+TEST_F(HostCallbacksTest, AnLv2PlugInIsToldTheBarBeatMeterAndTempoAfterAFourFourToSixEightChange) {
+  TestUnit pulse(kPulseName, 48000.0, 128);
+  ASSERT_NO_FATAL_FAILURE(GiveHostCallbacks(pulse.unit));
+  gClockConductorFollow = 0;
+  const int32_t sixEight = 1 + 4 * 1920;  // bar 5
+  // Tempo changes (tick, tenths of a beat per minute): one a bar, 1920 ticks in 4/4, 1440 in 6/8.
+  const std::pair<int32_t, int32_t> tempos[] = {{1, 1000},    {1921, 1100},           {3841, 1200},
+                                                {5761, 1300}, {sixEight, 1400},       {sixEight + 1440, 1500}};
+  MeterAt(sixEight, 6, 8);
+  for (const auto& [tick, tempo] : tempos) TempoAt(tick, tempo);
+  RetryConductorPublication();
+  auto seconds = [&](int32_t tick) {
+    double at = 0.0;
+    for (size_t k = 0; k < std::size(tempos) && tempos[k].first < tick; ++k) {
+      int32_t end = k + 1 < std::size(tempos) ? std::min(tick, tempos[k + 1].first) : tick;
+      at += (end - tempos[k].first) * 60.0 / (tempos[k].second / 10.0) / 480.0;
+    }
+    return at;
+  };
+  const BarCase cases[] = {
+      {"4/4 bar 4 halfway", 5761 + 960, 3, 2.0, 4, 4},
+      {"the last tick of 4/4 bar 4", sixEight - 1, 3, 1919.0 / 480, 4, 4},
+      {"6/8 bar 5 just begun", sixEight + 2, 4, 2.0 / 240, 6, 8},
+      {"6/8 bar 5, two and a half eighths in", sixEight + 600, 4, 2.5, 6, 8},
+      {"6/8 bar 6, over four eighths in", sixEight + 1440 + 1000, 5, 1000.0 / 240, 6, 8},
+  };
+  const double bpm[] = {130, 130, 140, 140, 150};
+  EngineChannel channel;
+  channel.sampleRate = kRate;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const BarCase& c = cases[i];
+    SCOPED_TRACE(c.what);
+    channel.position = std::llround(seconds(c.tick) * kRate);
+    double time[7];
+    int before = FixtureTime(time);
+    StorePluginRenderChannel(&channel);
+    RenderMono(pulse.unit, {}, 128, 128);
+    StorePluginRenderChannel(nullptr);
+    ASSERT_EQ(before + 1, FixtureTime(time));
+    EXPECT_NEAR(bpm[i], time[0], 1e-3);
+    EXPECT_EQ(c.bar, time[1]);
+    EXPECT_NEAR(c.barBeat, time[2], 1e-3);
+    EXPECT_EQ(c.beatsPerBar, time[5]);
+    EXPECT_EQ(c.beatUnit, time[6]);
   }
 }
 
