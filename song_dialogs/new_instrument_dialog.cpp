@@ -222,7 +222,8 @@ int32_t CreateInstrumentsFromDialog(const NewInstrumentChoices* c, bool replace)
   int32_t clamped = 0;
   // Replacing, the table is first made as large as either table needs, so that a table that
   // cannot grow leaves the old instruments as they were.
-  OSErr err = replace ? ResizeInstrumentTable(std::max(total, gInstrumentCount), &tail, &clamped, gAuxBusCount) : noErr;
+  OSErr err = noErr;
+  if (replace) err = ResizeInstrumentTable(std::max(total, gInstrumentCount), &tail, &clamped, gAuxBusCount);
   if (replace) RestoreAuxAndMasterEntries(tail);
   if (err == noErr) {
     if (replace) ReleaseEveryEntry();

@@ -270,7 +270,9 @@ TEST(FollowedClock, ASendersStartPlaysTheSongAndItsStopStopsIt) {
   ASSERT_TRUE(ServerRuns(synth, 2.0)) << "the server did not run two seconds";
   const std::vector<std::pair<int, uint64_t>> notes = NotesFrom(synth, from);
   ASSERT_GE(notes.size(), 4u) << "the sender's Start did not play the song\n" << Listed(notes) << session.Errors();
-  if (clock.OverrunsWhileRunning() == 0) EXPECT_EQ(48, notes.front().first) << "not from the song's start\n" << Listed(notes);
+  if (clock.OverrunsWhileRunning() == 0) {
+    EXPECT_EQ(48, notes.front().first) << "not from the song's start\n" << Listed(notes);
+  }
   for (size_t i = 1; i < notes.size(); ++i)
     EXPECT_LT(notes[i - 1].first, notes[i].first) << "the song's notes out of order\n" << Listed(notes);
   EXPECT_EQ(0u, NotesAfter(notes, stoppedAt)) << "the sender's Stop did not stop the song\n" << Listed(notes);

@@ -233,7 +233,9 @@ TEST(ComponentMeters, AUnitWithMeterOutputsIsPolledForThem) {
     const uint32_t first = TickCount();
     EXPECT_EQ(c.meters, PollMeterParameters(unit));
     EXPECT_EQ(unit->notifyPending, 0) << "the listeners heard it";
-    if (TickCount() - first < 2) EXPECT_FALSE(PollMeterParameters(unit)) << "not again within 2 ticks";
+    if (TickCount() - first < 2) {
+      EXPECT_FALSE(PollMeterParameters(unit)) << "not again within 2 ticks";
+    }
     unit->notifyPending = 1;  // a change already pending is sent, and no meter is polled with it
     EXPECT_TRUE(zarin_test::WaitUntil([&] { return TickCount() - first >= 3; }, 10.0));
     EXPECT_FALSE(PollMeterParameters(unit));

@@ -264,7 +264,9 @@ TEST_F(VstHostCallbackTest, ProcessEventsHandsThePluginsMidiOn) {
     StorePluginRenderChannel(nullptr);
     ASSERT_EQ(gLog.midi.size(), 3u);
     EXPECT_EQ(gLog.midi[1].status, 0x81);
-    if (c.frame == c.due) EXPECT_EQ(gLog.midi[1].tick - gLog.midi[0].tick, 6);
+    if (c.frame == c.due) {
+      EXPECT_EQ(gLog.midi[1].tick - gLog.midi[0].tick, 6);
+    }
     EXPECT_DOUBLE_EQ(gLog.midi[0].after, frame / 48000.0);
     EXPECT_DOUBLE_EQ(gLog.midi[1].after - gLog.midi[0].after, 300.0 / 48000.0) << "the note sounds its length";
     EXPECT_DOUBLE_EQ(gLog.midi[2].after, (frame / 2) / 48000.0);

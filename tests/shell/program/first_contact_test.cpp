@@ -454,7 +454,9 @@ TEST_F(FirstContact, DraggingTheGrowBoxResizesTheWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     if (*c.key) x.Chord({"Control_L"}, c.key);
-    if (c.item) ASSERT_TRUE(ChooseWindowMenuItem(x, Until([](const std::string&) { return true; }), c.item));
+    if (c.item) {
+      ASSERT_TRUE(ChooseWindowMenuItem(x, Until([](const std::string&) { return true; }), c.item));
+    }
     // Shown, and settled: the mixer takes the height of its rows on an idle pass after it shows.
     WindowLine last;
     dump = Until([&](const std::string& d) {
