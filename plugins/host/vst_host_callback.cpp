@@ -323,11 +323,71 @@ struct DeferredCall {
   float opt = 0.0f;
   uint32_t madeAtTick = 0;  // the song tick when the call was made
   uint8_t request = 0;      // its bit in gWaitingRequests; 0 for a call that keeps its own place
+  uint16_t latest = 0;      // a parameter change: its slot in gLatestChanges + 1; 0 for none
 };
 // Room for the calls of a fast drag in a plug-in's window between two idle passes; a call
 // that finds no room is dropped (the plug-in's own value stands; a later call records it).
 constexpr size_t kDeferredCallRoom = 512;
 LockFreeQueue<DeferredCall, kDeferredCallRoom> gDeferredCalls;
+
+// A parameter's changes while the idle pass is late (a main thread held up by a dialog or a
+// long save, a plug-in automating thousands of times a second): once half the queue's room is
+// taken, a parameter's change waits in a slot of its own, keyed by instance id and parameter
+// index, and its later changes replace the value and the song tick there instead of taking
+// more room. Until then every change keeps its own place (a drag is recorded as it went); from
+// then on one parameter takes one place however often it moves, and the other parameters and
+// requests keep theirs. A slot is taken by the change that queues its call and given back by
+// the idle pass before it reads the value: a change that finds the slot given back queues
+// again. Parameters whose slots are all taken keep their own places, as before half.
+struct LatestChange {
+  std::atomic<uint64_t> key{0};     // instance id << 32 | parameter index; 0 while free
+  std::atomic<uint64_t> change{0};  // the value's bits << 32 | the song tick it was made at
+};
+constexpr size_t kLatestChangeSlots = 256;
+constexpr size_t kLatestChangeProbes = 8;
+LatestChange gLatestChanges[kLatestChangeSlots];
+
+enum class Coalesced { kNo, kJoined, kQueued, kDropped };
+
+// The change of one parameter as the calls kept later take it (see LatestChange).
+Coalesced CoalesceParameterChange(AEffect* effect, uint32_t id, VstInt32 index, float value, uint32_t tick) {
+  const uint64_t key = uint64_t(id) << 32 | uint32_t(index);
+  uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const uint64_t change = uint64_t(bits) << 32 | tick;
+  const size_t home = size_t((key * 0x9E3779B97F4A7C15ull) >> 40) % kLatestChangeSlots;
+  for (size_t probe = 0; probe < kLatestChangeProbes; ++probe) {
+    const size_t at = (home + probe) % kLatestChangeSlots;
+    LatestChange& slot = gLatestChanges[at];
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      uint64_t held = slot.key.load();
+      if (held == key) {
+        slot.change.store(change);
+        if (slot.key.load() == key) return Coalesced::kJoined;  // the idle pass reads it later
+        continue;  // given back meanwhile: queued again
+      }
+      if (held != 0) break;  // another parameter's
+      if (!slot.key.compare_exchange_strong(held, key)) continue;
+      slot.change.store(change);
+      if (gDeferredCalls.TryPush(DeferredCall{DeferredAutomate, effect, id, index, 0, value, tick, 0, uint16_t(at + 1)}))
+        return Coalesced::kQueued;
+      slot.key.store(0);
+      return Coalesced::kDropped;
+    }
+  }
+  return Coalesced::kNo;
+}
+
+// The idle pass gives a change's slot back and takes the latest value and tick it holds.
+void TakeLatestChange(DeferredCall* kept) {
+  LatestChange& slot = gLatestChanges[kept->latest - 1];
+  slot.key.store(0);
+  const uint64_t change = slot.change.load();
+  const uint32_t bits = uint32_t(change >> 32);
+  std::memcpy(&kept->opt, &bits, sizeof kept->opt);
+  kept->madeAtTick = uint32_t(change);
+  kept->latest = 0;
+}
 
 // A request whose answer is a state of the main thread's (the display refreshed, the window at
 // a size, idle time given, the mixer redrawn, the parameter count taken) waits once per
@@ -419,6 +479,11 @@ bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answe
   const VstIntPtr ready = handler == SizePluginWindow ? SizeWindowAnswer(id) : 1;
   if (handler == Automate) handler = DeferredAutomate;
   const uint8_t request = id <= uint32_t(kMaxInstanceIds) ? WaitingRequestBit(handler) : 0;
+  if (handler == DeferredAutomate && gDeferredCalls.Count() >= kDeferredCallRoom / 2) {
+    const Coalesced coalesced = CoalesceParameterChange(call.effect, id, call.index, call.opt,
+                                                        gTransportClock.songTick.load(std::memory_order_relaxed));
+    if (coalesced != Coalesced::kNo) return true;  // answered 1, kept or not, as any change
+  }
   if (request != 0) {
     if (handler == SizePluginWindow)
       gRequestedSize[id].store(uint32_t(uint16_t(call.index)) << 16 | uint16_t(call.value), std::memory_order_relaxed);
@@ -441,6 +506,7 @@ bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answe
 void RunDeferredCalls() {
   DeferredCall kept;
   for (size_t n = gDeferredCalls.Count(); n > 0 && gDeferredCalls.TryPop(&kept); --n) {
+    if (kept.latest != 0) TakeLatestChange(&kept);
     if (kept.request != 0) {
       gWaitingRequests[kept.instance].fetch_and(uint8_t(~kept.request));
       if (kept.request == kWaitingSize) {
@@ -560,6 +626,9 @@ void ForgetDeferredPluginCalls(AEffect* effect) {
   gDeferredCalls.ForEachWaiting([effect](DeferredCall& kept) {
     if (kept.effect != effect) return;
     kept.handler = nullptr;
+    // A plug-in opened later under the instance's id does not join the closed one's changes.
+    if (kept.latest != 0) gLatestChanges[kept.latest - 1].key.store(0);
+    kept.latest = 0;
     // A plug-in opened later under the instance's id has no request of its own waiting.
     if (kept.request != 0) gWaitingRequests[kept.instance].fetch_and(uint8_t(~kept.request));
     kept.request = 0;

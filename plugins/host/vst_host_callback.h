@@ -27,6 +27,10 @@
 // so that a plug-in repeating them on every round of its thread leaves the room to its
 // parameter changes. A parameter change keeps the song tick it was made at: recorded while the
 // song plays, its point goes where the song was then, however late the idle pass comes to it.
+// Once half the queue's room is taken (an idle pass late, a plug-in automating thousands of
+// times a second), a parameter's changes wait in one place: each later change of the same
+// parameter replaces the value and the tick there, so that one parameter cannot fill the queue
+// and the last value it moved to is recorded.
 // A full queue drops the call, and the plug-in is answered as for a call that failed (a size
 // request -1, a parameter count refresh 0); a size request the window cannot take answers -1
 // at once. Inside a render a parameter change is not recorded and no idle work is asked for. The other answers (time, tempo, strings, canDo,

@@ -100,10 +100,10 @@ std::string Upper(std::string s) {
   return s;
 }
 
-void AddPluginItem(MenuRef menu, int32_t index, int32_t current) {
+void AddPluginItem(MenuRef menu, int32_t index, int32_t current, const std::vector<std::string>& names) {
   Str255 text;
   const PluginInfo* entry = PluginInfoAt(index);
-  PluginShownName(entry, text);
+  TextToPascal(names[size_t(index)], text, 255);
   if (entry->kind == kPluginKindAuV1Effect) AppendText(text, " V1");
   AppendText(text, "...");
   AppendLiteral(menu, text);
@@ -131,6 +131,7 @@ std::string GroupOf(int32_t index, uint8_t grouping) {
 void AddPluginItems(MenuRef menu, int32_t pluginClass, int32_t current, uint8_t grouping) {
   std::vector<std::pair<std::string, std::vector<int32_t>>> groups;
   std::vector<int32_t> plain;
+  const std::vector<std::string> names = PluginMenuNames();
   for (int32_t n = 0, count = CountChooserOrder(); n < count; ++n) {
     int32_t i = ChooserOrderAt(n);
     const PluginInfo* entry = PluginInfoAt(i);
@@ -151,11 +152,11 @@ void AddPluginItems(MenuRef menu, int32_t pluginClass, int32_t current, uint8_t 
     CopyCStringToPascal(name.c_str(), title);
     MenuRef sub = NewMenu(id++, title);
     if (!sub) continue;
-    for (int32_t i : members) AddPluginItem(sub, i, current);
+    for (int32_t i : members) AddPluginItem(sub, i, current, names);
     AppendLiteral(menu, title);
     SetMenuItemHierarchicalMenu(menu, CountMenuItems(menu), sub);
   }
-  for (int32_t i : plain) AddPluginItem(menu, i, current);
+  for (int32_t i : plain) AddPluginItem(menu, i, current, names);
 }
 
 // The grouping submenu: one item per grouping, the chooser's checked.

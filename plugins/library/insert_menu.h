@@ -35,8 +35,8 @@ bool IsPluginOfClass(int32_t pluginClass, const PluginInfo* entry);
 // chooser settings), a separator, then the plug-ins of the class in the chooser's order: by
 // category, one submenu per category and those without one; by maker, one submenu per maker
 // (its category's for a plug-in without one); or all in the menu. Each plug-in item (its
-// name, " V1" for kind 5, and "...") has its table index as its reference value, the one in
-// the slot checked.
+// name as PluginMenuNames gives it, " V1" for kind 5, and "...") has its table index as its
+// reference value, the one in the slot checked.
 MenuRef BuildInsertMenu(Handle rack, int32_t slot, int32_t pluginClass);
 // Disposes the menu with its submenus.
 void DisposeInsertMenu(MenuRef menu);

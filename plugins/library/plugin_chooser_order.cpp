@@ -195,6 +195,42 @@ OSErr SaveChooserSettings() {
   return err;
 }
 
+std::vector<std::string> PluginMenuNames() {
+  const int32_t count = CountPlugins();
+  std::vector<std::string> names(size_t(std::max(count, 0)));
+  std::vector<std::string> keys(names.size());
+  for (int32_t i = 0; i < count; ++i) {
+    PluginInfo* entry = PluginInfoAt(i);
+    Str255 shown, vendor, product;
+    PluginShownName(entry, shown);
+    names[size_t(i)].assign(reinterpret_cast<const char*>(shown + 1), shown[0]);
+    // The product part: one package's LV2 may name its maker where its VST does not.
+    PluginShownParts(entry, vendor, product);
+    if (entry->failure == noErr && product[0] != 0) keys[size_t(i)] = Upper(product);
+  }
+  // Indexes of listed plug-ins by name, so that each name's plug-ins lie side by side.
+  std::vector<int32_t> byName;
+  for (int32_t i = 0; i < count; ++i)
+    if (!keys[size_t(i)].empty()) byName.push_back(i);
+  std::stable_sort(byName.begin(), byName.end(), [&](int32_t a, int32_t b) { return keys[size_t(a)] < keys[size_t(b)]; });
+  for (size_t from = 0, to = 0; from < byName.size(); from = to) {
+    to = from + 1;
+    bool kinds = false;
+    const int16_t kind = ShownKindItem(PluginInfoAt(byName[from]));
+    for (; to < byName.size() && keys[size_t(byName[to])] == keys[size_t(byName[from])]; ++to)
+      kinds |= ShownKindItem(PluginInfoAt(byName[to])) != kind;
+    if (!kinds) continue;
+    for (size_t n = from; n < to; ++n) {
+      Str255 kindText;
+      GetIndString(kindText, kKindList, ShownKindItem(PluginInfoAt(byName[n])));
+      std::string& name = names[size_t(byName[n])];
+      name += " (" + std::string(reinterpret_cast<const char*>(kindText + 1), kindText[0]) + ")";
+      if (name.size() > 255) name.resize(255);
+    }
+  }
+  return names;
+}
+
 void FormatPluginVersion(uint32_t v, Str255 out) {
   char text[32];
   int length = 0;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/memory/mac_types.h"
 #include "plugins/library/plugin_table.h"
@@ -52,6 +53,13 @@ OSErr SaveChooserSettings();
 // The text of a cell: 0 vendor, 1 product, 2 kind, 3 category, 4 version, 5 first seen (the
 // locale's short date), 6 load count (empty for 0).
 void GetChooserCellText(int32_t index, int32_t column, Str255 text);
+// The names the plug-in menus give the table's plug-ins, by table index (Pascal strings as
+// shown): each one's shown name, followed by a space and its kind text in parentheses when a
+// plug-in of another kind shows the same product part (any case, the maker aside), as one
+// package's LV2 and VST of a plug-in do, so that the user can tell which one an item holds. Plug-ins whose
+// examination did not answer well are in no menu and share no name; " V1" of a version-1
+// component and the items' "..." are the menus' own.
+std::vector<std::string> PluginMenuNames();
 // The version as the chooser shows it: major (when not 0), minor '.' revision, and '.' and
 // the last part when not 0.
 void FormatPluginVersion(uint32_t version, Str255 text);

@@ -225,7 +225,22 @@ bool WaitForPluginExaminations(int32_t timeoutMs) {
 }
 
 void StopPluginExaminations() {
-  StopVstProbes();
+  // An answer that came before the stop, not yet taken by the idle pass, is kept as any other.
+  // (one chosen in the chooser runs beside the four)
+  PluginProbeResult results[kParallelExaminations + 1];
+  int32_t tags[kParallelExaminations + 1];
+  const int32_t n = StopVstProbes(results, tags, kParallelExaminations + 1);
+  std::vector<int32_t> answered;
+  for (int32_t k = 0; k < n; ++k) {
+    PluginInfo* entry = PluginInfoAt(tags[k]);
+    if (entry == nullptr) continue;
+    ApplyProbeResult(entry, results[k]);
+    answered.push_back(tags[k]);
+  }
+  if (!answered.empty()) {
+    StoreAnswers(answered);
+    MarkPluginListChanged();
+  }
   gQueue.clear();
   gRunningExaminations.clear();
 }

@@ -49,7 +49,8 @@ bool ExaminePluginNow(int32_t index, int32_t timeoutMs);
 int32_t CountPendingPluginExaminations();
 // Services until every examination has answered or timeoutMs has passed; true when done.
 bool WaitForPluginExaminations(int32_t timeoutMs);
-// Stops the running examinations and forgets the queued ones (quit, tests).
+// Stops the running examinations and forgets the queued ones (quit, the chooser's Stop,
+// tests); an examination whose answer had come keeps it as the idle pass would.
 void StopPluginExaminations();
 // Puts a probe's answer into the entry (a failure marks it not usable).
 void ApplyProbeResult(PluginInfo* entry, const PluginProbeResult& result);

@@ -474,12 +474,19 @@ int64_t AddThreadWaits(std::vector<ThreadWait>* seen, const ThreadWait* live, in
 
 int32_t CountRunningVstProbes() { return int32_t(gRunning.size()); }
 
-void StopVstProbes() {
+int32_t StopVstProbes(PluginProbeResult* results, int32_t* tags, int32_t max) {
+  int32_t answered = 0;
   for (RunningProbe& probe : gRunning) {
-    PluginProbeResult ignored;
-    FinishProbe(&probe, true, &ignored);
+    DrainProbe(&probe);
+    const bool whole = HasWholeAnswer(probe);
+    PluginProbeResult result;
+    FinishProbe(&probe, true, &result);
+    if (!whole || answered >= max) continue;
+    results[answered] = result;
+    tags[answered++] = probe.index;
   }
   gRunning.clear();
+  return answered;
 }
 
 void ProbePlugin(PluginProbeKind kind, const char* target, int32_t timeoutMs, PluginProbeResult* result,

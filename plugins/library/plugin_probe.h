@@ -52,8 +52,10 @@ bool StartPluginProbe(PluginProbeKind kind, const char* target, int32_t timeoutM
 int32_t CollectVstProbes(int32_t waitMs, PluginProbeResult* results, int32_t* tags, int32_t max);
 // The examinations still running.
 int32_t CountRunningVstProbes();
-// Stops every running examination (quit).
-void StopVstProbes();
+// Stops every running examination (quit, the chooser's Stop). Those whose whole answer had
+// come already (the idle pass had not taken it yet) give it, up to max, into results and
+// tags; answers how many.
+int32_t StopVstProbes(PluginProbeResult* results, int32_t* tags, int32_t max);
 
 // One thread of an examination's process and how long it has waited for a processor.
 struct ThreadWait {

@@ -44,6 +44,13 @@ uint32_t ReadFileVersion(const FSSpec* location) {
   return version;
 }
 
+// The code file a plug-in was found with: its path, size and modification time.
+void CopyPluginCodeFile(PluginInfo* entry, const PluginInfo& from) {
+  std::memcpy(entry->codePath, from.codePath, sizeof entry->codePath);
+  entry->codeSize = from.codeSize;
+  entry->codeModified = from.codeModified;
+}
+
 void FillFromTemplate(PluginInfo* entry, const PluginInfo& from) {
   entry->uniqueId = from.uniqueId;
   entry->componentType = from.componentType;
@@ -59,9 +66,7 @@ void FillFromTemplate(PluginInfo* entry, const PluginInfo& from) {
   entry->failure = from.failure;
   std::memcpy(entry->message, from.message, sizeof entry->message);
   std::memcpy(entry->identity, from.identity, sizeof entry->identity);
-  std::memcpy(entry->codePath, from.codePath, sizeof entry->codePath);
-  entry->codeSize = from.codeSize;
-  entry->codeModified = from.codeModified;
+  CopyPluginCodeFile(entry, from);
 }
 
 // An examination's answer kept for the code the entry has now: a plug-in that failed stays
@@ -176,9 +181,7 @@ OSErr AddPluginTableEntry(const FSSpec* location, Handle alias, const PluginInfo
 }
 
 void PutBackPluginTableEntry(PluginInfo* entry, const PluginInfo& found, Handle cache) {
-  std::memcpy(entry->codePath, found.codePath, sizeof entry->codePath);
-  entry->codeSize = found.codeSize;
-  entry->codeModified = found.codeModified;
+  CopyPluginCodeFile(entry, found);
   entry->version = found.version;
   entry->failure = noErr;
   entry->message[0] = '\0';

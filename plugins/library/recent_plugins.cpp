@@ -1,12 +1,15 @@
 #include "plugins/library/recent_plugins.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/memory/byte_order.h"
 #include "platform/memory/memory.h"
 #include "platform/menus/menus.h"
 #include "platform/resources/resources.h"
 #include "plugins/host/insert_chains.h"
+#include "plugins/library/plugin_chooser_order.h"
 #include "plugins/library/plugin_name_split.h"
 #include "plugins/library/plugin_table.h"
 #include "base/bmid_resources.h"
@@ -73,6 +76,7 @@ void RemoveRecentPlugin(int32_t n) {
 }
 
 void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check) {
+  const std::vector<std::string> names = gRecentCount > 0 ? PluginMenuNames() : std::vector<std::string>();
   for (int32_t i = 0; i < gRecentCount; ++i) {
     int32_t found = -1;  // a missing plug-in the table has gained since
     if (gRecentPlugins[i].index == kRecentPluginMissing &&
@@ -81,7 +85,7 @@ void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check) {
     const PluginInfo* entry = PluginInfoAt(int32_t(gRecentPlugins[i].index));
     if (entry == nullptr) continue;
     Str255 name;
-    PluginShownName(entry, name);
+    TextToPascal(names[gRecentPlugins[i].index], name, 255);
     AppendMenuItemTextLiteral(menu, name);
     MenuItemIndex item = MenuItemIndex(CountMenuItems(menu));
     SetMenuItemRefCon(menu, item, gRecentPlugins[i].index);

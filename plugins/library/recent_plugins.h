@@ -28,8 +28,8 @@ OSErr RememberRecentPlugin(int32_t index);
 OSErr SaveRecentPlugins();
 // Removes item n (0-based) and saves the list.
 void RemoveRecentPlugin(int32_t n);
-// Appends the recent plug-ins to menu (reference value = table index), checking those that
-// are in the chain whose head is chainHead when check is set.
+// Appends the recent plug-ins to menu (named as PluginMenuNames names them, reference value =
+// table index), checking those that are in the chain whose head is chainHead when check is set.
 void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check);
 // The list (tests and the chooser).
 int32_t CountRecentPlugins();

@@ -3,9 +3,13 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/files/host_files.h"
@@ -170,6 +174,54 @@ TEST_F(PluginBrokenFilesTest, AChosenPluginIsExaminedAheadOfTheQueue) {
   ASSERT_EQ(kPluginBeingExaminedErr, PluginInfoAt(hang)->failure);
   EXPECT_TRUE(ExaminePluginNow(hang, 120000));
   EXPECT_EQ(kProbeTimedOutErr, PluginInfoAt(hang)->failure);
+}
+
+// Whether a child process of this one has ended and waits to be reaped: an examination that
+// wrote its answer and ended, its answer not yet taken.
+bool AChildHasEnded() {
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream in(process.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 4 > line.size()) continue;
+    char state = 0;
+    long parent = -1;
+    if (std::sscanf(line.c_str() + close + 2, "%c %ld", &state, &parent) == 2 && parent == long(getpid()) && state == 'Z')
+      return true;
+  }
+  return false;
+}
+
+// Examinations stopped (Control-Q, the chooser's Stop) after one had answered and before the
+// idle pass took that answer: the answer is kept, in its entry and the information file, as
+// the pass keeps it; the one still running is stopped without an answer, examined later.
+TEST_F(PluginBrokenFilesTest, StoppingTheExaminationsKeepsAnAnswerThatHadCome) {
+  ASSERT_NO_FATAL_FAILURE(ListFixturePlugin("hang", "Hang.so"));
+  ASSERT_NO_FATAL_FAILURE(ListFixturePlugin("synth", "Synth.so"));
+  const int32_t synth = FindEntry("Synth"), hang = FindEntry("Hang");
+  ASSERT_GE(synth, 0);
+  ASSERT_GE(hang, 0);
+  const int32_t firstWait = gFirstExaminationWaitMs, ownTime = gExaminationTimeoutMs;
+  gFirstExaminationWaitMs = kLongestExaminationWaitMs;  // the hanging one surely runs on
+  gExaminationTimeoutMs = 60000;
+  ExamineNewPlugins(0);
+  StartQueuedExaminations();  // both run; no answer is taken
+  gFirstExaminationWaitMs = firstWait;
+  gExaminationTimeoutMs = ownTime;
+  ASSERT_EQ(2, CountRunningVstProbes());
+  ASSERT_TRUE(zarin_test::WaitUntil(AChildHasEnded, 120.0)) << "the synthesiser's examination did not end";
+  StopPluginExaminations();
+  EXPECT_EQ(0, CountPendingPluginExaminations());
+  EXPECT_EQ(noErr, PluginInfoAt(synth)->failure) << PluginInfoAt(synth)->message;
+  EXPECT_NE(0, PluginInfoAt(synth)->entryFlags & kPluginEntryUsable);
+  EXPECT_EQ(kPluginBeingExaminedErr, PluginInfoAt(hang)->failure) << "stopped, not failed";
+  const std::string file = zarin_test::ReadWholeFile(InfoFilePath());
+  const size_t identity = file.find(plugins_.File("Synth.so"));
+  ASSERT_NE(std::string::npos, identity) << "the answer is not in the information file";
+  ASSERT_GE(identity, size_t(kCacheIdentity));
+  EXPECT_EQ(kExaminedProcessing, uint8_t(file[identity - kCacheIdentity + kCacheExamined]));
 }
 
 // A plug-in whose entry never returns, or that never returns from processing, is stopped when

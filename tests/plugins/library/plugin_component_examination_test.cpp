@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -285,16 +286,19 @@ TEST_F(ComponentCategoryTest, TheMenuByCategoryHasASubmenuPerCategory) {
   }
 }
 
-// Names as a user sees them: swh-lv2's u-law compressor names itself with a Greek mu (UTF-8),
-// shown in Mac Roman with the micro sign; Debian's Kars-vst.so (dpf-plugins-vst) shows the
-// maker it names itself, not "Kars" split from its file's name. The table and the information
-// file keep each name as it was: their records are found by it.
-class PluginNameShownTest : public ComponentExaminationTest {
+// A case whose own LV2 and VST folders, named by LV2_PATH and VST_PATH, hold links to the
+// installed plug-ins it names (missing_: the last of them not installed).
+class LinkedPluginsTest : public ComponentExaminationTest {
  protected:
+  // The LV2 bundles (".lv2") and VST files the case links into its folders.
+  virtual std::vector<std::string> Installed() const = 0;
   void SetUp() override {
     ComponentExaminationTest::SetUp();
-    Link("/usr/lib/lv2/u_law-swh.lv2", lv2Folder_.path() + "/u_law-swh.lv2");
-    Link("/usr/lib/vst/Kars-vst.so", vstFolder_.path() + "/Kars-vst.so");
+    for (const std::string& from : Installed()) {
+      const bool lv2 = from.size() > 4 && from.compare(from.size() - 4, 4, ".lv2") == 0;
+      const std::string to = (lv2 ? lv2Folder_ : vstFolder_).path() + "/" + std::filesystem::path(from).filename().string();
+      if (access(from.c_str(), R_OK) != 0 || symlink(from.c_str(), to.c_str()) != 0) missing_ = from;
+    }
     lv2Path_.reset();  // the folder the examination case named goes first: its value is put back
     lv2Path_ = std::make_unique<zarin_test::ScopedEnv>("LV2_PATH", lv2Folder_.path());
     vstPath_ = std::make_unique<zarin_test::ScopedEnv>("VST_PATH", vstFolder_.path());
@@ -304,8 +308,21 @@ class PluginNameShownTest : public ComponentExaminationTest {
     lv2Path_.reset();
     ComponentExaminationTest::TearDown();
   }
-  void Link(const std::string& from, const std::string& to) {
-    if (access(from.c_str(), R_OK) != 0 || symlink(from.c_str(), to.c_str()) != 0) missing_ = from;
+  std::string missing_;
+
+ private:
+  zarin_test::TempFolder lv2Folder_, vstFolder_;
+  std::unique_ptr<zarin_test::ScopedEnv> lv2Path_, vstPath_;
+};
+
+// Names as a user sees them: swh-lv2's u-law compressor names itself with a Greek mu (UTF-8),
+// shown in Mac Roman with the micro sign; Debian's Kars-vst.so (dpf-plugins-vst) shows the
+// maker it names itself, not "Kars" split from its file's name. The table and the information
+// file keep each name as it was: their records are found by it.
+class PluginNameShownTest : public LinkedPluginsTest {
+ protected:
+  std::vector<std::string> Installed() const override {
+    return {"/usr/lib/lv2/u_law-swh.lv2", "/usr/lib/vst/Kars-vst.so"};
   }
   static std::string Cell(int32_t index, int32_t column) {
     Str255 text = {};
@@ -319,11 +336,6 @@ class PluginNameShownTest : public ComponentExaminationTest {
     }
     return -1;
   }
-  std::string missing_;
-
- private:
-  zarin_test::TempFolder lv2Folder_, vstFolder_;
-  std::unique_ptr<zarin_test::ScopedEnv> lv2Path_, vstPath_;
 };
 
 TEST_F(PluginNameShownTest, NamesAreShownInMacRomanAndWithThePluginsOwnMaker) {
@@ -371,6 +383,53 @@ TEST_F(PluginNameShownTest, NamesAreShownInMacRomanAndWithThePluginsOwnMaker) {
   EXPECT_NE(keys.end(), std::find_if(keys.begin(), keys.end(), [&](const std::string& k) {
               return k.find("\xCE\xBC-Law") != std::string::npos;
             })) << "the u-law compressor's record keeps its UTF-8 key";
+}
+
+// One package's LV2 and VST of a plug-in (Debian's dragonfly-reverb-lv2 and -vst) name
+// themselves alike: the insert menu tells the two apart by their kinds after the name, each
+// item still choosing its own plug-in, while a plug-in whose name no other shares (zam-plugins'
+// ZamComp) shows its name alone.
+class PluginMenuNameTest : public LinkedPluginsTest {
+ protected:
+  std::vector<std::string> Installed() const override {
+    return {"/usr/lib/lv2/DragonflyRoomReverb.lv2", "/usr/lib/lv2/ZamComp.lv2",
+            "/usr/lib/lxvst/DragonflyRoomReverb-vst.so"};
+  }
+};
+
+TEST_F(PluginMenuNameTest, PluginsOfOneNameShowTheirKinds) {
+  if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed (dragonfly-reverb-lv2, -vst, zam-plugins)";
+  if (RanInAProcessOfItsOwn()) return;
+  ASSERT_EQ(noErr, ScanAllPlugins(false));
+  ASSERT_TRUE(WaitForPluginExaminations(kExaminationWait));
+  RebuildChooserOrder(0);
+  Handle rack = NewHandleClear(kPluginRecordBytes);
+  gChooserSettings.viewMode = kGroupFlat;
+  MenuRef menu = BuildInsertMenu(rack, 0, kPluginClassAll);
+  ASSERT_NE(nullptr, menu);
+  std::map<std::string, int32_t> reverbs;  // the items naming the reverb, with their plug-ins
+  std::string zamComp, all;
+  for (MenuItemIndex item = kInsertFirstPluginItem; item <= CountMenuItems(menu); ++item) {
+    const std::string text = MenuItemString(menu, item);
+    all += text + "; ";
+    URefCon index = 0;
+    GetMenuItemRefCon(menu, item, &index);
+    if (text.find("Dragonfly Room Reverb") != std::string::npos) reverbs[text] = int32_t(index);
+    if (text.find("ZamComp") != std::string::npos) zamComp = text;
+  }
+  DisposeInsertMenu(menu);
+  DisposeHandle(rack);
+  ASSERT_EQ(2u, reverbs.size()) << "two items that read alike: " << all;
+  for (const auto& [text, index] : reverbs) {
+    const PluginInfo* entry = PluginInfoAt(index);
+    ASSERT_NE(nullptr, entry) << text;
+    const bool lv2 = IsAudioUnitKind(entry->kind);
+    const std::string kind = lv2 ? " (LV2 effect)..." : " (VST)...";
+    EXPECT_TRUE(text.size() > kind.size() && text.compare(text.size() - kind.size(), kind.size(), kind) == 0)
+        << text << " chooses the " << (lv2 ? "LV2" : "VST");
+  }
+  EXPECT_EQ(std::string::npos, zamComp.find('(')) << zamComp << " shares its name with none";
+  EXPECT_NE("", zamComp) << all;
 }
 
 // A rescan reads the components again from LV2_PATH as it is then, however the process read

@@ -7,7 +7,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -366,6 +368,65 @@ TEST_F(ThreadCallsPluginTest, RequestsRepeatedBeforeTheIdlePassLeaveRoomForAMove
   }
   ASSERT_EQ(1u, recorded.size()) << "the move after the repeated requests is recorded";
   EXPECT_NEAR(0.45f, recorded[0], 1e-4f);
+}
+
+// A plug-in's thread that moves one parameter thousands of times while no idle pass comes (a
+// main thread held up elsewhere) does not fill the room its calls wait in: a move of another
+// parameter and a window size asked after the flood are still taken by the pass, and the
+// flooded parameter's last point holds the last value it moved to, where the song was then.
+TEST_F(EditorWindowPluginTest, AFloodOfOneParametersMovesLeavesRoomForTheRest) {
+  PluginInstance* p = MakeRackWithEffect();
+  ASSERT_NE(nullptr, p);
+  const int32_t flooded = FindSmoothParameter(p, int32_t(p->parameterCount));
+  ASSERT_GE(flooded, 0) << "no parameter of the plug-in takes values freely";
+  const int32_t other = flooded + 1;  // its move records the value it passes
+  ASSERT_LT(other, int32_t(p->parameterCount));
+  Rect bounds{40, 40, 140, 140};
+  static const unsigned char kTitle[] = {6, 'E', 'd', 'i', 't', 'o', 'r'};
+  p->editorWindow = NewCWindow(nullptr, &bounds, kTitle, true, 0, reinterpret_cast<WindowRef>(-1), true, 0);
+  ASSERT_NE(nullptr, p->editorWindow);
+  constexpr int32_t kMoves = 5000, kFirstTick = 960;
+  const float last = float(kMoves - 1) / kMoves;
+  const zarin_test::AtScopeEnd atStart([] { gTransportClock.songTick.store(0); });
+  {
+    PlayingEngineProbe playing(kFirstTick);
+    ASSERT_TRUE(playing.Playing());
+    gTransportClock.songTick.store(kFirstTick);
+    RunDeferredPluginIdle();
+    p->editorBounds = Rect{10, 20, 0, 0};
+    std::thread thread([&] {
+      for (int32_t n = 0; n < kMoves; ++n) {  // a ramp, a tick a move
+        gTransportClock.songTick.store(uint32_t(kFirstTick + n));
+        HandleAudioMasterCall(p->effect, kAudioMasterAutomate, flooded, 0, nullptr, float(n) / kMoves);
+      }
+      HandleAudioMasterCall(p->effect, kAudioMasterAutomate, other, 0, nullptr, 0.45f);
+      HandleAudioMasterCall(p->effect, kAudioMasterSizeWindow, 300, 200, nullptr, 0.0f);
+    });
+    thread.join();
+    RunDeferredPluginIdle();
+  }
+  auto pointsOf = [&](int32_t parameter) {
+    std::vector<AutomationPoint> found;
+    Handle list = GetRackAutomationList(TrackRack(0));
+    for (int32_t i = 0, end = list ? PointListEndIndex(list) : 0; i < end; ++i) {
+      AutomationPoint point;
+      std::memcpy(point.bytes, PointRecordAt(list, i), sizeof point.bytes);
+      if (point.Target() == parameter && point.PluginIndex() == 0 && point.Time() > 0) found.push_back(point);
+    }
+    return found;
+  };
+  const std::vector<AutomationPoint> others = pointsOf(other);
+  ASSERT_EQ(1u, others.size()) << "the other parameter's move after the flood is recorded";
+  EXPECT_NEAR(0.45f, others[0].Value(), 1e-4f);
+  EXPECT_EQ(10 + 200, p->editorBounds.bottom) << "the size asked after the flood is taken";
+  EXPECT_EQ(20 + 300, p->editorBounds.right);
+  const std::vector<AutomationPoint> moves = pointsOf(flooded);
+  ASSERT_FALSE(moves.empty());
+  const auto latest = std::max_element(moves.begin(), moves.end(),
+                                       [](const AutomationPoint& a, const AutomationPoint& b) { return a.Time() < b.Time(); });
+  EXPECT_NEAR(last, latest->Value(), 1e-4f) << "the flooded parameter ends at its last move";
+  DisposeWindow(p->editorWindow);
+  p->editorWindow = nullptr;
 }
 
 // A move the idle pass comes to late (the calls of a busy plug-in's thread before it, a main

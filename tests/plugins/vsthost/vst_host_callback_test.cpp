@@ -369,10 +369,11 @@ TEST_F(VstHostCallbackTest, AKeptCallAnswersItsFailure) {
     SCOPED_TRACE(c.what);
     PluginInfoAt(plugin.tableIndex())->pluginFlags = c.fixed ? 0x20u : 0u;
     SetPluginEditorWindow(instance, c.window ? window : nullptr);
-    if (c.full) {  // the plug-in's thread moves a parameter on while no idle pass comes: each
-                   // move keeps a place of its own (a repeated request would wait in one)
+    if (c.full) {  // the plug-in's thread moves a thousand parameters while no idle pass comes:
+                   // each move keeps a place of its own (a repeated request would wait in one,
+                   // and so would the moves of one parameter once the queue is half full)
       std::thread own([&] {
-        for (int32_t n = 0; n < 1000; ++n) HandleAudioMasterCall(effect, kAudioMasterAutomate, 0, 0, nullptr, 0.5f);
+        for (int32_t n = 0; n < 1000; ++n) HandleAudioMasterCall(effect, kAudioMasterAutomate, n, 0, nullptr, 0.5f);
       });
       own.join();
     }
