@@ -20,6 +20,8 @@ int16_t ShowAlertEscapingTo(int16_t alertId, int16_t kind, int16_t escapeItem);
 int16_t GetLastAlertId();
 int32_t CountAlertsShown();
 void SetAlertAnswer(int16_t item);
+// Whether an alert is on the screen now, waiting for its answer.
+bool IsAlertUp();
 
 // Fills the error reporter's hook table (base/error_report_hooks.h): its message alert
 // is a caution alert of this toolkit.
