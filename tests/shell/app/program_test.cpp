@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
   }
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
+  run.errors = zarin_test::ReadWholeFile(errFile);  // what it said before it hung
   return run;
 }
 
@@ -108,6 +110,29 @@ TEST(Program, WithoutASoundDeviceAndADisplayItAsksNothingAndRuns) {
     EXPECT_NE(std::string::npos, first) << run.errors;
     EXPECT_EQ(std::string::npos, run.errors.find(missing, first + 1)) << "said once: " << run.errors;
   }
+}
+
+// A preferences file that cannot be opened (its resource fork's side file leads through the
+// data file as if it were a folder, which no permission lets anyone read) in a start without a
+// screen: nobody could answer an alert, so the program says on the console which file and why,
+// and its start ends instead of waiting.
+TEST(Program, APreferencesFileThatWillNotOpenIsSaidOnTheConsoleWithoutAScreen) {
+  zarin_test::TempFolder home;
+  const std::string folder = home.File("config/Zarin");
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(folder + "/Zarin 7 Preferences", ""));
+  std::error_code failed;
+  std::filesystem::create_symlink("Zarin 7 Preferences/fork", folder + "/._Zarin 7 Preferences", failed);
+  ASSERT_FALSE(failed) << failed.message();
+  const std::string ready = home.File("state.txt");
+  std::vector<std::string> env{"ZARIN_HEADLESS=1", "XDG_CONFIG_HOME=" + home.File("config"),
+                               "XDG_DATA_HOME=" + home.File("data"), "ZARIN_STATE_DUMP=" + ready};
+  ProgramRun run = RunProgram({zarin_test::FixturePath("smf/tempo_track_notes.mid")}, env, ready);
+  EXPECT_FALSE(zarin_test::ReadWholeFile(ready).empty()) << "the start never ended\n" << run.errors;
+  EXPECT_EQ(0, run.status) << run.errors;
+  const std::string said = "Zarin: \"Zarin 7 Preferences\" could not be opened";
+  EXPECT_NE(std::string::npos, run.errors.find(said)) << run.errors;
+  EXPECT_NE(std::string::npos, run.errors.find(folder + "/Zarin 7 Preferences)")) << "the file's place\n" << run.errors;
 }
 
 TEST(Program, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
