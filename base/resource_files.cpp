@@ -1,9 +1,12 @@
 #include "base/resource_files.h"
 
+#include <cstdio>
 #include <string>
 
+#include "platform/files/file_locations.h"
 #include "platform/files/files.h"
 #include "platform/resources/resource_files.h"
+#include "platform/quickdraw/screen.h"
 #include "platform/resources/resource_manager.h"
 #include "base/error_report.h"
 #include "base/file_access.h"
@@ -34,6 +37,19 @@ bool IsPrefsResourceForkDamaged(const FSSpec* fileSpec, OSErr err) {
   OSErr readErr = ReadResourceForkBytes(fileSpec, &bytes);
   return readErr == ioErr || (readErr == noErr && !bytes.empty());
 }
+// A preferences file that will not open is said once. With no screen anyone sees (a headless
+// start), an alert would wait for an answer nobody can give: the words go to stderr instead.
+void ReportPrefsOpenFailure(OSErr err, const FSSpec* fileSpec) {
+  if (!IsScreenUnseen()) {
+    ReportFileError(err, fileSpec->name, kFileActionOpen);
+    return;
+  }
+  Str255 text;
+  FormatFileErrorText(err, fileSpec->name, kFileActionOpen, text);
+  std::fprintf(stderr, "Zarin: %.*s (%s)\n", int(text[0]), reinterpret_cast<const char*>(text + 1),
+               SpecToPath(fileSpec).c_str());
+  std::fflush(stderr);
+}
 }  // namespace
 
 void UseAppResFile() {
@@ -59,7 +75,7 @@ OSErr OpenPrefsResFile(int8_t permission) {
     if (gPrefsResFile != -1) return noErr;
     OSErr err = ResError();
     if (permission == fsRdPerm) return err != noErr ? err : fnfErr;
-    if (!gPrefsOpenFailureReported) ReportFileError(err != noErr ? err : fnfErr, fileSpec.name, kFileActionOpen);
+    if (!gPrefsOpenFailureReported) ReportPrefsOpenFailure(err != noErr ? err : fnfErr, &fileSpec);
     gPrefsOpenFailureReported = true;
     permission = fsRdPerm;  // once more, read only
   }

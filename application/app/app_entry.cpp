@@ -10,6 +10,7 @@
 #include "application/app/startup.h"
 #include "application/state_dump/state_dump.h"
 #include "plugins/plugin_host_commands.h"
+#include "toolkit/dialogs/dialog_alerts.h"
 #include "song/model/song_context.h"
 
 uint8_t gQuitFlag = 0;
@@ -44,6 +45,7 @@ bool HasDisplayOrSaysWhy() {
 
 int RunZarin(const std::vector<std::string>& documents) {
   if (!HasDisplayOrSaysWhy()) return 1;
+  if (IsScreenUnseen()) AnswerUnseenAlertsOnConsole();  // a headless run never waits on an alert
   PowerRegistration power;
   StartUpApplication(40);
   InstallQuitSignalHandlers();

@@ -40,6 +40,7 @@
 #include "sequencer/transport/transport_idle.h"
 #include "application/app/app_entry.h"
 #include "application/app/idle_steps.h"
+#include "application/settings/audio_setup_dialog.h"
 #include "base/app_state.h"
 #include "base/event_records.h"
 #include "base/idle_flag.h"
@@ -178,6 +179,7 @@ void RunForegroundSteps() {
   RedrawCounterWindow();
   CheckTimeCodeInput(TickCount());
   WarnOfTimeCodeRate();
+  ShowDueAudioNotice();  // the start's word that nothing will sound, once the program runs
   UpdateBeatIndicator();
   RefreshRandomTableRow();
 }

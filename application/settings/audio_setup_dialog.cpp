@@ -14,6 +14,7 @@
 // wrong and that the settings want checking (error text 70).
 #include "application/settings/audio_setup_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@
 #include "editors/lanes/modifier_keys.h"
 #include "media/jukebox/jukebox_player.h"
 #include "platform/controls/controls.h"
+#include "platform/coreaudio/null_device.h"
 #include "platform/menus/menus.h"
 #include "platform/text/pascal_strings.h"
 #include "sequencer/transport/sync_source.h"
@@ -353,6 +355,24 @@ constexpr int32_t kCheckSettingsText = 70;
 // says it before the set-up opens, or stderr when nobody could answer.
 const char* gAudioTrouble = nullptr;
 
+// What the start says when only the null device took the sound: what was looked for, that
+// nothing will sound, and where another device is chosen.
+std::string NullDeviceNoticeText() {
+  std::string looked;
+  Str255 missing;
+  GetMissingSavedOutputName(missing);
+  // A long name is shortened, so that the alert's one text keeps the way to the set-up.
+  constexpr size_t kNameShown = 40;
+  std::string name(reinterpret_cast<const char*>(missing + 1), missing[0]);
+  if (name.size() > kNameShown) name = name.substr(0, kNameShown) + "...";
+  if (!name.empty()) looked = "the audio device '" + name + "' is not here, ";
+  return "Nothing will sound: " + looked + DevicesLookedForBeforeNullDevice() +
+         ", so sound goes to the null device. Choose another device in Options > Audio Device Set-up.";
+}
+
+// The null device's notice that waits for the first idle pass (empty: none).
+std::string gNullDeviceNotice;
+
 // The notice after trouble at start-up: what was wrong, then that the settings want checking
 // (text 70), so that a user who hears nothing is told why.
 void ShowAudioTroubleNotice() {
@@ -402,12 +422,21 @@ bool RunAudioSetupDialog() {
 
 bool RunAudioSetupAtStartup(bool canAsk) {
   // Sound that only the null device takes, by no choice of the user's, is heard nowhere: the
-  // set-up shows where it goes and lets the user choose a device.
+  // user is told once, in words, and the start goes on (the set-up stays the user's to open).
+  if (!NoOutputDeviceAvailable() && OutputFellBackToNullDevice()) {
+    gAudioStateWord |= kAudioDeviceTrouble | kAudioNoticeShown;
+    const std::string words = NullDeviceNoticeText();
+    if (canAsk) {
+      gNullDeviceNotice = words;
+    } else {
+      std::fprintf(stderr, "Zarin: %s\n", words.c_str());
+      std::fflush(stderr);
+    }
+    return false;
+  }
   const char* trouble = nullptr;
   if (NoOutputDeviceAvailable())
     trouble = "no audio output device is ready";
-  else if (OutputFellBackToNullDevice())
-    trouble = "no audio device could be opened, so sound goes to the null device and is not heard";
   else if (gLastAudioDriverOpen == kNoInputDeviceFound)
     trouble = "the audio driver found no input device";
   if (trouble == nullptr) return false;
@@ -421,4 +450,14 @@ bool RunAudioSetupAtStartup(bool canAsk) {
     return false;
   }
   return RunAudioSetupDialog();
+}
+
+void ShowDueAudioNotice() {
+  if (gNullDeviceNotice.empty()) return;
+  std::string words;
+  words.swap(gNullDeviceNotice);  // once, also when the alert cannot be shown
+  Str255 text;
+  text[0] = uint8_t(std::min<size_t>(words.size(), 255));
+  std::memcpy(text + 1, words.data(), text[0]);
+  ShowAlertText(text);
 }

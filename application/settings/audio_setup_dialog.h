@@ -14,11 +14,14 @@ extern uint16_t gAudioStateWord;
 // Runs the dialog. True when OK changed the rate or the buffer size (the timebase has to
 // follow the new settings).
 bool RunAudioSetupDialog();
-// The start-up's look at the audio drivers it opened: when the driver found no input device,
-// no output device is ready, or sound could only go to the null device though neither the
-// user nor the machine's settings chose it, the trouble is noted in the state word and the
-// set-up runs (saying first, in its alert, what was wrong and that the settings want
-// checking). Without canAsk (nobody sees the screen) the trouble is said in words on stderr
-// instead and nothing waits for an answer.
-// True when the set-up ran and changed the rate or the buffer size.
+// The start-up's look at the audio drivers it opened: when the driver found no input device or
+// no output device is ready, the trouble is noted in the state word and the set-up runs
+// (saying first, in its alert, what was wrong and that the settings want checking). When sound
+// could only go to the null device though neither the user nor the machine's settings chose
+// it, the words (what was looked for, that nothing will sound, where to choose another device)
+// wait for the first idle pass (ShowDueAudioNotice) and the start goes on. Without canAsk
+// (nobody sees the screen) the trouble is said in words on stderr instead and nothing waits
+// for an answer. True when the set-up ran and changed the rate or the buffer size.
 bool RunAudioSetupAtStartup(bool canAsk);
+// The idle pass's part: the null device's notice from the start, once, in an alert.
+void ShowDueAudioNotice();

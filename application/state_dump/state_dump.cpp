@@ -17,6 +17,7 @@
 #include "platform/events/carbon_events.h"
 #include "platform/files/host_files.h"
 #include "platform/controls/controls.h"
+#include "platform/dialogs/param_text.h"
 #include "platform/menus/menus.h"
 #include "platform/quickdraw/screen.h"
 #include "sequencer/clock/sequencer_clock.h"
@@ -233,6 +234,11 @@ std::string FormatStateDump() {
   AppendNibDialog(&out);
   AppendDialogStateDump(&out);
   out += "alerts " + std::to_string(CountAlertsShown()) + " " + std::to_string(GetLastAlertId()) + "\n";
+  // The words of the alert that waits for an answer, as its first text shows them.
+  if (IsAlertUp()) {
+    ConstStringPtr words = GetParamText(0);
+    out += "alerttext " + std::string(reinterpret_cast<const char*>(words + 1), words[0]) + "\n";
+  }
   AppendSync(&out);
   AppendTransport(&out);
   AppendPlayStateDump(&out);

@@ -18,6 +18,8 @@
 //   sync <source> <clock out> <frame-rate code>
 //                                   the sync source; "sync-outputs" when MIDI clock goes to
 //                                   the sync outputs, else the clock's send procedure id
+//   alerts <count> <last id>        how many alerts were shown and the last one's id
+//   alerttext <words>               while an alert waits for its answer: its words
 //   open <kind> <result>            the open dispatch's last kind byte and result
 //   transport <playing 0/1> <tick> <restarts>
 //                                   whether the clock plays, the song position and how

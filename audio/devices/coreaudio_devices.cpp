@@ -47,6 +47,8 @@ AudioDeviceID DefaultDevice(AudioHardwarePropertyID property) {
 
 // Whether the last selection of the saved devices found the output device by its saved name.
 bool gSavedOutputFound = false;
+// The output device name the settings held when the saved devices were chosen (empty: none).
+Str255 gSavedOutputName = {0};
 
 // The output pair stays inside the chosen output device.
 void KeepOutputPairInside() {
@@ -210,6 +212,7 @@ void FollowInputOff(StringPtr inputName) {
 OSStatus SelectSavedAudioDevices(StringPtr inputName) {
   int32_t savedPair = gCoreAudioSettings.firstChannel / 2;
   BuildAudioDeviceLists();
+  std::memcpy(gSavedOutputName, gCoreAudioSettings.outputName, sizeof gSavedOutputName);
   int16_t inputErr = SelectInputOrDefault(inputName);
   OSStatus nameErr = kAudioHardwareBadDeviceError;
   for (AudioDeviceID device : gCoreAudioDevices.outputList) {
@@ -232,6 +235,11 @@ bool OutputFellBackToNullDevice() {
   AudioDeviceID null = GetNullAudioDevice();
   return null != kAudioDeviceUnknown && gCoreAudioDevices.outputDevice == null && !gSavedOutputFound &&
          !NullDeviceIsWanted();
+}
+
+void GetMissingSavedOutputName(StringPtr name) {
+  name[0] = 0;
+  if (!gSavedOutputFound) std::memcpy(name, gSavedOutputName, size_t(gSavedOutputName[0]) + 1);
 }
 
 int32_t CountInputDevices() {

@@ -64,6 +64,9 @@ OSStatus SelectSavedAudioDevices(StringPtr inputName);
 // chose it (no device of the saved name and no default device could play): nothing that plays
 // is heard.
 bool OutputFellBackToNullDevice();
+// The output device name the settings kept that no device had when the saved devices were
+// chosen; empty when none was kept or it was found.
+void GetMissingSavedOutputName(StringPtr name);
 
 int32_t CountInputDevices();
 int32_t CountOutputPairs();  // chooses the default output device when none is chosen

@@ -12,6 +12,7 @@
 
 #include "platform/coreaudio/audio_internal.h"
 #include "platform/coreaudio/wav_capture.h"
+#include "platform/jack/jack_client_open.h"
 #include "platform/system/host_time.h"
 
 namespace {
@@ -253,6 +254,12 @@ bool NullDeviceIsWanted() {
   const char* named = std::getenv("ZARIN_AUDIO_DEVICE");
   const char* capture = std::getenv("ZARIN_NULL_CAPTURE");
   return (named != nullptr && std::strcmp(named, kNullDeviceName) == 0) || (capture != nullptr && *capture != 0);
+}
+
+std::string DevicesLookedForBeforeNullDevice() {
+  std::string looked;
+  if (JackServerWasMissing()) looked = "no JACK server '" + NamedJackServer() + "' is running and ";
+  return looked + "the ALSA device 'default' could not be opened";
 }
 
 void StopNullDevice() {

@@ -5,6 +5,8 @@
 // 'loop' the output it played one buffer earlier. It can write all it plays to a WAV file.
 #pragma once
 
+#include <string>
+
 #include "platform/coreaudio/audio_types.h"
 
 constexpr char kNullDeviceName[] = "Null Output";
@@ -17,6 +19,10 @@ AudioDeviceID GetNullAudioDevice();
 // names it (ZARIN_AUDIO_DEVICE) or what it plays is captured to a file (ZARIN_NULL_CAPTURE).
 // Otherwise it plays only as the last resort, when no other device could.
 bool NullDeviceIsWanted();
+// The devices looked for before the null device took the sound, in words for the user: the
+// JACK server (by its name, when none answered) and the ALSA default device, which did not
+// open.
+std::string DevicesLookedForBeforeNullDevice();
 
 // Capture: while a path is set, every buffer the device plays (the IO procedures' output plus
 // the output contributors) goes to a 32-bit float WAV file, through a ring to a writer

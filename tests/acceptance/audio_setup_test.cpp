@@ -3,18 +3,15 @@
 // range and typed again, a switch and the input choice clicked, a number typed into the advanced settings (Advanced…);
 // OK keeps them in the preferences file (the sound input's 'BMID' 3013, the device's own
 // 'mAdP' record), Cancel after further changes keeps what was there, and after a restart the
-// dialog starts from what was kept. A start where no device but the null device could play
-// shows the alert and then the set-up.
+// dialog starts from what was kept. (A start where no device but the null device could play
+// is met in tests/shell/program/first_contact_test.cpp.)
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/memory/mac_types.h"
 #include "tests/acceptance/user_session.h"
-#include "tests/test_support.h"
 
 namespace acceptance {
 namespace {
@@ -123,57 +120,6 @@ TEST(AudioSetupDialog, SoundInputAndAdvancedSettingsAreKept) {
   EXPECT_EQ(0x1, kept.switches);
   EXPECT_EQ(1, kept.choice);
   EXPECT_EQ(777, SavedStartOffset(session));
-}
-
-size_t Area(const Box& b) { return b.right > b.left ? size_t(b.right - b.left) * size_t(b.bottom - b.top) : 0; }
-
-// No JACK server and an ALSA default device that cannot open: sound could only go to the null
-// device, which the user never chose. The start says so in an alert, and answering it opens the
-// audio set-up (the device sound goes to, and those to choose from); its OK keeps the null
-// device as the user's choice, and the next start asks nothing.
-TEST(AudioSetupDialog, ShownAtStartWhenOnlyTheNullDeviceCouldPlay) {
-  UserSession session;
-  session.KeepHomeBare();
-  std::string why;
-  if (!session.StartDisplay(&why)) GTEST_SKIP() << why;
-  ASSERT_TRUE(zarin_test::WriteWholeFile(session.home().File(".asoundrc"),
-                                         "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n"));
-  const std::map<std::string, std::string> noServer{{"JACK_DEFAULT_SERVER", "none-" + std::to_string(getpid())}};
-  ASSERT_TRUE(session.StartProgram({}, noServer));
-  ASSERT_TRUE(session.WaitUntilSettled());
-  ASSERT_NE(std::string::npos, session.Errors().find("null device")) << "another device played\n" << session.Errors();
-  const std::vector<uint32_t> withAlert = session.Screen();
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilDialogUp(withAlert)) << "no audio set-up after the alert\n" << session.Errors();
-  const std::vector<uint32_t> withSetup = session.Screen();
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilSettled());
-  const std::vector<uint32_t> after = session.Screen();
-  const int width = session.x().windowWidth();
-  // The set-up (DLOG 140's 440 x 420 and its frame) came only once Return answered what the
-  // settled start showed before it: the alert. Where it stood changed at both Returns: once
-  // the set-up closes a first start goes on (its default instruments are made then), so the
-  // screen after it changes in other places too, which the first Return left alone.
-  const Box opened = ChangedBox(withAlert, withSetup, width), closed = ChangedBox(withSetup, after, width);
-  const Box setup{std::max(opened.left, closed.left), std::max(opened.top, closed.top),
-                  std::min(opened.right, closed.right), std::min(opened.bottom, closed.bottom)};
-  EXPECT_GE(setup.right - setup.left, 440);
-  EXPECT_GE(setup.bottom - setup.top, 420);
-  size_t same = 0;
-  for (int y = setup.top; y < setup.bottom; ++y)
-    for (int x = setup.left; x < setup.right; ++x) same += withAlert[size_t(y * width + x)] == withSetup[size_t(y * width + x)];
-  EXPECT_LT(same, Area(setup) / 2) << "the set-up was up before the alert was answered";
-  ASSERT_NO_FATAL_FAILURE(Quit(session));
-  EXPECT_EQ("Null Output", SavedOutputDevice(session)) << "the set-up's OK did not keep the device";
-
-  // Chosen by the user, the null device asks nothing: no alert waits for Return.
-  ASSERT_TRUE(session.StartProgram({}, noServer));
-  ASSERT_TRUE(session.WaitUntilSettled());
-  const std::vector<uint32_t> second = session.Screen();
-  session.Key("Return");
-  ASSERT_TRUE(session.WaitUntilSettled());
-  EXPECT_LT(session.ChangedPixels(second), 20000u) << "an alert or the set-up came at the second start";
-  ASSERT_NO_FATAL_FAILURE(Quit(session));
 }
 
 }  // namespace

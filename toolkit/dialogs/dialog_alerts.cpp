@@ -15,6 +15,8 @@
 namespace {
 int16_t gLastAlertId = 0;
 int32_t gAlertsShown = 0;
+int32_t gAlertsUp = 0;  // alerts on the screen now (one inside another counts twice)
+bool gUnseenAlertsOnConsole = false;
 int16_t gAlertAnswer = 1;
 
 std::string PText(ConstStringPtr p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
@@ -44,6 +46,7 @@ int16_t ShowAlert(int16_t alertId, int16_t kind) {
   // With no screen shown nobody sees the alert: its words go to the console as well.
   bool headless = IsScreenUnseen();
   if (headless) WriteAlertToConsole(alertId, kind);
+  if (headless && gUnseenAlertsOnConsole) return gAlertAnswer;  // nobody could answer it
   uint32_t busy = gDialogBusy;
   DialogFilterHook hook = gDialogFilterHook;
   DialogRef current = gCurrentDialog;
@@ -55,12 +58,14 @@ int16_t ShowAlert(int16_t alertId, int16_t kind) {
   gDialogKeyFlags = kDialogKeysHandled;
   InitCursor();
   DialogItemIndex item = -1;
+  ++gAlertsUp;
   if (kind == kStopAlert)
     item = StopAlert(alertId, gModalFilterUPP);
   else if (kind == kNoteAlert)
     item = NoteAlert(alertId, gModalFilterUPP);
   else
     item = CautionAlert(alertId, gModalFilterUPP);
+  --gAlertsUp;
   gDialogKeyFlags = keyFlags;
   gCurrentDialog = current;
   gDialogFilterHook = hook;
@@ -80,6 +85,8 @@ int16_t ShowAlertEscapingTo(int16_t alertId, int16_t kind, int16_t escapeItem) {
 
 int16_t GetLastAlertId() { return gLastAlertId; }
 int32_t CountAlertsShown() { return gAlertsShown; }
+bool IsAlertUp() { return gAlertsUp > 0; }
 void SetAlertAnswer(int16_t item) { gAlertAnswer = item; }
+void AnswerUnseenAlertsOnConsole() { gUnseenAlertsOnConsole = true; }
 
 void InstallErrorReportHooks() { gErrorReportHooks.showCautionAlert = ShowCautionAlert; }

@@ -20,6 +20,12 @@ int16_t ShowAlertEscapingTo(int16_t alertId, int16_t kind, int16_t escapeItem);
 int16_t GetLastAlertId();
 int32_t CountAlertsShown();
 void SetAlertAnswer(int16_t item);
+// For a program that nobody sees (run headless): from now on an alert on a screen that is not
+// shown says its words on the console and gives the SetAlertAnswer answer at once, instead of
+// waiting for an answer no input can bring.
+void AnswerUnseenAlertsOnConsole();
+// Whether an alert is on the screen now, waiting for its answer.
+bool IsAlertUp();
 
 // Fills the error reporter's hook table (base/error_report_hooks.h): its message alert
 // is a caution alert of this toolkit.

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
   }
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
+  run.errors = zarin_test::ReadWholeFile(errFile);  // what it said before it hung
   return run;
 }
 
@@ -77,25 +79,10 @@ TEST(Program, WithoutItsResourceFileItStopsWithAMessage) {
   EXPECT_NE(std::string::npos, run.errors.find("none.rsrc")) << run.errors;
 }
 
-// Without a JACK server the program says so once and runs on (on the null device).
-TEST(Program, WithoutAJackServerItSaysSoOnceAndRuns) {
-  zarin_test::TempFolder home;
-  const std::string ready = home.File("state.txt");
-  std::vector<std::string> env{"ZARIN_HEADLESS=1", "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=zarin-none",
-                               "XDG_CONFIG_HOME=" + home.File("config"), "XDG_DATA_HOME=" + home.File("data"),
-                               "ZARIN_STATE_DUMP=" + ready};
-  ProgramRun run = RunProgram({zarin_test::FixturePath("smf/tempo_track_notes.mid")}, env, ready);
-  EXPECT_EQ(0, run.status) << run.errors;
-  const std::string line = "no JACK server 'zarin-none' is running";
-  size_t first = run.errors.find(line);
-  EXPECT_NE(std::string::npos, first) << run.errors;
-  EXPECT_EQ(std::string::npos, run.errors.find(line, first + 1)) << "said once: " << run.errors;
-  EXPECT_FALSE(zarin_test::ReadWholeFile(ready).empty());
-}
-
 // No device but the null device can play (no JACK server, an ALSA default that does not open)
-// and nobody sees a screen to answer the audio set-up: the program says so in words and runs on
-// to its end instead of waiting on the dialog. With the null device chosen it says nothing.
+// and nobody sees a screen to answer an alert: the program says so in words on the console
+// (the missing server once) and runs on to its end instead of waiting. With the null device
+// chosen it says nothing of it.
 TEST(Program, WithoutASoundDeviceAndADisplayItAsksNothingAndRuns) {
   struct Case {
     const char* chosen;  // ZARIN_AUDIO_DEVICE, "" for none
@@ -114,9 +101,38 @@ TEST(Program, WithoutASoundDeviceAndADisplayItAsksNothingAndRuns) {
     EXPECT_EQ(0, run.status) << c.chosen << run.errors;
     EXPECT_FALSE(zarin_test::ReadWholeFile(ready).empty()) << c.chosen << ": the start never ended";
     EXPECT_NE(std::string::npos, run.errors.find("null device")) << "another device played\n" << run.errors;
-    const std::string notice = "sound goes to the null device and is not heard; check the audio device settings";
+    const std::string notice = "Zarin: Nothing will sound: no JACK server 'zarin-none' is running and the ALSA "
+                               "device 'default' could not be opened, so sound goes to the null device. Choose "
+                               "another device in Options > Audio Device Set-up.";
     EXPECT_EQ(c.said, run.errors.find(notice) != std::string::npos) << c.chosen << run.errors;
+    const std::string missing = "no JACK server 'zarin-none' is running: JACK audio";
+    const size_t first = run.errors.find(missing);
+    EXPECT_NE(std::string::npos, first) << run.errors;
+    EXPECT_EQ(std::string::npos, run.errors.find(missing, first + 1)) << "said once: " << run.errors;
   }
+}
+
+// A preferences file that cannot be opened (its resource fork's side file leads through the
+// data file as if it were a folder, which no permission lets anyone read) in a start without a
+// screen: nobody could answer an alert, so the program says on the console which file and why,
+// and its start ends instead of waiting.
+TEST(Program, APreferencesFileThatWillNotOpenIsSaidOnTheConsoleWithoutAScreen) {
+  zarin_test::TempFolder home;
+  const std::string folder = home.File("config/Zarin");
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  ASSERT_TRUE(zarin_test::WriteWholeFile(folder + "/Zarin 7 Preferences", ""));
+  std::error_code failed;
+  std::filesystem::create_symlink("Zarin 7 Preferences/fork", folder + "/._Zarin 7 Preferences", failed);
+  ASSERT_FALSE(failed) << failed.message();
+  const std::string ready = home.File("state.txt");
+  std::vector<std::string> env{"ZARIN_HEADLESS=1", "XDG_CONFIG_HOME=" + home.File("config"),
+                               "XDG_DATA_HOME=" + home.File("data"), "ZARIN_STATE_DUMP=" + ready};
+  ProgramRun run = RunProgram({zarin_test::FixturePath("smf/tempo_track_notes.mid")}, env, ready);
+  EXPECT_FALSE(zarin_test::ReadWholeFile(ready).empty()) << "the start never ended\n" << run.errors;
+  EXPECT_EQ(0, run.status) << run.errors;
+  const std::string said = "Zarin: \"Zarin 7 Preferences\" could not be opened";
+  EXPECT_NE(std::string::npos, run.errors.find(said)) << run.errors;
+  EXPECT_NE(std::string::npos, run.errors.find(folder + "/Zarin 7 Preferences)")) << "the file's place\n" << run.errors;
 }
 
 TEST(Program, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {

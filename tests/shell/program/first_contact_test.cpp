@@ -4,7 +4,8 @@
 // the program's window keeps every window on it, and so does Tools > Reset Window Positions;
 // the about texts can be read, a key closes the about window and a click on one of its links
 // opens that page alone; a quit request (SIGTERM) while an alert is up ends the alert and
-// quits in order.
+// quits in order. Without a sound device anyone hears, the start says so once in an alert
+// and goes on; with a JACK server it says nothing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/platform/coremidi/jack_test_support.h"
 #include "tests/shell/program/event_list_view.h"
 #include "tests/shell/program/program_session.h"
 #include "tests/shell/program/xdnd_drag_source.h"
@@ -404,6 +406,67 @@ TEST_F(FirstContact, AQuitRequestWithAnAlertUpQuitsInOrder) {
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(kProgramWait), 0) << Errors();
   EXPECT_FALSE(zarin_test::ReadWholeFile(home.File("config/Zarin/Zarin 7 Preferences")).empty());
+}
+
+// A new user's machine without a JACK server of the name looked for and whose ALSA default
+// device does not open (a card that is not there); the JACK server given (empty: none).
+void WithoutASoundDevice(std::map<std::string, std::string>* env, const zarin_test::TempFolder& home,
+                         const std::string& jackServer) {
+  ASSERT_TRUE(zarin_test::WriteWholeFile(home.File(".asoundrc"),
+                                         "pcm.!default { type hw card 99 }\nctl.!default { type hw card 99 }\n"));
+  (*env)["HOME"] = home.path();
+  (*env)["JACK_NO_START_SERVER"] = "1";
+  (*env)["JACK_DEFAULT_SERVER"] = jackServer.empty() ? "zarin-none-" + std::to_string(getpid()) : jackServer;
+}
+
+// No JACK server and no ALSA default device: sound can only go to the null device, and a
+// musician would hear nothing. Once the program runs it says so, once, in an alert: which
+// devices were looked for, that nothing will sound and where another device is chosen. Return
+// dismisses it and the program goes on (a window opens on its key); the console names the
+// missing server once.
+TEST_F(FirstContact, WithoutAJackServerItSaysSoOnceAndRuns) {
+  ASSERT_NO_FATAL_FAILURE(WithoutASoundDevice(&env, home, ""));
+  ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")})) << Errors();
+  std::string dump = Until([](const std::string& d) { return !DumpLines(d, "alerttext").empty(); });
+  const std::vector<std::string> words = DumpLines(dump, "alerttext");
+  ASSERT_EQ(1u, words.size()) << "no alert\n" << dump << Errors();
+  for (const std::string& said : {std::string("Nothing will sound"), "no JACK server '" + env["JACK_DEFAULT_SERVER"] + "' is running",
+                                  std::string("the ALSA device 'default' could not be opened"), std::string("null device"),
+                                  std::string("Options > Audio Device Set-up")})
+    EXPECT_NE(std::string::npos, words[0].find(said)) << said << "\n" << words[0];
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  x.Chord({}, "Return");
+  dump = Until([](const std::string& d) { return DumpLines(d, "alerttext").empty(); });
+  ASSERT_TRUE(DumpLines(dump, "alerttext").empty()) << "Return left the alert up\n" << dump;
+  EXPECT_EQ(1, AlertsShown(dump)) << dump;
+  x.Chord({"Control_L"}, "2");  // Window > Song List: the program goes on
+  dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
+  EXPECT_TRUE(WindowOfKind(dump, kSongListKind).visible) << dump << Errors();
+  EXPECT_EQ(1, AlertsShown(dump)) << "told more than once\n" << dump;
+  const std::string errors = Errors(), line = "no JACK server '" + env["JACK_DEFAULT_SERVER"] + "' is running";
+  const size_t first = errors.find(line);
+  EXPECT_NE(std::string::npos, first) << errors;
+  EXPECT_EQ(std::string::npos, errors.find(line, first + 1)) << "said once: " << errors;
+  program.Terminate();
+}
+
+// A JACK server is there (the ALSA default device still does not open): the sound goes to it
+// and the start tells nothing.
+TEST_F(FirstContact, WithAJackServerTheStartTellsNothing) {
+  if (!jack_test::JackServerToolsInstalled()) GTEST_SKIP() << "jackd, jack_lsp or timeout is not installed";
+  jack_test::PrivateJackServer server("zarin-first-" + std::to_string(getpid()));
+  ASSERT_TRUE(server.Start()) << "jackd did not come up";
+  ASSERT_NO_FATAL_FAILURE(WithoutASoundDevice(&env, home, server.name()));
+  ASSERT_TRUE(Start({zarin_test::FixturePath("smf/format2.mid")})) << Errors();
+  ASSERT_TRUE(x.FindProgramWindow(kScreenWidth, kScreenHeight));
+  // The notice would come at the first idle passes: a window opened by a key comes after them.
+  x.Chord({"Control_L"}, "2");
+  std::string dump = Until([](const std::string& d) { return WindowOfKind(d, kSongListKind).visible; });
+  ASSERT_TRUE(WindowOfKind(dump, kSongListKind).visible) << dump << Errors();
+  EXPECT_EQ(0, AlertsShown(dump)) << dump;
+  EXPECT_TRUE(DumpLines(dump, "alerttext").empty()) << dump;
+  EXPECT_EQ(std::string::npos, Errors().find("null device")) << Errors();
+  program.Terminate();
 }
 
 }  // namespace
