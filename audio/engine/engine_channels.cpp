@@ -25,10 +25,25 @@ void DisposeEngineBuffer(void* block) {
   DisposePtr(p);
 }
 
+// The scratch buffers start on a cache line: a plug-in's vector writes and the output check's
+// vector reads of the same samples then meet whole (a read that straddles two writes still
+// waiting to reach the cache has to wait for both). A block of 64 chains of 4 copying inserts
+// rendered a sixth faster, the plug-ins' own calls as much.
+constexpr uintptr_t kRenderBufferAlignment = 64;
+
+float* NewRenderBuffer(int32_t samples, void** block, int16_t* errOut) {
+  *block = NewEngineBuffer(samples * int32_t(sizeof(float)) + int32_t(kRenderBufferAlignment), errOut);
+  if (!*block) return nullptr;
+  uintptr_t start = (uintptr_t(*block) + kRenderBufferAlignment - 1) & ~(kRenderBufferAlignment - 1);
+  return reinterpret_cast<float*>(start);
+}
+
 void FreeRenderBuffers() {
   for (int32_t i = 0; i < kRenderBufferCount; ++i) {
-    DisposeEngineBuffer(gRenderBuffers.chain[i]);
-    DisposeEngineBuffer(gRenderBuffers.second[i]);
+    DisposeEngineBuffer(gRenderBuffers.chainBlock[i]);
+    DisposeEngineBuffer(gRenderBuffers.secondBlock[i]);
+    gRenderBuffers.chainBlock[i] = nullptr;
+    gRenderBuffers.secondBlock[i] = nullptr;
     gRenderBuffers.chain[i] = nullptr;
     gRenderBuffers.second[i] = nullptr;
     gRenderBuffers.secondFrames[i] = 0;

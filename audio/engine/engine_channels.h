@@ -347,6 +347,9 @@ struct RenderBufferTables {
   float* second[kRenderBufferCount] = {};
   int32_t chainFrames = 0;
   int32_t secondFrames[kRenderBufferCount] = {};
+  // The blocks the buffers above lie in (NewRenderBuffer), disposed with them.
+  void* chainBlock[kRenderBufferCount] = {};
+  void* secondBlock[kRenderBufferCount] = {};
 };
 extern RenderBufferTables gRenderBuffers;
 
@@ -354,6 +357,9 @@ extern RenderBufferTables gRenderBuffers;
 void* NewEngineBuffer(int32_t size, int16_t* errOut);
 // Unlocks the block's pages and disposes it; null does nothing.
 void DisposeEngineBuffer(void* block);
+// A zeroed scratch buffer of `samples` floats that starts on a 64-byte line, in a block of its
+// own (*block, for DisposeEngineBuffer); null when there is no memory (errOut -108).
+float* NewRenderBuffer(int32_t samples, void** block, int16_t* errOut);
 void FreeRenderBuffers();
 void SetEngineSampleRate(float rate);
 // Halts the sequencer's ticks and keeps the first error of a run; returns the code found.

@@ -385,25 +385,26 @@ int16_t EnsureRenderBuffers(int32_t outputs, int32_t inputs, int32_t scale) {
   int32_t frames = RenderBufferFrames();
   int16_t err = 0;
   if (gRenderBuffers.chainFrames != 0 && gRenderBuffers.chainFrames < frames) {
-    for (float*& b : gRenderBuffers.chain) {
-      DisposeEngineBuffer(b);
-      b = nullptr;
+    for (int32_t i = 0; i < kRenderBufferCount; ++i) {
+      DisposeEngineBuffer(gRenderBuffers.chainBlock[i]);
+      gRenderBuffers.chainBlock[i] = nullptr;
+      gRenderBuffers.chain[i] = nullptr;
     }
   }
   gRenderBuffers.chainFrames = frames;
   for (int32_t i = 0; i < outputs; ++i) {
-    if (!gRenderBuffers.chain[i])
-      gRenderBuffers.chain[i] = static_cast<float*>(NewEngineBuffer(frames * int32_t(sizeof(float)), &err));
+    if (!gRenderBuffers.chain[i]) gRenderBuffers.chain[i] = NewRenderBuffer(frames, &gRenderBuffers.chainBlock[i], &err);
     if (err) return err;
   }
   int32_t secondFrames = frames * scale;
   for (int32_t i = 0; i < inputs; ++i) {
     if (gRenderBuffers.second[i] && gRenderBuffers.secondFrames[i] < secondFrames) {
-      DisposeEngineBuffer(gRenderBuffers.second[i]);
+      DisposeEngineBuffer(gRenderBuffers.secondBlock[i]);
+      gRenderBuffers.secondBlock[i] = nullptr;
       gRenderBuffers.second[i] = nullptr;
     }
     if (!gRenderBuffers.second[i]) {
-      gRenderBuffers.second[i] = static_cast<float*>(NewEngineBuffer(secondFrames * int32_t(sizeof(float)), &err));
+      gRenderBuffers.second[i] = NewRenderBuffer(secondFrames, &gRenderBuffers.secondBlock[i], &err);
       if (err) return err;
       gRenderBuffers.secondFrames[i] = secondFrames;
     }

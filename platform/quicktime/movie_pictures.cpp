@@ -83,16 +83,27 @@ bool OpenDecoder(Movie movie, const std::string& path, PictureDecoder* d) {
   d->timeBase = s->time_base.den > 0 ? double(s->time_base.num) / s->time_base.den : 0;
   d->startSeconds = s->start_time != AV_NOPTS_VALUE ? double(s->start_time) * d->timeBase : 0;
   d->frameSeconds = s->avg_frame_rate.num > 0 ? double(s->avg_frame_rate.den) / s->avg_frame_rate.num : 1.0 / 25;
-  Rect bounds{0, 0, int16_t(d->height), int16_t(d->width)};
   d->packet = Ffmpeg().av_packet_alloc();
   d->next = Ffmpeg().av_frame_alloc();
-  if (!(d->converted = Ffmpeg().av_frame_alloc())) return false;
-  d->converted->width = d->width;
-  d->converted->height = d->height;
-  d->converted->format = AV_PIX_FMT_RGB32;
-  return d->width > 0 && d->height > 0 && d->timeBase > 0 && d->packet && d->next &&
-         Ffmpeg().av_frame_get_buffer(d->converted, 0) >= 0 &&
-         NewGWorld(&d->world, 32, &bounds, nullptr, nullptr, 0) == noErr;
+  return d->width > 0 && d->height > 0 && d->timeBase > 0 && d->packet && d->next;
+}
+
+// The picture's pixels and libswscale's frame, made when the first frame is shown: a damaged
+// stream may claim a picture of many MB and never give a frame.
+bool MakePicture(PictureDecoder* d) {
+  if (d->world) return true;
+  if (!d->converted) {
+    if (!(d->converted = Ffmpeg().av_frame_alloc())) return false;
+    d->converted->width = d->width;
+    d->converted->height = d->height;
+    d->converted->format = AV_PIX_FMT_RGB32;
+    if (Ffmpeg().av_frame_get_buffer(d->converted, 0) < 0) {
+      Ffmpeg().av_frame_free(&d->converted);
+      return false;
+    }
+  }
+  Rect bounds{0, 0, int16_t(d->height), int16_t(d->width)};
+  return NewGWorld(&d->world, 32, &bounds, nullptr, nullptr, 0) == noErr;
 }
 
 PictureDecoder* DecoderOf(Movie movie) {
@@ -136,8 +147,13 @@ void Seek(PictureDecoder* d, double seconds) {
   d->shownSeconds = -1;
 }
 
-// The decoded frame into the picture's pixels.
-void Show(PictureDecoder* d) {
+// The decoded frame into the picture's pixels; false when there is no memory for them.
+bool Show(PictureDecoder* d) {
+  if (!MakePicture(d)) {
+    Ffmpeg().av_frame_unref(d->next);
+    d->hasNext = false;
+    return false;
+  }
   d->scaler = Ffmpeg().sws_getCachedContext(d->scaler, d->next->width, d->next->height, AVPixelFormat(d->next->format),
                                             d->width, d->height, AV_PIX_FMT_RGB32, SWS_POINT, nullptr, nullptr, nullptr);
   PixMapHandle pixels = GetGWorldPixMap(d->world);
@@ -148,6 +164,7 @@ void Show(PictureDecoder* d) {
   d->shownFrame = int64_t(std::floor(d->shownSeconds / d->frameSeconds + 0.5));
   Ffmpeg().av_frame_unref(d->next);
   d->hasNext = false;
+  return true;
 }
 
 // Brings the picture to the frame shown at seconds.
@@ -157,7 +174,7 @@ void DecodeTo(PictureDecoder* d, double seconds) {
   for (int i = 0; i < kMostFramesADraw; ++i) {
     if (!d->hasNext && !DecodeNext(d)) return;
     if (d->shownSeconds >= 0 && FrameStart(*d, d->next) > seconds + 1e-6) return;
-    Show(d);
+    if (!Show(d)) return;
   }
 }
 

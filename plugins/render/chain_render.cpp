@@ -1,5 +1,7 @@
 #include "plugins/render/chain_render.h"
 
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "audio/engine/engine_channels.h"
@@ -146,11 +148,8 @@ inline void RenderVstCounted(AEffect* e, float** inputs, float** outputs, int32_
 // The bit pattern of the largest magnitude in two buffers, its sign cleared: above
 // kUnusableBits for a sample past kUnusableLevel, an infinity or not a number (whose exponent
 // bits are all set). A plain maximum over integers, both buffers in one pass; it reads only the
-// blocks CombinedMagnitudeBits below cannot clear, and that one reads every output of every
-// plug-in in every block. Both run on 256-bit vectors where the processor has them, never on
-// 512-bit ones: on the processors that have them, those lower the core's clock for a while
-// after each use, and the engine thread runs the plug-ins themselves on that core (the bench
-// measured their own calls a quarter slower while the check used them).
+// blocks MayBeUnusable below cannot clear, and that one reads every output of every plug-in in
+// every block.
 constexpr uint32_t kUnusableBits = 0x447A0000;  // 1000.0f
 static_assert(kUnusableLevel == 1000.0f);
 
@@ -169,13 +168,14 @@ __attribute__((target_clones("avx2", "default"))) uint32_t LargestMagnitudeBits(
   return largest;
 }
 
-// Every sample's bits of two buffers ORed together, the sign cleared. No sample's magnitude
-// bits exceed it, so a result at or below kUnusableBits clears the block in one read with one
-// operation a vector (audio below 2 in magnitude always gets there: its exponents OR to at most
-// 1's; louder audio may not, since the exponents of 1 and 2 OR to an infinity's); above it,
-// LargestMagnitudeBits decides.
-__attribute__((target_clones("avx2", "default"))) uint32_t CombinedMagnitudeBits(const float* left,
-                                                                               const float* right, int32_t frames) {
+// Whether a pair of outputs may hold an unusable sample, from their bits ORed together: no
+// sample's magnitude bits exceed the OR of a set of samples it is in, so an OR at or below
+// kUnusableBits clears the block in one read with one operation a vector (audio below 2 in
+// magnitude always gets there: its exponents OR to at most 1's; louder audio may not, since the
+// exponents of 1 and 2 OR to an infinity's); past it, LargestMagnitudeBits decides. Every way
+// below answers yes for every block that holds an unusable sample, so the verdict is the same
+// whichever the processor runs.
+inline __attribute__((always_inline)) bool OrMayBeUnusable(const float* left, const float* right, int32_t frames) {
   uint32_t combined = 0;
 #pragma GCC unroll 4
   for (int32_t i = 0; i < frames; ++i) {
@@ -184,14 +184,65 @@ __attribute__((target_clones("avx2", "default"))) uint32_t CombinedMagnitudeBits
     std::memcpy(&b, &right[i], sizeof b);
     combined |= a | b;
   }
-  return combined & 0x7fffffffu;
+  return (combined & 0x7fffffffu) > kUnusableBits;
 }
+
+bool MayBeUnusablePlain(const float* left, const float* right, int32_t frames) {
+  return OrMayBeUnusable(left, right, frames);
+}
+
+__attribute__((target("avx2"))) bool MayBeUnusable256(const float* left, const float* right, int32_t frames) {
+  return OrMayBeUnusable(left, right, frames);
+}
+
+// 512-bit vectors: half the loads of the 256-bit way, and on a core that reads 512 bits at a
+// time, half the time: the check is bound by its reads of the samples. Each lane keeps its own
+// OR, and the block may be unusable when any lane's is past the limit (a lane's OR is at most
+// the whole block's, and at least its largest sample's), which ends in one compare instead of
+// folding the lanes together. The block's last frames past the whole vectors are read as the
+// last whole vector: ORing a sample twice changes nothing.
+typedef uint32_t SampleBits16 __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f"))) bool MayBeUnusable512(const float* left, const float* right, int32_t frames) {
+  constexpr int32_t kLanes = 16;
+  if (frames < kLanes) return OrMayBeUnusable(left, right, frames);
+  SampleBits16 combined{}, a, b;
+#pragma GCC unroll 2
+  for (int32_t i = 0; i + kLanes <= frames; i += kLanes) {
+    std::memcpy(&a, left + i, sizeof a);
+    std::memcpy(&b, right + i, sizeof b);
+    combined |= a | b;
+  }
+  if (frames % kLanes) {
+    std::memcpy(&a, left + frames - kLanes, sizeof a);
+    std::memcpy(&b, right + frames - kLanes, sizeof b);
+    combined |= a | b;
+  }
+  __m512i magnitudes = _mm512_and_si512(__m512i(combined), _mm512_set1_epi32(0x7fffffff));
+  return _mm512_cmpgt_epu32_mask(magnitudes, _mm512_set1_epi32(int(kUnusableBits))) != 0;
+}
+
+using MayBeUnusableProc = bool (*)(const float*, const float*, int32_t);
+
+// The way this processor runs fastest. 512-bit vectors only on AMD's processors: Intel's lower
+// the core's clock for a while after 512-bit operations, and the engine thread runs the
+// plug-ins themselves on that core; AMD's keep their clock (the bench's direct calls ran as fast
+// beside the 512-bit check as beside the 256-bit one).
+MayBeUnusableProc FastestUnusableCheck() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_is("amd") && __builtin_cpu_supports("avx512f")) return MayBeUnusable512;
+  if (__builtin_cpu_supports("avx2")) return MayBeUnusable256;
+  return MayBeUnusablePlain;
+}
+
+// Chosen once as the program starts; the plain way while a test asks for it.
+const MayBeUnusableProc gFastestUnusableCheck = FastestUnusableCheck();
+MayBeUnusableProc gUnusableCheck = gFastestUnusableCheck;
 
 // Whether a pair of outputs holds output no speaker should get: not a number, or far past full
 // scale (a plug-in gone wrong).
 inline bool PairIsUnusable(const float* left, const float* right, int32_t frames) {
-  return CombinedMagnitudeBits(left, right, frames) > kUnusableBits &&
-         LargestMagnitudeBits(left, right, frames) > kUnusableBits;
+  return gUnusableCheck(left, right, frames) && LargestMagnitudeBits(left, right, frames) > kUnusableBits;
 }
 
 // Unusable output is silenced for the block, and the plug-in's failure noted, before anything
@@ -405,6 +456,8 @@ OSStatus InstallInputCallbacks(PluginInstance* instance, bool install) {
   }
   return 0;
 }
+
+void UsePlainOutputCheck(bool plain) { gUnusableCheck = plain ? MayBeUnusablePlain : gFastestUnusableCheck; }
 
 int32_t RenderPluginRequest(void* request) {
   auto* r = static_cast<PluginRenderRequest*>(request);

@@ -58,6 +58,11 @@ OSStatus ProvideInterleavedInput(void* reference, AudioUnitRenderActionFlags* fl
 // failure while installing is answered, failures while removing are ignored. Main thread.
 OSStatus InstallInputCallbacks(PluginInstance* instance, bool install);
 
+// Every output of every insert is checked for unusable samples (not a number, or 60 dB past
+// full scale) on the widest vectors the processor serves without lowering its clock; true runs
+// the check the plain way every processor has (tests compare the two). Engine stopped.
+void UsePlainOutputCheck(bool plain);
+
 // A render request of the output path (engine message code 7): the instance and its output
 // buffers, rendered outside any chain for the request channel's block.
 struct PluginRenderRequest {

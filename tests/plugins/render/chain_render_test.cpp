@@ -52,6 +52,7 @@ class ChainRender : public ::testing::Test {
     inputs_[1] = gRenderBuffers.chain[1];
   }
   void TearDown() override {
+    UsePlainOutputCheck(false);
     for (auto& [p, probe] : probes_) DisposeProbe(p, probe);
     FreeRenderBuffers();
   }
@@ -363,73 +364,82 @@ TEST_F(ChainRender, UnusableOutputIsSilencedAndNoted) {
 
 // One sample past full scale anywhere in the block, in either channel, of either sign, is found
 // (block lengths with and without a part shorter than the processor's vectors); exactly full
-// scale is not.
+// scale is not. The same on this processor's vectors and the plain way every processor has.
 TEST_F(ChainRender, UnusableOutputIsFoundAnywhereInTheBlock) {
-  struct Case {
-    const char* name;
-    float base, step;  // channel c's frame f: base + c + f x step
-    bool unusable;
-  };
-  for (int32_t frames : {kFrames, kFrames - 3}) {
-    float last = float(frames - 1);
-    const Case cases[] = {
-        {"the right channel's last frame at 1000.5", 999.5f - last, 1.0f, true},
-        {"the left channel's last frame at -1000.5", -1000.5f + last, -1.0f, true},
-        {"the left channel's first frame at -1000.5", -1000.5f, 1.0f, true},
-        {"the left at 999, the right at 1000", 999.0f, 0.0f, false},
-        {"the left at -1000, the right at -999", -1000.0f, 0.0f, false},
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "the plain check" : "this processor's check");
+    UsePlainOutputCheck(plain);
+    struct Case {
+      const char* name;
+      float base, step;  // channel c's frame f: base + c + f x step
+      bool unusable;
     };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(frames) + " frames");
-      SetUp();
-      PluginInstance* instrument = Probe(0, 2, true, c.base, c.step);
-      RenderInsertChain(LinkChain({instrument}), inputs_, outputs_, frames, 2, &rendered_);
-      for (int32_t ch = 0; ch < 2; ++ch)
-        for (int32_t f = 0; f < frames; ++f) {
-          float want = c.unusable ? 0.0f : c.base + float(ch) + float(f) * c.step;
-          ASSERT_EQ(outputs_[ch][f], want) << ch << " " << f;
-        }
-      EXPECT_EQ(std::atomic_ref<int32_t>(instrument->renderError).exchange(0),
-                c.unusable ? kPluginOutputUnusable : 0);
+    for (int32_t frames : {kFrames, kFrames - 3}) {
+      float last = float(frames - 1);
+      const Case cases[] = {
+          {"the right channel's last frame at 1000.5", 999.5f - last, 1.0f, true},
+          {"the left channel's last frame at -1000.5", -1000.5f + last, -1.0f, true},
+          {"the left channel's first frame at -1000.5", -1000.5f, 1.0f, true},
+          {"the left at 999, the right at 1000", 999.0f, 0.0f, false},
+          {"the left at -1000, the right at -999", -1000.0f, 0.0f, false},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(frames) + " frames");
+        SetUp();
+        PluginInstance* instrument = Probe(0, 2, true, c.base, c.step);
+        RenderInsertChain(LinkChain({instrument}), inputs_, outputs_, frames, 2, &rendered_);
+        for (int32_t ch = 0; ch < 2; ++ch)
+          for (int32_t f = 0; f < frames; ++f) {
+            float want = c.unusable ? 0.0f : c.base + float(ch) + float(f) * c.step;
+            ASSERT_EQ(outputs_[ch][f], want) << ch << " " << f;
+          }
+        EXPECT_EQ(std::atomic_ref<int32_t>(instrument->renderError).exchange(0),
+                  c.unusable ? kPluginOutputUnusable : 0);
+      }
     }
   }
 }
 
 // Quiet output (within full scale) with one wild sample: found wherever it stands, in either
-// channel, in the block's last frames past the processor's vectors too; a sample of exactly
-// -1000 or 1000 in the same quiet block passes.
+// channel, in the block's last frames past the processor's vectors and in a block shorter than
+// one vector too; a sample of exactly -1000 or 1000 in the same quiet block passes. The same on
+// this processor's vectors and the plain way every processor has.
 TEST_F(ChainRender, OneWildSampleInQuietOutputIsFound) {
-  struct Case {
-    const char* name;
-    float value;
-    bool unusable;
-  };
-  const Case cases[] = {{"not a number", std::nanf(""), true},
-                        {"minus infinity", -INFINITY, true},
-                        {"1000.5", 1000.5f, true},
-                        {"-1000.5", -1000.5f, true},
-                        {"exactly 1000", 1000.0f, false},
-                        {"exactly -1000", -1000.0f, false}};
-  for (int32_t frames : {kFrames, kFrames - 3})
-    for (int32_t ch : {0, 1})
-      for (int32_t at : {0, frames / 2 + 1, frames - 1})
-        for (const Case& c : cases) {
-          SCOPED_TRACE(std::string(c.name) + " in channel " + std::to_string(ch) + " at frame " +
-                       std::to_string(at) + " of " + std::to_string(frames));
-          SetUp();
-          // The effect adds channel c's number to its input: the input sample chosen so that
-          // the wild one comes out as it is.
-          PluginInstance* effect = Probe(2, 2, true, 0.0f);
-          inputs_[ch][at] = c.value - float(ch);
-          RenderInsertChain(LinkChain({effect}), inputs_, outputs_, frames, 2, &rendered_);
-          for (int32_t k = 0; k < 2; ++k)
-            for (int32_t f = 0; f < frames; ++f) {
-              float want = c.unusable ? 0.0f : gRenderBuffers.chain[k][f] + float(k);
-              ASSERT_EQ(outputs_[k][f], want) << k << " " << f;
-            }
-          EXPECT_EQ(std::atomic_ref<int32_t>(effect->renderError).exchange(0),
-                    c.unusable ? kPluginOutputUnusable : 0);
-        }
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "the plain check" : "this processor's check");
+    UsePlainOutputCheck(plain);
+    struct Case {
+      const char* name;
+      float value;
+      bool unusable;
+    };
+    const Case cases[] = {{"not a number", std::nanf(""), true},
+                          {"minus infinity", -INFINITY, true},
+                          {"1000.5", 1000.5f, true},
+                          {"-1000.5", -1000.5f, true},
+                          {"exactly 1000", 1000.0f, false},
+                          {"exactly -1000", -1000.0f, false}};
+    for (int32_t frames : {kFrames, kFrames - 3, 13})
+      for (int32_t ch : {0, 1})
+        for (int32_t at : {0, frames / 2 + 1, frames - 1})
+          for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in channel " + std::to_string(ch) + " at frame " +
+                         std::to_string(at) + " of " + std::to_string(frames));
+            SetUp();
+            // The effect adds channel c's number to its input: the input sample chosen so that
+            // the wild one comes out as it is.
+            PluginInstance* effect = Probe(2, 2, true, 0.0f);
+            inputs_[ch][at] = c.value - float(ch);
+            RenderInsertChain(LinkChain({effect}), inputs_, outputs_, frames, 2, &rendered_);
+            for (int32_t k = 0; k < 2; ++k)
+              for (int32_t f = 0; f < frames; ++f) {
+                float want = c.unusable ? 0.0f : gRenderBuffers.chain[k][f] + float(k);
+                ASSERT_EQ(outputs_[k][f], want) << k << " " << f;
+              }
+            EXPECT_EQ(std::atomic_ref<int32_t>(effect->renderError).exchange(0),
+                      c.unusable ? kPluginOutputUnusable : 0);
+          }
+  }
 }
 
 TEST_F(ChainRender, AccumulatingPlugInsGetClearedOutputs) {
