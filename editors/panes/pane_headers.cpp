@@ -37,6 +37,7 @@
 #include "song/model/song_layout.h"
 #include "song/model/track_selection.h"
 #include "song/model/track_settings.h"
+#include "song/model/track_length.h"
 #include "song/model/utility_track_access.h"
 
 namespace {
@@ -154,7 +155,7 @@ void DrawLengthColumn(const Header& h) {
   if (h.instrument && gCurrentSong) {
     NumToString(long(uint32_t(ReadU16BE(gCurrentSong + kSongBarsHigh)) << 16 | ReadU16BE(gCurrentSong + kSongBarsLow)), text);
   } else if (h.track && !(h.track[kTrackPlayFlags] & kTrackPlayFlagNoTemplate)) {
-    NumToString(TickToBar(int32_t(std::min<uint32_t>(TrackEntryView(h.track).TickLength(), INT32_MAX))), text);
+    NumToString(GetTrackLengthBars(), text);  // h.track is the current track
   } else {
     return;
   }

@@ -11,6 +11,7 @@
 #include "song/model/song_context.h"
 #include "song/model/utility_track_access.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_length.h"
 #include "song/model/window_redraw.h"
 #include "song/undo/undo_ring.h"
 #include "song/undo/undo_steps.h"

@@ -311,12 +311,8 @@ void SetTrackLengthBars(int32_t bars) {
   if (GetTrackLength() != length || gCurrentTrack[kTrackPlayFlags] != flags) SetSongModified();
 }
 
-int32_t GetTrackLengthBars() {
-  return TickToBarRoundedUp(int32_t(std::min<uint32_t>(GetTrackLength(), INT32_MAX)));
-}
-
 bool DragTrackLengthField(Rect field, void (*store)(int32_t bars)) {
-  CommitValueFieldEdit();  // it goes to its own track, and gives back the rectangle it kept
+  CommitValueFieldEdit();  // it goes to its own track
   if (!IsSongTrackCurrent() || !store) return false;
   gScratchRect = field;
   TrackValueDragDefault(store, 0, kMaxLengthBars, GetTrackLengthBars(), kLengthDigits);

@@ -49,8 +49,6 @@ void RunTrackInsertMenu(Point where, const EventRecord* event);
 // track list's length cell): the mark is lifted for the store (a marked track keeps its
 // length) and set again, so that its events no longer decide it.
 void SetTrackLengthBars(int32_t bars);
-// Its length rounded up to whole bars.
-int32_t GetTrackLengthBars();
 // The current track's length field over `field`: the value drag of 0..9999 bars from its
 // length in whole bars, after a field still open is committed. The field stays open for
 // typing and is committed later (Return, a click, a menu command), when another track may be

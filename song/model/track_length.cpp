@@ -1,5 +1,9 @@
 #include "song/model/track_length.h"
 
+#include <algorithm>
+#include <cstdint>
+
+
 #include "platform/memory/memory.h"
 #include "song/conductor/conductor_map.h"
 #include "song/conductor/markers.h"
@@ -51,6 +55,8 @@ int32_t RoundUpToBarLine(int32_t t) {
 }  // namespace
 
 uint32_t GetTrackLength() { return TrackLengthOf(gCurrentTrack); }
+
+int32_t GetTrackLengthBars() { return TickToBarRoundedUp(int32_t(std::min<uint32_t>(GetTrackLength(), INT32_MAX))); }
 
 void StoreTrackLength(uint32_t t) {
   if (gCurrentTrack[kTrackPlayFlags] & kTrackPlayFlagLengthIgnoresSections) return;

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 uint32_t GetTrackLength();
+// The current track's length in bars, as every view shows it: its end rounded up to whole bars
+// (a track ending in the middle of a bar holds that bar).
+int32_t GetTrackLengthBars();
 void StoreTrackLength(uint32_t t);
 void SetTrackLength(uint32_t t);
 void ClearTrackLengthFlag();

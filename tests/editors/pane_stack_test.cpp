@@ -1,6 +1,8 @@
 // The pane stack: each pane draws its own track inside its own band, the row lines stay
 // inside the pitch range, and the headers follow the pane count and the window's height.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "editors/note_drawing/note_boxes.h"
 #include "editors/panes/note_row_lines.h"
@@ -26,6 +28,8 @@
 #include "song/instruments/instrument_table.h"
 #include "song/model/song_context.h"
 #include "song/model/song_layout.h"
+#include "song/model/track_length.h"
+#include "song/conductor/conductor_map.h"
 #include "tests/editors/pane_fixture.h"
 
 namespace editors_test {
@@ -60,6 +64,12 @@ class PaneStackTest : public PaneDrawingTest {
     Rect r;
     GetPaneHeaderRect(&r);
     return r;
+  }
+  std::vector<uint32_t> Pixels(const Rect& r) {
+    std::vector<uint32_t> pixels;
+    for (int v = r.top; v < r.bottom; ++v)
+      for (int h = r.left; h < r.right; ++h) pixels.push_back(Pixel(h, v));
+    return pixels;
   }
 };
 
@@ -114,12 +124,7 @@ TEST_F(PaneStackTest, OnePaneHasNoCloseBoxAndItsHeaderShowsTheTrack) {
   Draw();
   EXPECT_GT(Dark(output), 0);
   // A track showing its alternate regions has its title in italic (not dimmed).
-  auto titlePixels = [&] {
-    std::vector<uint32_t> pixels;
-    for (int v = title.top; v < title.bottom; ++v)
-      for (int h = title.left; h < title.right; ++h) pixels.push_back(Pixel(h, v));
-    return pixels;
-  };
+  auto titlePixels = [&] { return Pixels(title); };
   std::vector<uint32_t> upright = titlePixels();
   gCurrentTrack[kTrackOutputFlags] |= kTrackOutputSecondRegions;
   Draw();
@@ -134,6 +139,42 @@ TEST_F(PaneStackTest, OnePaneHasNoCloseBoxAndItsHeaderShowsTheTrack) {
   gCurrentTrack[kTrackFlags] |= kTrackFlagSolo;
   Draw();
   EXPECT_TRUE(IsFilled(solo, before));
+}
+
+// The length column shows the track's end rounded up to whole bars, as the track list and the
+// length field do: a track that ends in the middle of a bar holds that bar.
+TEST_F(PaneStackTest, TheLengthColumnCountsTheBarTheTrackEndsIn) {
+  AddTrack(0, NoteRecords({{401, 72, 80}}));
+  AddPane(0, 48);
+  struct Case {
+    int32_t resolution, numerator, denominator;
+    int32_t wholeBars, past;  // the end: wholeBars bars and `past` ticks more
+  };
+  const Case cases[] = {
+      {480, 4, 4, 2, 480},  // a beat into bar 3
+      {480, 4, 4, 5, 1},    // one tick into bar 6
+      {480, 6, 8, 4, 240},  // an eighth into bar 5
+      {97, 6, 8, 3, 200},   // most of bar 4 at an odd resolution
+      {480, 6, 8, 3, 0},    // on a bar line: its bars and no more
+  };
+  auto column = [&](uint32_t end) {
+    StoreTrackLength(end);
+    Draw();
+    return Pixels(GetPaneHeaderColumnRect(HeaderRect(0), gStandardLineHeight, kHeaderLengthColumn));
+  };
+  for (const Case& c : cases) {
+    UseTimebase(c.resolution, c.numerator, c.denominator);
+    const int32_t barTicks = c.numerator * (c.resolution * 4 / c.denominator);  // whole ticks a beat
+    ASSERT_EQ(1 + c.wholeBars * barTicks, BarToTick(c.wholeBars)) << "the first bar begins at tick 1";
+    const uint32_t end = uint32_t(1 + c.wholeBars * barTicks + c.past);
+    const int32_t bars = c.wholeBars + (c.past > 0 ? 1 : 0);
+    const std::string what = std::to_string(c.numerator) + "/" + std::to_string(c.denominator) + " at " +
+                             std::to_string(c.resolution) + ", end " + std::to_string(end);
+    const std::vector<uint32_t> shown = column(end);
+    EXPECT_EQ(bars, GetTrackLengthBars()) << what << ": the track list's number and the field's";
+    EXPECT_EQ(column(uint32_t(BarToTick(bars))), shown) << what << ": the header shows " << bars;
+    EXPECT_NE(column(uint32_t(BarToTick(bars + 1))), shown) << what << ": the column's number is drawn";
+  }
 }
 
 TEST_F(PaneStackTest, RowLinesNeverRiseAbovePitch131) {

@@ -66,8 +66,11 @@ void StepTypedNumber(int32_t delta) {
   SetValueFieldNumber(int32_t(stepped));
 }
 
+// The commit gives back the port and gScratchRect it found: a caller that set the rectangle of
+// a new field before the commit of the old one keeps it.
 void UseFieldPortAndColours() {
   GetPort(&gValueField.savedPort);
+  gValueField.savedScratchRect = gScratchRect;
   if (gValueField.port && IsValidPort(gValueField.port)) SetPort(gValueField.port);
   if (IsColorDrawingOn()) {
     RGBBackColor(&gValueField.savedBack);
@@ -140,7 +143,6 @@ bool ValueFieldPassesKey(uint8_t ch) {
 
 void ActivateValueField(ValueChangeProc changeProc, int32_t minimum, int32_t maximum,
                         int32_t value, ValueDrawProc drawProc) {
-  gValueField.savedScratchRect = gScratchRect;
   gValueField.rect = gScratchRect;
   InsetRect(&gValueField.rect, 1, 1);
   gValueField.changeProc = changeProc;

@@ -54,6 +54,7 @@ struct ValueFieldState {
   // song, and the track's number in it. Cleared when the field opens and when it closes.
   Handle ownerSong = nullptr;
   int32_t ownerTrack = 0;
+  // What the commit found current, given back when it ends.
   Rect savedScratchRect{};
   GrafPtr savedPort = nullptr;
   unsigned char text[256] = {};  // the typed text, length-prefixed
@@ -98,8 +99,9 @@ enum ValueFieldTextCommand { kValueFieldSelectAll, kValueFieldCut, kValueFieldCo
 void RunValueFieldTextCommand(ValueFieldTextCommand command);
 // Reads the typed number, clamps it (beeping for an out-of-range number with limit
 // checking), stores it and calls changeProc (with the field's own track current, see
-// SetValueFieldTrackOwner), then ends the field. While the field is
-// borrowed (nested) nothing is read, stored or ended.
+// SetValueFieldTrackOwner), then ends the field; the port and gScratchRect current when it
+// began are current again. While the field is borrowed (nested) nothing is read, stored or
+// ended.
 void CommitValueFieldEdit();
 // Draws the text right-aligned in the field.
 void RedrawValueField();

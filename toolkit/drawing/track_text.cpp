@@ -66,6 +66,6 @@ void FormatTrackLengthText(int32_t bars, Str255 text) {
 void DrawTrackLengthNumber() {
   Str255 text;
   uint32_t length = GetTrackLength();
-  FormatTrackLengthText(length > 0x7fffffff ? -1 : TickToBarRoundedUp(int32_t(length)), text);
+  FormatTrackLengthText(length > 0x7fffffff ? -1 : GetTrackLengthBars(), text);
   DrawPString(text);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/files/folders.h"
 #include "platform/quickdraw/cursors.h"
+#include "platform/quickdraw/geometry.h"
 #include "base/resource_files.h"
 #include "toolkit/dialogs/value_drag.h"
 #include "toolkit/dialogs/value_fields.h"
@@ -120,6 +121,28 @@ TEST_F(ValueDragTest, ANewDragCommitsTheFieldBeingTyped) {
   Drag(0, 100, 20, centre_, {Hold(2), Up(centre_)});
   EXPECT_EQ(gCommitted, 7);
   EXPECT_EQ(gValueField.value, 20);
+}
+
+// A field opened while another is open (its rectangle set before the drag commits the old
+// one) is drawn and dragged in its own rectangle, not in the one of the field it closed.
+TEST_F(ValueDragTest, ASecondFieldOpensInItsOwnRectangle) {
+  gCommitted = -1;
+  Drag(0, 100, 50, centre_, {Hold(2), Up(centre_)});
+  HandleValueFieldKey('7');
+  SetScratchRect(300, 200, 40, 20);  // (200, 300) - (220, 340) local, far from the first
+  const Rect second = gScratchRect;
+  const Point inSecond = Global(At(210, 320));
+  PressAt(inSecond);
+  RunScript({Move(At(inSecond.v - 3, inSecond.h)), Hold(4), Up(At(inSecond.v - 3, inSecond.h))});
+  TrackValueDragDefault(RecordCommit, 0, 100, 20, 6);
+  EXPECT_EQ(gCommitted, 7);
+  Rect expected = second;
+  InsetRect(&expected, 1, 1);
+  EXPECT_EQ(expected.top, gValueField.rect.top);
+  EXPECT_EQ(expected.left, gValueField.rect.left);
+  EXPECT_EQ(expected.bottom, gValueField.rect.bottom);
+  EXPECT_EQ(expected.right, gValueField.rect.right);
+  EXPECT_GT(gValueField.value, 20) << "the press in the second field drags it";
 }
 
 }  // namespace

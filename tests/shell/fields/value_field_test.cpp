@@ -206,21 +206,29 @@ TEST_F(ValueFieldTest, ReturnAndEnterCommitWithTheirBitClearAndOtherCommitsWithN
   }
 }
 
-TEST_F(ValueFieldTest, CommitRestoresThePortAndTheScratchRect) {
+// The commit draws in the field's port and gives back the port and the scratch rectangle it
+// found, whatever the change procedure left in them: a caller that set the rectangle of its
+// next field before the commit keeps it.
+void ClobberScratchRect(int32_t value) {
+  RecordChange(value);
+  SetScratchRect(300, 300, 7, 7);
+}
+
+TEST_F(ValueFieldTest, CommitGivesBackThePortAndTheScratchRectItFound) {
   Open(0, 100, 50);
-  Rect fieldScratch = gScratchRect;
+  gValueField.changeProc = ClobberScratchRect;
   SetScratchRect(0, 0, 5, 5);
-  Rect other{0, 0, 10, 10};
+  const Rect callers = gScratchRect;
   WindowRef second = nullptr;
   Rect bounds{420, 100, 500, 300};
   ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &bounds, &second), noErr);
   SetPortWindowPort(second);
   CommitValueFieldEdit();
+  EXPECT_EQ(gChangeCalls, 1);
   GrafPtr port = nullptr;
   GetPort(&port);
   EXPECT_EQ(port, GetWindowPort(second));
-  EXPECT_EQ(std::memcmp(&gScratchRect, &fieldScratch, sizeof(Rect)), 0);
-  (void)other;
+  EXPECT_EQ(std::memcmp(&gScratchRect, &callers, sizeof(Rect)), 0);
   DisposeWindow(second);
 }
 
