@@ -6,9 +6,7 @@
 // RenderBuiltInSynthAt) from its output path once per buffer and mixes the result in. Events
 // take effect where their time stamp falls in the buffer, counting the buffer as starting at
 // the host time given (RenderBuiltInSynth: the time of the call), so the relative timing of
-// events survives whatever constant latency the output adds. A message sent to the synth
-// destination is stamped the MIDI layer's output delay later than its packet's stamp, as the
-// JACK MIDI output places it (MIDIGetOutputDelayNanos). FluidSynth works in blocks of 64
+// events survives whatever constant latency the output adds. FluidSynth works in blocks of 64
 // frames: an event starts on the block boundary nearest its frame (within 32 frames).
 //
 // The sound font opens on a thread of the synth's own once the audio layer has said the rate

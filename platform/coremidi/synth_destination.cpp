@@ -7,7 +7,6 @@
 #include "platform/coremidi/midi_drivers.h"
 #include "platform/coremidi/midi_message_split.h"
 #include "platform/coremidi/midi_registry.h"
-#include "platform/coremidi/midi_services.h"
 #include "platform/coremidi/synth_engine.h"
 
 namespace {
@@ -51,19 +50,12 @@ void StopBuiltInSynthDriver() {
   StopSynthEngine();
 }
 
-// A stamp is the time its message is due as the JACK MIDI output places it: at the stamp's
-// frame of a cycle, which the JACK audio device counts as played one period (the output delay)
-// later; senders that line MIDI up with audio stamp their messages that much earlier. The
-// synth places an event at its stamp's sample of the output itself, so it adds the delay back:
-// a note sent to the synth and to a JACK MIDI port at once sounds with the port's message and
-// with the audio the engine plays for the same time, not a period before them.
 bool SendBuiltInSynth(const MIDIPacket* packet) {
-  const MIDITimeStamp stamp = packet->timeStamp == 0 ? 0 : packet->timeStamp + MIDIGetOutputDelayNanos();
   bool queued = true;
   ForEachMidiMessage(packet->data, packet->length, [&](const Byte* bytes, size_t length) {
     if (bytes[0] < 0x80 || length > kSynthEventBytes) return;  // continuations, long blocks
     SynthEvent ev;
-    ev.stamp = stamp;
+    ev.stamp = packet->timeStamp;
     ev.kind = kSynthMidi;
     ev.channel = bytes[0] < 0xF0 ? (bytes[0] & 0x0F) : 0;
     ev.length = uint8_t(length);
