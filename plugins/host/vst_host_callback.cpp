@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -347,10 +348,12 @@ constexpr size_t kLatestChangeSlots = 256;
 constexpr size_t kLatestChangeProbes = 8;
 LatestChange gLatestChanges[kLatestChangeSlots];
 
-enum class Coalesced { kNo, kJoined, kQueued, kDropped };
-
-// The change of one parameter as the calls kept later take it (see LatestChange).
-Coalesced CoalesceParameterChange(AEffect* effect, uint32_t id, VstInt32 index, float value, uint32_t tick) {
+// The change of one parameter as the calls kept later take it (see LatestChange). 0 when it
+// found no slot (the change goes on to a place of its own); else the slot it just took + 1,
+// for the call it queues to carry. A change that joined a slot already taken is answered here:
+// the returned UINT16_MAX says so, and nothing more is queued.
+constexpr uint16_t kJoinedLatestChange = UINT16_MAX;
+uint16_t CoalesceParameterChange(uint32_t id, VstInt32 index, float value, uint32_t tick) {
   const uint64_t key = uint64_t(id) << 32 | uint32_t(index);
   uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
@@ -363,19 +366,16 @@ Coalesced CoalesceParameterChange(AEffect* effect, uint32_t id, VstInt32 index, 
       uint64_t held = slot.key.load();
       if (held == key) {
         slot.change.store(change);
-        if (slot.key.load() == key) return Coalesced::kJoined;  // the idle pass reads it later
+        if (slot.key.load() == key) return kJoinedLatestChange;  // the idle pass reads it later
         continue;  // given back meanwhile: queued again
       }
       if (held != 0) break;  // another parameter's
       if (!slot.key.compare_exchange_strong(held, key)) continue;
       slot.change.store(change);
-      if (gDeferredCalls.TryPush(DeferredCall{DeferredAutomate, effect, id, index, 0, value, tick, 0, uint16_t(at + 1)}))
-        return Coalesced::kQueued;
-      slot.key.store(0);
-      return Coalesced::kDropped;
+      return uint16_t(at + 1);
     }
   }
-  return Coalesced::kNo;
+  return 0;
 }
 
 // The idle pass gives a change's slot back and takes the latest value and tick it holds.
@@ -479,10 +479,11 @@ bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answe
   const VstIntPtr ready = handler == SizePluginWindow ? SizeWindowAnswer(id) : 1;
   if (handler == Automate) handler = DeferredAutomate;
   const uint8_t request = id <= uint32_t(kMaxInstanceIds) ? WaitingRequestBit(handler) : 0;
+  const uint32_t tick = gTransportClock.songTick.load(std::memory_order_relaxed);
+  uint16_t latest = 0;
   if (handler == DeferredAutomate && gDeferredCalls.Count() >= kDeferredCallRoom / 2) {
-    const Coalesced coalesced = CoalesceParameterChange(call.effect, id, call.index, call.opt,
-                                                        gTransportClock.songTick.load(std::memory_order_relaxed));
-    if (coalesced != Coalesced::kNo) return true;  // answered 1, kept or not, as any change
+    latest = CoalesceParameterChange(id, call.index, call.opt, tick);
+    if (latest == kJoinedLatestChange) return true;  // answered 1, as any change
   }
   if (request != 0) {
     if (handler == SizePluginWindow)
@@ -492,10 +493,10 @@ bool DeferCall(OpcodeHandler handler, const CallbackCall& call, VstIntPtr* answe
       return true;
     }
   }
-  const bool kept = gDeferredCalls.TryPush(DeferredCall{handler, call.effect, id, call.index, call.value, call.opt,
-                                                        gTransportClock.songTick.load(std::memory_order_relaxed),
-                                                        request});
+  const bool kept =
+      gDeferredCalls.TryPush(DeferredCall{handler, call.effect, id, call.index, call.value, call.opt, tick, request, latest});
   if (!kept && request != 0) gWaitingRequests[id].fetch_and(uint8_t(~request));
+  if (!kept && latest != 0) gLatestChanges[latest - 1].key.store(0);
   *answer = kept ? ready : handler == DeferredParameterRefresh ? 0 : handler == SizePluginWindow ? -1 : 1;
   return true;
 }
