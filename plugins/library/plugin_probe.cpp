@@ -477,11 +477,9 @@ int32_t CountRunningVstProbes() { return int32_t(gRunning.size()); }
 int32_t StopVstProbes(PluginProbeResult* results, int32_t* tags, int32_t max) {
   int32_t answered = 0;
   for (RunningProbe& probe : gRunning) {
-    DrainProbe(&probe);
-    const bool whole = HasWholeAnswer(probe);
     PluginProbeResult result;
     FinishProbe(&probe, true, &result);
-    if (!whole || answered >= max) continue;
+    if (!HasWholeAnswer(probe) || answered >= max) continue;
     results[answered] = result;
     tags[answered++] = probe.index;
   }
