@@ -153,13 +153,32 @@ void ExamineNewPlugins(int32_t firstIndex) {
   for (int32_t i = firstIndex; i < CountPlugins(); ++i) ExaminePluginEntry(i);
 }
 
-int32_t ServicePluginExaminations(int32_t waitMs) {
+namespace {
+
+// The answers of examinations that ended: each entry takes its answer, the answers are stored
+// and the chooser and the menus show what they changed.
+void ApplyProbeAnswers(const PluginProbeResult* results, const int32_t* tags, int32_t count) {
   std::vector<int32_t> answered;
+  for (int32_t k = 0; k < count; ++k) {
+    PluginInfo* entry = PluginInfoAt(tags[k]);
+    if (entry == nullptr) continue;
+    ApplyProbeResult(entry, results[k]);
+    answered.push_back(tags[k]);
+  }
+  if (answered.empty()) return;
+  StoreAnswers(answered);
+  MarkPluginListChanged();
+}
+
+}  // namespace
+
+int32_t ServicePluginExaminations(int32_t waitMs) {
   bool componentsDone = FinishComponentScan();
   StartQueuedExaminations();
   PluginProbeResult results[kParallelExaminations];
   int32_t tags[kParallelExaminations];
   int32_t n = CollectVstProbes(waitMs, results, tags, kParallelExaminations);
+  int32_t kept = 0;
   for (int32_t k = 0; k < n; ++k) {
     int32_t waited = TakeRunning(tags[k]);
     PluginInfo* entry = PluginInfoAt(tags[k]);
@@ -168,13 +187,10 @@ int32_t ServicePluginExaminations(int32_t waitMs) {
       QueueExamination(tags[k], *entry, LongerWait(waited));
       continue;
     }
-    ApplyProbeResult(entry, results[k]);
-    answered.push_back(tags[k]);
+    results[kept] = results[k];
+    tags[kept++] = tags[k];
   }
-  if (!answered.empty()) {
-    StoreAnswers(answered);
-    MarkPluginListChanged();  // the chooser and the menus show what the answers changed
-  }
+  ApplyProbeAnswers(results, tags, kept);
   return int32_t(gQueue.size()) + CountRunningVstProbes() + (componentsDone ? 0 : 1);
 }
 
@@ -226,21 +242,12 @@ bool WaitForPluginExaminations(int32_t timeoutMs) {
 
 void StopPluginExaminations() {
   // An answer that came before the stop, not yet taken by the idle pass, is kept as any other.
-  // (one chosen in the chooser runs beside the four)
-  PluginProbeResult results[kParallelExaminations + 1];
-  int32_t tags[kParallelExaminations + 1];
-  const int32_t n = StopVstProbes(results, tags, kParallelExaminations + 1);
-  std::vector<int32_t> answered;
-  for (int32_t k = 0; k < n; ++k) {
-    PluginInfo* entry = PluginInfoAt(tags[k]);
-    if (entry == nullptr) continue;
-    ApplyProbeResult(entry, results[k]);
-    answered.push_back(tags[k]);
-  }
-  if (!answered.empty()) {
-    StoreAnswers(answered);
-    MarkPluginListChanged();
-  }
+  // (those chosen in the chooser run beside the four)
+  const int32_t running = CountRunningVstProbes();
+  std::vector<PluginProbeResult> results(size_t(std::max(running, 1)));
+  std::vector<int32_t> tags(results.size());
+  const int32_t n = StopVstProbes(results.data(), tags.data(), running);
+  ApplyProbeAnswers(results.data(), tags.data(), n);
   gQueue.clear();
   gRunningExaminations.clear();
 }
