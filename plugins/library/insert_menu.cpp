@@ -128,10 +128,10 @@ std::string GroupOf(int32_t index, uint8_t grouping) {
 
 // The plug-ins of the class in the chooser's order, grouped into submenus hung below the
 // menu in name order (any case); plug-ins of no group go into the menu itself.
-void AddPluginItems(MenuRef menu, int32_t pluginClass, int32_t current, uint8_t grouping) {
+void AddPluginItems(MenuRef menu, int32_t pluginClass, int32_t current, uint8_t grouping,
+                    const std::vector<std::string>& names) {
   std::vector<std::pair<std::string, std::vector<int32_t>>> groups;
   std::vector<int32_t> plain;
-  const std::vector<std::string> names = PluginMenuNames();
   for (int32_t n = 0, count = CountChooserOrder(); n < count; ++n) {
     int32_t i = ChooserOrderAt(n);
     const PluginInfo* entry = PluginInfoAt(i);
@@ -220,14 +220,15 @@ MenuRef BuildInsertMenu(Handle rack, int32_t slot, int32_t pluginClass) {
     DisableMenuItem(menu, kInsertItemEdit);
     DisableMenuItem(menu, kInsertItemRemove);
   }
+  const std::vector<std::string> names = PluginMenuNames();
   if (MenuRef recent = NewMenu(kInsertRecentMenuId, reinterpret_cast<const unsigned char*>("\0"))) {
-    AddRecentPluginItems(recent, GetRackChainHead(rack), true);
+    AddRecentPluginItems(recent, GetRackChainHead(rack), true, &names);
     SetMenuItemHierarchicalMenu(menu, kInsertItemRecent, recent);
     if (CountMenuItems(recent) == 0) DisableMenuItem(menu, kInsertItemRecent);
   }
   if (MenuRef grouping = BuildGroupingMenu()) SetMenuItemHierarchicalMenu(menu, kInsertItemGrouping, grouping);
   AppendMenu(menu, reinterpret_cast<const unsigned char*>("\001-"));
-  AddPluginItems(menu, pluginClass, current, gChooserSettings.viewMode);
+  AddPluginItems(menu, pluginClass, current, gChooserSettings.viewMode, names);
   return menu;
 }
 

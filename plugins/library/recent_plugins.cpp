@@ -75,8 +75,10 @@ void RemoveRecentPlugin(int32_t n) {
   SaveRecentPlugins();
 }
 
-void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check) {
-  const std::vector<std::string> names = gRecentCount > 0 ? PluginMenuNames() : std::vector<std::string>();
+void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check, const std::vector<std::string>* given) {
+  const std::vector<std::string> made =
+      given == nullptr && gRecentCount > 0 ? PluginMenuNames() : std::vector<std::string>();
+  const std::vector<std::string>& names = given != nullptr ? *given : made;
   for (int32_t i = 0; i < gRecentCount; ++i) {
     int32_t found = -1;  // a missing plug-in the table has gained since
     if (gRecentPlugins[i].index == kRecentPluginMissing &&

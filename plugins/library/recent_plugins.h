@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/events/toolbox_refs.h"
 #include "platform/memory/mac_types.h"
@@ -30,7 +32,9 @@ OSErr SaveRecentPlugins();
 void RemoveRecentPlugin(int32_t n);
 // Appends the recent plug-ins to menu (named as PluginMenuNames names them, reference value =
 // table index), checking those that are in the chain whose head is chainHead when check is set.
-void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check);
+// names: PluginMenuNames() when the caller has them already; else they are made here.
+void AddRecentPluginItems(MenuRef menu, uint32_t chainHead, bool check,
+                          const std::vector<std::string>* names = nullptr);
 // The list (tests and the chooser).
 int32_t CountRecentPlugins();
 RecentPlugin GetRecentPlugin(int32_t n);
