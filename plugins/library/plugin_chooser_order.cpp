@@ -201,11 +201,11 @@ std::vector<std::string> PluginMenuNames() {
   std::vector<std::string> keys(names.size());
   for (int32_t i = 0; i < count; ++i) {
     PluginInfo* entry = PluginInfoAt(i);
-    Str255 shown, vendor, product;
+    Str255 shown, product;
     PluginShownName(entry, shown);
     names[size_t(i)].assign(reinterpret_cast<const char*>(shown + 1), shown[0]);
     // The product part: one package's LV2 may name its maker where its VST does not.
-    PluginShownParts(entry, vendor, product);
+    GetChooserCellText(i, kChooserColumnProduct, product);
     if (entry->failure == noErr && product[0] != 0) keys[size_t(i)] = Upper(product);
   }
   // Indexes of listed plug-ins by name, so that each name's plug-ins lie side by side.
@@ -222,7 +222,7 @@ std::vector<std::string> PluginMenuNames() {
     if (!kinds) continue;
     for (size_t n = from; n < to; ++n) {
       Str255 kindText;
-      GetIndString(kindText, kKindList, ShownKindItem(PluginInfoAt(byName[n])));
+      GetChooserCellText(byName[n], kChooserColumnKind, kindText);
       std::string& name = names[size_t(byName[n])];
       name += " (" + std::string(reinterpret_cast<const char*>(kindText + 1), kindText[0]) + ")";
       if (name.size() > 255) name.resize(255);
