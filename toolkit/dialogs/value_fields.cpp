@@ -66,22 +66,12 @@ void StepTypedNumber(int32_t delta) {
   SetValueFieldNumber(int32_t(stepped));
 }
 
-// The commit gives back the port and gScratchRect it found: a caller that set the rectangle of
-// a new field before the commit of the old one keeps it.
 void UseFieldPortAndColours() {
-  GetPort(&gValueField.savedPort);
-  gValueField.savedScratchRect = gScratchRect;
   if (gValueField.port && IsValidPort(gValueField.port)) SetPort(gValueField.port);
   if (IsColorDrawingOn()) {
     RGBBackColor(&gValueField.savedBack);
     RGBForeColor(&gValueField.savedFore);
   }
-}
-
-void RestorePortAndScratchRect() {
-  if (gValueField.savedPort) SetPort(gValueField.savedPort);
-  gValueField.savedPort = nullptr;
-  gScratchRect = gValueField.savedScratchRect;
 }
 
 OSErr PutTextOnClipboard() {
@@ -293,6 +283,11 @@ void CommitValueFieldEdit() {
   // A borrowed field keeps everything: the owner that lent it commits it later.
   if (gValueField.nested != 0) return;
   committing = true;
+  // The commit gives back the port and gScratchRect it found: a caller that set the rectangle
+  // of a new field before the commit of the old one keeps it.
+  GrafPtr savedPort = nullptr;
+  GetPort(&savedPort);
+  const Rect savedScratchRect = gScratchRect;
   UseFieldPortAndColours();
   int32_t number = ReadValueFieldText();
   bool outside = number < gValueField.minimum || number > gValueField.maximum;
@@ -306,7 +301,8 @@ void CommitValueFieldEdit() {
   gValueField.ownerSong = nullptr;
   gValueField.refusedKeyProc = nullptr;
   gValueField.untouchedPassesKeys = false;
-  RestorePortAndScratchRect();
+  if (savedPort) SetPort(savedPort);
+  gScratchRect = savedScratchRect;
   committing = false;
   // One-shot: set by the change procedure for what follows this commit (Tab to the next field).
   ValueAfterProc after = gValueField.afterProc;

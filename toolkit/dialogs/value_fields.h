@@ -54,9 +54,6 @@ struct ValueFieldState {
   // song, and the track's number in it. Cleared when the field opens and when it closes.
   Handle ownerSong = nullptr;
   int32_t ownerTrack = 0;
-  // What the commit found current, given back when it ends.
-  Rect savedScratchRect{};
-  GrafPtr savedPort = nullptr;
   unsigned char text[256] = {};  // the typed text, length-prefixed
 };
 
