@@ -14,7 +14,6 @@
 // wrong and that the settings want checking (error text 70).
 #include "application/settings/audio_setup_dialog.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -457,7 +456,6 @@ void ShowDueAudioNotice() {
   std::string words;
   words.swap(gNullDeviceNotice);  // once, also when the alert cannot be shown
   Str255 text;
-  text[0] = uint8_t(std::min<size_t>(words.size(), 255));
-  std::memcpy(text + 1, words.data(), text[0]);
+  CopyCStringToPascal(words.c_str(), text);
   ShowAlertText(text);
 }
