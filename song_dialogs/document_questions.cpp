@@ -1,6 +1,7 @@
 #include "song_dialogs/document_questions.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/dialogs/param_text.h"
 #include "platform/resources/resource_manager.h"
@@ -26,6 +27,15 @@ const unsigned char kEmpty[1] = {0};
 
 int16_t AskToSaveChangesAlert(int16_t command) {
   if (!gSongModified) return 0;
+  if (AreAlertsAnsweredUnseen()) {
+    // Nobody can be asked: the song's file is not written over (nor a file chooser opened for
+    // an untitled song, to wait for nobody), and the console says whose changes were lost.
+    ConstStringPtr name = GetDocumentNameOrUntitled();
+    std::fprintf(stderr, "Zarin: the changes to \"%.*s\" were not saved: nobody could be asked whether to save them\n",
+                 int(name[0]), reinterpret_cast<const char*>(name + 1));
+    std::fflush(stderr);
+    return 0;
+  }
   Str255 verb;
   GetIndString(verb, kSaveChangesVerbsId, command);
   ParamText(GetDocumentNameOrUntitled(), verb, kEmpty, kEmpty);

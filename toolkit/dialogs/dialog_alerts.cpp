@@ -18,6 +18,7 @@ int32_t gAlertsShown = 0;
 int32_t gAlertsUp = 0;  // alerts on the screen now (one inside another counts twice)
 bool gUnseenAlertsOnConsole = false;
 int16_t gAlertAnswer = 1;
+int16_t gGivenEscapeItem = 0;  // the escape item ShowAlertEscapingTo gave the alert it asks for
 
 std::string PText(ConstStringPtr p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 
@@ -41,12 +42,15 @@ int16_t ShowCautionAlert(int16_t alertId) { return ShowAlert(alertId, kCautionAl
 }  // namespace
 
 int16_t ShowAlert(int16_t alertId, int16_t kind) {
+  const int16_t escapeItem = gGivenEscapeItem;  // this alert's only, not those it may bring up
+  gGivenEscapeItem = 0;
   gLastAlertId = alertId;
   ++gAlertsShown;
   // With no screen shown nobody sees the alert: its words go to the console as well.
   bool headless = IsScreenUnseen();
   if (headless) WriteAlertToConsole(alertId, kind);
-  if (headless && gUnseenAlertsOnConsole) return gAlertAnswer;  // nobody could answer it
+  // Nobody could answer it: the way out its caller gave, which leaves things as they are.
+  if (headless && gUnseenAlertsOnConsole) return escapeItem != 0 ? escapeItem : gAlertAnswer;
   uint32_t busy = gDialogBusy;
   DialogFilterHook hook = gDialogFilterHook;
   DialogRef current = gCurrentDialog;
@@ -78,6 +82,7 @@ int16_t ShowAlert(int16_t alertId, int16_t kind) {
 int16_t ShowAlertEscapingTo(int16_t alertId, int16_t kind, int16_t escapeItem) {
   int16_t saved = gDialogEscapeItem;
   gDialogEscapeItem = escapeItem;
+  gGivenEscapeItem = escapeItem;
   int16_t item = ShowAlert(alertId, kind);
   gDialogEscapeItem = saved;
   return item;
@@ -88,5 +93,6 @@ int32_t CountAlertsShown() { return gAlertsShown; }
 bool IsAlertUp() { return gAlertsUp > 0; }
 void SetAlertAnswer(int16_t item) { gAlertAnswer = item; }
 void AnswerUnseenAlertsOnConsole() { gUnseenAlertsOnConsole = true; }
+bool AreAlertsAnsweredUnseen() { return gUnseenAlertsOnConsole && IsScreenUnseen(); }
 
 void InstallErrorReportHooks() { gErrorReportHooks.showCautionAlert = ShowCautionAlert; }

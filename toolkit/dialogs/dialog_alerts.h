@@ -21,9 +21,11 @@ int16_t GetLastAlertId();
 int32_t CountAlertsShown();
 void SetAlertAnswer(int16_t item);
 // For a program that nobody sees (run headless): from now on an alert on a screen that is not
-// shown says its words on the console and gives the SetAlertAnswer answer at once, instead of
-// waiting for an answer no input can bring.
+// shown says its words on the console and answers at once, instead of waiting for an answer no
+// input can bring: the escape item given to ShowAlertEscapingTo, else the SetAlertAnswer answer.
 void AnswerUnseenAlertsOnConsole();
+// Whether an alert asked for now would be answered that way, unseen.
+bool AreAlertsAnsweredUnseen();
 // Whether an alert is on the screen now, waiting for its answer.
 bool IsAlertUp();
 

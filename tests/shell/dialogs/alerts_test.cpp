@@ -1,17 +1,26 @@
 // Alerts from the application's resources answered by posted keys and clicks; the state of
 // a running dialog survives an alert.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/dialogs/dialog_resources.h"
 #include "platform/dialogs/param_text.h"
 #include "platform/memory/memory.h"
+#include "platform/quickdraw/screen.h"
 #include "platform/resources/resource_manager.h"
 #include "base/error_report.h"
 #include "toolkit/dialogs/dialog_alerts.h"
 #include "toolkit/dialogs/dialog_toolkit.h"
 #include "application/settings/meter_tempo_dialogs.h"
 #include "song_dialogs/document_questions.h"
+#include "song/documents/document_file.h"
+#include "song/documents/document_hooks.h"
 #include "song/documents/media_references.h"
+#include "song/model/song_context.h"
 #include "tests/shell/dialogs/dialog_test_support.h"
 
 namespace {
@@ -146,6 +155,33 @@ TEST_F(Alerts, HeadlessAlertsAreWrittenToTheConsoleOnce) {
     EXPECT_NE(std::string::npos, at) << alert;
     EXPECT_EQ(std::string::npos, console.find("could not", at + 20)) << console;
   }
+}
+
+// A program nobody sees answers an alert at once and never writes the user's files on its
+// own: an alert whose caller gave a way out takes it, and the save-changes question (whose
+// Save would write over the song, or open a file chooser for an untitled one and wait) leaves
+// the song unsaved and says so with its name. Answering unseen lasts for the program's life,
+// so the case runs in a child process; an alarm ends a child that waits.
+TEST_F(Alerts, UnseenAlertsTakeTheWayOutAndNeverSaveTheSong) {
+  ASSERT_TRUE(IsScreenUnseen());
+  ConstStringPtr name = GetDocumentNameOrUntitled();
+  const std::string said = "the changes to \"" + std::string(reinterpret_cast<const char*>(name + 1), name[0]) +
+                           "\" were not saved";
+  EXPECT_EXIT(
+      {
+        alarm(20);
+        AnswerUnseenAlertsOnConsole();
+        int failed = 0;
+        if (ShowAlertEscapingTo(kClearRecentAlert, kCautionAlert, 2) != 2) failed |= 1;
+        if (ShowAlert(4242, kCautionAlert) != 1) failed |= 2;  // no way out given: the set answer
+        gSongModified = 1;
+        const int32_t shown = CountAlertsShown();
+        if (AskToSaveChangesAlert(kQuitCommand) != 0) failed |= 4;
+        if (CountAlertsShown() != shown || gSongModified != 1) failed |= 8;
+        std::fflush(stderr);
+        std::_Exit(failed);
+      },
+      testing::ExitedWithCode(0), said);
 }
 
 TEST_F(Alerts, AnAlertThatCannotBeShownAnswersOnTheConsole) {
