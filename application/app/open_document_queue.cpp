@@ -119,6 +119,7 @@ void DrainOpenDocumentQueue() {
     return;
   }
   ResetSmfImportState();
+  BeginOpenBatch();
   bool opened = OpenRequests(TakeQueue());
   if (opened) {
     SaveWindowTable();

@@ -172,6 +172,7 @@ void RebuildRecentFileMenus() {
 
 void HandleRecentFileMenu(AliasList* list, int16_t item, int16_t fileCommand, bool resetUndo) {
   ResetSmfImportState();
+  BeginOpenBatch();
   if (item == 1) {
     DispatchMenuCommand(kFileMenuId, fileCommand);
   } else if (item == 3) {

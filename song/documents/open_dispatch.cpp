@@ -186,6 +186,8 @@ bool IsCurrentSongBare() {
   return true;
 }
 
+void BeginOpenBatch() { gOpenKind = 0; }
+
 OSErr RunOpenDispatch(int32_t arg) {
   FSSpec fileSpec = gOpenDocumentSpec;
   OSType type = 0;

@@ -7,7 +7,9 @@
 
 #include "platform/files/files.h"
 
-// What the last dispatch opened: 0 nothing yet, 0x80 a song document, 1 any other kind.
+// What the current batch of opened documents has opened so far: 0 nothing yet (the next
+// document that replaces the song asks the save-changes question), 0x80 a song document, 1 any
+// other kind.
 extern uint8_t gOpenKind;
 extern OSErr gLastOpenResult;
 // The file the next dispatch opens.
@@ -27,6 +29,10 @@ constexpr int16_t kOpenCommand = 2;
 // mode 0 plain, 1 forced through the deferred path, 2 never deferred; arg goes to the
 // importers (for a MIDI file: 0 a new song, else the tick at which it is merged).
 OSErr OpenDocumentSpec(const FSSpec* fileSpec, int16_t mode, int32_t arg);
+// Begins a batch of documents opened together (one drop, one open-documents event, one recent
+// file): its first document that replaces the song asks whether to save the changes, its
+// later ones do not ask again.
+void BeginOpenBatch();
 // The dispatch itself, for gOpenDocumentSpec.
 OSErr RunOpenDispatch(int32_t arg);
 // The File menu's Open command: the open dialog over song documents, bundles and MIDI files.
