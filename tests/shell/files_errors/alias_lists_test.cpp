@@ -15,6 +15,8 @@
 #include "base/resource_files.h"
 #include "application/menus/alias_lists.h"
 #include "application/menus/menu_state.h"
+#include "song/documents/document_hooks.h"
+#include "song/documents/open_dispatch.h"
 #include "song/documents/recent_file_hooks.h"
 #include "tests/test_support.h"
 
@@ -187,6 +189,26 @@ TEST_F(AliasListTest, ChoosingAVanishedFileRemovesItAndBeeps) {
   HandleRecentFileMenu(&list_, 5, 2, false);  // entry 0, "b"
   EXPECT_EQ(GetSysBeepCount(), beeps + 1);
   EXPECT_EQ(Names(&list_), (std::vector<std::string>{"a"}));
+}
+
+// A recent song chosen after other documents were opened (the open kind still tells the last
+// one) asks whether to save the changes before replacing the song; Cancel opens nothing.
+TEST_F(AliasListTest, ARecentSongChosenAfterEarlierOpensAsksToSaveTheChanges) {
+  Add("song.bysq");
+  static int32_t asked;
+  asked = 0;
+  const DocumentHooks saved = gDocumentHooks;
+  gDocumentHooks.askToSaveChanges = [](int16_t) -> int16_t { return int16_t(++asked); };  // Cancel
+  for (uint8_t earlier : {uint8_t(0), kOpenKindSongDocument, kOpenKindOther}) {
+    gOpenKind = earlier;
+    gLastOpenResult = noErr;
+    asked = 0;
+    HandleRecentFileMenu(&list_, 5, 2, false);
+    EXPECT_EQ(1, asked) << "after open kind " << int(earlier);
+    EXPECT_EQ(userCanceledErr, gLastOpenResult) << int(earlier);
+  }
+  gDocumentHooks = saved;
+  gOpenKind = 0;
 }
 
 }  // namespace

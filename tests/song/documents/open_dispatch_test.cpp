@@ -154,5 +154,28 @@ TEST_F(OpenDispatchTest, SaveChangesEntryThatCancelsStopsTheOpen) {
   EXPECT_EQ(songs, SnapshotSongs());
 }
 
+// Documents opened together (a drop of several files, as the drop queue opens them: the first
+// plainly, the later ones without the question) ask once, before the first replaces the song;
+// the next batch, once the song changed again, asks again.
+TEST_F(OpenDispatchTest, EachBatchOfDocumentsAsksOnceBeforeReplacingTheSong) {
+  BuildSmallDocument();
+  ASSERT_EQ(noErr, Save("a.bysq"));
+  ASSERT_EQ(noErr, Save("b.bysq"));
+  gSaveChangesAsked = 0;
+  gDocumentHooks.askToSaveChanges = [](int16_t command) -> int16_t {
+    EXPECT_EQ(kOpenCommand, command);
+    ++gSaveChangesAsked;
+    return 0;  // saved or not, the open goes on
+  };
+  const FSSpec a = FileSpecNamed("a.bysq"), b = FileSpecNamed("b.bysq");
+  for (int32_t batch = 1; batch <= 3; ++batch) {
+    BeginOpenBatch();
+    EXPECT_EQ(noErr, OpenDocumentSpec(&a, 0, 0)) << batch;
+    EXPECT_EQ(noErr, OpenDocumentSpec(&b, 2, 0)) << batch;
+    EXPECT_EQ(batch, gSaveChangesAsked) << "batch " << batch << " asks once";
+    EXPECT_EQ(kOpenKindSongDocument, gOpenKind);
+  }
+}
+
 }  // namespace
 }  // namespace doc_test
