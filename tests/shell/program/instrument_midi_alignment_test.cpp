@@ -276,8 +276,8 @@ class SynthBesideAudio : public PluginSongProgramTest {
       midi.SetType(kMidiPortKind);
       gCurrentTrack[kTrackMidiOutput] = uint8_t(port);
       gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
-      FSSpec spec = zarin_test::SpecFor(click);
-      if (ImportAudioFile(&spec, 0, false, true, true, 0, nullptr) != noErr) _exit(2);
+      FSSpec clickFile = zarin_test::SpecFor(click);
+      if (ImportAudioFile(&clickFile, 0, false, true, true, 0, nullptr) != noErr) _exit(2);
       gCurrentTrack[kTrackFlags] |= kTrackFlagAudible;
       SetSongEndTick(noteTick + 4 * kDefaultTicksPerQuarter);
       _exit(Save(name) == noErr ? 0 : 3);
