@@ -49,7 +49,6 @@ OSErr HandleOpenDocuments(const AppleEvent* event, AppleEvent*, SRefCon) {
   }
   SInt32 count = 0;
   AECountItems(&list, &count);
-  ResetSmfImportState();
   BeginOpenBatch();
   bool opened = false;
   for (SInt32 i = 1; i <= count; ++i) {

@@ -118,7 +118,6 @@ void DrainOpenDocumentQueue() {
     RetryLater();
     return;
   }
-  ResetSmfImportState();
   BeginOpenBatch();
   bool opened = OpenRequests(TakeQueue());
   if (opened) {

@@ -18,7 +18,6 @@
 #include "toolkit/windows/menu_building.h"
 #include "song/documents/open_dispatch.h"
 #include "song/documents/recent_file_hooks.h"
-#include "song/smf/smf_import_state.h"
 #include "song/undo/undo_ring.h"
 
 AliasList gSongFileList = {75, 5000, Handle(), nullptr};
@@ -171,7 +170,6 @@ void RebuildRecentFileMenus() {
 }
 
 void HandleRecentFileMenu(AliasList* list, int16_t item, int16_t fileCommand, bool resetUndo) {
-  ResetSmfImportState();
   BeginOpenBatch();
   if (item == 1) {
     DispatchMenuCommand(kFileMenuId, fileCommand);

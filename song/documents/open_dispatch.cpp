@@ -25,6 +25,7 @@
 #include "song/model/track_numbers.h"
 #include "song/model/utility_track_access.h"
 #include "song/smf/smf_import.h"
+#include "song/smf/smf_import_state.h"
 
 uint8_t gOpenKind = 0;
 OSErr gLastOpenResult = noErr;
@@ -186,7 +187,10 @@ bool IsCurrentSongBare() {
   return true;
 }
 
-void BeginOpenBatch() { gOpenKind = 0; }
+void BeginOpenBatch() {
+  ResetSmfImportState();
+  gOpenKind = 0;
+}
 
 OSErr RunOpenDispatch(int32_t arg) {
   FSSpec fileSpec = gOpenDocumentSpec;

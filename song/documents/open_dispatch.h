@@ -30,8 +30,8 @@ constexpr int16_t kOpenCommand = 2;
 // importers (for a MIDI file: 0 a new song, else the tick at which it is merged).
 OSErr OpenDocumentSpec(const FSSpec* fileSpec, int16_t mode, int32_t arg);
 // Begins a batch of documents opened together (one drop, one open-documents event, one recent
-// file): its first document that replaces the song asks whether to save the changes, its
-// later ones do not ask again.
+// file): the MIDI file import's state is reset, and the batch's first document that replaces
+// the song asks whether to save the changes, its later ones do not ask again.
 void BeginOpenBatch();
 // The dispatch itself, for gOpenDocumentSpec.
 OSErr RunOpenDispatch(int32_t arg);
